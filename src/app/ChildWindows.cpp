@@ -1,0 +1,20 @@
+#include "app/ChildWindows.h"
+
+#include <QPointer>
+
+namespace {
+QPointer<QMdiArea> &area()
+{
+    static QPointer<QMdiArea> a;
+    return a;
+}
+} // namespace
+
+void app::setChildArea(QMdiArea *a) { area() = a; }
+QMdiArea *app::childArea() { return area().data(); }
+
+void app::CascadeChildWindows()
+{
+    if (QMdiArea *a = childArea())
+        a->cascadeSubWindows();
+}

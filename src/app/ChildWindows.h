@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+// The main window's client area and the windows that live in it. Each window
+// kind exists at most once: opening it again brings it to the front.
+namespace app {
+
+void setChildArea(QMdiArea *area);
+QMdiArea *childArea();
+void CascadeChildWindows();
+
+// Shows the one window of kind W, making it on first use and bringing it to
+// the front otherwise. Without a main window (some tests) it is shown on its
+// own.
+template <class W> W *openChild()
+{
+    QMdiArea *area = childArea();
+    if (area) {
+        for (QMdiSubWindow *sub : area->subWindowList()) {
+            if (auto *existing = qobject_cast<W *>(sub->widget())) {
+                sub->showNormal();
+                area->setActiveSubWindow(sub);
+                return existing;
+            }
+        }
+    }
+    auto *w = new W;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (area) {
+        QMdiSubWindow *sub = area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowIcon(w->windowIcon());
+        w->show();
+        area->setActiveSubWindow(sub);
+    } else {
+        w->show();
+    }
+    return w;
+}
+
+// The open window of kind W, or nullptr.
+template <class W> W *findChild()
+{
+    if (QMdiArea *area = childArea())
+        for (QMdiSubWindow *sub : area->subWindowList())
+            if (auto *existing = qobject_cast<W *>(sub->widget()))
+                return existing;
+    return nullptr;
+}
+
+} // namespace app

@@ -1,0 +1,62 @@
+#include "platform/Dialogs.h"
+
+#include "platform/AppInfo.h"
+
+#include <QApplication>
+
+namespace {
+std::unique_ptr<Dialogs> &slot()
+{
+    static std::unique_ptr<Dialogs> impl;
+    return impl;
+}
+} // namespace
+
+Dialogs::Button Dialogs::show(const QString &text, Buttons buttons, Icon icon, const QString &title,
+                              Button defaultButton)
+{
+    return current().ask(text, buttons, icon, title.isNull() ? AppInfo::title() : title, defaultButton);
+}
+
+void Dialogs::install(std::unique_ptr<Dialogs> impl) { slot() = std::move(impl); }
+
+Dialogs &Dialogs::current()
+{
+    if (!slot())
+        slot() = std::make_unique<MessageBoxDialogs>();
+    return *slot();
+}
+
+Dialogs::Button MessageBoxDialogs::ask(const QString &text, Buttons buttons, Icon icon, const QString &title,
+                                       Button defaultButton)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case Information: box.setIcon(QMessageBox::Information); break;
+    case Question: box.setIcon(QMessageBox::Question); break;
+    case Warning: box.setIcon(QMessageBox::Warning); break;
+    case Critical: box.setIcon(QMessageBox::Critical); break;
+    case NoIcon: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct Map { Button ours; QMessageBox::StandardButton qt; };
+    const Map map[] = {{Yes, QMessageBox::Yes}, {No, QMessageBox::No}, {Ok, QMessageBox::Ok},
+                       {Cancel, QMessageBox::Cancel}};
+    QMessageBox::StandardButtons qtButtons;
+    for (const auto &m : map)
+        if (buttons & m.ours)
+            qtButtons |= m.qt;
+    box.setStandardButtons(qtButtons ? qtButtons : QMessageBox::StandardButtons(QMessageBox::Ok));
+    for (const auto &m : map)
+        if (m.ours == defaultButton)
+            box.setDefaultButton(m.qt);
+    const int chosen = box.exec();
+    for (const auto &m : map)
+        if (chosen == m.qt)
+            return m.ours;
+    // Escape or the frame's close button: the box's cancelling answer.
+    if (buttons & Cancel) return Cancel;
+    if (buttons & No) return No;
+    return Ok;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The program folder: the folder of the executable, or TALLOWBY_HOME when set.
+// No trailing separator. Relative parts begin with "/".
+namespace ProgramFolder {
+QString path();
+// path() + relative, e.g. file("/mdb/hunter.mdb").
+QString file(const QString &relative);
+// Tests point the program at a folder of their own.
+void setPath(const QString &folder);
+// The installation's settings (tallowby.conf).
+QString databasePassword();
+} // namespace ProgramFolder

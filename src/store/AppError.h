@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// The program's one error object: a number that decisions depend on and a
+// description that the user is shown.
+struct AppError : std::runtime_error {
+    AppError(int number, const QString &description)
+        : std::runtime_error(description.toStdString()), number(number), description(description) {}
+    int number;
+    QString description;
+};
+
+namespace ErrorNumber {
+constexpr int Overflow = 6;
+constexpr int TypeMismatch = 13;
+constexpr int FileNotFound = 53;
+constexpr int PathFileAccess = 75;
+constexpr int ObjectMissing = 91;
+constexpr int InvalidNull = 94;
+constexpr int ReadOnlyProperty = 383;
+constexpr int PrinterError = 482;
+constexpr int PrinterNotAvailable = 484;
+constexpr int NoCurrentRecord = 3021;
+constexpr int DuplicateKey = 35602;
+} // namespace ErrorNumber

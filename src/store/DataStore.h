@@ -1,0 +1,72 @@
+#pragma once
+
+#include "store/AppError.h"
+#include "store/FieldArrays.h"
+#include "store/RowSet.h"
+
+#include <QString>
+#include <cstdint>
+
+// The data component. Every record read and write of the windows goes through
+// it. Instances are cheap: the library keeps one open connection for the
+// process, and every instance uses it, so making a fresh instance neither
+// opens the file nor derives the key again.
+//
+// Writes return their success flag; on false, lastError() says why. Reads
+// return a row set and throw AppError when the read fails.
+class DataStore {
+public:
+    // Where the database is and its password. Opening happens on first use
+    // (or through open()). Changing the settings closes the shared connection.
+    static void configure(const QString &databasePath, const QString &password);
+    // Opens the shared connection now and proves the key; throws AppError with
+    // a clear description when the file cannot be opened as this program's
+    // database (wrong or no password, not a database, damaged). Never writes
+    // to a file it could not prove.
+    static void open();
+    static void closeShared();
+    static bool isOpen();
+    // Creates a new database with the schema and no rows; fails when the file
+    // exists already (never overwrites).
+    static void createDatabase(const QString &databasePath, const QString &password);
+
+    DataStore();
+    ~DataStore();
+    DataStore(const DataStore &) = delete;
+    DataStore &operator=(const DataStore &) = delete;
+
+    bool AddKill(KillText &text, KillInts &numbers, QDate &killDate);
+    bool UpdateKill(KillText &text, KillInts &numbers, QDate &killDate);
+    bool DeleteKill(QString &killId);
+    bool AddWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers);
+    bool UpdateWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers);
+    bool AddHunter(HunterFields &fields);
+    bool UpdateHunter(HunterFields &fields);
+    bool DeleteHunter(QString &hunterId);
+    bool DeleteAnimal(QString &animalName);
+    bool DeleteWeapon(QString &weaponId);
+    bool AddClub(ClubText &text, ClubDates &dates, Dues &dues);
+    bool UpdateClub(ClubText &text, ClubDates &dates, Dues &dues);
+    bool DeleteClub(QString &clubId);
+    bool AddAnimal(AnimalFields &fields);
+    RowSetPtr GetHunters();
+    RowSetPtr GetKills();
+    RowSetPtr GetClubs();
+    RowSetPtr GetWeather();
+    RowSetPtr GetWeapons();
+    RowSetPtr GetAnimals();
+    RowSetPtr GetNewKillID();
+    RowSetPtr GetNewHunterID();
+    RowSetPtr GetNewClubID();
+    RowSetPtr GetNewAnimalID();
+    RowSetPtr GetNewWeaponID();
+    RowSetPtr GetOwner();
+    bool SaveOwner(OwnerFields &fields, std::uint8_t &oneUse);
+    RowSetPtr GetTable(std::int16_t &tableNumber);
+
+    // The error of the last write that returned false.
+    const AppError &lastError() const { return m_lastError; }
+
+private:
+    AppError m_lastError{0, QString()};
+};
