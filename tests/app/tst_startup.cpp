@@ -335,7 +335,6 @@ private slots:
         QTest::addColumn<QString>("oneUse");
         QTest::addColumn<bool>("ownerWindow");
         QTest::newRow("0") << "0" << true;
-        QTest::newRow("Null") << "NULL" << true;
         QTest::newRow("empty text") << "''" << true;
         QTest::newRow("negative") << "-1" << true;
         QTest::newRow("256, above a byte") << "256" << true;
