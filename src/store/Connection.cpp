@@ -53,6 +53,10 @@ QString describe(int rc, sqlite3 *db)
         return notOurs();
     case SQLITE_CORRUPT:
         return QStringLiteral("The database file is damaged: %1").arg(detail);
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("The database file could not be opened: %1. Check that the file and its folder can be "
+                              "written.")
+            .arg(detail);
     case SQLITE_FULL:
         return QStringLiteral("The disk is full; the change was not written.");
     case SQLITE_IOERR:
@@ -338,7 +342,9 @@ Connection::Connection(const QString &path, const QString &password, Access acce
         const QString why = describe(rc, m_db);
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw AppError(numberFor(rc), QStringLiteral("The database file could not be opened: %1").arg(why));
+        throw AppError(numberFor(rc), why.startsWith(QLatin1String("The database file could not be opened"))
+                                          ? why
+                                          : QStringLiteral("The database file could not be opened: %1").arg(why));
     }
     sqlite3_extended_result_codes(m_db, 1);
 
@@ -378,8 +384,9 @@ Connection::Connection(const QString &path, const QString &password, Access acce
 Connection::~Connection()
 {
     m_cache.clear();
+    // close_v2: a statement someone still holds cannot keep the file open.
     if (m_db)
-        sqlite3_close(m_db);
+        sqlite3_close_v2(m_db);
 }
 
 void Connection::fail(int rc, const char *what) const
