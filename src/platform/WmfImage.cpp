@@ -30,6 +30,8 @@ constexpr qint64 MaxTextChars = 200000;
 constexpr int MaxObjects = 4096;
 constexpr int MaxSavedStates = 64;
 constexpr qint64 MaxPaintSide = 16384;
+// Painting stops once the drawn area adds up to this many times the target.
+constexpr double PaintBudgetInTargets = 64;
 
 enum Fn : quint16 {
     EndOfFile = 0x0000,
@@ -136,6 +138,7 @@ struct Cmd {
     std::vector<int> counts; // PolyPolygon
     QString text;
     QImage image;
+    QRectF box; // what a drawing record covers, in logical units
 };
 
 // A device-independent bitmap (BITMAPINFOHEADER or BITMAPCOREHEADER, no
@@ -281,10 +284,14 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
     // For a plain file the frame is the first window the file sets, or else
     // the extent of what it draws.
     QPointF windowOrg;
-    QSizeF windowExt;
+    QSizeF windowExt(0, 0);
+    bool haveWindow = false;
     QRectF drawn;
     bool drawing = false;
-    auto grow = [&drawn](const QRectF &r) { drawn = drawn.isNull() ? r : drawn.united(r); };
+    auto grow = [&drawn](Cmd &cmd, const QRectF &r) {
+        cmd.box = r;
+        drawn = drawn.isNull() ? r : drawn.united(r);
+    };
 
     while (size - pos >= 6 && int(out.cmds.size()) < MaxRecords) {
         const qint64 words = le32(p + pos);
@@ -342,12 +349,14 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             }
             c.v[0] = a.i16(1); // x
             c.v[1] = a.i16(0); // y
-            if (fn == SetWindowOrg && windowExt.isEmpty())
+            if (fn == SetWindowOrg && !haveWindow)
                 windowOrg = QPointF(c.v[0], c.v[1]);
-            if (fn == SetWindowExt && windowExt.isEmpty() && c.v[0] != 0 && c.v[1] != 0)
+            if (fn == SetWindowExt && !haveWindow && c.v[0] != 0 && c.v[1] != 0) {
                 windowExt = QSizeF(c.v[0], c.v[1]);
+                haveWindow = true;
+            }
             if (fn == LineTo || fn == MoveTo)
-                grow(QRectF(c.v[0], c.v[1], 0, 0));
+                grow(c, QRectF(c.v[0], c.v[1], 0, 0));
             break;
         case ScaleWindowExt:
         case ScaleViewportExt:
@@ -373,7 +382,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.v[2] = a.i16(1); // right
             c.v[3] = a.i16(0); // bottom
             if (fn == Ellipse || fn == Rectangle)
-                grow(QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized());
+                grow(c, QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized());
             break;
         case RoundRect:
             if (n < 6) {
@@ -386,7 +395,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.v[3] = a.i16(2);
             c.v[4] = a.i16(1); // corner width
             c.v[5] = a.i16(0); // corner height
-            grow(QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized());
+            grow(c, QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized());
             break;
         case Arc:
         case Pie:
@@ -403,7 +412,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.v[5] = a.i16(2); // start y
             c.v[6] = a.i16(1); // end x
             c.v[7] = a.i16(0); // end y
-            grow(QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized());
+            grow(c, QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized());
             break;
         case SetPixel:
             if (n < 4) {
@@ -424,6 +433,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.v[2] = a.i16(4);         // y
             c.v[3] = a.i16(3);         // width
             c.v[4] = a.i16(2);         // height
+            grow(c, QRectF(QPointF(c.v[1], c.v[2]), QSizeF(c.v[3], c.v[4])).normalized());
             break;
         case Polygon:
         case Polyline: {
@@ -436,7 +446,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.points.reserve(count);
             for (qint64 i = 0; i < count; ++i)
                 c.points.append(QPointF(a.i16(1 + i * 2), a.i16(2 + i * 2)));
-            grow(c.points.boundingRect());
+            grow(c, c.points.boundingRect());
             break;
         }
         case PolyPolygon: {
@@ -460,7 +470,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             const qint64 base = 1 + polys;
             for (qint64 i = 0; i < total; ++i)
                 c.points.append(QPointF(a.i16(base + i * 2), a.i16(base + i * 2 + 1)));
-            grow(c.points.boundingRect());
+            grow(c, c.points.boundingRect());
             break;
         }
         case TextOut: {
@@ -474,7 +484,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.text = fromCp1252(a.at(2), int(len));
             c.v[1] = a.i16(1 + strWords);     // y
             c.v[0] = a.i16(1 + strWords + 1); // x
-            grow(QRectF(c.v[0], c.v[1], 0, 0));
+            grow(c, QRectF(c.v[0], c.v[1], 0, 0));
             break;
         }
         case ExtTextOut: {
@@ -505,7 +515,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             }
             textBudget -= len;
             c.text = fromCp1252(a.at(at * 2), int(len));
-            grow(QRectF(c.v[0], c.v[1], 0, 0));
+            grow(c, QRectF(c.v[0], c.v[1], 0, 0));
             break;
         }
         case CreatePenIndirect:
@@ -587,7 +597,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
                 keep = false;
                 break;
             }
-            grow(QRectF(QPointF(c.v[1], c.v[2]), QSizeF(c.v[3], c.v[4])).normalized());
+            grow(c, QRectF(QPointF(c.v[1], c.v[2]), QSizeF(c.v[3], c.v[4])).normalized());
             break;
         }
         default:
@@ -606,7 +616,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
         out.size = QSize(int(std::clamp(std::round(w), 1.0, double(MaxPaintSide))),
                          int(std::clamp(std::round(h), 1.0, double(MaxPaintSide))));
     } else {
-        if (windowExt.width() != 0 && windowExt.height() != 0)
+        if (haveWindow)
             out.bounds = QRectF(windowOrg, windowExt).normalized();
         else
             out.bounds = drawn;
@@ -650,6 +660,8 @@ public:
                    * QTransform::fromTranslate(target.left(), target.top())
                    * painter.worldTransform();
         m_objects.resize(size_t(d.objectSlots));
+        m_deviceTarget = painter.worldTransform().mapRect(target);
+        m_budget = PaintBudgetInTargets * m_deviceTarget.width() * m_deviceTarget.height() + 4e6;
         m_s.winOrg = m_s.vpOrg = d.bounds.topLeft();
         m_s.winExt = m_s.vpExt = QPointF(d.bounds.width(), d.bounds.height());
         // A frame in logical units of a twentieth of a point or so would make
@@ -816,6 +828,8 @@ private:
         font.setStrikeOut(m_s.font[5] != 0);
         const QFontMetricsF fm(font);
         const double width = fm.horizontalAdvance(text);
+        if (!afford(full.inverted().mapRect(QRectF(full.map(at), QSizeF(width, fm.height())))))
+            return;
 
         QPointF origin = (m_s.textAlign & 1) ? full.map(m_s.cursor) : full.map(at);
         double x = 0, y = 0;
@@ -863,8 +877,19 @@ private:
         m_p.drawImage(dest, c.image, src);
     }
 
+    // Counts the device area a drawing covers; false once the picture has
+    // cost more than any sensible one would.
+    bool afford(const QRectF &logical)
+    {
+        const QRectF r = (m_logical * m_device).mapRect(logical).intersected(m_deviceTarget);
+        m_work += 16 + std::max(0.0, r.width()) * std::max(0.0, r.height());
+        return m_work <= m_budget;
+    }
+
     void run(const Cmd &c)
     {
+        if (isDrawing(c.fn) && c.fn != TextOut && c.fn != ExtTextOut && !afford(c.box.adjusted(-1, -1, 1, 1)))
+            return;
         switch (c.fn) {
         case SaveDC: save(); break;
         case RestoreDC: {
@@ -1072,6 +1097,8 @@ private:
     std::vector<DcState> m_saved;
     std::vector<GdiObject> m_objects;
     double m_defaultFontHeight = 16;
+    QRectF m_deviceTarget;
+    double m_work = 0, m_budget = 0;
 };
 
 } // namespace

@@ -199,16 +199,12 @@ private slots:
     void negativeWindowExtent_flipsTheYAxis()
     {
         // Logical y grows upwards: the square near y = 0 ends at the bottom.
-        const QByteArray data = Wmf()
-                                    .window(0, 100, 100, -100)
-                                    .noPen()
-                                    .brush(qRgb(255, 0, 0))
-                                    .rect(0, 0, 100, 40)
-                                    .end()
-                                    .placeable(0, 0, 100, 100, 96);
-        const QImage img = WmfImage::fromData(data).toImage(QSize(100, 100), Qt::white);
-        QVERIFY(isRed(img.pixel(50, 90)));
-        QVERIFY(isWhite(img.pixel(50, 10)));
+        const Wmf body = Wmf().window(0, 100, 100, -100).noPen().brush(qRgb(255, 0, 0)).rect(0, 0, 100, 40).end();
+        for (const QByteArray &data : {body.placeable(0, 0, 100, 100, 96), body.plain()}) {
+            const QImage img = WmfImage::fromData(data).toImage(QSize(100, 100), Qt::white);
+            QVERIFY(isRed(img.pixel(50, 90)));
+            QVERIFY(isWhite(img.pixel(50, 10)));
+        }
     }
 
     void shapes_fillAsDrawn()
@@ -400,6 +396,30 @@ private slots:
         const QImage img = pic.toImage(QSize(100, 100), Qt::white);
         QVERIFY(isRed(img.pixel(40, 40)));
         QVERIFY(isWhite(img.pixel(90, 90)));
+    }
+
+    void overdrawnPicture_stopsAtItsPaintBudget()
+    {
+        // Thousands of rectangles over the whole frame cost far more than
+        // any real picture; painting stops and the late red square is not
+        // reached.
+        Wmf w;
+        w.window(0, 0, 100, 100).noPen().brush(qRgb(0, 0, 255));
+        for (int i = 0; i < 5000; ++i)
+            w.rect(0, 0, 100, 100);
+        w.brush(qRgb(255, 0, 0)).rect(20, 20, 60, 60);
+        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 100, 100, 96)).toImage(QSize(100, 100), Qt::white);
+        QCOMPARE(QColor(img.pixel(40, 40)), QColor(Qt::blue));
+    }
+
+    void plainFileWithoutWindow_isFramedByWhatItDraws()
+    {
+        const QByteArray data = Wmf().noPen().brush(qRgb(255, 0, 0)).rect(50, 50, 150, 100).end().plain();
+        const WmfImage pic = WmfImage::fromData(data);
+        QVERIFY(!pic.isNull());
+        QCOMPARE(pic.bounds(), QRectF(50, 50, 100, 50));
+        QCOMPARE(pic.defaultSize(), QSize(100, 50));
+        QVERIFY(isRed(pic.toImage(QSize(20, 10), Qt::white).pixel(10, 5)));
     }
 
     void shippedPictures_read()
