@@ -696,7 +696,14 @@ private:
         }
         m_logical = QTransform::fromTranslate(-m_s.winOrg.x(), -m_s.winOrg.y()) * QTransform::fromScale(sx, sy)
                     * QTransform::fromTranslate(m_s.vpOrg.x() + dx, m_s.vpOrg.y() + dy);
-        m_p.setWorldTransform(m_logical * m_device);
+        // Offsets and scalings that pile up (OffsetWindowOrg, ScaleWindowExt)
+        // can reach sizes no picture has; draw nothing until they come back.
+        const QTransform full = m_logical * m_device;
+        auto sane = [](double v, double limit) { return std::isfinite(v) && std::abs(v) <= limit; };
+        m_sane = sane(full.m11(), 1e6) && sane(full.m22(), 1e6) && sane(full.dx(), 1e8) && sane(full.dy(), 1e8)
+                 && std::abs(full.m11()) >= 1e-6 && std::abs(full.m22()) >= 1e-6;
+        if (m_sane)
+            m_p.setWorldTransform(full);
     }
 
     void setPenBrush(bool fill)
@@ -888,6 +895,8 @@ private:
 
     void run(const Cmd &c)
     {
+        if (isDrawing(c.fn) && !m_sane)
+            return;
         if (isDrawing(c.fn) && c.fn != TextOut && c.fn != ExtTextOut && !afford(c.box.adjusted(-1, -1, 1, 1)))
             return;
         switch (c.fn) {
@@ -964,8 +973,13 @@ private:
             m_s.cursor = to;
             break;
         }
-        case IntersectClipRect: m_p.setClipRect(rectOf(c), Qt::IntersectClip); break;
+        case IntersectClipRect:
+            if (m_sane)
+                m_p.setClipRect(rectOf(c), Qt::IntersectClip);
+            break;
         case ExcludeClipRect: {
+            if (!m_sane)
+                break;
             QPainterPath all;
             all.addRect(m_logical.inverted().mapRect(m_d.bounds));
             QPainterPath hole;
@@ -1098,6 +1112,7 @@ private:
     std::vector<GdiObject> m_objects;
     double m_defaultFontHeight = 16;
     QRectF m_deviceTarget;
+    bool m_sane = true;
     double m_work = 0, m_budget = 0;
 };
 

@@ -398,6 +398,21 @@ private slots:
         QVERIFY(isWhite(img.pixel(90, 90)));
     }
 
+    void runawayWindow_drawsNothingUntilReset()
+    {
+        // Scaling the window down a hundred times by 1/32767 leaves nothing
+        // drawable; a fresh extent brings the picture back.
+        Wmf w;
+        w.window(0, 0, 100, 100).noPen().brush(qRgb(0, 0, 255));
+        for (int i = 0; i < 100; ++i)
+            w.rec(0x0410, {32767, 1, 32767, 1}); // y den, y num, x den, x num
+        w.rect(0, 0, 100, 100);
+        w.rec(0x020C, {100, 100}).brush(qRgb(255, 0, 0)).rect(20, 20, 60, 60);
+        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 100, 100, 96)).toImage(QSize(100, 100), Qt::white);
+        QVERIFY(isRed(img.pixel(40, 40)));
+        QVERIFY(isWhite(img.pixel(90, 90)));
+    }
+
     void overdrawnPicture_stopsAtItsPaintBudget()
     {
         // Thousands of rectangles over the whole frame cost far more than
