@@ -223,6 +223,26 @@ private slots:
         QVERIFY(isWhite(img.pixel(150, 50)));
     }
 
+    void linesAndPie()
+    {
+        Wmf w;
+        w.window(0, 0, 200, 100);
+        w.rec(0x02FA, {0, 10, 0, 0x00FF, 0}).rec(0x012D, {0}); // red pen 10 wide
+        w.rec(0x0214, {10, 0}).rec(0x0213, {10, 100});            // move to (0,10), line to (100,10)
+        w.rec(0x0325, {2, 10, 90, 90, 90});                       // polyline (10,90) - (90,90)
+        w.rec(0x02FA, {5, 0, 0, 0, 0}).rec(0x012D, {1});      // no pen
+        w.rec(0x02FC, {0, 0, 0x00FF, 0}).rec(0x012D, {2});    // blue brush
+        // Pie in 100,0 - 200,100 from 3 o'clock round to 12 o'clock: the top right quarter.
+        w.rec(0x081A, {0, 150, 50, 200, 100, 200, 0, 100});
+        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 200, 100, 96)).toImage(QSize(200, 100), Qt::white);
+        QVERIFY(isRed(img.pixel(50, 10)));
+        QVERIFY(isRed(img.pixel(50, 90)));
+        QVERIFY(isWhite(img.pixel(50, 50)));
+        QCOMPARE(QColor(img.pixel(170, 30)), QColor(Qt::blue));
+        QVERIFY(isWhite(img.pixel(130, 30)));
+        QVERIFY(isWhite(img.pixel(170, 70)));
+    }
+
     void objectTable_reusesTheLowestFreeSlot()
     {
         // After the pen, red and blue brushes take slots 1 and 2; once slot 1
