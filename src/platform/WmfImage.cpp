@@ -25,11 +25,14 @@ namespace {
 constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 constexpr int MaxRecords = 200000;
 constexpr qint64 MaxPoints = 2000000;
-constexpr qint64 MaxImagePixels = 16 * 1024 * 1024; // all images together
+constexpr qint64 MaxImagePixels = 8 * 1024 * 1024; // all bitmaps of a file together
 constexpr qint64 MaxTextChars = 200000;
 constexpr int MaxObjects = 4096;
 constexpr int MaxSavedStates = 64;
-constexpr qint64 MaxPaintSide = 16384;
+// A picture's own size is kept within this; toImage refuses more pixels than
+// MaxRenderPixels, whatever size it is asked for.
+constexpr double MaxDefaultSide = 4096;
+constexpr qint64 MaxRenderPixels = 32 * 1024 * 1024;
 // Painting stops once the drawn area adds up to this many times the target.
 constexpr double PaintBudgetInTargets = 64;
 
@@ -610,21 +613,21 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
         }
     }
 
+    // A plain file's logical units count as pixels.
+    double w = 0, h = 0;
     if (out.placeable) {
         out.bounds = bbox;
-        const double w = bbox.width() * 96.0 / inch, h = bbox.height() * 96.0 / inch;
-        out.size = QSize(int(std::clamp(std::round(w), 1.0, double(MaxPaintSide))),
-                         int(std::clamp(std::round(h), 1.0, double(MaxPaintSide))));
+        w = bbox.width() * 96.0 / inch;
+        h = bbox.height() * 96.0 / inch;
     } else {
-        if (haveWindow)
-            out.bounds = QRectF(windowOrg, windowExt).normalized();
-        else
-            out.bounds = drawn;
+        out.bounds = haveWindow ? QRectF(windowOrg, windowExt).normalized() : drawn;
         if (out.bounds.width() <= 0 || out.bounds.height() <= 0)
             return false;
-        out.size = QSize(int(std::clamp(std::round(out.bounds.width()), 1.0, double(MaxPaintSide))),
-                         int(std::clamp(std::round(out.bounds.height()), 1.0, double(MaxPaintSide))));
+        w = out.bounds.width();
+        h = out.bounds.height();
     }
+    const double shrink = std::min(1.0, MaxDefaultSide / std::max(w, h));
+    out.size = QSize(int(std::max(1.0, std::round(w * shrink))), int(std::max(1.0, std::round(h * shrink))));
     return drawing;
 }
 
@@ -1160,7 +1163,7 @@ QImage WmfImage::toImage(const QSize &size, const QColor &background) const
     if (!d)
         return {};
     const QSize s = size.isValid() && !size.isEmpty() ? size : d->size;
-    if (s.width() > MaxPaintSide || s.height() > MaxPaintSide)
+    if (qint64(s.width()) * s.height() > MaxRenderPixels)
         return {};
     QImage image(s, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())

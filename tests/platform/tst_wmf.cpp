@@ -135,6 +135,8 @@ private slots:
         QVERIFY(isRed(img.pixel(22, 58)));
         QVERIFY(isWhite(img.pixel(10, 10)));
         QVERIFY(isWhite(img.pixel(80, 80)));
+        // An absurd size is refused rather than allocated.
+        QVERIFY(pic.toImage(QSize(100000, 100000)).isNull());
     }
 
     void placeableHeader_scales_data()
@@ -146,6 +148,7 @@ private slots:
         QTest::newRow("twips, two inches by one") << 2880 << 1440 << 1440 << QSize(192, 96);
         QTest::newRow("thousandths, one inch") << 1000 << 1000 << 1000 << QSize(96, 96);
         QTest::newRow("pixels at 96") << 300 << 150 << 96 << QSize(300, 150);
+        QTest::newRow("one unit to the inch, kept within 4096") << 32000 << 16000 << 1 << QSize(4096, 2048);
     }
     void placeableHeader_scales()
     {
