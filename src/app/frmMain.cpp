@@ -212,8 +212,8 @@ frmMain::frmMain(QWidget *parent)
     setCentralWidget(m_area);
     app::setChildArea(m_area);
     buildMenus();
-    setWindowState(Qt::WindowMaximized);
     resize(1024, 720);
+    setWindowState(Qt::WindowMaximized);
     Form_Load();
 }
 
@@ -327,7 +327,7 @@ void frmMain::rebuildWindowList()
 {
     for (QAction *a : std::as_const(m_windowListActions)) {
         m_windowsMenu->removeAction(a);
-        a->deleteLater();
+        delete a;
     }
     m_windowListActions.clear();
     const QList<QMdiSubWindow *> subs = m_area->subWindowList(QMdiArea::CreationOrder);
