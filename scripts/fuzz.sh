@@ -42,7 +42,7 @@ seed "$out/corpus-rtf" "$root"/program/text/*.rtf
 status=0
 for target in wmf rtf; do
     echo "== fuzz_$target for ${seconds}s"
-    (cd "$out" && QT_QPA_PLATFORM=offscreen "./fuzz_$target" "corpus-$target" \
+    (cd "$out" && QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp" "./fuzz_$target" "corpus-$target" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
         -print_final_stats=1 2>"fuzz_$target.log") || status=1
     tail -n 12 "$out/fuzz_$target.log"

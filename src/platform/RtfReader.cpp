@@ -126,6 +126,12 @@ public:
         }
         flush();
         finishParagraph();
+        // After the closing brace only white space may follow.
+        for (qsizetype i = m_pos; ok && sawEnd && i < n; ++i) {
+            const char t = m_in[i];
+            if (t != ' ' && t != '\t' && t != '\r' && t != '\n' && t != '\0')
+                ok = false;
+        }
         return ok && sawEnd;
     }
 

@@ -231,6 +231,18 @@ struct WmfImage::Data {
 
 namespace {
 
+bool isDrawing(quint16 fn)
+{
+    switch (fn) {
+    case LineTo: case Ellipse: case Rectangle: case RoundRect: case Arc: case Pie: case Chord: case SetPixel:
+    case PatBlt: case Polygon: case Polyline: case PolyPolygon: case TextOut: case ExtTextOut: case StretchDIBits:
+    case DibStretchBlt: case DibBitBlt:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Parses and checks the records. Returns false when nothing usable was found.
 bool parse(const QByteArray &data, WmfImage::Data &out)
 {
@@ -271,6 +283,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
     QPointF windowOrg;
     QSizeF windowExt;
     QRectF drawn;
+    bool drawing = false;
     auto grow = [&drawn](const QRectF &r) { drawn = drawn.isNull() ? r : drawn.united(r); };
 
     while (size - pos >= 6 && int(out.cmds.size()) < MaxRecords) {
@@ -581,8 +594,10 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             keep = false; // not drawn by this reader
             break;
         }
-        if (keep)
+        if (keep) {
+            drawing = drawing || isDrawing(fn);
             out.cmds.push_back(std::move(c));
+        }
     }
 
     if (out.placeable) {
@@ -600,7 +615,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
         out.size = QSize(int(std::clamp(std::round(out.bounds.width()), 1.0, double(MaxPaintSide))),
                          int(std::clamp(std::round(out.bounds.height()), 1.0, double(MaxPaintSide))));
     }
-    return !out.cmds.empty();
+    return drawing;
 }
 
 struct GdiObject {
@@ -776,11 +791,15 @@ private:
 
     void drawText(const QPointF &at, const QString &text, const Cmd &c)
     {
+        const QTransform full = m_logical * m_device;
+        if (c.fn == ExtTextOut && (c.v[2] & 0x0002)) {
+            const QRectF r = QRectF(QPointF(c.v[3], c.v[4]), QPointF(c.v[5], c.v[6])).normalized();
+            m_p.fillRect(r, m_s.bkColor);
+        }
         if (text.isEmpty())
             return;
         // Text is laid out in device space so that a flipped window does not
         // mirror the letters.
-        const QTransform full = m_logical * m_device;
         const double scale = std::hypot(full.m12(), full.m22());
         double height = m_s.font[0] ? std::abs(m_s.font[0]) : m_defaultFontHeight;
         double px = height * scale;
@@ -812,22 +831,15 @@ private:
 
         m_p.save();
         m_p.setWorldTransform(QTransform());
+        if (c.fn == ExtTextOut && (c.v[2] & 0x0004))
+            m_p.setClipRect(full.mapRect(QRectF(QPointF(c.v[3], c.v[4]), QPointF(c.v[5], c.v[6])).normalized()),
+                            Qt::IntersectClip);
         m_p.translate(origin);
         if (m_s.font[1])
             m_p.rotate(-m_s.font[1] / 10.0);
         const QRectF box(x, y - fm.ascent(), width, fm.height());
-        if (c.fn == ExtTextOut && (c.v[2] & 0x0006)) {
-            const QRectF clip = full.mapRect(QRectF(QPointF(c.v[3], c.v[4]), QPointF(c.v[5], c.v[6])).normalized());
-            m_p.save();
-            m_p.resetTransform();
-            if (c.v[2] & 0x0002)
-                m_p.fillRect(clip, m_s.bkColor);
-            m_p.restore();
-            if (c.v[2] & 0x0004)
-                m_p.setClipRect(clip.translated(-origin), Qt::IntersectClip);
-        } else if (m_s.opaque) {
+        if (m_s.opaque && !(c.fn == ExtTextOut && (c.v[2] & 0x0002)))
             m_p.fillRect(box, m_s.bkColor);
-        }
         m_p.setFont(font);
         m_p.setPen(m_s.textColor);
         m_p.drawText(QPointF(x, y), text);
