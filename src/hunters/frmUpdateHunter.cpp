@@ -49,7 +49,8 @@ frmUpdateHunter::frmUpdateHunter(QWidget *parent)
                            {QStringLiteral("CELL"), 1500},
                            {QStringLiteral("EMAIL"), 2000},
                            {QStringLiteral("NOTES"), 2500}});
-    lvHunters->setMinimumHeight(170);
+    lvHunters->setFont(DataLook::arial(9, false));
+    lvHunters->setMinimumSize(900, 170);
 
     QLayout *fields = buildHunterFields(11.25);
     lblID = makeIdLabel();
