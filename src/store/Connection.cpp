@@ -308,10 +308,17 @@ Connection::Connection(const QString &path, const QString &password, Access acce
         rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const int basic = rc & 0xff;
-        const QString why = (basic == SQLITE_NOTADB || basic == SQLITE_CORRUPT) ? notOurs() : describe(rc, m_db);
+        int number = basic == SQLITE_IOERR ? ErrorNumber::DiskError : ErrorNumber::CannotOpenDatabase;
+        QString why = basic == SQLITE_NOTADB ? notOurs() : describe(rc, m_db);
+        // A wrong key shows as NOTADB; CORRUPT means the key read the first
+        // page and the file is damaged (truncated, for instance).
+        if (basic == SQLITE_CORRUPT) {
+            number = ErrorNumber::DatabaseDamaged;
+            why = QStringLiteral("The database file is damaged and could not be opened.");
+        }
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw AppError(basic == SQLITE_IOERR ? ErrorNumber::DiskError : ErrorNumber::CannotOpenDatabase, why);
+        throw AppError(number, why);
     }
 
     try {

@@ -42,12 +42,16 @@ Connection &connection()
         auto c = std::make_unique<Connection>(s.path, s.password, Connection::Access::ReadWrite);
         store::schema::verify(*c);
         // A damaged file is refused here, before anything can write to it.
-        {
+        bool whole = false;
+        try {
             StatementUse check(c->cached("PRAGMA quick_check;"));
-            if (!check->step() || check->text(0) != QLatin1String("ok"))
-                throw AppError(ErrorNumber::DatabaseDamaged,
-                               QStringLiteral("The database file is damaged and could not be opened."));
+            whole = check->step() && check->text(0) == QLatin1String("ok");
+        } catch (const AppError &) {
+            // A page that cannot be read or decrypted is damage too.
         }
+        if (!whole)
+            throw AppError(ErrorNumber::DatabaseDamaged,
+                           QStringLiteral("The database file is damaged and could not be opened."));
         // Only now that the file is proven may anything write to it.
         c->exec("PRAGMA journal_mode=WAL;");
         s.connection = std::move(c);

@@ -6,6 +6,8 @@
 #include "platform/ProgramFolder.h"
 #include "store/DataStore.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -30,8 +32,9 @@ void copyTree(const QString &from, const QString &to)
 QString TestProgram::sourceDir() { return QStringLiteral(TALLOWBY_SOURCE_DIR); }
 
 TestProgram::TestProgram(bool withDatabase)
-    : m_dir(std::make_unique<QTemporaryDir>())
+    : m_dir(std::make_unique<QTemporaryDir>()), m_previousCurrentFolder(QDir::currentPath())
 {
+    app::setProcessExit([](int code) { throw ShutDownCalled{code}; });
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     copyTree(sourceDir() + QStringLiteral("/program"), folder());
     // Pictures made by the build (if any) sit in the build tree.
@@ -61,6 +64,8 @@ TestProgram::~TestProgram()
     DataStore::closeShared();
     ScriptedDialogs::uninstall();
     ProgramFolder::setPath(QString());
+    app::setProcessExit({});
+    QDir::setCurrent(m_previousCurrentFolder);
 }
 
 QString TestProgram::folder() const { return m_dir->path(); }
@@ -68,5 +73,38 @@ QString TestProgram::folder() const { return m_dir->path(); }
 void TestProgram::setNow(const QDateTime &now)
 {
     m_now = now;
-    Clock::setSource([this] { return m_now; });
+    m_reads = 0;
+    Clock::setSource([this] {
+        ++m_reads;
+        return m_now;
+    });
+}
+
+void TestProgram::setSteppingClock(const QDateTime &start, int msecsPerRead)
+{
+    m_now = start;
+    m_reads = 0;
+    Clock::setSource([this, msecsPerRead] {
+        ++m_reads;
+        m_now = m_now.addMSecs(msecsPerRead);
+        return m_now;
+    });
+}
+
+bool TestProgram::execSql(const QString &sql) const
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    const QByteArray script = QStringLiteral("PRAGMA key = '%1'; PRAGMA busy_timeout = 5000; %2")
+                                  .arg(password(), sql)
+                                  .toUtf8();
+    char *message = nullptr;
+    if (ok && sqlite3_exec(db, script.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        QTest::qFail(qPrintable(QStringLiteral("SQL failed: %1: %2").arg(sql, QString::fromUtf8(message))),
+                     __FILE__, __LINE__);
+        ok = false;
+    }
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return ok;
 }
