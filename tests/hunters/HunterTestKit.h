@@ -6,6 +6,7 @@
 #include "TestProgram.h"
 #include "platform/DataWindow.h"
 #include "platform/LimitedTextEdit.h"
+#include "reports/ReviewOrPrint.h"
 #include "store/DataStore.h"
 
 #include <QApplication>
@@ -118,6 +119,38 @@ inline QList<QWidget *> tabChain(QWidget *first, int count)
         chain << w;
     }
     return chain;
+}
+
+// Whether ReviewOrPrint asks its question in this build (a build without the
+// reports asks nothing). Call with nothing queued and nothing shown yet.
+inline bool reviewAsks(ScriptedDialogs &dialogs)
+{
+    static const bool asks = [&dialogs] {
+        dialogs.answer(Dialogs::No);
+        ReviewOrPrint(nullptr, ReviewVariant::AddHunter);
+        const bool asked = !dialogs.shown.isEmpty();
+        dialogs.clear();
+        return asked;
+    }();
+    return asks;
+}
+
+// Queues the answer No to the review-or-print question that follows a save.
+inline void answerReview(ScriptedDialogs &dialogs, const QString &question)
+{
+    if (reviewAsks(dialogs))
+        dialogs.answer(Dialogs::No, [question](const ShownBox &b) {
+            QCOMPARE(b.text, question);
+            QCOMPARE(int(b.icon), int(Dialogs::Question));
+        });
+}
+inline void answerAddReview(ScriptedDialogs &d)
+{
+    answerReview(d, QStringLiteral("Do you want to review or print this new Hunter Record?"));
+}
+inline void answerUpdateReview(ScriptedDialogs &d)
+{
+    answerReview(d, QStringLiteral("Do you want to review or print this updated Record?"));
 }
 
 } // namespace kit

@@ -20,6 +20,7 @@ private slots:
     void init()
     {
         program = std::make_unique<TestProgram>();
+        reviewAsks(dialogs());
         window = new frmAddHunter;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
@@ -163,6 +164,7 @@ private slots:
         fill(window, {QStringLiteral("ann"), QStringLiteral("lee"), QStringLiteral("1 Main St"), QString(),
                       QStringLiteral("Springfield"), QStringLiteral("MS")});
         dialogs().answer(Dialogs::No);
+        answerAddReview(dialogs());
         click(window, "cmdSave");
         const auto stored = storedHunters();
         QCOMPARE(stored.size(), 1);
@@ -178,6 +180,7 @@ private slots:
         notes(window)->setPlainText(QStringLiteral("Shoots left-handed."));
         QStringList boxesAtQuestion;
         dialogs().answer(Dialogs::No, [&](const ShownBox &) { boxesAtQuestion = boxTexts(window); });
+        answerAddReview(dialogs());
         click(window, "cmdSave");
 
         expectBox(dialogs().shown.value(0),
@@ -209,6 +212,7 @@ private slots:
         fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
         notes(window)->setPlainText(QStringLiteral("Party of the north camp"));
         dialogs().answer(Dialogs::Yes);
+        answerAddReview(dialogs());
         click(window, "cmdSave");
         QVERIFY(!window.isNull());
         QVERIFY(window->isVisible());
@@ -219,6 +223,7 @@ private slots:
         // The next hunter takes the next identifier and the notes left in the box.
         fill(window, typedHunter(QStringLiteral("bob"), QStringLiteral("ray")));
         dialogs().answer(Dialogs::Yes);
+        answerAddReview(dialogs());
         click(window, "cmdSave");
         const auto stored = storedHunters();
         QCOMPARE(stored.keys(), (QStringList{QStringLiteral("H-1"), QStringLiteral("H-2")}));
@@ -232,6 +237,7 @@ private slots:
             storeHunter(QStringLiteral("H-%1").arg(i), QStringLiteral("first%1").arg(i), QStringLiteral("last"));
         fill(window, typedHunter(QStringLiteral("ten"), QStringLiteral("th")));
         dialogs().answer(Dialogs::No);
+        answerAddReview(dialogs());
         click(window, "cmdSave");
         QCOMPARE(storedHunters().value(QStringLiteral("H-10")).value("Hunter").toString(), QStringLiteral("ten th"));
     }

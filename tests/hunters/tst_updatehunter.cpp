@@ -62,7 +62,11 @@ class TestUpdateHunter : public QObject {
     }
 
 private slots:
-    void init() { program = std::make_unique<TestProgram>(); }
+    void init()
+    {
+        program = std::make_unique<TestProgram>();
+        reviewAsks(dialogs());
+    }
 
     void cleanup()
     {
@@ -207,6 +211,7 @@ private slots:
             // Stored converted; the box keeps what was typed.
             QCOMPARE(box(window, 5)->text(), QStringLiteral("tx"));
         });
+        answerUpdateReview(dialogs());
         click(window, "cmdSave");
 
         const QVariantMap bob = storedHunters().value(QStringLiteral("H-2"));
@@ -228,6 +233,7 @@ private slots:
         // After Clear the last chosen hunter is still the one saved.
         fill(window, typedHunter(QStringLiteral("rob"), QStringLiteral("ray")));
         dialogs().answer(Dialogs::No);
+        answerUpdateReview(dialogs());
         click(window, "cmdSave");
         QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Hunter").toString(), QStringLiteral("rob ray"));
         QCOMPARE(storedHunters().value(QStringLiteral("H-1")).value("Hunter").toString(), QStringLiteral("ann lee"));
@@ -252,6 +258,7 @@ private slots:
         clickRow(1);
         box(window, 1)->setText(QStringLiteral("Raye"));
         dialogs().answer(Dialogs::No);
+        answerUpdateReview(dialogs());
         click(window, "cmdSave");
         QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Kills").toInt(), 2);
         ::DataStore ds;
