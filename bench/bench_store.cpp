@@ -22,21 +22,18 @@ const QString Password = QStringLiteral("qx5283");
 
 using Clock = std::chrono::steady_clock;
 
-double millisecondsOf(const std::function<void()> &work)
-{
+double millisecondsOf(const std::function<void()> &work) {
     const auto start = Clock::now();
     work();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-void fill(const QString &path)
-{
+void fill(const QString &path) {
     store::Connection c(path, Password);
     store::Transaction t(c);
     {
@@ -124,8 +121,7 @@ struct Plain {
     sqlite3_stmt *begin = nullptr;
     sqlite3_stmt *commit = nullptr;
 
-    explicit Plain(const QString &path)
-    {
+    explicit Plain(const QString &path) {
         // The same open flags as the store, so that only the work differs.
         sqlite3_open_v2(path.toUtf8().constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -144,15 +140,13 @@ struct Plain {
         sqlite3_prepare_v2(db, "BEGIN IMMEDIATE;", -1, &begin, nullptr);
         sqlite3_prepare_v2(db, "COMMIT;", -1, &commit, nullptr);
     }
-    ~Plain()
-    {
+    ~Plain() {
         for (sqlite3_stmt *s : {select, insert, begin, commit})
             sqlite3_finalize(s);
         sqlite3_close(db);
     }
 
-    int readAll()
-    {
+    int readAll() {
         int rows = 0;
         long long sink = 0;
         const int n = sqlite3_column_count(select);
@@ -178,8 +172,7 @@ struct Plain {
         return sink == 42 ? -rows : rows;
     }
 
-    bool addKill(int number)
-    {
+    bool addKill(int number) {
         const QByteArray id = QStringLiteral("K-%1").arg(number).toUtf8();
         sqlite3_step(begin);
         sqlite3_reset(begin);
@@ -212,8 +205,7 @@ struct Plain {
     }
 };
 
-KillText killText(int number)
-{
+KillText killText(int number) {
     KillText t;
     t[KillPos::KillID] = QStringLiteral("K-%1").arg(number);
     t[KillPos::Hunter] = QStringLiteral("First7 Last7");
@@ -233,8 +225,7 @@ KillText killText(int number)
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     // An optional folder argument keeps the filled database there.
     QTemporaryDir dir;
@@ -306,8 +297,8 @@ int main(int argc, char *argv[])
         plainAdd.push_back(millisecondsOf([&] { failed += plain.addKill(plainNumber) ? 0 : 1; }));
     }
     const double sa = median(storeAdd), pa = median(plainAdd);
-    std::printf("AddKill: %.2f ms; plain single-row insert transaction: %.2f ms; ratio %.2f (goal <= 1.3)%s\n", sa,
-                pa, sa / pa, failed ? " SOME WRITES FAILED" : "");
+    std::printf("AddKill: %.2f ms; plain single-row insert transaction: %.2f ms; ratio %.2f (goal <= 1.3)%s\n", sa, pa,
+                sa / pa, failed ? " SOME WRITES FAILED" : "");
 
     // --- making a fresh instance ----------------------------------------------
     std::vector<double> make, makeAndRead;

@@ -15,14 +15,12 @@ constexpr int BusyTimeoutMs = 5000;
 enum Kind : int { ByStorage = 0, Date, Single, Whole, Text };
 
 // What a file that cannot be proven is called, whatever SQLite says about it.
-QString notOurs()
-{
+QString notOurs() {
     return QStringLiteral("The database file could not be opened: the password is wrong or the file is not a "
                           "Tallowby database.");
 }
 
-int numberFor(int rc)
-{
+int numberFor(int rc) {
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
         return ErrorNumber::CannotOpenDatabase;
@@ -45,8 +43,7 @@ int numberFor(int rc)
     }
 }
 
-QString describe(int rc, sqlite3 *db)
-{
+QString describe(int rc, sqlite3 *db) {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
@@ -72,16 +69,14 @@ QString describe(int rc, sqlite3 *db)
 }
 
 // Whole numbers that fit come back as int, as the windows expect.
-QVariant wholeNumber(std::int64_t n)
-{
+QVariant wholeNumber(std::int64_t n) {
     if (n >= INT32_MIN && n <= INT32_MAX)
         return QVariant(int(n));
     return QVariant(qlonglong(n));
 }
 
 // ISO 'YYYY-MM-DD' read without the general parser: dates are in every row.
-QDate isoDate(const unsigned char *s, int n)
-{
+QDate isoDate(const unsigned char *s, int n) {
     if (n == 10 && s[4] == '-' && s[7] == '-') {
         auto digits = [s](int from, int count) {
             int v = 0;
@@ -99,8 +94,7 @@ QDate isoDate(const unsigned char *s, int n)
     return QDate::fromString(QString::fromUtf8(reinterpret_cast<const char *>(s), n), Qt::ISODate);
 }
 
-int kindOfDeclared(const char *decl)
-{
+int kindOfDeclared(const char *decl) {
     if (!decl)
         return ByStorage;
     const QByteArray d = QByteArray(decl).toUpper();
@@ -119,9 +113,7 @@ int kindOfDeclared(const char *decl)
 
 // --- Statement -----------------------------------------------------------
 
-Statement::Statement(Connection &connection, const char *sql)
-    : m_connection(&connection)
-{
+Statement::Statement(Connection &connection, const char *sql) : m_connection(&connection) {
     const int rc = sqlite3_prepare_v2(connection.handle(), sql, -1, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
@@ -130,16 +122,16 @@ Statement::Statement(Connection &connection, const char *sql)
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 Statement::Statement(Statement &&other) noexcept
-    : m_connection(other.m_connection), m_stmt(other.m_stmt), m_kinds(std::move(other.m_kinds))
-{
+    : m_connection(other.m_connection), m_stmt(other.m_stmt), m_kinds(std::move(other.m_kinds)) {
     other.m_stmt = nullptr;
 }
 
-Statement &Statement::operator=(Statement &&other) noexcept
-{
+Statement &Statement::operator=(Statement &&other) noexcept {
     if (this != &other) {
         sqlite3_finalize(m_stmt);
         m_connection = other.m_connection;
@@ -150,34 +142,29 @@ Statement &Statement::operator=(Statement &&other) noexcept
     return *this;
 }
 
-void Statement::check(int rc) const
-{
+void Statement::check(int rc) const {
     if (rc != SQLITE_OK)
         m_connection->fail(rc);
 }
 
-Statement &Statement::bind(int index, const QString &text)
-{
+Statement &Statement::bind(int index, const QString &text) {
     static const char16_t empty[] = u"";
     const void *data = text.isNull() ? static_cast<const void *>(empty) : static_cast<const void *>(text.utf16());
     check(sqlite3_bind_text16(m_stmt, index, data, int(text.size() * 2), SQLITE_TRANSIENT));
     return *this;
 }
 
-Statement &Statement::bind(int index, std::int64_t number)
-{
+Statement &Statement::bind(int index, std::int64_t number) {
     check(sqlite3_bind_int64(m_stmt, index, number));
     return *this;
 }
 
-Statement &Statement::bind(int index, double number)
-{
+Statement &Statement::bind(int index, double number) {
     check(sqlite3_bind_double(m_stmt, index, number));
     return *this;
 }
 
-Statement &Statement::bind(int index, const QDate &date)
-{
+Statement &Statement::bind(int index, const QDate &date) {
     if (!date.isValid())
         return bindNull(index);
     const QByteArray iso = date.toString(Qt::ISODate).toLatin1();
@@ -185,14 +172,12 @@ Statement &Statement::bind(int index, const QDate &date)
     return *this;
 }
 
-Statement &Statement::bindNull(int index)
-{
+Statement &Statement::bindNull(int index) {
     check(sqlite3_bind_null(m_stmt, index));
     return *this;
 }
 
-bool Statement::step()
-{
+bool Statement::step() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -202,39 +187,45 @@ bool Statement::step()
     m_connection->fail(rc);
 }
 
-void Statement::run()
-{
+void Statement::run() {
     while (step()) {
     }
     sqlite3_reset(m_stmt);
 }
 
-void Statement::reset()
-{
+void Statement::reset() {
     if (m_stmt) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     }
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
-QString Statement::columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
+QString Statement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
 
-std::int64_t Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+std::int64_t Statement::int64(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
 
-double Statement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
+double Statement::real(int column) const {
+    return sqlite3_column_double(m_stmt, column);
+}
 
-QString Statement::text(int column) const
-{
+QString Statement::text(int column) const {
     const auto *s = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     return QString::fromUtf8(s, sqlite3_column_bytes(m_stmt, column));
 }
 
-int Statement::kindOf(int column) const
-{
+int Statement::kindOf(int column) const {
     if (m_kinds.empty()) {
         const int n = columnCount();
         m_kinds.resize(std::size_t(n));
@@ -244,8 +235,7 @@ int Statement::kindOf(int column) const
     return m_kinds[std::size_t(column)];
 }
 
-QVariant Statement::value(int column) const
-{
+QVariant Statement::value(int column) const {
     const int type = sqlite3_column_type(m_stmt, column);
     if (type == SQLITE_NULL)
         return QVariant();
@@ -277,8 +267,7 @@ QVariant Statement::value(int column) const
     }
 }
 
-void Statement::addCell(RowSetBuilder &rows, int column) const
-{
+void Statement::addCell(RowSetBuilder &rows, int column) const {
     const int type = sqlite3_column_type(m_stmt, column);
     switch (type) {
     case SQLITE_NULL:
@@ -308,9 +297,7 @@ void Statement::addCell(RowSetBuilder &rows, int column) const
 
 // --- Connection ----------------------------------------------------------
 
-Connection::Connection(const QString &path, const QString &password, Access access)
-    : m_path(path)
-{
+Connection::Connection(const QString &path, const QString &password, Access access) : m_path(path) {
     const QFileInfo info(path);
     if (access == Access::Create) {
         if (info.exists())
@@ -381,39 +368,34 @@ Connection::Connection(const QString &path, const QString &password, Access acce
     }
 }
 
-Connection::~Connection()
-{
+Connection::~Connection() {
     m_cache.clear();
     // close_v2: a statement someone still holds cannot keep the file open.
     if (m_db)
         sqlite3_close_v2(m_db);
 }
 
-void Connection::fail(int rc, const char *what) const
-{
+void Connection::fail(int rc, const char *what) const {
     QString text = describe(rc, m_db);
     if (what)
         text = QString::fromUtf8(what) + QStringLiteral(": ") + text;
     throw AppError(numberFor(rc), text);
 }
 
-void Connection::exec(const char *sql)
-{
+void Connection::exec(const char *sql) {
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
 }
 
-Statement &Connection::cached(const char *sql)
-{
+Statement &Connection::cached(const char *sql) {
     auto it = m_cache.find(sql);
     if (it == m_cache.end())
         it = m_cache.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
     return *it->second;
 }
 
-RowSetPtr Connection::readAll(Statement &statement)
-{
+RowSetPtr Connection::readAll(Statement &statement) {
     StatementUse use(statement);
     const int n = statement.columnCount();
     QStringList names;
@@ -433,35 +415,36 @@ RowSetPtr Connection::readAll(Statement &statement)
     return done;
 }
 
-RowSetPtr Connection::readAll(const char *sql) { return readAll(cached(sql)); }
+RowSetPtr Connection::readAll(const char *sql) {
+    return readAll(cached(sql));
+}
 
-std::int64_t Connection::scalar(const char *sql)
-{
+std::int64_t Connection::scalar(const char *sql) {
     StatementUse use(cached(sql));
     return use->step() ? use->int64(0) : 0;
 }
 
-std::int64_t Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+std::int64_t Connection::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
 
-int Connection::changes() const { return sqlite3_changes(m_db); }
+int Connection::changes() const {
+    return sqlite3_changes(m_db);
+}
 
 // --- Transaction ---------------------------------------------------------
 
-Transaction::Transaction(Connection &connection)
-    : m_connection(connection)
-{
+Transaction::Transaction(Connection &connection) : m_connection(connection) {
     m_connection.cached("BEGIN IMMEDIATE;").run();
     m_open = true;
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     m_connection.cached("COMMIT;").run();
     m_open = false;
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (m_open && !sqlite3_get_autocommit(m_connection.handle()))
         sqlite3_exec(m_connection.handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
 }

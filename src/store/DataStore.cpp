@@ -9,8 +9,8 @@
 #include <QUuid>
 #include <cmath>
 #include <fcntl.h>
-#include <unistd.h>
 #include <mutex>
+#include <unistd.h>
 
 using store::Connection;
 using store::StatementUse;
@@ -27,15 +27,13 @@ struct Shared {
     std::unique_ptr<Connection> connection;
 };
 
-Shared &shared()
-{
+Shared &shared() {
     static Shared s;
     return s;
 }
 
 // Opens on first use; the caller holds the mutex.
-Connection &connection()
-{
+Connection &connection() {
     Shared &s = shared();
     if (!s.connection) {
         if (s.path.isEmpty())
@@ -74,26 +72,45 @@ constexpr int FullNameMax = 35 + 1 + 35;
 constexpr int NotesMax = 255;
 
 constexpr Limit HunterLimits[] = {
-    {HunterPos::FName, "FName", 35},   {HunterPos::LName, "LName", 35},   {HunterPos::Add1, "Add1", 35},
-    {HunterPos::Add2, "Add2", 35},     {HunterPos::City, "City", 35},     {HunterPos::State, "State", 10},
-    {HunterPos::Zip, "Zip", 10},       {HunterPos::Phone1, "Phone1", 35}, {HunterPos::Phone2, "Phone2", 35},
-    {HunterPos::Email, "Email", 35},   {HunterPos::Hunter, "Hunter", FullNameMax},
+    {HunterPos::FName, "FName", 35},
+    {HunterPos::LName, "LName", 35},
+    {HunterPos::Add1, "Add1", 35},
+    {HunterPos::Add2, "Add2", 35},
+    {HunterPos::City, "City", 35},
+    {HunterPos::State, "State", 10},
+    {HunterPos::Zip, "Zip", 10},
+    {HunterPos::Phone1, "Phone1", 35},
+    {HunterPos::Phone2, "Phone2", 35},
+    {HunterPos::Email, "Email", 35},
+    {HunterPos::Hunter, "Hunter", FullNameMax},
     {HunterPos::Notes, "Notes", NotesMax},
 };
 
 constexpr Limit WeaponLimits[] = {
-    {WeaponPos::WeaponType, "WeaponType", 35}, {WeaponPos::Manufacturer, "Manufacturer", 35},
-    {WeaponPos::Model, "Model", 35},           {WeaponPos::CalGauge, "CalGauge", 35},
-    {WeaponPos::SN, "SN", 35},                 {WeaponPos::DrawLength, "DrawLength", 10},
-    {WeaponPos::DrawWeight, "DrawWeight", 10}, {WeaponPos::Arrow, "Arrow", 35},
+    {WeaponPos::WeaponType, "WeaponType", 35},
+    {WeaponPos::Manufacturer, "Manufacturer", 35},
+    {WeaponPos::Model, "Model", 35},
+    {WeaponPos::CalGauge, "CalGauge", 35},
+    {WeaponPos::SN, "SN", 35},
+    {WeaponPos::DrawLength, "DrawLength", 10},
+    {WeaponPos::DrawWeight, "DrawWeight", 10},
+    {WeaponPos::Arrow, "Arrow", 35},
     {WeaponPos::Notes, "Notes", NotesMax},
 };
 
 constexpr Limit KillLimits[] = {
-    {KillPos::Hunter, "Hunter", FullNameMax}, {KillPos::Animal, "Animal", 35},   {KillPos::Location, "Location", 50},
-    {KillPos::Weather, "Weather", 50},        {KillPos::Weapon, "Weapon", 35},   {KillPos::CalGauge, "CalGauge", 35},
-    {KillPos::Bullet, "Bullet", 35},          {KillPos::WType, "WType", 10},     {KillPos::BCPoints, "BCPoints", 7},
-    {KillPos::DType, "DType", 10},            {KillPos::GPS, "GPS", 50},         {KillPos::Notes, "Notes", NotesMax},
+    {KillPos::Hunter, "Hunter", FullNameMax},
+    {KillPos::Animal, "Animal", 35},
+    {KillPos::Location, "Location", 50},
+    {KillPos::Weather, "Weather", 50},
+    {KillPos::Weapon, "Weapon", 35},
+    {KillPos::CalGauge, "CalGauge", 35},
+    {KillPos::Bullet, "Bullet", 35},
+    {KillPos::WType, "WType", 10},
+    {KillPos::BCPoints, "BCPoints", 7},
+    {KillPos::DType, "DType", 10},
+    {KillPos::GPS, "GPS", 50},
+    {KillPos::Notes, "Notes", NotesMax},
 };
 
 constexpr Limit ClubLimits[] = {
@@ -112,9 +129,7 @@ constexpr Limit OwnerLimits[] = {
     {OwnerPos::Phone1, "Phone1", 25},  {OwnerPos::EMail, "EMail", 35}, {OwnerPos::URL, "URL", 35},
 };
 
-template <typename Array, std::size_t N>
-void checkLengths(const Array &values, const Limit (&limits)[N])
-{
+template <typename Array, std::size_t N> void checkLengths(const Array &values, const Limit (&limits)[N]) {
     for (const Limit &l : limits) {
         const QString &v = values[std::size_t(l.pos)];
         if (v.size() > l.max)
@@ -127,15 +142,13 @@ void checkLengths(const Array &values, const Limit (&limits)[N])
     }
 }
 
-void requireIdentifier(const QString &id)
-{
+void requireIdentifier(const QString &id) {
     if (id.isEmpty())
         throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("No record identifier was given."));
 }
 
 // The number of a new identifier ("H-12" -> 12) for a record of `prefix`.
-std::int64_t identifierNumber(const QString &id, const char *prefix)
-{
+std::int64_t identifierNumber(const QString &id, const char *prefix) {
     requireIdentifier(id);
     const QLatin1String p(prefix);
     const QString digits = id.mid(p.size());
@@ -151,25 +164,24 @@ std::int64_t identifierNumber(const QString &id, const char *prefix)
     return n;
 }
 
-double money(float amount, const char *field)
-{
+double money(float amount, const char *field) {
     if (!std::isfinite(amount))
         throw AppError(ErrorNumber::Overflow, QStringLiteral("%1 is not a valid amount.").arg(QLatin1String(field)));
     return double(amount);
 }
 
-AppError notFound(const QString &id)
-{
+AppError notFound(const QString &id) {
     return AppError(ErrorNumber::RecordNotFound, QStringLiteral("The record %1 was not found.").arg(id));
 }
 
-AppError alreadyStored(const QString &id)
-{
+AppError alreadyStored(const QString &id) {
     return AppError(ErrorNumber::DuplicateValue,
                     QStringLiteral("A record with the identifier %1 is already stored.").arg(id));
 }
 
-QDate today() { return QDate::currentDate(); }
+QDate today() {
+    return QDate::currentDate();
+}
 
 // --- SQL -------------------------------------------------------------------
 
@@ -244,29 +256,25 @@ constexpr char NewClubID[] = "SELECT Value AS NewClubID FROM tblCounters WHERE N
 constexpr char NewAnimalID[] = "SELECT Value AS NewAnimalID FROM tblCounters WHERE Name = 'Animal';";
 constexpr char NewWeaponID[] = "SELECT Value AS NewWeaponID FROM tblCounters WHERE Name = 'Weapon';";
 
-bool exists(Connection &c, const char *sql, const QString &id)
-{
+bool exists(Connection &c, const char *sql, const QString &id) {
     StatementUse q(c.cached(sql));
     q->bind(1, id);
     return q->step();
 }
 
-void raiseCounter(Connection &c, const char *name, std::int64_t number)
-{
+void raiseCounter(Connection &c, const char *name, std::int64_t number) {
     StatementUse q(c.cached(RaiseCounter));
     q->bind(1, QString::fromLatin1(name)).bind(2, number).run();
 }
 
 // Runs a one-row change and reports the record missing when no row changed.
-void changeOne(Connection &c, StatementUse &q, const QString &id)
-{
+void changeOne(Connection &c, StatementUse &q, const QString &id) {
     q->run();
     if (c.changes() == 0)
         throw notFound(id);
 }
 
-void bindHunter(StatementUse &q, const HunterFields &f, const QDate &day)
-{
+void bindHunter(StatementUse &q, const HunterFields &f, const QDate &day) {
     using namespace HunterPos;
     q->bind(1, f[HunterID])
         .bind(2, f[Hunter])
@@ -284,8 +292,7 @@ void bindHunter(StatementUse &q, const HunterFields &f, const QDate &day)
         .bind(14, day);
 }
 
-void bindWeapon(StatementUse &q, const WeaponText &t, const QDate &acquired, const WeaponNumbers &n, const QDate &day)
-{
+void bindWeapon(StatementUse &q, const WeaponText &t, const QDate &acquired, const WeaponNumbers &n, const QDate &day) {
     using namespace WeaponPos;
     q->bind(1, t[WeaponID])
         .bind(2, t[WeaponType])
@@ -303,8 +310,7 @@ void bindWeapon(StatementUse &q, const WeaponText &t, const QDate &acquired, con
         .bind(14, day);
 }
 
-void bindKill(StatementUse &q, const KillText &t, const KillInts &n, const QDate &killDate, const QDate &day)
-{
+void bindKill(StatementUse &q, const KillText &t, const KillInts &n, const QDate &killDate, const QDate &day) {
     using namespace KillPos;
     q->bind(1, t[KillID])
         .bind(2, t[Hunter])
@@ -327,8 +333,7 @@ void bindKill(StatementUse &q, const KillText &t, const KillInts &n, const QDate
         .bind(19, day);
 }
 
-void bindClub(StatementUse &q, const ClubText &t, const ClubDates &d, const Dues &dues, const QDate &day)
-{
+void bindClub(StatementUse &q, const ClubText &t, const ClubDates &d, const Dues &dues, const QDate &day) {
     using namespace ClubPos;
     q->bind(1, t[ClubID])
         .bind(2, t[ClubName])
@@ -352,8 +357,7 @@ void bindClub(StatementUse &q, const ClubText &t, const ClubDates &d, const Dues
 
 // --- the shared connection ------------------------------------------------
 
-void DataStore::configure(const QString &databasePath, const QString &password)
-{
+void DataStore::configure(const QString &databasePath, const QString &password) {
     Shared &s = shared();
     std::lock_guard lock(s.mutex);
     if (s.path == databasePath && s.password == password)
@@ -363,35 +367,30 @@ void DataStore::configure(const QString &databasePath, const QString &password)
     s.password = password;
 }
 
-void DataStore::open()
-{
+void DataStore::open() {
     std::lock_guard lock(shared().mutex);
     connection();
 }
 
-void DataStore::closeShared()
-{
+void DataStore::closeShared() {
     std::lock_guard lock(shared().mutex);
     shared().connection.reset();
 }
 
-bool DataStore::isOpen()
-{
+bool DataStore::isOpen() {
     std::lock_guard lock(shared().mutex);
     return shared().connection != nullptr;
 }
 
-void DataStore::createDatabase(const QString &databasePath, const QString &password)
-{
+void DataStore::createDatabase(const QString &databasePath, const QString &password) {
     if (QFileInfo::exists(databasePath))
         throw AppError(ErrorNumber::PathFileAccess,
                        QStringLiteral("The database file already exists and is left as it is: %1").arg(databasePath));
     // Built under a temporary name and moved into place whole, so that no
     // half-made database is ever found at the real path.
     const QFileInfo target(databasePath);
-    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                              QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) +
-                              QStringLiteral(".new");
+    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".") +
+                              QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".new");
     auto removeTemporary = [&temporary] {
         QFile::remove(temporary);
         QFile::remove(temporary + QStringLiteral("-wal"));
@@ -430,9 +429,7 @@ namespace {
 
 // One write: validation and changes in one transaction; false with the
 // reason kept on any failure, nothing half-written.
-template <typename Work>
-bool write(AppError &lastError, Work &&work)
-{
+template <typename Work> bool write(AppError &lastError, Work &&work) {
     try {
         std::lock_guard lock(shared().mutex);
         Connection &c = connection();
@@ -449,16 +446,14 @@ bool write(AppError &lastError, Work &&work)
     return false;
 }
 
-RowSetPtr read(const char *sql)
-{
+RowSetPtr read(const char *sql) {
     std::lock_guard lock(shared().mutex);
     return connection().readAll(sql);
 }
 
 } // namespace
 
-bool DataStore::AddKill(KillText &text, KillInts &numbers, QDate &killDate)
-{
+bool DataStore::AddKill(KillText &text, KillInts &numbers, QDate &killDate) {
     return write(m_lastError, [&](Connection &c) {
         const auto number = identifierNumber(text[KillPos::KillID], "K-");
         checkLengths(text, KillLimits);
@@ -471,8 +466,7 @@ bool DataStore::AddKill(KillText &text, KillInts &numbers, QDate &killDate)
     });
 }
 
-bool DataStore::UpdateKill(KillText &text, KillInts &numbers, QDate &killDate)
-{
+bool DataStore::UpdateKill(KillText &text, KillInts &numbers, QDate &killDate) {
     return write(m_lastError, [&](Connection &c) {
         requireIdentifier(text[KillPos::KillID]);
         checkLengths(text, KillLimits);
@@ -482,8 +476,7 @@ bool DataStore::UpdateKill(KillText &text, KillInts &numbers, QDate &killDate)
     });
 }
 
-bool DataStore::DeleteKill(QString &killId)
-{
+bool DataStore::DeleteKill(QString &killId) {
     return write(m_lastError, [&](Connection &c) {
         requireIdentifier(killId);
         StatementUse q(c.cached(DeleteKillRow));
@@ -492,8 +485,7 @@ bool DataStore::DeleteKill(QString &killId)
     });
 }
 
-bool DataStore::AddWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers)
-{
+bool DataStore::AddWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers) {
     return write(m_lastError, [&](Connection &c) {
         const auto number = identifierNumber(text[WeaponPos::WeaponID], "W-");
         checkLengths(text, WeaponLimits);
@@ -506,8 +498,7 @@ bool DataStore::AddWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &
     });
 }
 
-bool DataStore::UpdateWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers)
-{
+bool DataStore::UpdateWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers) {
     return write(m_lastError, [&](Connection &c) {
         requireIdentifier(text[WeaponPos::WeaponID]);
         checkLengths(text, WeaponLimits);
@@ -517,8 +508,7 @@ bool DataStore::UpdateWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumber
     });
 }
 
-bool DataStore::AddHunter(HunterFields &fields)
-{
+bool DataStore::AddHunter(HunterFields &fields) {
     return write(m_lastError, [&](Connection &c) {
         const auto number = identifierNumber(fields[HunterPos::HunterID], "H-");
         checkLengths(fields, HunterLimits);
@@ -531,8 +521,7 @@ bool DataStore::AddHunter(HunterFields &fields)
     });
 }
 
-bool DataStore::UpdateHunter(HunterFields &fields)
-{
+bool DataStore::UpdateHunter(HunterFields &fields) {
     return write(m_lastError, [&](Connection &c) {
         const QString &id = fields[HunterPos::HunterID];
         const QString &newName = fields[HunterPos::Hunter];
@@ -566,8 +555,7 @@ bool DataStore::UpdateHunter(HunterFields &fields)
     });
 }
 
-bool DataStore::DeleteHunter(QString &hunterId)
-{
+bool DataStore::DeleteHunter(QString &hunterId) {
     return write(m_lastError, [&](Connection &c) {
         requireIdentifier(hunterId);
         StatementUse q(c.cached(DeleteHunterRow));
@@ -576,8 +564,7 @@ bool DataStore::DeleteHunter(QString &hunterId)
     });
 }
 
-bool DataStore::DeleteAnimal(QString &animalName)
-{
+bool DataStore::DeleteAnimal(QString &animalName) {
     return write(m_lastError, [&](Connection &c) {
         if (animalName.isEmpty())
             throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("No game animal name was given."));
@@ -587,8 +574,7 @@ bool DataStore::DeleteAnimal(QString &animalName)
     });
 }
 
-bool DataStore::DeleteWeapon(QString &weaponId)
-{
+bool DataStore::DeleteWeapon(QString &weaponId) {
     return write(m_lastError, [&](Connection &c) {
         requireIdentifier(weaponId);
         StatementUse q(c.cached(DeleteWeaponRow));
@@ -597,8 +583,7 @@ bool DataStore::DeleteWeapon(QString &weaponId)
     });
 }
 
-bool DataStore::AddClub(ClubText &text, ClubDates &dates, Dues &dues)
-{
+bool DataStore::AddClub(ClubText &text, ClubDates &dates, Dues &dues) {
     return write(m_lastError, [&](Connection &c) {
         const auto number = identifierNumber(text[ClubPos::ClubID], "C-");
         checkLengths(text, ClubLimits);
@@ -611,8 +596,7 @@ bool DataStore::AddClub(ClubText &text, ClubDates &dates, Dues &dues)
     });
 }
 
-bool DataStore::UpdateClub(ClubText &text, ClubDates &dates, Dues &dues)
-{
+bool DataStore::UpdateClub(ClubText &text, ClubDates &dates, Dues &dues) {
     return write(m_lastError, [&](Connection &c) {
         requireIdentifier(text[ClubPos::ClubID]);
         checkLengths(text, ClubLimits);
@@ -622,8 +606,7 @@ bool DataStore::UpdateClub(ClubText &text, ClubDates &dates, Dues &dues)
     });
 }
 
-bool DataStore::DeleteClub(QString &clubId)
-{
+bool DataStore::DeleteClub(QString &clubId) {
     return write(m_lastError, [&](Connection &c) {
         requireIdentifier(clubId);
         StatementUse q(c.cached(DeleteClubRow));
@@ -632,8 +615,7 @@ bool DataStore::DeleteClub(QString &clubId)
     });
 }
 
-bool DataStore::AddAnimal(AnimalFields &fields)
-{
+bool DataStore::AddAnimal(AnimalFields &fields) {
     return write(m_lastError, [&](Connection &c) {
         const QString &id = fields[AnimalPos::AnimalID];
         const QString &name = fields[AnimalPos::Animal];
@@ -659,21 +641,44 @@ bool DataStore::AddAnimal(AnimalFields &fields)
     });
 }
 
-RowSetPtr DataStore::GetHunters() { return read(AllHunters); }
-RowSetPtr DataStore::GetKills() { return read(AllKills); }
-RowSetPtr DataStore::GetClubs() { return read(AllClubs); }
-RowSetPtr DataStore::GetWeather() { return read(AllWeather); }
-RowSetPtr DataStore::GetWeapons() { return read(AllWeapons); }
-RowSetPtr DataStore::GetAnimals() { return read(AllAnimals); }
-RowSetPtr DataStore::GetNewKillID() { return read(NewKillID); }
-RowSetPtr DataStore::GetNewHunterID() { return read(NewHunterID); }
-RowSetPtr DataStore::GetNewClubID() { return read(NewClubID); }
-RowSetPtr DataStore::GetNewAnimalID() { return read(NewAnimalID); }
-RowSetPtr DataStore::GetNewWeaponID() { return read(NewWeaponID); }
-RowSetPtr DataStore::GetOwner() { return read(OwnerRow); }
+RowSetPtr DataStore::GetHunters() {
+    return read(AllHunters);
+}
+RowSetPtr DataStore::GetKills() {
+    return read(AllKills);
+}
+RowSetPtr DataStore::GetClubs() {
+    return read(AllClubs);
+}
+RowSetPtr DataStore::GetWeather() {
+    return read(AllWeather);
+}
+RowSetPtr DataStore::GetWeapons() {
+    return read(AllWeapons);
+}
+RowSetPtr DataStore::GetAnimals() {
+    return read(AllAnimals);
+}
+RowSetPtr DataStore::GetNewKillID() {
+    return read(NewKillID);
+}
+RowSetPtr DataStore::GetNewHunterID() {
+    return read(NewHunterID);
+}
+RowSetPtr DataStore::GetNewClubID() {
+    return read(NewClubID);
+}
+RowSetPtr DataStore::GetNewAnimalID() {
+    return read(NewAnimalID);
+}
+RowSetPtr DataStore::GetNewWeaponID() {
+    return read(NewWeaponID);
+}
+RowSetPtr DataStore::GetOwner() {
+    return read(OwnerRow);
+}
 
-bool DataStore::SaveOwner(OwnerFields &fields, std::uint8_t &oneUse)
-{
+bool DataStore::SaveOwner(OwnerFields &fields, std::uint8_t &oneUse) {
     return write(m_lastError, [&](Connection &c) {
         checkLengths(fields, OwnerLimits);
         // FName is the first word of the name, LName the rest (empty for a
@@ -700,8 +705,7 @@ bool DataStore::SaveOwner(OwnerFields &fields, std::uint8_t &oneUse)
     });
 }
 
-RowSetPtr DataStore::GetTable(std::int16_t &tableNumber)
-{
+RowSetPtr DataStore::GetTable(std::int16_t &tableNumber) {
     switch (tableNumber) {
     case TableNo::Hunters:
         return read(AllHunters);

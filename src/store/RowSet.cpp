@@ -3,10 +3,11 @@
 #include "store/RowSetBuilder.h"
 
 namespace {
-AppError noCurrentRecord() { return AppError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record.")); }
+AppError noCurrentRecord() {
+    return AppError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
+}
 
-AppError notInSet(const QString &what)
-{
+AppError notInSet(const QString &what) {
     return AppError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested "
                                          "name or ordinal: %1")
                               .arg(what));
@@ -14,8 +15,7 @@ AppError notInSet(const QString &what)
 } // namespace
 
 RowSet::RowSet(QStringList fields, std::vector<std::vector<QVariant>> rows)
-    : m_fields(std::move(fields)), m_columns(int(m_fields.size())), m_rowCount(int(rows.size()))
-{
+    : m_fields(std::move(fields)), m_columns(int(m_fields.size())), m_rowCount(int(rows.size())) {
     m_cells.reserve(rows.size() * std::size_t(m_columns));
     for (auto &row : rows) {
         for (int c = 0; c < m_columns; ++c) {
@@ -30,44 +30,42 @@ RowSet::RowSet(QStringList fields, std::vector<std::vector<QVariant>> rows)
     }
 }
 
-bool RowSet::bof() const { return m_rowCount == 0 || m_pos < 0; }
-bool RowSet::eof() const { return m_rowCount == 0 || m_pos >= m_rowCount; }
+bool RowSet::bof() const {
+    return m_rowCount == 0 || m_pos < 0;
+}
+bool RowSet::eof() const {
+    return m_rowCount == 0 || m_pos >= m_rowCount;
+}
 
-void RowSet::moveFirst()
-{
+void RowSet::moveFirst() {
     if (m_rowCount == 0)
         throw noCurrentRecord();
     m_pos = 0;
 }
 
-void RowSet::moveNext()
-{
+void RowSet::moveNext() {
     if (eof())
         throw noCurrentRecord();
     ++m_pos;
 }
 
-void RowSet::requireCurrent() const
-{
+void RowSet::requireCurrent() const {
     if (!m_open || bof() || eof())
         throw noCurrentRecord();
 }
 
-int RowSet::columnOf(const QString &field) const
-{
+int RowSet::columnOf(const QString &field) const {
     const int c = int(m_fields.indexOf(field));
     if (c < 0)
         throw notInSet(field);
     return c;
 }
 
-const RowSet::Cell &RowSet::cell(int column) const
-{
+const RowSet::Cell &RowSet::cell(int column) const {
     return m_cells[std::size_t(m_pos) * std::size_t(m_columns) + std::size_t(column)];
 }
 
-QVariant RowSet::cellValue(const Cell &cell) const
-{
+QVariant RowSet::cellValue(const Cell &cell) const {
     switch (cell.kind) {
     case CellKind::Null:
         return QVariant();
@@ -89,38 +87,33 @@ QVariant RowSet::cellValue(const Cell &cell) const
     return QVariant();
 }
 
-QVariant RowSet::value(const QString &field) const
-{
+QVariant RowSet::value(const QString &field) const {
     const int c = columnOf(field);
     requireCurrent();
     return cellValue(cell(c));
 }
 
-QVariant RowSet::value(int column) const
-{
+QVariant RowSet::value(int column) const {
     requireCurrent();
     if (column < 0 || column >= m_columns)
         throw notInSet(QString::number(column));
     return cellValue(cell(column));
 }
 
-bool RowSet::isNull(const QString &field) const
-{
+bool RowSet::isNull(const QString &field) const {
     const int c = columnOf(field);
     requireCurrent();
     const Cell &x = cell(c);
     return x.kind == CellKind::Null;
 }
 
-QString RowSet::text(const QString &field) const
-{
+QString RowSet::text(const QString &field) const {
     if (isNull(field))
         throw AppError(ErrorNumber::InvalidNull, QStringLiteral("Invalid use of Null"));
     return value(field).toString();
 }
 
-void RowSet::close()
-{
+void RowSet::close() {
     m_open = false;
     m_rowCount = 0;
     m_cells = {};
@@ -131,46 +124,43 @@ void RowSet::close()
 
 // --- RowSetBuilder -----------------------------------------------------------
 
-RowSetBuilder::RowSetBuilder(QStringList fields)
-    : m_set(std::make_shared<RowSet>())
-{
+RowSetBuilder::RowSetBuilder(QStringList fields) : m_set(std::make_shared<RowSet>()) {
     m_set->m_columns = int(fields.size());
     m_set->m_fields = std::move(fields);
 }
 
-void RowSetBuilder::reserveRows(std::size_t rows, std::size_t textBytes)
-{
+void RowSetBuilder::reserveRows(std::size_t rows, std::size_t textBytes) {
     m_set->m_cells.reserve(rows * std::size_t(m_set->m_columns));
     m_set->m_text.reserve(textBytes);
 }
 
-std::size_t RowSetBuilder::textBytes() const { return m_set->m_text.size(); }
+std::size_t RowSetBuilder::textBytes() const {
+    return m_set->m_text.size();
+}
 
-void RowSetBuilder::addNull() { m_set->m_cells.emplace_back(); }
+void RowSetBuilder::addNull() {
+    m_set->m_cells.emplace_back();
+}
 
-void RowSetBuilder::addWhole(std::int64_t number)
-{
+void RowSetBuilder::addWhole(std::int64_t number) {
     RowSet::Cell &c = m_set->m_cells.emplace_back();
     c.kind = RowSet::CellKind::Whole;
     c.whole = number;
 }
 
-void RowSetBuilder::addReal(double number)
-{
+void RowSetBuilder::addReal(double number) {
     RowSet::Cell &c = m_set->m_cells.emplace_back();
     c.kind = RowSet::CellKind::Real;
     c.real = number;
 }
 
-void RowSetBuilder::addSingle(float number)
-{
+void RowSetBuilder::addSingle(float number) {
     RowSet::Cell &c = m_set->m_cells.emplace_back();
     c.kind = RowSet::CellKind::Single;
     c.real = double(number);
 }
 
-void RowSetBuilder::addDate(const QDate &date)
-{
+void RowSetBuilder::addDate(const QDate &date) {
     if (!date.isValid())
         return addNull();
     RowSet::Cell &c = m_set->m_cells.emplace_back();
@@ -178,8 +168,7 @@ void RowSetBuilder::addDate(const QDate &date)
     c.whole = date.toJulianDay();
 }
 
-void RowSetBuilder::addText(const char *utf8, std::size_t size)
-{
+void RowSetBuilder::addText(const char *utf8, std::size_t size) {
     RowSet::Cell &c = m_set->m_cells.emplace_back();
     c.kind = RowSet::CellKind::Text;
     c.offset = m_set->m_text.size();
@@ -187,8 +176,7 @@ void RowSetBuilder::addText(const char *utf8, std::size_t size)
     m_set->m_text.append(utf8, size);
 }
 
-void RowSetBuilder::addVariant(const QVariant &value)
-{
+void RowSetBuilder::addVariant(const QVariant &value) {
     if (!value.isValid() || value.isNull())
         return addNull();
     RowSet::Cell &c = m_set->m_cells.emplace_back();
@@ -197,8 +185,7 @@ void RowSetBuilder::addVariant(const QVariant &value)
     m_set->m_boxed.push_back(value);
 }
 
-RowSetPtr RowSetBuilder::finish()
-{
+RowSetPtr RowSetBuilder::finish() {
     const std::size_t columns = std::size_t(m_set->m_columns);
     m_set->m_rowCount = columns ? int(m_set->m_cells.size() / columns) : 0;
     RowSetPtr done = std::move(m_set);

@@ -159,15 +159,13 @@ constexpr const char *CountOwnTables =
 
 } // namespace
 
-void create(Connection &connection)
-{
+void create(Connection &connection) {
     static_assert(Version == 1, "the version pragma in Tables must follow Version");
     for (const char *sql : Tables)
         connection.exec(sql);
 }
 
-void verify(Connection &connection)
-{
+void verify(Connection &connection) {
     const auto version = connection.scalar("PRAGMA user_version;");
     const auto tables = connection.scalar(CountOwnTables);
     if (version < 1 || tables != 8)

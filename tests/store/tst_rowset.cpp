@@ -5,8 +5,7 @@
 
 namespace {
 
-RowSetPtr built()
-{
+RowSetPtr built() {
     RowSetBuilder b({QStringLiteral("KillID"), QStringLiteral("Qty"), QStringLiteral("KillDate"),
                      QStringLiteral("Cost"), QStringLiteral("Notes")});
     const QByteArray name = QStringLiteral("Øyvind's").toUtf8();
@@ -23,8 +22,7 @@ RowSetPtr built()
     return b.finish();
 }
 
-int errorOf(const std::function<void()> &f)
-{
+int errorOf(const std::function<void()> &f) {
     try {
         f();
     } catch (const AppError &e) {
@@ -39,8 +37,7 @@ class tst_RowSet : public QObject {
     Q_OBJECT
 
 private slots:
-    void builtCellsReadBackTyped()
-    {
+    void builtCellsReadBackTyped() {
         RowSetPtr rows = built();
         QCOMPARE(rows->recordCount(), 2);
         QVERIFY(!rows->isEmpty());
@@ -64,8 +61,7 @@ private slots:
         QVERIFY(!rows->bof());
     }
 
-    void errors_data()
-    {
+    void errors_data() {
         QTest::addColumn<int>("expected");
         QTest::addColumn<std::function<void()>>("action");
         QTest::newRow("text of a Null field") << int(ErrorNumber::InvalidNull) << std::function<void()>([] {
@@ -108,19 +104,17 @@ private slots:
             RowSetBuilder b({QStringLiteral("Animal")});
             b.finish()->moveFirst();
         });
-        QTest::newRow("moveFirst on an empty default set") << int(ErrorNumber::NoCurrentRecord)
-                                                           << std::function<void()>([] { RowSet().moveFirst(); });
+        QTest::newRow("moveFirst on an empty default set")
+            << int(ErrorNumber::NoCurrentRecord) << std::function<void()>([] { RowSet().moveFirst(); });
     }
 
-    void errors()
-    {
+    void errors() {
         QFETCH(int, expected);
         QFETCH(std::function<void()>, action);
         QCOMPARE(errorOf(action), expected);
     }
 
-    void emptySetIsAtBothEnds()
-    {
+    void emptySetIsAtBothEnds() {
         RowSetBuilder b({QStringLiteral("Animal")});
         RowSetPtr rows = b.finish();
         QVERIFY(rows->bof());
@@ -129,8 +123,7 @@ private slots:
         QCOMPARE(rows->fieldNames(), QStringList{"Animal"});
     }
 
-    void madeFromVariants()
-    {
+    void madeFromVariants() {
         RowSet rows({QStringLiteral("A"), QStringLiteral("B")},
                     {{QVariant(1), QVariant()}, {QVariant(QStringLiteral("x")), QVariant(QDate(2020, 2, 29))}});
         QCOMPARE(rows.recordCount(), 2);
@@ -142,8 +135,7 @@ private slots:
         QCOMPARE(rows.value("B").toDate(), QDate(2020, 2, 29));
     }
 
-    void closeEmptiesTheSet()
-    {
+    void closeEmptiesTheSet() {
         RowSetPtr rows = built();
         rows->close();
         QVERIFY(!rows->isOpen());

@@ -10,8 +10,7 @@
 
 namespace {
 
-KillText killRecord(int number)
-{
+KillText killRecord(int number) {
     KillText t;
     t[KillPos::KillID] = QStringLiteral("K-%1").arg(number);
     t[KillPos::Hunter] = QStringLiteral("Ann Lee");
@@ -22,8 +21,7 @@ KillText killRecord(int number)
 
 // The child: writes kills as fast as it can and reports each success (by its
 // number) on the pipe, until it is killed.
-[[noreturn]] void writeKillsForever(int firstNumber, int reportFd)
-{
+[[noreturn]] void writeKillsForever(int firstNumber, int reportFd) {
     DataStore store;
     for (int number = firstNumber;; ++number) {
         KillText t = killRecord(number);
@@ -44,8 +42,7 @@ class tst_StoreDurability : public QObject {
     Q_OBJECT
 
 private slots:
-    void reportedWritesSurviveKill_data()
-    {
+    void reportedWritesSurviveKill_data() {
         QTest::addColumn<int>("reportsBeforeKill");
         QTest::addColumn<int>("extraMicroseconds");
         QTest::newRow("killed right after a report") << 15 << 0;
@@ -53,8 +50,7 @@ private slots:
         QTest::newRow("killed later still") << 40 << 2300;
     }
 
-    void reportedWritesSurviveKill()
-    {
+    void reportedWritesSurviveKill() {
         QFETCH(int, reportsBeforeKill);
         QFETCH(int, extraMicroseconds);
         TestProgram program;

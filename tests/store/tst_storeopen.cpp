@@ -7,29 +7,25 @@
 
 namespace {
 
-QByteArray hashOf(const QString &path)
-{
+QByteArray hashOf(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-QStringList filesIn(const QString &folder)
-{
+QStringList filesIn(const QString &folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
+void writeFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
 
 // A database with enough rows to span many pages, closed cleanly.
-void fillWithHunters(const QString &path)
-{
+void fillWithHunters(const QString &path) {
     DataStore::configure(path, TestProgram::password());
     DataStore store;
     for (int i = 1; i <= 60; ++i) {
@@ -42,8 +38,7 @@ void fillWithHunters(const QString &path)
 }
 
 // An SQLite file written with another key, or none.
-void makeOtherDatabase(const QString &path, const QByteArray &key, const char *sql)
-{
+void makeOtherDatabase(const QString &path, const QByteArray &key, const char *sql) {
     sqlite3 *db = nullptr;
     QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
     if (!key.isEmpty())
@@ -74,8 +69,7 @@ class tst_StoreOpen : public QObject {
     Q_OBJECT
 
 private slots:
-    void refusedFileIsLeftAlone_data()
-    {
+    void refusedFileIsLeftAlone_data() {
         QTest::addColumn<Damage>("damage");
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("says");
@@ -88,20 +82,19 @@ private slots:
                                     << QStringLiteral("the file is empty");
         QTest::newRow("truncated inside the first page")
             << Damage::TruncatedInsidePageOne << ErrorNumber::CannotOpenDatabase << notOurs;
-        QTest::newRow("truncated to half") << Damage::TruncatedToHalf << ErrorNumber::DatabaseDamaged
-                                           << QStringLiteral("damaged");
+        QTest::newRow("truncated to half")
+            << Damage::TruncatedToHalf << ErrorNumber::DatabaseDamaged << QStringLiteral("damaged");
         QTest::newRow("a page in the middle overwritten")
             << Damage::PageOverwritten << ErrorNumber::DatabaseDamaged << QStringLiteral("damaged");
         QTest::newRow("text file") << Damage::TextFile << ErrorNumber::CannotOpenDatabase << notOurs;
         QTest::newRow("random bytes") << Damage::RandomBytes << ErrorNumber::CannotOpenDatabase << notOurs;
         QTest::newRow("another program's encrypted database")
             << Damage::OtherProgramsEncryptedDatabase << ErrorNumber::CannotOpenDatabase << notOurs;
-        QTest::newRow("newer schema version") << Damage::NewerSchemaVersion << ErrorNumber::CannotOpenDatabase
-                                              << QStringLiteral("newer version");
+        QTest::newRow("newer schema version")
+            << Damage::NewerSchemaVersion << ErrorNumber::CannotOpenDatabase << QStringLiteral("newer version");
     }
 
-    void refusedFileIsLeftAlone()
-    {
+    void refusedFileIsLeftAlone() {
         QFETCH(Damage, damage);
         QFETCH(int, number);
         QFETCH(QString, says);
@@ -192,8 +185,7 @@ private slots:
         QCOMPARE(filesIn(program.file(QStringLiteral("/mdb"))), filesBefore);
     }
 
-    void missingFileIsNotMade()
-    {
+    void missingFileIsNotMade() {
         TestProgram program(false);
         try {
             DataStore::open();
@@ -204,8 +196,7 @@ private slots:
         QVERIFY(filesIn(program.file(QStringLiteral("/mdb"))).isEmpty());
     }
 
-    void instancesShareOneConnection()
-    {
+    void instancesShareOneConnection() {
         TestProgram program;
         QVERIFY(!DataStore::isOpen());
         { DataStore store; }
@@ -220,8 +211,7 @@ private slots:
         QCOMPARE(second.GetHunters()->recordCount(), 1);
     }
 
-    void reconfiguringClosesTheConnection()
-    {
+    void reconfiguringClosesTheConnection() {
         TestProgram program;
         DataStore::open();
         QVERIFY(DataStore::isOpen());

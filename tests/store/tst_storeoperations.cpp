@@ -7,8 +7,7 @@
 
 namespace {
 
-HunterFields hunter(const QString &id, const QString &first, const QString &last)
-{
+HunterFields hunter(const QString &id, const QString &first, const QString &last) {
     HunterFields f;
     f[HunterPos::HunterID] = id;
     f[HunterPos::FName] = first;
@@ -24,8 +23,7 @@ HunterFields hunter(const QString &id, const QString &first, const QString &last
     return f;
 }
 
-KillText kill(const QString &id, const QString &hunterName)
-{
+KillText kill(const QString &id, const QString &hunterName) {
     KillText t;
     t[KillPos::KillID] = id;
     t[KillPos::Hunter] = hunterName;
@@ -43,8 +41,7 @@ KillText kill(const QString &id, const QString &hunterName)
     return t;
 }
 
-WeaponText weapon(const QString &id)
-{
+WeaponText weapon(const QString &id) {
     WeaponText t;
     t[WeaponPos::WeaponID] = id;
     t[WeaponPos::WeaponType] = QStringLiteral("Bow - Compound");
@@ -58,8 +55,7 @@ WeaponText weapon(const QString &id)
     return t;
 }
 
-ClubText club(const QString &id)
-{
+ClubText club(const QString &id) {
     ClubText t;
     t[ClubPos::ClubName] = QStringLiteral("Tallahatchie Bottoms");
     t[ClubPos::Add1] = QStringLiteral("PO Box 9");
@@ -74,16 +70,14 @@ ClubText club(const QString &id)
     return t;
 }
 
-AnimalFields animal(const QString &id, const QString &name)
-{
+AnimalFields animal(const QString &id, const QString &name) {
     AnimalFields f;
     f[AnimalPos::AnimalID] = id;
     f[AnimalPos::Animal] = name;
     return f;
 }
 
-OwnerFields owner(const QString &name)
-{
+OwnerFields owner(const QString &name) {
     OwnerFields f;
     f[OwnerPos::Hunter] = name;
     f[OwnerPos::Add1] = QStringLiteral("1 Main St");
@@ -97,15 +91,13 @@ OwnerFields owner(const QString &name)
 }
 
 // The first row of a read, by field name.
-QVariant first(const RowSetPtr &rows, const char *field)
-{
+QVariant first(const RowSetPtr &rows, const char *field) {
     rows->moveFirst();
     return rows->value(QLatin1String(field));
 }
 
 // The row whose `key` field holds `id`.
-QHash<QString, QVariant> rowWith(const RowSetPtr &rows, const char *key, const QString &id)
-{
+QHash<QString, QVariant> rowWith(const RowSetPtr &rows, const char *key, const QString &id) {
     QHash<QString, QVariant> row;
     if (rows->isEmpty())
         return row;
@@ -118,16 +110,16 @@ QHash<QString, QVariant> rowWith(const RowSetPtr &rows, const char *key, const Q
     return row;
 }
 
-int killsOf(DataStore &store, const QString &hunterId)
-{
+int killsOf(DataStore &store, const QString &hunterId) {
     return rowWith(store.GetHunters(), "HunterID", hunterId).value(QStringLiteral("Kills")).toInt();
 }
 
-int counter(RowSetPtr rows, const char *field) { return first(rows, field).toInt(); }
+int counter(RowSetPtr rows, const char *field) {
+    return first(rows, field).toInt();
+}
 
 // Everything the database holds, to show that a refused write changed nothing.
-QString snapshot(DataStore &store)
-{
+QString snapshot(DataStore &store) {
     QString all;
     const auto add = [&all](const RowSetPtr &rows) {
         all += rows->fieldNames().join(QLatin1Char('|')) + QLatin1Char('\n');
@@ -161,10 +153,11 @@ struct BadInput {
     const char *says;
 };
 
-QString longText(int n) { return QString(n, QLatin1Char('x')); }
+QString longText(int n) {
+    return QString(n, QLatin1Char('x'));
+}
 
-const std::vector<BadInput> &badInputs()
-{
+const std::vector<BadInput> &badInputs() {
     static const std::vector<BadInput> cases = {
         {"hunter first name of 36 characters",
          [](DataStore &s) {
@@ -376,8 +369,7 @@ class tst_StoreOperations : public QObject {
     Q_OBJECT
 
 private slots:
-    void hunterRoundTrip()
-    {
+    void hunterRoundTrip() {
         TestProgram program;
         DataStore store;
         HunterFields f = hunter("H-1", "ann", "lee");
@@ -413,8 +405,7 @@ private slots:
         QVERIFY(store.GetHunters()->isEmpty());
     }
 
-    void weaponRoundTrip()
-    {
+    void weaponRoundTrip() {
         TestProgram program;
         DataStore store;
         WeaponText t = weapon("W-1");
@@ -451,8 +442,7 @@ private slots:
         QVERIFY(store.GetWeapons()->isEmpty());
     }
 
-    void killRoundTrip()
-    {
+    void killRoundTrip() {
         TestProgram program;
         DataStore store;
         KillText t = kill("K-1", "Ann Lee");
@@ -460,19 +450,19 @@ private slots:
         QDate day(2025, 11, 3);
         QVERIFY2(store.AddKill(t, n, day), qPrintable(store.lastError().description));
         auto row = rowWith(store.GetKills(), "KillID", "K-1");
-        for (const auto &[pos, field] : std::initializer_list<std::pair<int, const char *>>{
-                 {KillPos::Hunter, "Hunter"},
-                 {KillPos::Animal, "Animal"},
-                 {KillPos::Location, "Location"},
-                 {KillPos::Weather, "Weather"},
-                 {KillPos::Weapon, "Weapon"},
-                 {KillPos::CalGauge, "CalGauge"},
-                 {KillPos::Bullet, "Bullet"},
-                 {KillPos::WType, "WType"},
-                 {KillPos::BCPoints, "BCPoints"},
-                 {KillPos::DType, "DType"},
-                 {KillPos::GPS, "GPS"},
-                 {KillPos::Notes, "Notes"}})
+        for (const auto &[pos, field] :
+             std::initializer_list<std::pair<int, const char *>>{{KillPos::Hunter, "Hunter"},
+                                                                 {KillPos::Animal, "Animal"},
+                                                                 {KillPos::Location, "Location"},
+                                                                 {KillPos::Weather, "Weather"},
+                                                                 {KillPos::Weapon, "Weapon"},
+                                                                 {KillPos::CalGauge, "CalGauge"},
+                                                                 {KillPos::Bullet, "Bullet"},
+                                                                 {KillPos::WType, "WType"},
+                                                                 {KillPos::BCPoints, "BCPoints"},
+                                                                 {KillPos::DType, "DType"},
+                                                                 {KillPos::GPS, "GPS"},
+                                                                 {KillPos::Notes, "Notes"}})
             QCOMPARE(row.value(field).toString(), t[std::size_t(pos)]);
         QCOMPARE(row.value("KillDate").toDate(), day);
         QCOMPARE(row.value("Weight").toInt(), -32768);
@@ -497,8 +487,7 @@ private slots:
         QVERIFY(store.GetKills()->isEmpty());
     }
 
-    void clubRoundTrip()
-    {
+    void clubRoundTrip() {
         TestProgram program;
         DataStore store;
         ClubText t = club("C-1");
@@ -506,18 +495,18 @@ private slots:
         Dues dues = 350.5f;
         QVERIFY2(store.AddClub(t, d, dues), qPrintable(store.lastError().description));
         auto row = rowWith(store.GetClubs(), "ClubID", "C-1");
-        for (const auto &[pos, field] : std::initializer_list<std::pair<int, const char *>>{
-                 {ClubPos::ClubName, "ClubName"},
-                 {ClubPos::Add1, "Add1"},
-                 {ClubPos::Add2, "Add2"},
-                 {ClubPos::City, "City"},
-                 {ClubPos::State, "State"},
-                 {ClubPos::Zip, "Zip"},
-                 {ClubPos::Phone1, "Phone1"},
-                 {ClubPos::Phone2, "Phone2"},
-                 {ClubPos::Manager, "Manager"},
-                 {ClubPos::DuesPaid, "DuesPaid"},
-                 {ClubPos::Notes, "Notes"}})
+        for (const auto &[pos, field] :
+             std::initializer_list<std::pair<int, const char *>>{{ClubPos::ClubName, "ClubName"},
+                                                                 {ClubPos::Add1, "Add1"},
+                                                                 {ClubPos::Add2, "Add2"},
+                                                                 {ClubPos::City, "City"},
+                                                                 {ClubPos::State, "State"},
+                                                                 {ClubPos::Zip, "Zip"},
+                                                                 {ClubPos::Phone1, "Phone1"},
+                                                                 {ClubPos::Phone2, "Phone2"},
+                                                                 {ClubPos::Manager, "Manager"},
+                                                                 {ClubPos::DuesPaid, "DuesPaid"},
+                                                                 {ClubPos::Notes, "Notes"}})
             QCOMPARE(row.value(field).toString(), t[std::size_t(pos)]);
         QCOMPARE(row.value("SeasonOpens").toDate(), d[ClubDatePos::SeasonOpens]);
         QCOMPARE(row.value("SeasonEnds").toDate(), d[ClubDatePos::SeasonEnds]);
@@ -536,8 +525,7 @@ private slots:
         QVERIFY(store.GetClubs()->isEmpty());
     }
 
-    void animalsAndWeather()
-    {
+    void animalsAndWeather() {
         TestProgram program;
         DataStore store;
         auto deer = animal("A-1", "Whitetail Deer");
@@ -558,8 +546,7 @@ private slots:
         QVERIFY(weather->isEmpty());
     }
 
-    void ownerKeepsOneRow()
-    {
+    void ownerKeepsOneRow() {
         TestProgram program;
         DataStore store;
         RowSetPtr none = store.GetOwner();
@@ -589,20 +576,28 @@ private slots:
         QCOMPARE(rows->value("OneUse").toInt(), 1);
     }
 
-    void ownerNameSplit_data()
-    {
+    void ownerNameSplit_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("fname");
         QTest::addColumn<QString>("lname");
-        QTest::newRow("first and last") << "Pat Quill" << "Pat" << "Quill";
-        QTest::newRow("one word") << "Cher" << "Cher" << "";
-        QTest::newRow("three words") << "Jo Ann Marsh" << "Jo" << "Ann Marsh";
-        QTest::newRow("double space inside") << "Pat  Quill" << "Pat" << "Quill";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("first and last") << "Pat Quill"
+                                        << "Pat"
+                                        << "Quill";
+        QTest::newRow("one word") << "Cher"
+                                  << "Cher"
+                                  << "";
+        QTest::newRow("three words") << "Jo Ann Marsh"
+                                     << "Jo"
+                                     << "Ann Marsh";
+        QTest::newRow("double space inside") << "Pat  Quill"
+                                             << "Pat"
+                                             << "Quill";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
 
-    void ownerNameSplit()
-    {
+    void ownerNameSplit() {
         QFETCH(QString, name);
         QFETCH(QString, fname);
         QFETCH(QString, lname);
@@ -618,8 +613,7 @@ private slots:
         QCOMPARE(rows->text("LName"), lname);
     }
 
-    void emptyReadsHaveNoRows()
-    {
+    void emptyReadsHaveNoRows() {
         TestProgram program;
         DataStore store;
         for (RowSetPtr rows : {store.GetHunters(), store.GetKills(), store.GetClubs(), store.GetWeapons(),
@@ -635,16 +629,14 @@ private slots:
         }
     }
 
-    void getTableRefusesOtherNumbers_data()
-    {
+    void getTableRefusesOtherNumbers_data() {
         QTest::addColumn<int>("number");
         QTest::newRow("5") << 5;
         QTest::newRow("-1") << -1;
         QTest::newRow("32767") << 32767;
     }
 
-    void getTableRefusesOtherNumbers()
-    {
+    void getTableRefusesOtherNumbers() {
         QFETCH(int, number);
         TestProgram program;
         DataStore store;
@@ -657,8 +649,7 @@ private slots:
         }
     }
 
-    void getTableSeesRows()
-    {
+    void getTableSeesRows() {
         TestProgram program;
         DataStore store;
         auto f = hunter("H-1", "Ann", "Lee");
@@ -670,8 +661,7 @@ private slots:
 
     // --- identifiers ---------------------------------------------------------
 
-    void countersStartEmpty()
-    {
+    void countersStartEmpty() {
         TestProgram program;
         DataStore store;
         QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 0);
@@ -683,8 +673,7 @@ private slots:
         QCOMPARE(store.GetNewHunterID()->fieldNames(), QStringList{"NewHunterID"});
     }
 
-    void countersFollowEachRecordType()
-    {
+    void countersFollowEachRecordType() {
         TestProgram program;
         DataStore store;
         auto h = hunter("H-9", "Ann", "Lee");
@@ -718,8 +707,7 @@ private slots:
         QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 10);
     }
 
-    void identifiersNeverRepeat()
-    {
+    void identifiersNeverRepeat() {
         TestProgram program;
         DataStore store;
         KillInts n{0, 0, 0, 1, 0};
@@ -736,8 +724,7 @@ private slots:
         QCOMPARE(counter(DataStore().GetNewKillID(), "NewKillID"), 3);
     }
 
-    void failedAddLeavesCounter()
-    {
+    void failedAddLeavesCounter() {
         TestProgram program;
         DataStore store;
         auto h = hunter("H-5", longText(36), "Lee");
@@ -747,8 +734,7 @@ private slots:
 
     // --- kills to date -------------------------------------------------------
 
-    void killsToDateFollowTheKills()
-    {
+    void killsToDateFollowTheKills() {
         TestProgram program;
         DataStore store;
         auto ann = hunter("H-1", "Ann", "Lee");
@@ -786,20 +772,26 @@ private slots:
         QCOMPARE(killsOf(store, "H-3"), 2);
     }
 
-    void renameCarriesKills_data()
-    {
+    void renameCarriesKills_data() {
         QTest::addColumn<QString>("otherHunter"); // another stored hunter's name, or empty
         QTest::addColumn<QString>("newName");
         QTest::addColumn<QString>("killsBearName");
         QTest::addColumn<int>("renamedKills");
-        QTest::newRow("corrected spelling carries the kills") << "" << "Ann Leigh" << "Ann Leigh" << 5;
-        QTest::newRow("old name still borne by another hunter") << "Ann Lee" << "Ann Leigh" << "Ann Lee" << 0;
-        QTest::newRow("unrelated other hunter") << "Bo Reed" << "Ann Leigh" << "Ann Leigh" << 5;
-        QTest::newRow("name unchanged") << "" << "Ann Lee" << "Ann Lee" << 5;
+        QTest::newRow("corrected spelling carries the kills") << ""
+                                                              << "Ann Leigh"
+                                                              << "Ann Leigh" << 5;
+        QTest::newRow("old name still borne by another hunter") << "Ann Lee"
+                                                                << "Ann Leigh"
+                                                                << "Ann Lee" << 0;
+        QTest::newRow("unrelated other hunter") << "Bo Reed"
+                                                << "Ann Leigh"
+                                                << "Ann Leigh" << 5;
+        QTest::newRow("name unchanged") << ""
+                                        << "Ann Lee"
+                                        << "Ann Lee" << 5;
     }
 
-    void renameCarriesKills()
-    {
+    void renameCarriesKills() {
         QFETCH(QString, otherHunter);
         QFETCH(QString, newName);
         QFETCH(QString, killsBearName);
@@ -836,8 +828,7 @@ private slots:
 
     // --- text stored as typed ------------------------------------------------
 
-    void textStoredAsTyped_data()
-    {
+    void textStoredAsTyped_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("apostrophe") << "O'Brien";
         QTest::newRow("double quotes") << "\"Big\" Joe";
@@ -852,8 +843,7 @@ private slots:
         QTest::newRow("inner spaces kept") << "Ann   Lee";
     }
 
-    void textStoredAsTyped()
-    {
+    void textStoredAsTyped() {
         QFETCH(QString, text);
         TestProgram program;
         DataStore store;
@@ -870,15 +860,13 @@ private slots:
 
     // --- refusals ------------------------------------------------------------
 
-    void badInputIsRefused_data()
-    {
+    void badInputIsRefused_data() {
         QTest::addColumn<int>("index");
         for (std::size_t i = 0; i < badInputs().size(); ++i)
             QTest::newRow(badInputs()[i].name) << int(i);
     }
 
-    void badInputIsRefused()
-    {
+    void badInputIsRefused() {
         QFETCH(int, index);
         const BadInput &bad = badInputs()[std::size_t(index)];
         TestProgram program;
@@ -918,8 +906,7 @@ private slots:
         QCOMPARE(store.lastError().number, 0);
     }
 
-    void failureMidWriteLeavesNothing_data()
-    {
+    void failureMidWriteLeavesNothing_data() {
         QTest::addColumn<QString>("refusal");
         QTest::newRow("counter refused after the row was added")
             << "CREATE TRIGGER refuse BEFORE UPDATE ON tblCounters BEGIN SELECT RAISE(ABORT, 'counter refused'); END;";
@@ -927,8 +914,7 @@ private slots:
             << "CREATE TRIGGER refuse BEFORE UPDATE OF Kills ON tblHunters BEGIN SELECT RAISE(ABORT, 'no'); END;";
     }
 
-    void failureMidWriteLeavesNothing()
-    {
+    void failureMidWriteLeavesNothing() {
         QFETCH(QString, refusal);
         TestProgram program;
         DataStore store;
@@ -948,8 +934,7 @@ private slots:
         QCOMPARE(killsOf(store, "H-1"), 2);
     }
 
-    void instancesKeepTheirOwnError()
-    {
+    void instancesKeepTheirOwnError() {
         TestProgram program;
         DataStore failing, other;
         QString missing = "H-42";

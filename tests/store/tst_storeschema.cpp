@@ -7,8 +7,7 @@
 
 namespace {
 
-QStringList columnsOf(store::Connection &c, const QString &table)
-{
+QStringList columnsOf(store::Connection &c, const QString &table) {
     // A pragma's argument cannot be bound: one constant text per table.
     static const QHash<QString, const char *> pragmas{
         {QStringLiteral("tblHunters"), "PRAGMA table_info(tblHunters);"},
@@ -32,48 +31,42 @@ class tst_StoreSchema : public QObject {
     Q_OBJECT
 
 private slots:
-    void tableFields_data()
-    {
+    void tableFields_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("hunters") << "tblHunters"
-                                 << QStringList{"ID",     "HunterID", "Hunter", "FName",  "LName",  "Add1",
-                                                "Add2",   "City",     "State",  "Zip",    "Phone1", "Phone2",
-                                                "Phone3", "Email",    "Notes",  "Kills",  "AddDate", "ModDate"};
+                                 << QStringList{"ID",     "HunterID", "Hunter", "FName", "LName",   "Add1",
+                                                "Add2",   "City",     "State",  "Zip",   "Phone1",  "Phone2",
+                                                "Phone3", "Email",    "Notes",  "Kills", "AddDate", "ModDate"};
         QTest::newRow("weapons") << "tblWeapons"
-                                 << QStringList{"ID",         "WeaponID", "WeaponType", "Manufacturer",
-                                                "Model",      "CalGauge", "SN",         "Cost",
-                                                "ValueNow",   "DrawLength", "Arrow",    "DrawWeight",
-                                                "DateAccquired", "Notes", "AddDate",    "ModDate"};
+                                 << QStringList{"ID",       "WeaponID",   "WeaponType",    "Manufacturer", "Model",
+                                                "CalGauge", "SN",         "Cost",          "ValueNow",     "DrawLength",
+                                                "Arrow",    "DrawWeight", "DateAccquired", "Notes",        "AddDate",
+                                                "ModDate"};
         QTest::newRow("kills") << "tblKills"
-                               << QStringList{"ID",     "KillID",   "Hunter", "Animal",   "KillDate", "Location",
-                                              "Weather", "Weapon",  "CalGauge", "Bullet", "Weight",   "WType",
-                                              "Rack",   "BCPoints", "Distance", "DType",  "Qty",      "GPS",
-                                              "Notes",  "AddDate",  "ModDate"};
-        QTest::newRow("clubs") << "tblClubs"
-                               << QStringList{"ID",      "ClubID",   "ClubName", "Add1",        "Add2",
-                                              "City",    "State",    "Zip",      "Phone1",      "Phone2",
-                                              "Manager", "DuesPaid", "Dues",     "SeasonOpens", "SeasonEnds",
+                               << QStringList{"ID",      "KillID",   "Hunter",   "Animal", "KillDate", "Location",
+                                              "Weather", "Weapon",   "CalGauge", "Bullet", "Weight",   "WType",
+                                              "Rack",    "BCPoints", "Distance", "DType",  "Qty",      "GPS",
                                               "Notes",   "AddDate",  "ModDate"};
+        QTest::newRow("clubs") << "tblClubs"
+                               << QStringList{"ID",    "ClubID",      "ClubName",   "Add1",   "Add2",    "City",
+                                              "State", "Zip",         "Phone1",     "Phone2", "Manager", "DuesPaid",
+                                              "Dues",  "SeasonOpens", "SeasonEnds", "Notes",  "AddDate", "ModDate"};
         QTest::newRow("animals") << "tblAnimals" << QStringList{"AnimalID", "Animal"};
         QTest::newRow("weather") << "tblWeather" << QStringList{"Weather"};
-        QTest::newRow("owner") << "tblOwner"
-                               << QStringList{"Hunter", "FName", "LName", "Add1",  "Add2", "City",
-                                              "State",  "Zip",   "Phone1", "EMail", "URL",  "OneUse"};
+        QTest::newRow("owner") << "tblOwner" << QStringList{"Hunter", "FName", "LName",  "Add1",  "Add2", "City",
+                                                            "State",  "Zip",   "Phone1", "EMail", "URL",  "OneUse"};
     }
 
-    void tableFields()
-    {
+    void tableFields() {
         QFETCH(QString, table);
         QFETCH(QStringList, fields);
         TestProgram program;
-        store::Connection reader(program.databasePath(), TestProgram::password(),
-                                 store::Connection::Access::QueryOnly);
+        store::Connection reader(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
         QCOMPARE(columnsOf(reader, table), fields);
     }
 
-    void readsGiveTheTableFields_data()
-    {
+    void readsGiveTheTableFields_data() {
         QTest::addColumn<int>("table");
         QTest::addColumn<QString>("name");
         QTest::newRow("GetTable hunters") << int(TableNo::Hunters) << "tblHunters";
@@ -83,13 +76,11 @@ private slots:
         QTest::newRow("GetTable clubs") << int(TableNo::Clubs) << "tblClubs";
     }
 
-    void readsGiveTheTableFields()
-    {
+    void readsGiveTheTableFields() {
         QFETCH(int, table);
         QFETCH(QString, name);
         TestProgram program;
-        store::Connection reader(program.databasePath(), TestProgram::password(),
-                                 store::Connection::Access::QueryOnly);
+        store::Connection reader(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
         DataStore store;
         std::int16_t number = std::int16_t(table);
         RowSetPtr rows = store.GetTable(number);
@@ -97,26 +88,22 @@ private slots:
         QVERIFY(rows->bof() && rows->eof());
     }
 
-    void versionAndCounters()
-    {
+    void versionAndCounters() {
         TestProgram program;
-        store::Connection reader(program.databasePath(), TestProgram::password(),
-                                 store::Connection::Access::QueryOnly);
+        store::Connection reader(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
         QCOMPARE(reader.scalar("PRAGMA user_version;"), 1);
         QCOMPARE(reader.scalar("SELECT count(*) FROM tblCounters WHERE Value = 0;"), 5);
         QCOMPARE(reader.scalar("SELECT count(*) FROM tblHunters;"), 0);
     }
 
-    void fileIsEncryptedAndInWalMode()
-    {
+    void fileIsEncryptedAndInWalMode() {
         TestProgram program;
         QFile file(program.databasePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.read(16).startsWith("SQLite format 3"));
         file.close();
         DataStore::open();
-        store::Connection reader(program.databasePath(), TestProgram::password(),
-                                 store::Connection::Access::QueryOnly);
+        store::Connection reader(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
         store::Statement mode = reader.prepare("PRAGMA journal_mode;");
         QVERIFY(mode.step());
         QCOMPARE(mode.text(0), QStringLiteral("wal"));
@@ -125,11 +112,9 @@ private slots:
         QCOMPARE(sync.int64(0), 2); // FULL
     }
 
-    void queryOnlyReaderCannotWrite()
-    {
+    void queryOnlyReaderCannotWrite() {
         TestProgram program;
-        store::Connection reader(program.databasePath(), TestProgram::password(),
-                                 store::Connection::Access::QueryOnly);
+        store::Connection reader(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
         try {
             reader.exec("DELETE FROM tblCounters;");
             QFAIL("a query-only connection wrote");
@@ -139,8 +124,7 @@ private slots:
         QCOMPARE(reader.scalar("SELECT count(*) FROM tblCounters;"), 5);
     }
 
-    void createRefusesAnExistingFile()
-    {
+    void createRefusesAnExistingFile() {
         TestProgram program;
         const QByteArray before = [&] {
             QFile f(program.databasePath());
@@ -154,16 +138,14 @@ private slots:
         QVERIFY(QDir(program.file(QStringLiteral("/mdb"))).entryList(QDir::Files | QDir::Hidden).size() == 1);
     }
 
-    void createFailsCleanly_data()
-    {
+    void createFailsCleanly_data() {
         QTest::addColumn<QString>("relative");
         QTest::addColumn<QString>("password");
         QTest::newRow("folder missing") << "/nowhere/hunter.mdb" << TestProgram::password();
         QTest::newRow("no password") << "/mdb/hunter.mdb" << QString();
     }
 
-    void createFailsCleanly()
-    {
+    void createFailsCleanly() {
         QFETCH(QString, relative);
         QFETCH(QString, password);
         TestProgram program(false);
@@ -172,8 +154,7 @@ private slots:
         QVERIFY(QDir(program.file(QStringLiteral("/mdb"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
-    void makerToolWithoutPasswordMakesNothing()
-    {
+    void makerToolWithoutPasswordMakesNothing() {
         const QString tool = QStringLiteral(TALLOWBY_BINARY_DIR) + QStringLiteral("/tallowby-mkdb");
         if (!QFileInfo::exists(tool))
             QSKIP("tallowby-mkdb is not built");
@@ -190,8 +171,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(program.databasePath()));
     }
 
-    void makerToolMakesOnlyWhenAbsent()
-    {
+    void makerToolMakesOnlyWhenAbsent() {
         const QString tool = QStringLiteral(TALLOWBY_BINARY_DIR) + QStringLiteral("/tallowby-mkdb");
         if (!QFileInfo::exists(tool))
             QSKIP("tallowby-mkdb is not built");
