@@ -226,6 +226,11 @@ private:
                 startSkipping();
             return;
         }
+        if (w == "bin") { // raw bytes follow; they are never text
+            if (hasParam && param > 0)
+                m_pos += std::min<qsizetype>(param, m_in.size() - m_pos);
+            return;
+        }
         // Keywords other than \u count as one skipped character after \uN.
         if (m_skipChars > 0 && w != "u") {
             --m_skipChars;

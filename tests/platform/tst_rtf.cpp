@@ -107,6 +107,7 @@ private slots:
             << QStringLiteral(u"body");
         QTest::newRow("unknown starred destination skipped")
             << QByteArray(R"({\rtf1 a{\*\unheard {nested} words}b})") << QStringLiteral(u"ab");
+        QTest::newRow("binary data skipped") << QByteArray("{\\rtf1 a{\\*\\blob\\bin4 }{\\}}b}") << QStringLiteral(u"ab");
         QTest::newRow("unknown control word ignored") << QByteArray(R"({\rtf1 a\frobnicate42 b})") << QStringLiteral(u"ab");
         QTest::newRow("white space after the last brace") << QByteArray("{\\rtf1 a}\r\n\0", 12) << QStringLiteral(u"a");
     }
