@@ -703,8 +703,9 @@ private:
         // can reach sizes no picture has; draw nothing until they come back.
         const QTransform full = m_logical * m_device;
         auto sane = [](double v, double limit) { return std::isfinite(v) && std::abs(v) <= limit; };
-        m_sane = sane(full.m11(), 1e6) && sane(full.m22(), 1e6) && sane(full.dx(), 1e8) && sane(full.dy(), 1e8)
-                 && std::abs(full.m11()) >= 1e-6 && std::abs(full.m22()) >= 1e-6;
+        const double scaleX = std::hypot(full.m11(), full.m12()), scaleY = std::hypot(full.m21(), full.m22());
+        m_sane = sane(scaleX, 1e6) && sane(scaleY, 1e6) && sane(full.dx(), 1e8) && sane(full.dy(), 1e8)
+                 && scaleX >= 1e-6 && scaleY >= 1e-6;
         if (m_sane)
             m_p.setWorldTransform(full);
     }

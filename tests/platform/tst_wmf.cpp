@@ -187,6 +187,23 @@ private slots:
         QVERIFY(isWhite(img.pixel(250, 250)));
     }
 
+    void paint_followsThePaintersTransform()
+    {
+        // Turned a quarter round about the centre, the square that reaches
+        // the left edge reaches the right one instead.
+        const WmfImage pic = WmfImage::fromData(redSquare());
+        QImage img(100, 100, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.translate(50, 50);
+        p.rotate(90);
+        p.translate(-50, -50);
+        pic.paint(p, QRectF(0, 0, 100, 100));
+        p.end();
+        QVERIFY(isRed(img.pixel(70, 30)));
+        QVERIFY(isWhite(img.pixel(30, 30)));
+    }
+
     void plainHeader_usesTheWindow()
     {
         const QByteArray data =
