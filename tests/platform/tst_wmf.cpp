@@ -189,8 +189,8 @@ private slots:
 
     void paint_followsThePaintersTransform()
     {
-        // Turned a quarter round about the centre, the square that reaches
-        // the left edge reaches the right one instead.
+        // Turned a quarter round clockwise about the centre, the square up
+        // and left of the centre moves up and right of it.
         const WmfImage pic = WmfImage::fromData(redSquare());
         QImage img(100, 100, QImage::Format_RGB32);
         img.fill(Qt::white);
