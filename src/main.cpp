@@ -1,11 +1,31 @@
+#include "app/Globals.h"
 #include "app/Startup.h"
 
 #include <QApplication>
 
+namespace {
+// Releases the store before the application object goes.
+void releaseStore()
+{
+    app::CloseSharedRowSet();
+    app::DataStore.reset();
+    ::DataStore::closeShared();
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    if (!app::Main())
+    application.setApplicationName(QStringLiteral("Tallowby"));
+
+    // The windows start-up opens (main window, splash, first-use owner
+    // window) are plugged in here; see app/Startup.h.
+
+    if (!app::Main()) {
+        releaseStore();
         return 1;
-    return application.exec();
+    }
+    const int code = application.exec();
+    releaseStore();
+    return code;
 }

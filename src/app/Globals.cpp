@@ -4,14 +4,18 @@
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
 
-#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace app {
@@ -38,6 +42,24 @@ QString trimSpaces(const QString &s)
     while (e > b && s.at(e - 1) == QLatin1Char(' '))
         --e;
     return s.mid(b, e - b);
+}
+// Lets the interface handle its events as they come, returning after some
+// arrived or after `msecs`, without keeping the processor busy.
+void waitForEvents(int msecs)
+{
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(unsigned(msecs));
+        return;
+    }
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(msecs);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+bool isPartOfOtherControl(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    return qobject_cast<const QAbstractSpinBox *>(parent) || qobject_cast<const QComboBox *>(parent);
 }
 } // namespace
 
@@ -70,6 +92,9 @@ void TrimAllTextFields(QWidget *window)
     for (QWidget *w : widgets) {
         try {
             if (auto *line = qobject_cast<QLineEdit *>(w)) {
+                // The editor inside a date picker, spin box or drop-down belongs to that control.
+                if (isPartOfOtherControl(line))
+                    continue;
                 const QString t = trimSpaces(line->text());
                 if (t != line->text())
                     line->setText(t);
@@ -91,15 +116,19 @@ void TrimAllTextFields(QWidget *window)
 
 bool Pause(int seconds)
 {
-    const auto truncated = [](const QDateTime &t) { return t.toSecsSinceEpoch(); };
-    const qint64 start = truncated(Clock::now());
+    qint64 start = Clock::now().toSecsSinceEpoch();
     for (;;) {
-        const qint64 elapsed = truncated(Clock::now()) - start;
-        if (elapsed > seconds)
+        const QDateTime now = Clock::now();
+        const qint64 second = now.toSecsSinceEpoch();
+        // A clock set back would otherwise stretch the pause by the same amount.
+        if (second < start)
+            start = second;
+        if (second - start > seconds)
             break;
-        // Wait for events or a short tick instead of spinning the processor.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
+        // Sleep until the boundary that ends the pause, waking for every event
+        // meanwhile; look at the clock again at least every 50 ms.
+        const qint64 untilEnd = (start + seconds + 1) * 1000 - now.toMSecsSinceEpoch();
+        waitForEvents(int(std::clamp<qint64>(untilEnd, 1, 50)));
     }
     return true;
 }
@@ -122,6 +151,8 @@ void ShutDown()
     Pointer::defaultPointer();
     if (processExit())
         processExit()(0);
+    // At once: open windows are destroyed without their closing steps.
+    std::fflush(nullptr);
     std::_Exit(0);
 }
 

@@ -1,6 +1,283 @@
-// Placeholder until start-up lands.
 #include "app/Startup.h"
 
-bool app::Main() { return false; }
-bool app::CheckDatabase() { return false; }
-void app::LoadOwnerInfo() {}
+#include "app/ChildWindows.h"
+#include "app/ErrorLog.h"
+#include "app/Globals.h"
+#include "platform/AppInfo.h"
+#include "platform/Dialogs.h"
+#include "platform/Pointer.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <cmath>
+
+namespace app {
+
+std::function<QMainWindow *()> loadMainWindow = loadPlainMainWindow;
+std::function<void()> runSplash;
+std::function<void()> showOwnerWindowModal;
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+const QString startupProcedure = QStringLiteral("SubMain Load Procedure");
+
+QString &helpFilePath()
+{
+    static QString path;
+    return path;
+}
+
+QPointer<QMainWindow> &loadedMainWindow()
+{
+    static QPointer<QMainWindow> w;
+    return w;
+}
+
+// Steps whose failure start-up passes over.
+template <class F> void passOver(F &&step)
+{
+    try {
+        step();
+    } catch (const std::exception &) {
+    }
+}
+
+// The start-up error handling. Returns true when start-up goes on with the
+// next step (file-not-found and path errors), false when it stops.
+bool handleStartupError(int number, const QString &description, bool mayPassOver)
+{
+    Pointer::hourglass();
+    if (mayPassOver && (number == ErrorNumber::FileNotFound || number == ErrorNumber::PathFileAccess))
+        return true;
+    ErrorLog::write(number, description, startupProcedure);
+    Pointer::arrow();
+    ErrorProcName = startupProcedure;
+    Dialogs::show(QStringLiteral("ERROR #") + QString::number(number) + crlf + crlf + description + crlf +
+                      QStringLiteral("In the: ModMain code module") + crlf + QStringLiteral("Procedure: ") +
+                      ErrorProcName,
+                  Dialogs::Ok, Dialogs::Critical, AppInfo::title());
+    return false;
+}
+
+// Runs one step from the database check on; false when start-up must stop.
+// Only errors are caught here: the end of the process (ShutDown) passes through.
+bool runStep(const std::function<void()> &step, bool mayPassOver = true)
+{
+    try {
+        step();
+        return true;
+    } catch (const AppError &e) {
+        return handleStartupError(e.number, e.description, mayPassOver);
+    } catch (const std::exception &e) {
+        return handleStartupError(51, QString::fromLocal8Bit(e.what()), mayPassOver);
+    }
+}
+
+void reportMissingDatabase()
+{
+    Pointer::defaultPointer();
+    Dialogs::show(QStringLiteral("Database Not Found.") + crlf + crlf +
+                      QStringLiteral("The database must reside in the folder where it was originally installed."),
+                  Dialogs::Ok, Dialogs::Critical, QStringLiteral(" ERROR - DATABASE NOT FOUND"));
+    ShutDown();
+}
+
+// Opening proves the password before any window reads, so a wrong password or
+// a file that is not this program's database stops start-up with a clear
+// message instead of failing in every window later.
+void openDatabase()
+{
+    if (ProgramFolder::databasePassword().isEmpty())
+        throw AppError(ErrorNumber::ObjectMissing,
+                       QStringLiteral("The database password is not set: tallowby.conf in the program folder needs "
+                                      "a [Database] section with its Password."));
+    ::DataStore::open();
+}
+
+// OneUse as a whole number 0 to 255, a fraction rounded half to even;
+// anything else counts as 0.
+int firstUseFlag(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    bool ok = false;
+    double number = 0;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return 0;
+        number = QLocale().toDouble(text, &ok);
+        if (!ok)
+            number = QLocale::c().toDouble(text, &ok);
+    } else {
+        number = value.toDouble(&ok);
+    }
+    if (!ok || !std::isfinite(number))
+        return 0;
+    double whole = std::floor(number);
+    const double fraction = number - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
+        whole += 1;
+    if (whole < 0 || whole > 255)
+        return 0;
+    return int(whole);
+}
+
+// The owner window runs modally before any other window: the user needs the
+// arrow over it, and start-up goes on with the hourglass afterwards.
+void showOwnerModal()
+{
+    if (!showOwnerWindowModal)
+        return;
+    const bool busy = Pointer::isHourglass();
+    Pointer::arrow();
+    passOver([] { showOwnerWindowModal(); });
+    if (busy)
+        Pointer::hourglass();
+}
+
+} // namespace
+
+QString HelpFile() { return helpFilePath(); }
+
+QMainWindow *mainWindow() { return loadedMainWindow().data(); }
+
+QMainWindow *loadPlainMainWindow()
+{
+    auto *window = new QMainWindow;
+    window->setObjectName(QStringLiteral("frmMain"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto *area = new QMdiArea(window);
+    area->setObjectName(QStringLiteral("mdiArea"));
+    window->setCentralWidget(area);
+    setChildArea(area);
+    window->setWindowTitle(AppInfo::caption(QString()));
+    window->setWindowIcon(QIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
+    window->resize(1024, 768);
+    return window;
+}
+
+void resetStartupWindows()
+{
+    loadMainWindow = loadPlainMainWindow;
+    runSplash = nullptr;
+    showOwnerWindowModal = nullptr;
+}
+
+bool Main()
+{
+    // Steps 1 to 5: a failure is passed over. The clipboard is left as it is:
+    // it may hold what the user copied elsewhere.
+    passOver([] { Pointer::hourglass(); });
+    passOver([] { helpFilePath() = ProgramFolder::file(QStringLiteral("/help/index.html")); });
+    passOver([] {
+        ::DataStore::configure(ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb")),
+                               ProgramFolder::databasePassword());
+    });
+    NewDataStore();
+    // The store is a library linked into the program: nothing to register.
+
+    QPointer<QMainWindow> &main = loadedMainWindow();
+    main = nullptr;
+    const auto stop = [&main] {
+        delete main.data();
+        Pointer::defaultPointer();
+        return false;
+    };
+
+    if (!runStep([] {
+            if (!CheckDatabase())
+                reportMissingDatabase();
+        }))
+        return stop();
+    if (!runStep(openDatabase, false))
+        return stop();
+    const std::function<void()> steps[] = {
+        [] { Pointer::hourglass(); },
+        [] { LoadOwnerInfo(); },
+        [&main] { main = loadMainWindow ? loadMainWindow() : nullptr; },
+        [] {
+            if (runSplash)
+                runSplash();
+        },
+        [] { QCoreApplication::processEvents(); },
+        [] { Pointer::arrow(); },
+    };
+    for (const auto &step : steps)
+        if (!runStep(step))
+            return stop();
+    if (!runStep(
+            [&main] {
+                if (!main)
+                    throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The main window could not be loaded."));
+                main->show();
+            },
+            false))
+        return stop();
+    return true;
+}
+
+bool CheckDatabase()
+{
+    passOver([] { Pointer::hourglass(); });
+    passOver([] {
+        const QString folder = ProgramFolder::path();
+        if (QDir::currentPath() != folder)
+            QDir::setCurrent(folder);
+    });
+    bool found = true;
+    try {
+        found = QFileInfo(ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb"))).isFile();
+    } catch (const std::exception &) {
+        found = true;
+    }
+    passOver([] { Pointer::arrow(); });
+    return found;
+}
+
+void LoadOwnerInfo()
+{
+    passOver([] {
+        SharedRowSet = std::make_shared<RowSet>();
+        if (!DataStore)
+            throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable not set"));
+        SharedRowSet = DataStore->GetOwner();
+    });
+
+    bool noOwner = true;
+    passOver([&noOwner] { noOwner = !SharedRowSet || SharedRowSet->isEmpty(); });
+    if (noOwner) {
+        showOwnerModal();
+        CloseSharedRowSet();
+        return;
+    }
+
+    const RowSet &row = *SharedRowSet;
+    // A Null field adds nothing; a field that cannot be read leaves the text as it was.
+    passOver([&row] {
+        OwnerName = row.value(QStringLiteral("FName")).toString() + QLatin1Char(' ') +
+                    row.value(QStringLiteral("LName")).toString();
+    });
+    passOver([&row] {
+        OwnerCityLine = row.value(QStringLiteral("City")).toString() + QStringLiteral(", ") +
+                        row.value(QStringLiteral("State")).toString() + QLatin1Char(' ') +
+                        row.value(QStringLiteral("Zip")).toString();
+    });
+    int firstUse = 0;
+    passOver([&row, &firstUse] { firstUse = firstUseFlag(row.value(QStringLiteral("OneUse"))); });
+
+    if (firstUse == 0)
+        showOwnerModal();
+    CloseSharedRowSet();
+    passOver([] { Pointer::defaultPointer(); });
+}
+
+} // namespace app

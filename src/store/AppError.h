@@ -24,4 +24,15 @@ constexpr int PrinterError = 482;
 constexpr int PrinterNotAvailable = 484;
 constexpr int NoCurrentRecord = 3021;
 constexpr int DuplicateKey = 35602;
+// The store's own refusals and database failures.
+constexpr int InvalidArgument = 5;
+constexpr int DuplicateValue = 3022;
+constexpr int ReadOnlyDatabase = 3027;
+constexpr int DiskError = 3043;
+constexpr int DatabaseDamaged = 3049;
+constexpr int CannotOpenDatabase = 3051;
+constexpr int DatabaseFailure = 3146;
+constexpr int FieldTooSmall = 3163;
+constexpr int RecordNotFound = 3167;
+constexpr int RecordLocked = 3260;
 } // namespace ErrorNumber

@@ -1,2 +1,712 @@
-// Placeholder until the store lands.
 #include "store/DataStore.h"
+
+#include "store/Connection.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cmath>
+#include <mutex>
+
+using store::Connection;
+using store::StatementUse;
+using store::Transaction;
+
+namespace {
+
+// --- the one connection of the process ----------------------------------
+
+struct Shared {
+    std::recursive_mutex mutex;
+    QString path;
+    QString password;
+    std::unique_ptr<Connection> connection;
+};
+
+Shared &shared()
+{
+    static Shared s;
+    return s;
+}
+
+// Opens on first use; the caller holds the mutex.
+Connection &connection()
+{
+    Shared &s = shared();
+    if (!s.connection) {
+        if (s.path.isEmpty())
+            throw AppError(ErrorNumber::CannotOpenDatabase,
+                           QStringLiteral("The database file could not be opened: no database file is set."));
+        auto c = std::make_unique<Connection>(s.path, s.password, Connection::Access::ReadWrite);
+        store::schema::verify(*c);
+        // A damaged file is refused here, before anything can write to it.
+        bool whole = false;
+        try {
+            StatementUse check(c->cached("PRAGMA quick_check;"));
+            whole = check->step() && check->text(0) == QLatin1String("ok");
+        } catch (const AppError &) {
+            // A page that cannot be read or decrypted is damage too.
+        }
+        if (!whole)
+            throw AppError(ErrorNumber::DatabaseDamaged,
+                           QStringLiteral("The database file is damaged and could not be opened."));
+        // Only now that the file is proven may anything write to it.
+        c->exec("PRAGMA journal_mode=WAL;");
+        s.connection = std::move(c);
+    }
+    return *s.connection;
+}
+
+// --- input rules -----------------------------------------------------------
+
+struct Limit {
+    int pos;
+    const char *field;
+    int max;
+};
+
+// A kill names its hunter by the full name: first name, one space, last name.
+constexpr int FullNameMax = 35 + 1 + 35;
+constexpr int NotesMax = 255;
+
+constexpr Limit HunterLimits[] = {
+    {HunterPos::FName, "FName", 35},   {HunterPos::LName, "LName", 35},   {HunterPos::Add1, "Add1", 35},
+    {HunterPos::Add2, "Add2", 35},     {HunterPos::City, "City", 35},     {HunterPos::State, "State", 10},
+    {HunterPos::Zip, "Zip", 10},       {HunterPos::Phone1, "Phone1", 35}, {HunterPos::Phone2, "Phone2", 35},
+    {HunterPos::Email, "Email", 35},   {HunterPos::Hunter, "Hunter", FullNameMax},
+    {HunterPos::Notes, "Notes", NotesMax},
+};
+
+constexpr Limit WeaponLimits[] = {
+    {WeaponPos::WeaponType, "WeaponType", 35}, {WeaponPos::Manufacturer, "Manufacturer", 35},
+    {WeaponPos::Model, "Model", 35},           {WeaponPos::CalGauge, "CalGauge", 35},
+    {WeaponPos::SN, "SN", 35},                 {WeaponPos::DrawLength, "DrawLength", 10},
+    {WeaponPos::DrawWeight, "DrawWeight", 10}, {WeaponPos::Arrow, "Arrow", 35},
+    {WeaponPos::Notes, "Notes", NotesMax},
+};
+
+constexpr Limit KillLimits[] = {
+    {KillPos::Hunter, "Hunter", FullNameMax}, {KillPos::Animal, "Animal", 35},   {KillPos::Location, "Location", 50},
+    {KillPos::Weather, "Weather", 50},        {KillPos::Weapon, "Weapon", 35},   {KillPos::CalGauge, "CalGauge", 35},
+    {KillPos::Bullet, "Bullet", 35},          {KillPos::WType, "WType", 10},     {KillPos::BCPoints, "BCPoints", 7},
+    {KillPos::DType, "DType", 10},            {KillPos::GPS, "GPS", 50},         {KillPos::Notes, "Notes", NotesMax},
+};
+
+constexpr Limit ClubLimits[] = {
+    {ClubPos::ClubName, "ClubName", 35}, {ClubPos::Add1, "Add1", 35},         {ClubPos::Add2, "Add2", 35},
+    {ClubPos::City, "City", 35},         {ClubPos::State, "State", 10},       {ClubPos::Zip, "Zip", 10},
+    {ClubPos::Phone1, "Phone1", 35},     {ClubPos::Phone2, "Phone2", 35},     {ClubPos::Manager, "Manager", 35},
+    {ClubPos::DuesPaid, "DuesPaid", 10}, {ClubPos::Notes, "Notes", NotesMax},
+};
+
+constexpr Limit AnimalLimits[] = {{AnimalPos::Animal, "Animal", 35}};
+
+// The owner's name, address and city boxes have no limit of their own.
+constexpr Limit OwnerLimits[] = {
+    {OwnerPos::Hunter, "Hunter", 255}, {OwnerPos::Add1, "Add1", 255},  {OwnerPos::Add2, "Add2", 255},
+    {OwnerPos::City, "City", 255},     {OwnerPos::State, "State", 10}, {OwnerPos::Zip, "Zip", 10},
+    {OwnerPos::Phone1, "Phone1", 25},  {OwnerPos::EMail, "EMail", 35}, {OwnerPos::URL, "URL", 35},
+};
+
+template <typename Array, std::size_t N>
+void checkLengths(const Array &values, const Limit (&limits)[N])
+{
+    for (const Limit &l : limits) {
+        const QString &v = values[std::size_t(l.pos)];
+        if (v.size() > l.max)
+            throw AppError(ErrorNumber::FieldTooSmall,
+                           QStringLiteral("The field is too small to accept the amount of data you attempted to "
+                                          "add. %1 takes at most %2 characters; %3 were given.")
+                               .arg(QLatin1String(l.field))
+                               .arg(l.max)
+                               .arg(v.size()));
+    }
+}
+
+void requireIdentifier(const QString &id)
+{
+    if (id.isEmpty())
+        throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("No record identifier was given."));
+}
+
+// The number of a new identifier ("H-12" -> 12) for a record of `prefix`.
+std::int64_t identifierNumber(const QString &id, const char *prefix)
+{
+    requireIdentifier(id);
+    const QLatin1String p(prefix);
+    const QString digits = id.mid(p.size());
+    bool ok = id.startsWith(p) && !digits.isEmpty() && digits.size() <= 10;
+    for (const QChar c : digits)
+        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const std::int64_t n = ok ? digits.toLongLong() : -1;
+    // The next identifier is made as a 32-bit number one above the counter.
+    if (n < 0 || n >= INT32_MAX)
+        throw AppError(ErrorNumber::InvalidArgument,
+                       QStringLiteral("The record identifier \"%1\" is not valid: it must be %2 followed by a number.")
+                           .arg(id, p));
+    return n;
+}
+
+double money(float amount, const char *field)
+{
+    if (!std::isfinite(amount))
+        throw AppError(ErrorNumber::Overflow, QStringLiteral("%1 is not a valid amount.").arg(QLatin1String(field)));
+    return double(amount);
+}
+
+AppError notFound(const QString &id)
+{
+    return AppError(ErrorNumber::RecordNotFound, QStringLiteral("The record %1 was not found.").arg(id));
+}
+
+AppError alreadyStored(const QString &id)
+{
+    return AppError(ErrorNumber::DuplicateValue,
+                    QStringLiteral("A record with the identifier %1 is already stored.").arg(id));
+}
+
+QDate today() { return QDate::currentDate(); }
+
+// --- SQL -------------------------------------------------------------------
+
+constexpr char RaiseCounter[] = "UPDATE tblCounters SET Value = ?2 WHERE Name = ?1 AND Value < ?2;";
+
+constexpr char HunterExists[] = "SELECT 1 FROM tblHunters WHERE HunterID = ?1;";
+constexpr char InsertHunter[] =
+    "INSERT INTO tblHunters (HunterID, Hunter, FName, LName, Add1, Add2, City, State, Zip, Phone1, Phone2, Email,"
+    " Notes, AddDate, ModDate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?14);";
+constexpr char HunterName[] = "SELECT Hunter FROM tblHunters WHERE HunterID = ?1;";
+constexpr char UpdateHunterRow[] =
+    "UPDATE tblHunters SET Hunter = ?2, FName = ?3, LName = ?4, Add1 = ?5, Add2 = ?6, City = ?7, State = ?8,"
+    " Zip = ?9, Phone1 = ?10, Phone2 = ?11, Email = ?12, Notes = ?13, ModDate = ?14 WHERE HunterID = ?1;";
+constexpr char OthersNamed[] = "SELECT count(*) FROM tblHunters WHERE Hunter = ?1 AND HunterID <> ?2;";
+constexpr char RenameKills[] = "UPDATE tblKills SET Hunter = ?2, ModDate = ?3 WHERE Hunter = ?1;";
+constexpr char DeleteHunterRow[] = "DELETE FROM tblHunters WHERE HunterID = ?1;";
+
+constexpr char WeaponExists[] = "SELECT 1 FROM tblWeapons WHERE WeaponID = ?1;";
+constexpr char InsertWeapon[] =
+    "INSERT INTO tblWeapons (WeaponID, WeaponType, Manufacturer, Model, CalGauge, SN, Cost, ValueNow, DrawLength,"
+    " Arrow, DrawWeight, DateAccquired, Notes, AddDate, ModDate)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?14);";
+constexpr char UpdateWeaponRow[] =
+    "UPDATE tblWeapons SET WeaponType = ?2, Manufacturer = ?3, Model = ?4, CalGauge = ?5, SN = ?6, Cost = ?7,"
+    " ValueNow = ?8, DrawLength = ?9, Arrow = ?10, DrawWeight = ?11, DateAccquired = ?12, Notes = ?13,"
+    " ModDate = ?14 WHERE WeaponID = ?1;";
+constexpr char DeleteWeaponRow[] = "DELETE FROM tblWeapons WHERE WeaponID = ?1;";
+
+constexpr char KillExists[] = "SELECT 1 FROM tblKills WHERE KillID = ?1;";
+constexpr char InsertKill[] =
+    "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Location, Weather, Weapon, CalGauge, Bullet, Weight,"
+    " WType, Rack, BCPoints, Distance, DType, Qty, GPS, Notes, AddDate, ModDate)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?19);";
+constexpr char UpdateKillRow[] =
+    "UPDATE tblKills SET Hunter = ?2, Animal = ?3, KillDate = ?4, Location = ?5, Weather = ?6, Weapon = ?7,"
+    " CalGauge = ?8, Bullet = ?9, Weight = ?10, WType = ?11, Rack = ?12, BCPoints = ?13, Distance = ?14,"
+    " DType = ?15, Qty = ?16, GPS = ?17, Notes = ?18, ModDate = ?19 WHERE KillID = ?1;";
+constexpr char DeleteKillRow[] = "DELETE FROM tblKills WHERE KillID = ?1;";
+
+constexpr char ClubExists[] = "SELECT 1 FROM tblClubs WHERE ClubID = ?1;";
+constexpr char InsertClub[] =
+    "INSERT INTO tblClubs (ClubID, ClubName, Add1, Add2, City, State, Zip, Phone1, Phone2, Manager, DuesPaid, Dues,"
+    " SeasonOpens, SeasonEnds, Notes, AddDate, ModDate)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?16);";
+constexpr char UpdateClubRow[] =
+    "UPDATE tblClubs SET ClubName = ?2, Add1 = ?3, Add2 = ?4, City = ?5, State = ?6, Zip = ?7, Phone1 = ?8,"
+    " Phone2 = ?9, Manager = ?10, DuesPaid = ?11, Dues = ?12, SeasonOpens = ?13, SeasonEnds = ?14, Notes = ?15,"
+    " ModDate = ?16 WHERE ClubID = ?1;";
+constexpr char DeleteClubRow[] = "DELETE FROM tblClubs WHERE ClubID = ?1;";
+
+constexpr char AnimalExists[] = "SELECT 1 FROM tblAnimals WHERE AnimalID = ?1;";
+constexpr char AnimalNames[] = "SELECT Animal FROM tblAnimals;";
+constexpr char InsertAnimal[] = "INSERT INTO tblAnimals (AnimalID, Animal) VALUES (?1, ?2);";
+constexpr char DeleteAnimalRow[] = "DELETE FROM tblAnimals WHERE Animal = ?1;";
+
+constexpr char ClearOwner[] = "DELETE FROM tblOwner;";
+constexpr char InsertOwner[] =
+    "INSERT INTO tblOwner (Hunter, FName, LName, Add1, Add2, City, State, Zip, Phone1, EMail, URL, OneUse)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12);";
+
+constexpr char AllHunters[] = "SELECT * FROM tblHunters;";
+constexpr char AllKills[] = "SELECT * FROM tblKills;";
+constexpr char AllClubs[] = "SELECT * FROM tblClubs;";
+constexpr char AllWeather[] = "SELECT * FROM tblWeather;";
+constexpr char AllWeapons[] = "SELECT * FROM tblWeapons;";
+constexpr char AllAnimals[] = "SELECT * FROM tblAnimals;";
+constexpr char OwnerRow[] = "SELECT * FROM tblOwner LIMIT 1;";
+
+constexpr char NewKillID[] = "SELECT Value AS NewKillID FROM tblCounters WHERE Name = 'Kill';";
+constexpr char NewHunterID[] = "SELECT Value AS NewHunterID FROM tblCounters WHERE Name = 'Hunter';";
+constexpr char NewClubID[] = "SELECT Value AS NewClubID FROM tblCounters WHERE Name = 'Club';";
+constexpr char NewAnimalID[] = "SELECT Value AS NewAnimalID FROM tblCounters WHERE Name = 'Animal';";
+constexpr char NewWeaponID[] = "SELECT Value AS NewWeaponID FROM tblCounters WHERE Name = 'Weapon';";
+
+bool exists(Connection &c, const char *sql, const QString &id)
+{
+    StatementUse q(c.cached(sql));
+    q->bind(1, id);
+    return q->step();
+}
+
+void raiseCounter(Connection &c, const char *name, std::int64_t number)
+{
+    StatementUse q(c.cached(RaiseCounter));
+    q->bind(1, QString::fromLatin1(name)).bind(2, number).run();
+}
+
+// Runs a one-row change and reports the record missing when no row changed.
+void changeOne(Connection &c, StatementUse &q, const QString &id)
+{
+    q->run();
+    if (c.changes() == 0)
+        throw notFound(id);
+}
+
+void bindHunter(StatementUse &q, const HunterFields &f, const QDate &day)
+{
+    using namespace HunterPos;
+    q->bind(1, f[HunterID])
+        .bind(2, f[Hunter])
+        .bind(3, f[FName])
+        .bind(4, f[LName])
+        .bind(5, f[Add1])
+        .bind(6, f[Add2])
+        .bind(7, f[City])
+        .bind(8, f[State])
+        .bind(9, f[Zip])
+        .bind(10, f[Phone1])
+        .bind(11, f[Phone2])
+        .bind(12, f[Email])
+        .bind(13, f[Notes])
+        .bind(14, day);
+}
+
+void bindWeapon(StatementUse &q, const WeaponText &t, const QDate &acquired, const WeaponNumbers &n, const QDate &day)
+{
+    using namespace WeaponPos;
+    q->bind(1, t[WeaponID])
+        .bind(2, t[WeaponType])
+        .bind(3, t[Manufacturer])
+        .bind(4, t[Model])
+        .bind(5, t[CalGauge])
+        .bind(6, t[SN])
+        .bind(7, money(n[WeaponNum::Cost], "Cost"))
+        .bind(8, money(n[WeaponNum::ValueNow], "ValueNow"))
+        .bind(9, t[DrawLength])
+        .bind(10, t[Arrow])
+        .bind(11, t[DrawWeight])
+        .bind(12, acquired)
+        .bind(13, t[Notes])
+        .bind(14, day);
+}
+
+void bindKill(StatementUse &q, const KillText &t, const KillInts &n, const QDate &killDate, const QDate &day)
+{
+    using namespace KillPos;
+    q->bind(1, t[KillID])
+        .bind(2, t[Hunter])
+        .bind(3, t[Animal])
+        .bind(4, killDate)
+        .bind(5, t[Location])
+        .bind(6, t[Weather])
+        .bind(7, t[Weapon])
+        .bind(8, t[CalGauge])
+        .bind(9, t[Bullet])
+        .bind(10, int(n[KillNum::Weight]))
+        .bind(11, t[WType])
+        .bind(12, int(n[KillNum::Rack]))
+        .bind(13, t[BCPoints])
+        .bind(14, int(n[KillNum::Distance]))
+        .bind(15, t[DType])
+        .bind(16, int(n[KillNum::Qty]))
+        .bind(17, t[GPS])
+        .bind(18, t[Notes])
+        .bind(19, day);
+}
+
+void bindClub(StatementUse &q, const ClubText &t, const ClubDates &d, const Dues &dues, const QDate &day)
+{
+    using namespace ClubPos;
+    q->bind(1, t[ClubID])
+        .bind(2, t[ClubName])
+        .bind(3, t[Add1])
+        .bind(4, t[Add2])
+        .bind(5, t[City])
+        .bind(6, t[State])
+        .bind(7, t[Zip])
+        .bind(8, t[Phone1])
+        .bind(9, t[Phone2])
+        .bind(10, t[Manager])
+        .bind(11, t[DuesPaid]);
+    if (dues)
+        q->bind(12, money(*dues, "Dues"));
+    else
+        q->bindNull(12);
+    q->bind(13, d[ClubDatePos::SeasonOpens]).bind(14, d[ClubDatePos::SeasonEnds]).bind(15, t[Notes]).bind(16, day);
+}
+
+} // namespace
+
+// --- the shared connection ------------------------------------------------
+
+void DataStore::configure(const QString &databasePath, const QString &password)
+{
+    Shared &s = shared();
+    std::lock_guard lock(s.mutex);
+    if (s.path == databasePath && s.password == password)
+        return;
+    s.connection.reset();
+    s.path = databasePath;
+    s.password = password;
+}
+
+void DataStore::open()
+{
+    std::lock_guard lock(shared().mutex);
+    connection();
+}
+
+void DataStore::closeShared()
+{
+    std::lock_guard lock(shared().mutex);
+    shared().connection.reset();
+}
+
+bool DataStore::isOpen()
+{
+    std::lock_guard lock(shared().mutex);
+    return shared().connection != nullptr;
+}
+
+void DataStore::createDatabase(const QString &databasePath, const QString &password)
+{
+    if (QFileInfo::exists(databasePath))
+        throw AppError(ErrorNumber::PathFileAccess,
+                       QStringLiteral("The database file already exists and is left as it is: %1").arg(databasePath));
+    // Built under a temporary name and moved into place whole, so that no
+    // half-made database is ever found at the real path.
+    const QFileInfo target(databasePath);
+    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                              QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) +
+                              QStringLiteral(".new");
+    auto removeTemporary = [&temporary] {
+        QFile::remove(temporary);
+        QFile::remove(temporary + QStringLiteral("-wal"));
+        QFile::remove(temporary + QStringLiteral("-shm"));
+    };
+    try {
+        {
+            Connection c(temporary, password, Connection::Access::Create);
+            c.exec("PRAGMA journal_mode=WAL;");
+            Transaction t(c);
+            store::schema::create(c);
+            t.commit();
+        }
+        if (!QFile::rename(temporary, databasePath))
+            throw AppError(ErrorNumber::PathFileAccess,
+                           QStringLiteral("The database file could not be made: %1").arg(databasePath));
+    } catch (...) {
+        removeTemporary();
+        throw;
+    }
+    removeTemporary();
+}
+
+// --- instances ---------------------------------------------------------------
+
+DataStore::DataStore() = default;
+DataStore::~DataStore() = default;
+
+namespace {
+
+// One write: validation and changes in one transaction; false with the
+// reason kept on any failure, nothing half-written.
+template <typename Work>
+bool write(AppError &lastError, Work &&work)
+{
+    try {
+        std::lock_guard lock(shared().mutex);
+        Connection &c = connection();
+        Transaction t(c);
+        work(c);
+        t.commit();
+        lastError = AppError(0, QString());
+        return true;
+    } catch (const AppError &e) {
+        lastError = e;
+    } catch (const std::exception &e) {
+        lastError = AppError(ErrorNumber::DatabaseFailure, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+RowSetPtr read(const char *sql)
+{
+    std::lock_guard lock(shared().mutex);
+    return connection().readAll(sql);
+}
+
+} // namespace
+
+bool DataStore::AddKill(KillText &text, KillInts &numbers, QDate &killDate)
+{
+    return write(m_lastError, [&](Connection &c) {
+        const auto number = identifierNumber(text[KillPos::KillID], "K-");
+        checkLengths(text, KillLimits);
+        if (exists(c, KillExists, text[KillPos::KillID]))
+            throw alreadyStored(text[KillPos::KillID]);
+        StatementUse q(c.cached(InsertKill));
+        bindKill(q, text, numbers, killDate, today());
+        q->run();
+        raiseCounter(c, "Kill", number);
+    });
+}
+
+bool DataStore::UpdateKill(KillText &text, KillInts &numbers, QDate &killDate)
+{
+    return write(m_lastError, [&](Connection &c) {
+        requireIdentifier(text[KillPos::KillID]);
+        checkLengths(text, KillLimits);
+        StatementUse q(c.cached(UpdateKillRow));
+        bindKill(q, text, numbers, killDate, today());
+        changeOne(c, q, text[KillPos::KillID]);
+    });
+}
+
+bool DataStore::DeleteKill(QString &killId)
+{
+    return write(m_lastError, [&](Connection &c) {
+        requireIdentifier(killId);
+        StatementUse q(c.cached(DeleteKillRow));
+        q->bind(1, killId);
+        changeOne(c, q, killId);
+    });
+}
+
+bool DataStore::AddWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers)
+{
+    return write(m_lastError, [&](Connection &c) {
+        const auto number = identifierNumber(text[WeaponPos::WeaponID], "W-");
+        checkLengths(text, WeaponLimits);
+        if (exists(c, WeaponExists, text[WeaponPos::WeaponID]))
+            throw alreadyStored(text[WeaponPos::WeaponID]);
+        StatementUse q(c.cached(InsertWeapon));
+        bindWeapon(q, text, dateAcquired, numbers, today());
+        q->run();
+        raiseCounter(c, "Weapon", number);
+    });
+}
+
+bool DataStore::UpdateWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers)
+{
+    return write(m_lastError, [&](Connection &c) {
+        requireIdentifier(text[WeaponPos::WeaponID]);
+        checkLengths(text, WeaponLimits);
+        StatementUse q(c.cached(UpdateWeaponRow));
+        bindWeapon(q, text, dateAcquired, numbers, today());
+        changeOne(c, q, text[WeaponPos::WeaponID]);
+    });
+}
+
+bool DataStore::AddHunter(HunterFields &fields)
+{
+    return write(m_lastError, [&](Connection &c) {
+        const auto number = identifierNumber(fields[HunterPos::HunterID], "H-");
+        checkLengths(fields, HunterLimits);
+        if (exists(c, HunterExists, fields[HunterPos::HunterID]))
+            throw alreadyStored(fields[HunterPos::HunterID]);
+        StatementUse q(c.cached(InsertHunter));
+        bindHunter(q, fields, today());
+        q->run();
+        raiseCounter(c, "Hunter", number);
+    });
+}
+
+bool DataStore::UpdateHunter(HunterFields &fields)
+{
+    return write(m_lastError, [&](Connection &c) {
+        const QString &id = fields[HunterPos::HunterID];
+        const QString &newName = fields[HunterPos::Hunter];
+        requireIdentifier(id);
+        checkLengths(fields, HunterLimits);
+        QString oldName;
+        {
+            StatementUse q(c.cached(HunterName));
+            q->bind(1, id);
+            if (!q->step())
+                throw notFound(id);
+            oldName = q->text(0);
+        }
+        const QDate day = today();
+        {
+            StatementUse q(c.cached(UpdateHunterRow));
+            bindHunter(q, fields, day);
+            changeOne(c, q, id);
+        }
+        // A corrected name keeps the hunter's kills, unless the old name still
+        // belongs to another hunter.
+        if (oldName != newName) {
+            StatementUse others(c.cached(OthersNamed));
+            others->bind(1, oldName).bind(2, id);
+            const bool shared = others->step() && others->int64(0) > 0;
+            if (!shared) {
+                StatementUse q(c.cached(RenameKills));
+                q->bind(1, oldName).bind(2, newName).bind(3, day).run();
+            }
+        }
+    });
+}
+
+bool DataStore::DeleteHunter(QString &hunterId)
+{
+    return write(m_lastError, [&](Connection &c) {
+        requireIdentifier(hunterId);
+        StatementUse q(c.cached(DeleteHunterRow));
+        q->bind(1, hunterId);
+        changeOne(c, q, hunterId);
+    });
+}
+
+bool DataStore::DeleteAnimal(QString &animalName)
+{
+    return write(m_lastError, [&](Connection &c) {
+        if (animalName.isEmpty())
+            throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("No game animal name was given."));
+        StatementUse q(c.cached(DeleteAnimalRow));
+        q->bind(1, animalName);
+        changeOne(c, q, animalName);
+    });
+}
+
+bool DataStore::DeleteWeapon(QString &weaponId)
+{
+    return write(m_lastError, [&](Connection &c) {
+        requireIdentifier(weaponId);
+        StatementUse q(c.cached(DeleteWeaponRow));
+        q->bind(1, weaponId);
+        changeOne(c, q, weaponId);
+    });
+}
+
+bool DataStore::AddClub(ClubText &text, ClubDates &dates, Dues &dues)
+{
+    return write(m_lastError, [&](Connection &c) {
+        const auto number = identifierNumber(text[ClubPos::ClubID], "C-");
+        checkLengths(text, ClubLimits);
+        if (exists(c, ClubExists, text[ClubPos::ClubID]))
+            throw alreadyStored(text[ClubPos::ClubID]);
+        StatementUse q(c.cached(InsertClub));
+        bindClub(q, text, dates, dues, today());
+        q->run();
+        raiseCounter(c, "Club", number);
+    });
+}
+
+bool DataStore::UpdateClub(ClubText &text, ClubDates &dates, Dues &dues)
+{
+    return write(m_lastError, [&](Connection &c) {
+        requireIdentifier(text[ClubPos::ClubID]);
+        checkLengths(text, ClubLimits);
+        StatementUse q(c.cached(UpdateClubRow));
+        bindClub(q, text, dates, dues, today());
+        changeOne(c, q, text[ClubPos::ClubID]);
+    });
+}
+
+bool DataStore::DeleteClub(QString &clubId)
+{
+    return write(m_lastError, [&](Connection &c) {
+        requireIdentifier(clubId);
+        StatementUse q(c.cached(DeleteClubRow));
+        q->bind(1, clubId);
+        changeOne(c, q, clubId);
+    });
+}
+
+bool DataStore::AddAnimal(AnimalFields &fields)
+{
+    return write(m_lastError, [&](Connection &c) {
+        const QString &id = fields[AnimalPos::AnimalID];
+        const QString &name = fields[AnimalPos::Animal];
+        const auto number = identifierNumber(id, "A-");
+        checkLengths(fields, AnimalLimits);
+        if (name.isEmpty())
+            throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("No game animal name was given."));
+        if (exists(c, AnimalExists, id))
+            throw alreadyStored(id);
+        {
+            // Compared with full case folding, which SQLite's NOCASE lacks.
+            StatementUse q(c.cached(AnimalNames));
+            while (q->step()) {
+                const QString stored = q->text(0);
+                if (stored.compare(name, Qt::CaseInsensitive) == 0)
+                    throw AppError(ErrorNumber::DuplicateValue,
+                                   QStringLiteral("The game animal %1 is already in the list.").arg(stored));
+            }
+        }
+        StatementUse q(c.cached(InsertAnimal));
+        q->bind(1, id).bind(2, name).run();
+        raiseCounter(c, "Animal", number);
+    });
+}
+
+RowSetPtr DataStore::GetHunters() { return read(AllHunters); }
+RowSetPtr DataStore::GetKills() { return read(AllKills); }
+RowSetPtr DataStore::GetClubs() { return read(AllClubs); }
+RowSetPtr DataStore::GetWeather() { return read(AllWeather); }
+RowSetPtr DataStore::GetWeapons() { return read(AllWeapons); }
+RowSetPtr DataStore::GetAnimals() { return read(AllAnimals); }
+RowSetPtr DataStore::GetNewKillID() { return read(NewKillID); }
+RowSetPtr DataStore::GetNewHunterID() { return read(NewHunterID); }
+RowSetPtr DataStore::GetNewClubID() { return read(NewClubID); }
+RowSetPtr DataStore::GetNewAnimalID() { return read(NewAnimalID); }
+RowSetPtr DataStore::GetNewWeaponID() { return read(NewWeaponID); }
+RowSetPtr DataStore::GetOwner() { return read(OwnerRow); }
+
+bool DataStore::SaveOwner(OwnerFields &fields, std::uint8_t &oneUse)
+{
+    return write(m_lastError, [&](Connection &c) {
+        checkLengths(fields, OwnerLimits);
+        // FName is the first word of the name, LName the rest (empty for a
+        // one-word name), so that joining them with one space gives the name.
+        const QString name = fields[OwnerPos::Hunter].simplified();
+        const qsizetype space = name.indexOf(QLatin1Char(' '));
+        const QString first = space < 0 ? name : name.left(space);
+        const QString last = space < 0 ? QString() : name.mid(space + 1);
+        c.cached(ClearOwner).run();
+        StatementUse q(c.cached(InsertOwner));
+        q->bind(1, fields[OwnerPos::Hunter])
+            .bind(2, first)
+            .bind(3, last)
+            .bind(4, fields[OwnerPos::Add1])
+            .bind(5, fields[OwnerPos::Add2])
+            .bind(6, fields[OwnerPos::City])
+            .bind(7, fields[OwnerPos::State])
+            .bind(8, fields[OwnerPos::Zip])
+            .bind(9, fields[OwnerPos::Phone1])
+            .bind(10, fields[OwnerPos::EMail])
+            .bind(11, fields[OwnerPos::URL])
+            .bind(12, int(oneUse))
+            .run();
+    });
+}
+
+RowSetPtr DataStore::GetTable(std::int16_t &tableNumber)
+{
+    switch (tableNumber) {
+    case TableNo::Hunters:
+        return read(AllHunters);
+    case TableNo::Kills:
+        return read(AllKills);
+    case TableNo::Animals:
+        return read(AllAnimals);
+    case TableNo::Weapons:
+        return read(AllWeapons);
+    case TableNo::Clubs:
+        return read(AllClubs);
+    default:
+        throw AppError(ErrorNumber::InvalidArgument,
+                       QStringLiteral("There is no table number %1; the tables are numbered 0 to 4.").arg(tableNumber));
+    }
+}

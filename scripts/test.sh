@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up Tallowby on Debian 12 (as root) and runs every test headless.
+#   bash scripts/test.sh
+# Same set-up as scripts/run.sh (packages, build with the tests, program
+# folder), then ctest. Exits non-zero when a test fails.
+
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+require_root
+install_packages
+build_program ON
+install_program
+
+say "Running the tests"
+ctest --test-dir "$TALLOWBY_BUILD" --output-on-failure -j "$JOBS" --timeout 900

@@ -1,0 +1,419 @@
+#include "store/Connection.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <sqlcipher/sqlite3.h>
+
+namespace store {
+
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+
+enum Kind : int { ByStorage = 0, Date, Single, Whole, Text };
+
+// What a file that cannot be proven is called, whatever SQLite says about it.
+QString notOurs()
+{
+    return QStringLiteral("The database file could not be opened: the password is wrong or the file is not a "
+                          "Tallowby database.");
+}
+
+int numberFor(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        return ErrorNumber::CannotOpenDatabase;
+    case SQLITE_CORRUPT:
+        return ErrorNumber::DatabaseDamaged;
+    case SQLITE_CANTOPEN:
+        return ErrorNumber::CannotOpenDatabase;
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+        return ErrorNumber::DiskError;
+    case SQLITE_READONLY:
+        return ErrorNumber::ReadOnlyDatabase;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrorNumber::RecordLocked;
+    case SQLITE_CONSTRAINT:
+        return ErrorNumber::DuplicateValue;
+    default:
+        return ErrorNumber::DatabaseFailure;
+    }
+}
+
+QString describe(int rc, sqlite3 *db)
+{
+    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        return notOurs();
+    case SQLITE_CORRUPT:
+        return QStringLiteral("The database file is damaged: %1").arg(detail);
+    case SQLITE_FULL:
+        return QStringLiteral("The disk is full; the change was not written.");
+    case SQLITE_IOERR:
+        return QStringLiteral("The database file could not be read or written: %1").arg(detail);
+    case SQLITE_READONLY:
+        return QStringLiteral("The database file is read-only; the change was not written.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The database is busy in another program; try again.");
+    default:
+        return QStringLiteral("The database reported an error: %1").arg(detail);
+    }
+}
+
+// Whole numbers that fit come back as int, as the windows expect.
+QVariant wholeNumber(std::int64_t n)
+{
+    if (n >= INT32_MIN && n <= INT32_MAX)
+        return QVariant(int(n));
+    return QVariant(qlonglong(n));
+}
+
+// ISO 'YYYY-MM-DD' read without the general parser: dates are in every row.
+QDate isoDate(const unsigned char *s, int n)
+{
+    if (n == 10 && s[4] == '-' && s[7] == '-') {
+        auto digits = [s](int from, int count) {
+            int v = 0;
+            for (int i = from; i < from + count; ++i) {
+                if (s[i] < '0' || s[i] > '9')
+                    return -1;
+                v = v * 10 + (s[i] - '0');
+            }
+            return v;
+        };
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d);
+    }
+    return QDate::fromString(QString::fromUtf8(reinterpret_cast<const char *>(s), n), Qt::ISODate);
+}
+
+int kindOfDeclared(const char *decl)
+{
+    if (!decl)
+        return ByStorage;
+    const QByteArray d = QByteArray(decl).toUpper();
+    if (d == "DATE" || d == "DATETIME")
+        return Date;
+    if (d.contains("INT"))
+        return Whole;
+    if (d == "REAL")
+        return Single;
+    if (d.contains("TEXT") || d.contains("CHAR"))
+        return Text;
+    return ByStorage;
+}
+
+} // namespace
+
+// --- Statement -----------------------------------------------------------
+
+Statement::Statement(Connection &connection, const char *sql)
+    : m_connection(&connection)
+{
+    const int rc = sqlite3_prepare_v2(connection.handle(), sql, -1, &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        connection.fail(rc);
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+Statement::Statement(Statement &&other) noexcept
+    : m_connection(other.m_connection), m_stmt(other.m_stmt), m_kinds(std::move(other.m_kinds))
+{
+    other.m_stmt = nullptr;
+}
+
+Statement &Statement::operator=(Statement &&other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_connection = other.m_connection;
+        m_stmt = other.m_stmt;
+        m_kinds = std::move(other.m_kinds);
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+void Statement::check(int rc) const
+{
+    if (rc != SQLITE_OK)
+        m_connection->fail(rc);
+}
+
+Statement &Statement::bind(int index, const QString &text)
+{
+    static const char16_t empty[] = u"";
+    const void *data = text.isNull() ? static_cast<const void *>(empty) : static_cast<const void *>(text.utf16());
+    check(sqlite3_bind_text16(m_stmt, index, data, int(text.size() * 2), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement &Statement::bind(int index, std::int64_t number)
+{
+    check(sqlite3_bind_int64(m_stmt, index, number));
+    return *this;
+}
+
+Statement &Statement::bind(int index, double number)
+{
+    check(sqlite3_bind_double(m_stmt, index, number));
+    return *this;
+}
+
+Statement &Statement::bind(int index, const QDate &date)
+{
+    if (!date.isValid())
+        return bindNull(index);
+    const QByteArray iso = date.toString(Qt::ISODate).toLatin1();
+    check(sqlite3_bind_text(m_stmt, index, iso.constData(), int(iso.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement &Statement::bindNull(int index)
+{
+    check(sqlite3_bind_null(m_stmt, index));
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    m_connection->fail(rc);
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+    sqlite3_reset(m_stmt);
+}
+
+void Statement::reset()
+{
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QString Statement::columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+std::int64_t Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+double Statement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
+
+QString Statement::text(int column) const
+{
+    const auto *s = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(s, sqlite3_column_bytes(m_stmt, column));
+}
+
+QVariant Statement::value(int column) const
+{
+    if (m_kinds.empty()) {
+        const int n = columnCount();
+        m_kinds.resize(std::size_t(n));
+        for (int c = 0; c < n; ++c)
+            m_kinds[std::size_t(c)] = kindOfDeclared(sqlite3_column_decltype(m_stmt, c));
+    }
+    const int type = sqlite3_column_type(m_stmt, column);
+    if (type == SQLITE_NULL)
+        return QVariant();
+    switch (m_kinds[std::size_t(column)]) {
+    case Date:
+        if (type == SQLITE_TEXT)
+            return QVariant(isoDate(sqlite3_column_text(m_stmt, column), sqlite3_column_bytes(m_stmt, column)));
+        break;
+    case Single:
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return QVariant(float(sqlite3_column_double(m_stmt, column)));
+        break;
+    default:
+        break;
+    }
+    switch (type) {
+    case SQLITE_INTEGER:
+        return wholeNumber(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, column));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, column)),
+                                   sqlite3_column_bytes(m_stmt, column)));
+    default:
+        return QVariant(text(column));
+    }
+}
+
+// --- Connection ----------------------------------------------------------
+
+Connection::Connection(const QString &path, const QString &password, Access access)
+    : m_path(path)
+{
+    const QFileInfo info(path);
+    if (access == Access::Create) {
+        if (info.exists())
+            throw AppError(ErrorNumber::PathFileAccess,
+                           QStringLiteral("The database file already exists and is left as it is: %1").arg(path));
+    } else {
+        if (!info.exists())
+            throw AppError(ErrorNumber::FileNotFound, QStringLiteral("The database file was not found: %1").arg(path));
+        if (!info.isFile())
+            throw AppError(ErrorNumber::CannotOpenDatabase,
+                           QStringLiteral("The database file could not be opened: %1 is not a file.").arg(path));
+        // SQLite would take an empty file for a new database and write to it.
+        if (info.size() == 0)
+            throw AppError(ErrorNumber::CannotOpenDatabase,
+                           QStringLiteral("The database file could not be opened: the file is empty, so it is "
+                                          "not a Tallowby database."));
+    }
+    // Without a key SQLCipher reads plain files: refuse before opening.
+    if (password.isEmpty())
+        throw AppError(ErrorNumber::CannotOpenDatabase,
+                       QStringLiteral("The database file could not be opened: no database password is set."));
+
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE |
+                      (access == Access::Create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = describe(rc, m_db);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw AppError(numberFor(rc), QStringLiteral("The database file could not be opened: %1").arg(why));
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+
+    // The key goes first; reading sqlite_master proves it.
+    const QByteArray key = password.toUtf8();
+    rc = sqlite3_key(m_db, key.constData(), int(key.size()));
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const int basic = rc & 0xff;
+        int number = basic == SQLITE_IOERR ? ErrorNumber::DiskError : ErrorNumber::CannotOpenDatabase;
+        QString why = basic == SQLITE_NOTADB ? notOurs() : describe(rc, m_db);
+        // A wrong key shows as NOTADB; CORRUPT means the key read the first
+        // page and the file is damaged (truncated, for instance).
+        if (basic == SQLITE_CORRUPT) {
+            number = ErrorNumber::DatabaseDamaged;
+            why = QStringLiteral("The database file is damaged and could not be opened.");
+        }
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw AppError(number, why);
+    }
+
+    try {
+        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        // Not kept in the file: set on every open.
+        exec("PRAGMA synchronous=FULL;");
+        if (access == Access::QueryOnly)
+            exec("PRAGMA query_only=1;");
+    } catch (...) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+Connection::~Connection()
+{
+    m_cache.clear();
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+void Connection::fail(int rc, const char *what) const
+{
+    QString text = describe(rc, m_db);
+    if (what)
+        text = QString::fromUtf8(what) + QStringLiteral(": ") + text;
+    throw AppError(numberFor(rc), text);
+}
+
+void Connection::exec(const char *sql)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+Statement &Connection::cached(const char *sql)
+{
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end())
+        it = m_cache.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    return *it->second;
+}
+
+RowSetPtr Connection::readAll(Statement &statement)
+{
+    StatementUse use(statement);
+    const int n = statement.columnCount();
+    QStringList names;
+    names.reserve(n);
+    for (int c = 0; c < n; ++c)
+        names.append(statement.columnName(c));
+    std::vector<std::vector<QVariant>> rows;
+    while (statement.step()) {
+        std::vector<QVariant> row;
+        row.reserve(std::size_t(n));
+        for (int c = 0; c < n; ++c)
+            row.push_back(statement.value(c));
+        rows.push_back(std::move(row));
+    }
+    return std::make_shared<RowSet>(std::move(names), std::move(rows));
+}
+
+RowSetPtr Connection::readAll(const char *sql) { return readAll(cached(sql)); }
+
+std::int64_t Connection::scalar(const char *sql)
+{
+    StatementUse use(cached(sql));
+    return use->step() ? use->int64(0) : 0;
+}
+
+std::int64_t Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+int Connection::changes() const { return sqlite3_changes(m_db); }
+
+// --- Transaction ---------------------------------------------------------
+
+Transaction::Transaction(Connection &connection)
+    : m_connection(connection)
+{
+    m_connection.cached("BEGIN IMMEDIATE;").run();
+    m_open = true;
+}
+
+void Transaction::commit()
+{
+    m_connection.cached("COMMIT;").run();
+    m_open = false;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open && !sqlite3_get_autocommit(m_connection.handle()))
+        sqlite3_exec(m_connection.handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+
+} // namespace store

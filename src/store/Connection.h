@@ -1,0 +1,145 @@
+#pragma once
+
+// A small RAII layer over the SQLCipher C API: one keyed connection, prepared
+// statements with bound parameters, and reading rows into row sets. Every SQL
+// text handed to it is a constant; values go in as bound parameters only.
+
+#include "store/AppError.h"
+#include "store/RowSet.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace store {
+
+class Connection;
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(Connection &connection, const char *sql);
+    ~Statement();
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Parameters are numbered from 1, as in the SQL text (?1, ?2 ...).
+    Statement &bind(int index, const QString &text);
+    Statement &bind(int index, std::int64_t number);
+    Statement &bind(int index, int number) { return bind(index, std::int64_t(number)); }
+    Statement &bind(int index, double number);
+    // An invalid date binds Null; a valid one binds ISO text (YYYY-MM-DD).
+    Statement &bind(int index, const QDate &date);
+    Statement &bindNull(int index);
+
+    // Runs to the next row: true with a row, false when done. Throws AppError.
+    bool step();
+    // Runs a statement that returns no rows.
+    void run();
+    // Makes the statement ready to run again and clears its parameters.
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isNull(int column) const;
+    std::int64_t int64(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    // The value as the row sets hold it: Null as an invalid QVariant, whole
+    // numbers as int (or qint64 when large), REAL as float for single-precision
+    // money columns and double otherwise, DATE columns as QDate, text as QString.
+    QVariant value(int column) const;
+
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    friend class Connection;
+    void check(int rc) const;
+
+    Connection *m_connection = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    mutable std::vector<int> m_kinds; // per column, how value() converts
+};
+
+// Resets a statement (kept by the connection's cache) when the scope ends,
+// so that no finished reader holds a snapshot open.
+class StatementUse {
+public:
+    explicit StatementUse(Statement &statement) : m_statement(statement) {}
+    ~StatementUse() { m_statement.reset(); }
+    StatementUse(const StatementUse &) = delete;
+    StatementUse &operator=(const StatementUse &) = delete;
+    Statement *operator->() { return &m_statement; }
+    Statement &operator*() { return m_statement; }
+
+private:
+    Statement &m_statement;
+};
+
+class Connection {
+public:
+    enum class Access {
+        ReadWrite, // the store's own connection
+        QueryOnly, // a reader on the same file (PRAGMA query_only=1)
+        Create,    // makes a new file; fails when the file exists
+    };
+
+    // Opens the file and proves the key before anything else runs: the key is
+    // sent first, then sqlite_master is read. A missing, empty or unreadable
+    // file, a wrong password, or a file that is not an encrypted database
+    // throws AppError and leaves the file as it was. Every connection gets
+    // synchronous=FULL and a busy timeout.
+    Connection(const QString &path, const QString &password, Access access = Access::ReadWrite);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Runs constant SQL without parameters (pragmas, schema).
+    void exec(const char *sql);
+    Statement prepare(const char *sql) { return Statement(*this, sql); }
+    // A statement prepared once per connection, keyed by the SQL text's
+    // address (SQL texts are constants).
+    Statement &cached(const char *sql);
+    // Reads every row of a statement into a row set and resets it.
+    RowSetPtr readAll(Statement &statement);
+    RowSetPtr readAll(const char *sql);
+    // A single whole number from a one-row query (0 when no row or Null).
+    std::int64_t scalar(const char *sql);
+
+    std::int64_t lastInsertRowId() const;
+    int changes() const;
+    sqlite3 *handle() const { return m_db; }
+    const QString &path() const { return m_path; }
+
+    // Turns an SQLite result code into the program's error.
+    [[noreturn]] void fail(int rc, const char *what = nullptr) const;
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    std::unordered_map<const char *, std::unique_ptr<Statement>> m_cache;
+};
+
+// One write transaction (BEGIN IMMEDIATE); rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Connection &m_connection;
+    bool m_open = false;
+};
+
+} // namespace store

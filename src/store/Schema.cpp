@@ -1,0 +1,183 @@
+#include "store/Schema.h"
+
+#include "store/Connection.h"
+
+namespace store::schema {
+
+namespace {
+
+// Field names and order are read by the reports; keep them as they are.
+constexpr const char *Tables[] = {
+    "CREATE TABLE tblHunters ("
+    " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " HunterID TEXT NOT NULL UNIQUE,"
+    " Hunter TEXT,"
+    " FName TEXT,"
+    " LName TEXT,"
+    " Add1 TEXT,"
+    " Add2 TEXT,"
+    " City TEXT,"
+    " State TEXT,"
+    " Zip TEXT,"
+    " Phone1 TEXT,"
+    " Phone2 TEXT,"
+    " Phone3 TEXT,"
+    " Email TEXT,"
+    " Notes TEXT,"
+    " Kills INTEGER NOT NULL DEFAULT 0,"
+    " AddDate DATE,"
+    " ModDate DATE);",
+
+    "CREATE TABLE tblWeapons ("
+    " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " WeaponID TEXT NOT NULL UNIQUE,"
+    " WeaponType TEXT,"
+    " Manufacturer TEXT,"
+    " Model TEXT,"
+    " CalGauge TEXT,"
+    " SN TEXT,"
+    " Cost REAL,"
+    " ValueNow REAL,"
+    " DrawLength TEXT,"
+    " Arrow TEXT,"
+    " DrawWeight TEXT,"
+    " DateAccquired DATE,"
+    " Notes TEXT,"
+    " AddDate DATE,"
+    " ModDate DATE);",
+
+    "CREATE TABLE tblKills ("
+    " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " KillID TEXT NOT NULL UNIQUE,"
+    " Hunter TEXT,"
+    " Animal TEXT,"
+    " KillDate DATE,"
+    " Location TEXT,"
+    " Weather TEXT,"
+    " Weapon TEXT,"
+    " CalGauge TEXT,"
+    " Bullet TEXT,"
+    " Weight INTEGER,"
+    " WType TEXT,"
+    " Rack INTEGER,"
+    " BCPoints TEXT,"
+    " Distance INTEGER,"
+    " DType TEXT,"
+    " Qty INTEGER,"
+    " GPS TEXT,"
+    " Notes TEXT,"
+    " AddDate DATE,"
+    " ModDate DATE);",
+
+    "CREATE TABLE tblClubs ("
+    " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " ClubID TEXT NOT NULL UNIQUE,"
+    " ClubName TEXT,"
+    " Add1 TEXT,"
+    " Add2 TEXT,"
+    " City TEXT,"
+    " State TEXT,"
+    " Zip TEXT,"
+    " Phone1 TEXT,"
+    " Phone2 TEXT,"
+    " Manager TEXT,"
+    " DuesPaid TEXT,"
+    " Dues REAL,"
+    " SeasonOpens DATE,"
+    " SeasonEnds DATE,"
+    " Notes TEXT,"
+    " AddDate DATE,"
+    " ModDate DATE);",
+
+    "CREATE TABLE tblAnimals ("
+    " AnimalID TEXT NOT NULL UNIQUE,"
+    " Animal TEXT NOT NULL);",
+
+    "CREATE TABLE tblWeather ("
+    " Weather TEXT);",
+
+    "CREATE TABLE tblOwner ("
+    " Hunter TEXT,"
+    " FName TEXT,"
+    " LName TEXT,"
+    " Add1 TEXT,"
+    " Add2 TEXT,"
+    " City TEXT,"
+    " State TEXT,"
+    " Zip TEXT,"
+    " Phone1 TEXT,"
+    " EMail TEXT,"
+    " URL TEXT,"
+    " OneUse INTEGER NOT NULL DEFAULT 0);",
+
+    // The highest identifier number ever handed out per record type.
+    "CREATE TABLE tblCounters ("
+    " Name TEXT PRIMARY KEY,"
+    " Value INTEGER NOT NULL DEFAULT 0);",
+
+    "INSERT INTO tblCounters (Name, Value) VALUES"
+    " ('Hunter', 0), ('Weapon', 0), ('Kill', 0), ('Club', 0), ('Animal', 0);",
+
+    "CREATE INDEX idxKillsHunter ON tblKills (Hunter);",
+    "CREATE INDEX idxHuntersHunter ON tblHunters (Hunter);",
+
+    // A hunter's Kills is the sum of Qty of the kills that bear the hunter's
+    // full name; these keep it so whatever changes.
+    "CREATE TRIGGER trgKillAdded AFTER INSERT ON tblKills BEGIN"
+    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
+    " WHERE Hunter = NEW.Hunter;"
+    " END;",
+
+    "CREATE TRIGGER trgKillRemoved AFTER DELETE ON tblKills BEGIN"
+    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = OLD.Hunter)"
+    " WHERE Hunter = OLD.Hunter;"
+    " END;",
+
+    "CREATE TRIGGER trgKillChanged AFTER UPDATE OF Hunter, Qty ON tblKills BEGIN"
+    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = OLD.Hunter)"
+    " WHERE Hunter = OLD.Hunter;"
+    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
+    " WHERE Hunter = NEW.Hunter;"
+    " END;",
+
+    "CREATE TRIGGER trgHunterAdded AFTER INSERT ON tblHunters BEGIN"
+    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
+    " WHERE ID = NEW.ID;"
+    " END;",
+
+    "CREATE TRIGGER trgHunterRenamed AFTER UPDATE OF Hunter ON tblHunters BEGIN"
+    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
+    " WHERE ID = NEW.ID;"
+    " END;",
+
+    "PRAGMA user_version = 1;",
+};
+
+constexpr const char *CountOwnTables =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
+    " ('tblHunters', 'tblWeapons', 'tblKills', 'tblClubs', 'tblAnimals', 'tblWeather', 'tblOwner', 'tblCounters');";
+
+} // namespace
+
+void create(Connection &connection)
+{
+    static_assert(Version == 1, "the version pragma in Tables must follow Version");
+    for (const char *sql : Tables)
+        connection.exec(sql);
+}
+
+void verify(Connection &connection)
+{
+    const auto version = connection.scalar("PRAGMA user_version;");
+    const auto tables = connection.scalar(CountOwnTables);
+    if (version < 1 || tables != 8)
+        throw AppError(ErrorNumber::CannotOpenDatabase,
+                       QStringLiteral("The database file could not be opened: the password is wrong or the file is "
+                                      "not a Tallowby database."));
+    if (version > Version)
+        throw AppError(ErrorNumber::CannotOpenDatabase,
+                       QStringLiteral("The database file was made by a newer version of Tallowby and cannot be "
+                                      "opened by this one."));
+}
+
+} // namespace store::schema

@@ -1,0 +1,423 @@
+// Start-up: the database check, opening the database, the owner's details and
+// the first-use rule, the start-up error box and error.log.
+
+#include "TestProgram.h"
+#include "ScriptedDialogs.h"
+
+#include "app/ChildWindows.h"
+#include "app/ErrorLog.h"
+#include "app/Globals.h"
+#include "app/Startup.h"
+#include "platform/Pointer.h"
+#include "platform/ProgramFolder.h"
+#include "store/DataStore.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTest>
+
+namespace {
+const QString crlf = QStringLiteral("\r\n");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// An ordinary unencrypted SQLite database with one table.
+void makePlainSqlite(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+QString startupErrorText(int number, const QString &description)
+{
+    return QStringLiteral("ERROR #%1").arg(number) + crlf + crlf + description + crlf +
+           QStringLiteral("In the: ModMain code module") + crlf + QStringLiteral("Procedure: SubMain Load Procedure");
+}
+} // namespace
+
+class tst_startup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgram> program;
+    QStringList events; // the start-up windows, in the order they came
+    bool pointerWasHourglassInOwnerWindow = false;
+
+    void start(bool withDatabase = true)
+    {
+        program = std::make_unique<TestProgram>(withDatabase);
+        app::resetStartupWindows();
+        events.clear();
+        app::showOwnerWindowModal = [this] {
+            events << QStringLiteral("owner");
+            pointerWasHourglassInOwnerWindow = Pointer::isHourglass();
+        };
+        app::runSplash = [this] { events << QStringLiteral("splash"); };
+        app::loadMainWindow = [this] {
+            events << QStringLiteral("main");
+            return app::loadPlainMainWindow();
+        };
+    }
+
+    void setOwner(const QString &values)
+    {
+        QVERIFY(program->execSql(
+            QStringLiteral("DELETE FROM tblOwner; INSERT INTO tblOwner (Hunter, FName, LName, Add1, Add2, City, "
+                           "State, Zip, Phone1, EMail, URL, OneUse) VALUES (%1);")
+                .arg(values)));
+    }
+
+    void setOwnerOneUse(const QString &oneUse)
+    {
+        setOwner(QStringLiteral("'Ann Lee', 'Ann', 'Lee', '1 Elm St', '', 'Jackson', 'MS', '39201', '', '', '', %1")
+                     .arg(oneUse));
+    }
+
+    // Expects the start-up error box for `number` and answers it.
+    void expectStartupError(int number)
+    {
+        program->dialogs().answer(Dialogs::Ok, [number](const ShownBox &box) {
+            QVERIFY2(box.text.startsWith(QStringLiteral("ERROR #%1").arg(number) + crlf + crlf), qPrintable(box.text));
+            QVERIFY(box.text.endsWith(crlf + QStringLiteral("In the: ModMain code module") + crlf +
+                                      QStringLiteral("Procedure: SubMain Load Procedure")));
+            QCOMPARE(box.icon, Dialogs::Critical);
+            QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
+            QCOMPARE(box.title, QStringLiteral("Tallowby"));
+            QVERIFY(!Pointer::isHourglass());
+        });
+    }
+
+    QString logPath() const { return program->file(QStringLiteral("/error.log")); }
+
+private slots:
+    void cleanup()
+    {
+        delete app::mainWindow();
+        app::resetStartupWindows();
+        if (program)
+            program->dialogs().verifyDone();
+        program.reset();
+        Pointer::arrow();
+    }
+
+    void missingDatabaseReportsAndShutsDown()
+    {
+        start(false);
+        program->dialogs().answer(Dialogs::Ok, [](const ShownBox &box) {
+            QCOMPARE(box.text, QStringLiteral("Database Not Found.\r\n\r\nThe database must reside in the folder "
+                                              "where it was originally installed."));
+            QCOMPARE(box.icon, Dialogs::Critical);
+            QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
+            QCOMPARE(box.title, QStringLiteral(" ERROR - DATABASE NOT FOUND"));
+            QVERIFY(!Pointer::isHourglass());
+        });
+        QVERIFY_THROWS_EXCEPTION(ShutDownCalled, app::Main());
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        QVERIFY(!QFile::exists(logPath()));
+        QVERIFY(!QFile::exists(program->databasePath()));
+        QVERIFY(events.isEmpty());
+        QVERIFY(!app::mainWindow());
+        QVERIFY(!app::DataStore);
+        QVERIFY(!Pointer::isHourglass());
+    }
+
+    void databaseFolderInsteadOfFileIsNotFound()
+    {
+        start(false);
+        QVERIFY(QDir().mkpath(program->databasePath()));
+        QVERIFY(!app::CheckDatabase());
+    }
+
+    void checkDatabaseMakesProgramFolderCurrent()
+    {
+        start();
+        QVERIFY(QDir::setCurrent(QDir::tempPath()));
+        QVERIFY(app::CheckDatabase());
+        QCOMPARE(QDir::current().canonicalPath(), QDir(program->folder()).canonicalPath());
+        QVERIFY(!Pointer::isHourglass());
+    }
+
+    void startsWithMainWindowShown()
+    {
+        start();
+        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(app::Main());
+        QCOMPARE(events, (QStringList{QStringLiteral("main"), QStringLiteral("splash")}));
+        QMainWindow *main = app::mainWindow();
+        QVERIFY(main);
+        QVERIFY(main->isVisible());
+        QCOMPARE(main->windowTitle(), QStringLiteral("Tallowby    Version 1.0.37"));
+        QCOMPARE(app::childArea(), main->centralWidget());
+        QVERIFY(!Pointer::isHourglass());
+        QVERIFY(app::DataStore);
+        QVERIFY(!app::SharedRowSet);
+        QCOMPARE(app::OwnerName, QStringLiteral("Ann Lee"));
+        QCOMPARE(app::OwnerCityLine, QStringLiteral("Jackson, MS 39201"));
+        QCOMPARE(app::HelpFile(), program->file(QStringLiteral("/help/index.html")));
+        QVERIFY(!QFile::exists(logPath()));
+    }
+
+    void firstUseOpensOwnerWindowBeforeOtherWindows()
+    {
+        start();
+        QVERIFY(app::Main());
+        QCOMPARE(events, (QStringList{QStringLiteral("owner"), QStringLiteral("main"), QStringLiteral("splash")}));
+        QVERIFY(!pointerWasHourglassInOwnerWindow);
+        QVERIFY(app::OwnerName.isEmpty());
+        QVERIFY(app::OwnerCityLine.isEmpty());
+    }
+
+    void fileErrorsInAStepArePassedOver_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("file not found") << 53;
+        QTest::newRow("path or file access") << 75;
+    }
+    void fileErrorsInAStepArePassedOver()
+    {
+        QFETCH(int, number);
+        start();
+        setOwnerOneUse(QStringLiteral("1"));
+        app::runSplash = [number] { throw AppError(number, QStringLiteral("File not found")); };
+        QVERIFY(app::Main());
+        QVERIFY(app::mainWindow() && app::mainWindow()->isVisible());
+        QVERIFY(!QFile::exists(logPath()));
+        QVERIFY(program->dialogs().shown.isEmpty());
+    }
+
+    void firstFailureCreatesLogWithTitleBlock()
+    {
+        start();
+        setOwnerOneUse(QStringLiteral("1"));
+        const QString description = QStringLiteral("Object variable or With block variable not set");
+        app::runSplash = [&] { throw AppError(91, description); };
+        program->dialogs().answer(Dialogs::Ok, [&](const ShownBox &box) {
+            QCOMPARE(box.text, startupErrorText(91, description));
+            QCOMPARE(box.icon, Dialogs::Critical);
+            QCOMPARE(box.title, QStringLiteral("Tallowby"));
+            QVERIFY(QFile::exists(logPath())); // written before the box
+        });
+        QVERIFY(!app::Main());
+        QVERIFY(!app::mainWindow());
+        QCOMPARE(app::ErrorProcName, QStringLiteral("SubMain Load Procedure"));
+        QVERIFY(!Pointer::isHourglass());
+
+        const QString dash = QStringLiteral("%---------------------------------------------------%");
+        const QString space = QStringLiteral("%                                                   %");
+        QCOMPARE(dash.size(), 53);
+        QCOMPARE(space.size(), 53);
+        const QByteArray expected = (QStringList{dash, QStringLiteral("           Tallowby - Error Log"), dash, space,
+                                                 QStringLiteral("6/15/2610:30:00 AMError: 91"),
+                                                 QStringLiteral("SubMain Load Procedure"), QStringLiteral("---"),
+                                                 description, dash}
+                                         .join(crlf) +
+                                     crlf)
+                                        .toUtf8();
+        QCOMPARE(readAll(logPath()), expected);
+
+        // A second failure appends one entry of six lines, without a title block.
+        program->setNow(QDateTime(QDate(2026, 6, 16), QTime(14, 5, 9)));
+        app::runSplash = [] { throw AppError(13, QStringLiteral("Type mismatch: élan")); };
+        expectStartupError(13);
+        QVERIFY(!app::Main());
+        const QByteArray second = (QStringList{space, QStringLiteral("6/16/262:05:09 PMError: 13"),
+                                               QStringLiteral("SubMain Load Procedure"), QStringLiteral("---"),
+                                               QStringLiteral("Type mismatch: élan"), dash}
+                                       .join(crlf) +
+                                   crlf)
+                                      .toUtf8();
+        QCOMPARE(readAll(logPath()), expected + second);
+        QCOMPARE(readAll(logPath()).count("\r\n"), 15);
+        QCOMPARE(readAll(logPath()).count("\n"), 15);
+    }
+
+    void timeLine_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("US English") << "en_US" << 91 << "6/15/269:05:07 AMError: 91";
+        QTest::newRow("negative number keeps its sign") << "en_US" << -5 << "6/15/269:05:07 AMError:-5";
+        QTest::newRow("zero") << "en_US" << 0 << "6/15/269:05:07 AMError: 0";
+        QTest::newRow("German") << "de_DE" << 3021 << "15.06.2609:05:07Error: 3021";
+    }
+    void timeLine()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, number);
+        QFETCH(QString, expected);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        const QString line = app::ErrorLog::timeLine(QDateTime(QDate(2026, 6, 15), QTime(9, 5, 7)), number);
+        QLocale::setDefault(previous);
+        QCOMPARE(line, expected);
+    }
+
+    void unopenableDatabaseStopsStartUp_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("wrong password") << "wrong password";
+        QTest::newRow("plain SQLite file") << "plain";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("random bytes") << "garbage";
+        QTest::newRow("truncated database") << "truncated";
+    }
+    void unopenableDatabaseStopsStartUp()
+    {
+        QFETCH(QString, kind);
+        start();
+        const QString db = program->databasePath();
+        ::DataStore::closeShared();
+        if (kind == QLatin1String("wrong password")) {
+            QVERIFY(QFile::remove(db));
+            ::DataStore::createDatabase(db, QStringLiteral("not-the-password"));
+            ::DataStore::closeShared();
+        } else if (kind == QLatin1String("plain")) {
+            QVERIFY(QFile::remove(db));
+            makePlainSqlite(db);
+        } else if (kind == QLatin1String("empty")) {
+            writeAll(db, QByteArray());
+        } else if (kind == QLatin1String("garbage")) {
+            QByteArray bytes;
+            for (int i = 0; i < 8192; ++i)
+                bytes.append(char((i * 7919) % 251));
+            writeAll(db, bytes);
+        } else {
+            writeAll(db, readAll(db).left(1536));
+        }
+        const QByteArray before = readAll(db);
+        program->dialogs().answer(Dialogs::Ok, [](const ShownBox &box) {
+            QVERIFY2(box.text.startsWith(QStringLiteral("ERROR #")), qPrintable(box.text));
+            QVERIFY(box.text.endsWith(QStringLiteral("Procedure: SubMain Load Procedure")));
+            QCOMPARE(box.icon, Dialogs::Critical);
+            QCOMPARE(box.title, QStringLiteral("Tallowby"));
+        });
+        QVERIFY(!app::Main());
+        QVERIFY(events.isEmpty());
+        QVERIFY(!app::mainWindow());
+        QCOMPARE(readAll(db), before);
+        QVERIFY(!QFile::exists(db + QStringLiteral("-wal")) || readAll(db + QStringLiteral("-wal")).isEmpty());
+        const QByteArray log = readAll(logPath());
+        QVERIFY(log.contains("SubMain Load Procedure"));
+        QCOMPARE(log.count("\r\n"), 9);
+        qInfo("%s", qPrintable(program->dialogs().shown.value(0).text));
+    }
+
+    void missingPasswordSettingIsExplained()
+    {
+        start();
+        QFile::remove(program->file(QStringLiteral("/tallowby.conf")));
+        const QByteArray before = readAll(program->databasePath());
+        expectStartupError(91);
+        QVERIFY(!app::Main());
+        QVERIFY(program->dialogs().shown.value(0).text.contains(QStringLiteral("tallowby.conf")));
+        QCOMPARE(readAll(program->databasePath()), before);
+    }
+
+    void firstUseFlag_data()
+    {
+        QTest::addColumn<QString>("oneUse");
+        QTest::addColumn<bool>("ownerWindow");
+        QTest::newRow("0") << "0" << true;
+        QTest::newRow("empty text") << "''" << true;
+        QTest::newRow("negative") << "-1" << true;
+        QTest::newRow("256, above a byte") << "256" << true;
+        QTest::newRow("1") << "1" << false;
+        QTest::newRow("255") << "255" << false;
+        QTest::newRow("1.5 rounds to 2") << "1.5" << false;
+        QTest::newRow("0.5 rounds to 0 (half to even)") << "0.5" << true;
+        QTest::newRow("0.6 rounds to 1") << "0.6" << false;
+        QTest::newRow("255.5 rounds to 256") << "255.5" << true;
+        QTest::newRow("-0.4 rounds to 0") << "-0.4" << true;
+        QTest::newRow("number as text") << "'1'" << false;
+        QTest::newRow("not a number") << "'yes'" << true;
+    }
+    void firstUseFlag()
+    {
+        QFETCH(QString, oneUse);
+        QFETCH(bool, ownerWindow);
+        start();
+        setOwnerOneUse(oneUse);
+        app::NewDataStore();
+        app::LoadOwnerInfo();
+        QCOMPARE(events.contains(QStringLiteral("owner")), ownerWindow);
+        // The names load on either path.
+        QCOMPARE(app::OwnerName, QStringLiteral("Ann Lee"));
+        QCOMPARE(app::OwnerCityLine, QStringLiteral("Jackson, MS 39201"));
+        QVERIFY(!app::SharedRowSet);
+        QVERIFY(!Pointer::isHourglass());
+    }
+
+    void noOwnerRowOpensOwnerWindow()
+    {
+        start();
+        app::OwnerName = QStringLiteral("before");
+        app::NewDataStore();
+        app::LoadOwnerInfo();
+        QCOMPARE(events, QStringList{QStringLiteral("owner")});
+        QCOMPARE(app::OwnerName, QStringLiteral("before"));
+        QVERIFY(app::OwnerCityLine.isEmpty());
+        QVERIFY(!app::SharedRowSet);
+    }
+
+    void noDataStoreOpensOwnerWindow()
+    {
+        start();
+        app::DataStore.reset();
+        app::LoadOwnerInfo();
+        QCOMPARE(events, QStringList{QStringLiteral("owner")});
+        QVERIFY(!app::SharedRowSet);
+    }
+
+    void ownerTexts_data()
+    {
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cityLine");
+        QTest::newRow("all fields") << "'Ann Lee', 'Ann', 'Lee', '', '', 'Jackson', 'MS', '39201', '', '', '', 1"
+                                    << "Ann Lee" << "Jackson, MS 39201";
+        QTest::newRow("empty city") << "'Ann Lee', 'Ann', 'Lee', '', '', '', 'MS', '39201', '', '', '', 1"
+                                    << "Ann Lee" << ", MS 39201";
+        QTest::newRow("Null city") << "'Ann Lee', 'Ann', 'Lee', '', '', NULL, 'MS', '39201', '', '', '', 1"
+                                   << "Ann Lee" << ", MS 39201";
+        QTest::newRow("Null last name") << "'Ann', 'Ann', NULL, '', '', 'Jackson', 'MS', '39201', '', '', '', 1"
+                                        << "Ann " << "Jackson, MS 39201";
+        QTest::newRow("nothing but separators") << "'', NULL, NULL, '', '', NULL, NULL, NULL, '', '', '', 1"
+                                                << " " << ",  ";
+        QTest::newRow("O'Brien") << "'Pat O''Brien', 'Pat', 'O''Brien', '', '', 'Coeur d''Alene', 'ID', '83814', "
+                                    "'', '', '', 1"
+                                 << "Pat O'Brien" << "Coeur d'Alene, ID 83814";
+    }
+    void ownerTexts()
+    {
+        QFETCH(QString, values);
+        QFETCH(QString, name);
+        QFETCH(QString, cityLine);
+        start();
+        setOwner(values);
+        app::NewDataStore();
+        app::LoadOwnerInfo();
+        QCOMPARE(app::OwnerName, name);
+        QCOMPARE(app::OwnerCityLine, cityLine);
+        QVERIFY(events.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_startup)
+#include "tst_startup.moc"
