@@ -262,7 +262,7 @@ void sky(WmfWriter &w, int width, int bottom, int bands, Colour colourAt)
 QByteArray background()
 {
     const int W = 1600, H = 1000;
-    WmfWriter w(W, H, 160);
+    WmfWriter w(W, H, 80);
     w.noPen();
 
     // Sky in soft bands, darker at the top.
