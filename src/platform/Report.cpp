@@ -156,11 +156,20 @@ Report::Report(Layout layout, TablePtr rows)
 {
 }
 
+Report::Report(const Report &other)
+    : m_layout(other.m_layout)
+    , m_rows(other.m_rows)
+{
+}
+
 void Report::setRows(TablePtr rows) { m_rows = rows ? std::move(rows) : std::make_shared<const Table>(); }
 
-QFont Report::fontFor(const Item &item) const
+const QFont &Report::fontFor(const Item &item) const
 {
-    return (item.font ? *item.font : m_layout.settings.baseFont).toFont();
+    auto it = m_fonts.find(&item);
+    if (it == m_fonts.end())
+        it = m_fonts.emplace(&item, (item.font ? *item.font : m_layout.settings.baseFont).toFont()).first;
+    return it->second;
 }
 
 double Report::bodyHeight() const
@@ -172,7 +181,6 @@ QString Report::expand(const QString &text, int page, int pages) const
 {
     if (!text.contains(QLatin1Char('%')))
         return text;
-    const QDate today = Clock::today();
     QString out;
     out.reserve(text.size() + 32);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -184,9 +192,9 @@ QString Report::expand(const QString &text, int page, int pages) const
             if (k == QLatin1Char('i'))
                 with = m_layout.settings.title;
             else if (k == QLatin1Char('D'))
-                with = QLocale().toString(today, QLocale::LongFormat);
+                with = dateText(QLocale::LongFormat);
             else if (k == QLatin1Char('d'))
-                with = QLocale().toString(today, QLocale::ShortFormat);
+                with = dateText(QLocale::ShortFormat);
             else if (k == QLatin1Char('p'))
                 with = QString::number(page);
             else if (k == QLatin1Char('P'))
@@ -204,6 +212,17 @@ QString Report::expand(const QString &text, int page, int pages) const
         out += c;
     }
     return out;
+}
+
+QString Report::dateText(QLocale::FormatType format) const
+{
+    // Worked out once per printing; the clock and locale are read when it starts.
+    if (m_dates.empty() || m_datesFor != Clock::today()) {
+        m_datesFor = Clock::today();
+        m_dates = {QLocale().toString(m_datesFor, QLocale::LongFormat),
+                   QLocale().toString(m_datesFor, QLocale::ShortFormat)};
+    }
+    return m_dates[format == QLocale::LongFormat ? 0 : 1];
 }
 
 Report::Placed Report::place(const Band &band, int row, QPaintDevice *device) const
@@ -301,17 +320,19 @@ void Report::paintBand(QPainter &painter, const Placed &placed, double sx, doubl
                 shift += placed.growth[j];
         return shift;
     };
-    painter.save();
-    painter.setClipRect(QRectF(-1e6, placed.top * sy, 2e6, (std::min(clipBottom, placed.top + placed.height) -
-                                                             placed.top) * sy + 1),
-                        Qt::IntersectClip);
+    // Clipping costs a clip path per use in a PDF: clip only what would overflow.
+    const double bandBottom = placed.top + placed.height;
+    const bool cut = bandBottom > clipBottom + 0.01;
+    if (cut) {
+        painter.save();
+        painter.setClipRect(QRectF(-1e6, placed.top * sy, 2e6, (clipBottom - placed.top) * sy), Qt::IntersectClip);
+    }
     for (std::size_t i = 0; i < band.items.size(); ++i) {
         const Item &item = band.items[i];
         const double top = placed.top + item.top + shiftFor(item);
         if (item.kind == ItemKind::Line) {
-            QPen pen(Qt::black);
-            pen.setWidthF(15 * sx); // about one screen pixel
-            painter.setPen(pen);
+            if (painter.pen() != m_linePen)
+                painter.setPen(m_linePen);
             painter.drawLine(QPointF(item.left * sx, top * sy),
                              QPointF((item.left + item.width) * sx, (top + item.height) * sy));
             continue;
@@ -324,15 +345,18 @@ void Report::paintBand(QPainter &painter, const Placed &placed, double sx, doubl
         if (text.isEmpty())
             continue;
         const QRectF rect(item.left * sx, top * sy, item.width * sx, (item.height + placed.growth[i]) * sy);
-        painter.setFont(fontFor(item));
-        painter.setPen(Qt::black);
+        const QFont &font = fontFor(item);
+        if (painter.font() != font)
+            painter.setFont(font);
+        // Text takes only the pen's colour: the line pen serves, sparing pen changes.
+        if (painter.pen() != m_linePen)
+            painter.setPen(m_linePen);
         const int flags = int(item.alignment) | Qt::AlignTop | (item.canGrow ? Qt::TextWordWrap : Qt::TextSingleLine);
-        painter.save();
-        painter.setClipRect(rect, Qt::IntersectClip);
+        // drawText clips to the box by itself, and only when the text overflows it.
         painter.drawText(rect, flags, text);
-        painter.restore();
     }
-    painter.restore();
+    if (cut)
+        painter.restore();
 }
 
 int Report::print(QPagedPaintDevice *device) const
@@ -342,15 +366,21 @@ int Report::print(QPagedPaintDevice *device) const
     const QPageLayout wanted = pageLayout();
     if (!(device->pageLayout().isEquivalentTo(wanted)))
         device->setPageLayout(wanted);
+    m_dates.clear();
+    // Laid out before painting starts, so the page list is settled before the
+    // device's own buffers come and go page by page.
+    const std::vector<Page> pages = paginate(device);
+    const int count = int(pages.size());
+    const Band &footer = m_layout.pageFooter;
+    Placed footerPlaced = place(footer, -1, device);
     QPainter painter;
     if (!painter.begin(device))
         throw AppError(482, QStringLiteral("Printer error"));
     const double sx = device->logicalDpiX() / TwipsPerInch;
     const double sy = device->logicalDpiY() / TwipsPerInch;
+    m_linePen = QPen(Qt::black);
+    m_linePen.setWidthF(15 * sx); // about one screen pixel
     const double body = bodyHeight();
-    const std::vector<Page> pages = paginate(device);
-    const int count = int(pages.size());
-    const Band &footer = m_layout.pageFooter;
     for (int n = 0; n < count; ++n) {
         if (n > 0 && !device->newPage()) {
             painter.end();
@@ -360,9 +390,8 @@ int Report::print(QPagedPaintDevice *device) const
         for (const Placed &placed : pages[std::size_t(n)])
             paintBand(painter, placed, sx, sy, n + 1, count, footerTop);
         if (footer.height > 0 || !footer.items.empty()) {
-            Placed f = place(footer, -1, device);
-            f.top = footerTop;
-            paintBand(painter, f, sx, sy, n + 1, count, body);
+            footerPlaced.top = footerTop;
+            paintBand(painter, footerPlaced, sx, sy, n + 1, count, body);
         }
     }
     painter.end();
