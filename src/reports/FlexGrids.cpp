@@ -90,7 +90,9 @@ FlexGridWindow::FlexGridWindow(GridKind kind, QWidget *parent)
     layout->addWidget(cmdExit, 0, Qt::AlignHCenter);
     cmdExit->setMinimumWidth(160);
 
-    resize(960, 540);
+    // A fixed frame, as the listing windows have always had; wide enough for
+    // several columns, the rest reached by scrolling.
+    setFixedSize(920, 480);
     Form_Load();
 }
 
@@ -138,19 +140,15 @@ void FlexGridWindow::fillGrid()
 void FlexGridWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // A fixed frame without a maximise button, also inside the main window.
+    // Without a maximise button, also inside the main window.
     if (!m_framed) {
         m_framed = true;
         const Qt::WindowFlags flags = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                       Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
             sub->setWindowFlags(Qt::SubWindow | flags);
-            sub->setOption(QMdiSubWindow::RubberBandResize, false);
-            sub->resize(sub->sizeHint());
-            sub->setFixedSize(sub->size());
+            sub->setFixedSize(sub->sizeHint());
             sub->show();
-        } else if (isWindow()) {
-            setFixedSize(size());
         }
     }
 }

@@ -174,6 +174,9 @@ report::Layout rptKills(const QPageSize &paper)
         pair(d, QString::fromLatin1(r.label), 144, 1440, QString::fromLatin1(r.field), 1656, 3600, top, row);
         top += row;
     }
+    for (Item &item : d.items)
+        if (item.kind == report::ItemKind::Field && item.text == QLatin1String("Qty"))
+            item.format = QStringLiteral("#,##0");
     top = first;
     for (const auto &r : right) {
         QString label = QString::fromLatin1(r.label).replace(QStringLiteral("&&"), QStringLiteral("&"));
