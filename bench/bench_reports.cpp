@@ -36,15 +36,13 @@ constexpr int Runs = 3;
 
 // Milliseconds of processor time of this thread: other work on the machine
 // disturbs it less than the wall clock.
-double cpuMs()
-{
+double cpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-double best(const std::function<void()> &work, int runs = Runs)
-{
+double best(const std::function<void()> &work, int runs = Runs) {
     double fastest = 1e300;
     for (int i = 0; i < runs; ++i) {
         const double start = cpuMs();
@@ -55,8 +53,7 @@ double best(const std::function<void()> &work, int runs = Runs)
 }
 
 // Two pieces of work measured in turns, so that both meet the same conditions.
-std::pair<double, double> bestOfTurns(const std::function<void()> &a, const std::function<void()> &b, int runs)
-{
+std::pair<double, double> bestOfTurns(const std::function<void()> &a, const std::function<void()> &b, int runs) {
     double fa = 1e300, fb = 1e300;
     for (int i = 0; i < runs; ++i) {
         // Alternate which goes first, so that neither always pays for the other's leftovers.
@@ -71,8 +68,7 @@ std::pair<double, double> bestOfTurns(const std::function<void()> &a, const std:
     return {fa, fb};
 }
 
-void fill(const QString &db)
-{
+void fill(const QString &db) {
     store::Connection c(db, TestProgram::password(), store::Connection::Access::ReadWrite);
     store::Transaction tx(c);
     store::Statement h = c.prepare(
@@ -129,8 +125,7 @@ void fill(const QString &db)
 }
 
 // The datasheet's texts and lines painted straight, without the engine.
-void paintStraight(const QString &path, const report::Table &rows)
-{
+void paintStraight(const QString &path, const report::Table &rows) {
     QPdfWriter w(path);
     w.setResolution(1200);
     w.setPageLayout(report::pageLayoutFor(reports::rptHunters().settings));
@@ -146,14 +141,17 @@ void paintStraight(const QString &path, const report::Table &rows)
                 small = font(6.75, false), smallBold = font(6.75, true);
     const QString longDate = QLocale().toString(Clock::today(), QLocale::LongFormat);
     const QString shortDate = QLocale().toString(Clock::today(), QLocale::ShortFormat);
-    const double body = report::pageLayoutFor(reports::rptHunters().settings).paintRect(QPageLayout::Point).height() * 20;
+    const double body =
+        report::pageLayoutFor(reports::rptHunters().settings).paintRect(QPageLayout::Point).height() * 20;
     auto text = [&](const QFont &f, double l, double t, double wd, double ht, int align, const QString &str) {
         p.setFont(f);
         p.drawText(QRectF(l * s, t * s, wd * s, ht * s), align | Qt::AlignTop | Qt::TextSingleLine, str);
     };
-    auto line = [&](double l, double t, double len) { p.drawLine(QPointF(l * s, t * s), QPointF((l + len) * s, t * s)); };
-    const char *labels[] = {"FIRST NAME", "LAST NAME", "ADDRESS", "ADDRESS", "CITY", "STATE / PROV", "POSTAL CODE",
-                            "HOME PHONE", "CELLUAR", "EMAIL"};
+    auto line = [&](double l, double t, double len) {
+        p.drawLine(QPointF(l * s, t * s), QPointF((l + len) * s, t * s));
+    };
+    const char *labels[] = {"FIRST NAME",   "LAST NAME",   "ADDRESS",    "ADDRESS", "CITY",
+                            "STATE / PROV", "POSTAL CODE", "HOME PHONE", "CELLUAR", "EMAIL"};
     const char *fields[] = {"FName", "LName", "Add1", "Add2", "City", "State", "Zip", "Phone1", "Phone2", "Email"};
     int columns[10];
     for (int i = 0; i < 10; ++i)
@@ -195,10 +193,9 @@ void paintStraight(const QString &path, const report::Table &rows)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication appl(argc, argv);
     TestProgram program;
     app::OwnerName = QStringLiteral("Margaret Holloway");
@@ -219,8 +216,8 @@ int main(int argc, char **argv)
         [&] { paintStraight(out.filePath(QStringLiteral("straight.pdf")), *hunters); }, 5);
     pages = report::Report(reports::rptHunters(), hunters).pageCount();
     const double layoutOnly = best([&] { report::Report(reports::rptHunters(), hunters).pageCount(); });
-    std::printf("hunter datasheet, %d hunters: %d pages in %.0f ms of processor time = %.0f pages/s (PDF %lld KB)\n", Hunters, pages,
-                engine, pages / (engine / 1000.0),
+    std::printf("hunter datasheet, %d hunters: %d pages in %.0f ms of processor time = %.0f pages/s (PDF %lld KB)\n",
+                Hunters, pages, engine, pages / (engine / 1000.0),
                 QFile(out.filePath(QStringLiteral("engine.pdf"))).size() / 1024);
     std::printf("  of which laying out the pages: %.0f ms\n", layoutOnly);
     std::printf("  straight painting: %.0f ms (PDF %lld KB); engine / straight = %.2fx (goal <= 1.5x)\n", straight,

@@ -15,8 +15,7 @@
 
 namespace report {
 
-QFont FontSpec::toFont() const
-{
+QFont FontSpec::toFont() const {
     QFont f(family);
     f.setPointSizeF(pointSize);
     f.setBold(bold);
@@ -25,8 +24,7 @@ QFont FontSpec::toFont() const
 }
 
 Item Item::label(const QString &text, int left, int top, int width, int height, Qt::Alignment alignment,
-                 std::optional<FontSpec> font)
-{
+                 std::optional<FontSpec> font) {
     Item i;
     i.kind = ItemKind::Label;
     i.text = text;
@@ -40,8 +38,7 @@ Item Item::label(const QString &text, int left, int top, int width, int height, 
 }
 
 Item Item::field(const QString &name, int left, int top, int width, int height, Qt::Alignment alignment,
-                 const QString &format)
-{
+                 const QString &format) {
     Item i;
     i.kind = ItemKind::Field;
     i.text = name;
@@ -54,8 +51,7 @@ Item Item::field(const QString &name, int left, int top, int width, int height, 
     return i;
 }
 
-Item Item::hline(int left, int top, int length)
-{
+Item Item::hline(int left, int top, int length) {
     Item i;
     i.kind = ItemKind::Line;
     i.left = left;
@@ -65,8 +61,7 @@ Item Item::hline(int left, int top, int length)
     return i;
 }
 
-QString formatNumber(double value, const QString &format)
-{
+QString formatNumber(double value, const QString &format) {
     const QLocale locale;
     const qsizetype point = format.indexOf(QLatin1Char('.'));
     int decimals = 0;
@@ -86,8 +81,7 @@ QString formatNumber(double value, const QString &format)
     return s;
 }
 
-QString formatValue(const QVariant &value, const QString &format)
-{
+QString formatValue(const QVariant &value, const QString &format) {
     if (!value.isValid() || value.isNull())
         return QString();
     switch (value.typeId()) {
@@ -124,12 +118,11 @@ QString formatValue(const QVariant &value, const QString &format)
     return value.toString();
 }
 
-QPageLayout pageLayoutFor(const Settings &settings)
-{
+QPageLayout pageLayoutFor(const Settings &settings) {
     QPageSize size = settings.pageSize;
     if (!size.isValid())
-        size = QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
-                                                                                     : QPageSize::A4);
+        size =
+            QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
     const QMarginsF m = settings.margins / TwipsPerPoint;
     QPageLayout layout(size, settings.orientation, QMarginsF(), QPageLayout::Point);
     layout.setMode(QPageLayout::StandardMode);
@@ -137,8 +130,7 @@ QPageLayout pageLayoutFor(const Settings &settings)
     return layout;
 }
 
-void checkSettings(const Settings &settings)
-{
+void checkSettings(const Settings &settings) {
     const QPageLayout layout = pageLayoutFor(settings);
     const QRectF paper = layout.fullRect(QPageLayout::Point);
     const QMarginsF m = settings.margins;
@@ -151,34 +143,26 @@ void checkSettings(const Settings &settings)
 }
 
 Report::Report(Layout layout, TablePtr rows)
-    : m_layout(std::move(layout))
-    , m_rows(rows ? std::move(rows) : std::make_shared<const Table>())
-{
+    : m_layout(std::move(layout)), m_rows(rows ? std::move(rows) : std::make_shared<const Table>()) {}
+
+Report::Report(const Report &other) : m_layout(other.m_layout), m_rows(other.m_rows) {}
+
+void Report::setRows(TablePtr rows) {
+    m_rows = rows ? std::move(rows) : std::make_shared<const Table>();
 }
 
-Report::Report(const Report &other)
-    : m_layout(other.m_layout)
-    , m_rows(other.m_rows)
-{
-}
-
-void Report::setRows(TablePtr rows) { m_rows = rows ? std::move(rows) : std::make_shared<const Table>(); }
-
-const QFont &Report::fontFor(const Item &item) const
-{
+const QFont &Report::fontFor(const Item &item) const {
     auto it = m_fonts.find(&item);
     if (it == m_fonts.end())
         it = m_fonts.emplace(&item, (item.font ? *item.font : m_layout.settings.baseFont).toFont()).first;
     return it->second;
 }
 
-double Report::bodyHeight() const
-{
+double Report::bodyHeight() const {
     return pageLayout().paintRect(QPageLayout::Point).height() * TwipsPerPoint;
 }
 
-QString Report::expand(const QString &text, int page, int pages) const
-{
+QString Report::expand(const QString &text, int page, int pages) const {
     if (!text.contains(QLatin1Char('%')))
         return text;
     QString out;
@@ -214,8 +198,7 @@ QString Report::expand(const QString &text, int page, int pages) const
     return out;
 }
 
-QString Report::dateText(QLocale::FormatType format) const
-{
+QString Report::dateText(QLocale::FormatType format) const {
     // Worked out once per printing; the clock and locale are read when it starts.
     if (m_dates.empty() || m_datesFor != Clock::today()) {
         m_datesFor = Clock::today();
@@ -225,8 +208,7 @@ QString Report::dateText(QLocale::FormatType format) const
     return m_dates[format == QLocale::LongFormat ? 0 : 1];
 }
 
-Report::Placed Report::place(const Band &band, int row, QPaintDevice *device) const
-{
+Report::Placed Report::place(const Band &band, int row, QPaintDevice *device) const {
     Placed p{&band, row, 0.0, double(band.height), std::vector<double>(band.items.size(), 0.0)};
     if (row < 0)
         return p;
@@ -258,8 +240,7 @@ Report::Placed Report::place(const Band &band, int row, QPaintDevice *device) co
     return p;
 }
 
-QVariant Report::valueAt(int row, const QString &field) const
-{
+QVariant Report::valueAt(int row, const QString &field) const {
     const int column = m_rows->column(field);
     if (row < 0 || row >= int(m_rows->rows.size()) || column < 0)
         return QVariant();
@@ -267,8 +248,7 @@ QVariant Report::valueAt(int row, const QString &field) const
     return column < int(values.size()) ? values[std::size_t(column)] : QVariant();
 }
 
-std::vector<Report::Page> Report::paginate(QPaintDevice *device) const
-{
+std::vector<Report::Page> Report::paginate(QPaintDevice *device) const {
     const double body = bodyHeight();
     const Band &header = m_layout.pageHeader;
     const Band &footer = m_layout.pageFooter;
@@ -309,8 +289,7 @@ std::vector<Report::Page> Report::paginate(QPaintDevice *device) const
 }
 
 void Report::paintBand(QPainter &painter, const Placed &placed, double sx, double sy, int page, int pages,
-                       double clipBottom) const
-{
+                       double clipBottom) const {
     const Band &band = *placed.band;
     // How far an item moves down: the growth of every growing box above it.
     auto shiftFor = [&](const Item &item) {
@@ -359,8 +338,7 @@ void Report::paintBand(QPainter &painter, const Placed &placed, double sx, doubl
         painter.restore();
 }
 
-int Report::print(QPagedPaintDevice *device) const
-{
+int Report::print(QPagedPaintDevice *device) const {
     if (!device)
         throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
     const QPageLayout wanted = pageLayout();
@@ -398,8 +376,7 @@ int Report::print(QPagedPaintDevice *device) const
     return count;
 }
 
-void Report::writePdf(const QString &path) const
-{
+void Report::writePdf(const QString &path) const {
     {
         // QPdfWriter only says that painting failed; find out why first.
         QFile file(path);
@@ -415,8 +392,7 @@ void Report::writePdf(const QString &path) const
     print(&writer);
 }
 
-int Report::pageCount() const
-{
+int Report::pageCount() const {
     QPdfWriter writer(QStringLiteral("/dev/null"));
     writer.setResolution(1200);
     writer.setPageLayout(pageLayout());

@@ -7,9 +7,9 @@
 
 #include <QDate>
 #include <QFont>
+#include <QLocale>
 #include <QMarginsF>
 #include <QPageLayout>
-#include <QLocale>
 #include <QPageSize>
 #include <QPen>
 #include <QString>
@@ -136,9 +136,9 @@ public:
 
     struct Placed {
         const Band *band;
-        int row;           // -1 for bands without a row
-        double top;        // twips from the top of the printable area
-        double height;     // after growing
+        int row;                    // -1 for bands without a row
+        double top;                 // twips from the top of the printable area
+        double height;              // after growing
         std::vector<double> growth; // per item: how much it grew
     };
     using Page = std::vector<Placed>;
