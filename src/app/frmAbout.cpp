@@ -20,16 +20,14 @@ namespace {
 
 const QColor DarkBlue(0, 0, 192);
 
-QFont makeFont(const QString &family, qreal points, QFont::Weight weight = QFont::Bold)
-{
+QFont makeFont(const QString &family, qreal points, QFont::Weight weight = QFont::Bold) {
     QFont f(family);
     f.setPointSizeF(points);
     f.setWeight(weight);
     return f;
 }
 
-QLabel *centredLabel(QWidget *parent, const char *name, const QFont &f, const QColor &colour = QColor())
-{
+QLabel *centredLabel(QWidget *parent, const char *name, const QFont &f, const QColor &colour = QColor()) {
     auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(f);
@@ -45,16 +43,15 @@ QLabel *centredLabel(QWidget *parent, const char *name, const QFont &f, const QC
 } // namespace
 
 frmAbout::frmAbout(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAbout"));
     setModal(true);
     buildControls();
     Form_Load();
 }
 
-QString frmAbout::builtInNotice()
-{
+QString frmAbout::builtInNotice() {
     return AppInfo::title() + QStringLiteral("  ") + AppInfo::version() + QStringLiteral("\n") +
            AppInfo::legalNotice() +
            QStringLiteral("\n\nThis program is provided as it is, without warranty of any kind, express or implied, "
@@ -64,8 +61,7 @@ QString frmAbout::builtInNotice()
                           "use of or the inability to use this program.");
 }
 
-void frmAbout::buildControls()
-{
+void frmAbout::buildControls() {
     QFont base = makeFont(QStringLiteral("Arial"), 9.75, QFont::Normal);
     setFont(base);
 
@@ -117,8 +113,7 @@ void frmAbout::buildControls()
 }
 
 // Each step stands alone: a missing icon or text file leaves its control as it was.
-void frmAbout::Form_Load()
-{
+void frmAbout::Form_Load() {
     Pointer::arrow(this);
     const QString iconPath = ProgramFolder::file(QStringLiteral("/images/corvale.ico"));
     if (QFileInfo::exists(iconPath) && !QImageReader(iconPath).read().isNull())
@@ -137,14 +132,12 @@ void frmAbout::Form_Load()
     QCoreApplication::processEvents();
 }
 
-void frmAbout::showModal(QWidget *parent)
-{
+void frmAbout::showModal(QWidget *parent) {
     frmAbout window(parent);
     window.exec();
 }
 
-void frmAbout::cmdOK_Click()
-{
+void frmAbout::cmdOK_Click() {
     QCoreApplication::processEvents();
     accept();
 }

@@ -32,34 +32,30 @@ struct FieldSpec {
 
 // In the order of txtBox; the store's owner fields are in the same order.
 const FieldSpec Fields[9] = {
-    {"OWNER'S NAME", "Hunter", 0}, {" ADDRESS", "Add1", 0},         {" ADDRESS", "Add2", 0},
-    {" CITY", "City", 0},          {" STATE / PROV", "State", 10},  {" POSTAL CODE", "Zip", 10},
-    {" TELEPHONE", "Phone1", 25},  {" EMAIL", "EMail", 35},         {" WEB URL", "URL", 35},
+    {"OWNER'S NAME", "Hunter", 0}, {" ADDRESS", "Add1", 0},        {" ADDRESS", "Add2", 0},
+    {" CITY", "City", 0},          {" STATE / PROV", "State", 10}, {" POSTAL CODE", "Zip", 10},
+    {" TELEPHONE", "Phone1", 25},  {" EMAIL", "EMail", 35},        {" WEB URL", "URL", 35},
 };
 
-QPointer<frmConfig> &modelessInstance()
-{
+QPointer<frmConfig> &modelessInstance() {
     static QPointer<frmConfig> w;
     return w;
 }
 
-QFont arialBold(qreal points)
-{
+QFont arialBold(qreal points) {
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(points);
     f.setBold(true);
     return f;
 }
 
-std::pair<int, QString> describe(const std::exception &e)
-{
+std::pair<int, QString> describe(const std::exception &e) {
     if (auto *app = dynamic_cast<const AppError *>(&e))
         return {app->number, app->description};
     return {51, QString::fromLocal8Bit(e.what())};
 }
 
-QIcon loadIcon(const QString &path)
-{
+QIcon loadIcon(const QString &path) {
     if (!QFileInfo::exists(path))
         throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path));
     if (QImageReader(path).read().isNull())
@@ -67,8 +63,7 @@ QIcon loadIcon(const QString &path)
     return QIcon(path);
 }
 
-::DataStore &dataStore()
-{
+::DataStore &dataStore() {
     if (!app::DataStore)
         throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The data store is not available."));
     return *app::DataStore;
@@ -77,15 +72,14 @@ QIcon loadIcon(const QString &path)
 } // namespace
 
 frmConfig::frmConfig(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmConfig"));
     buildControls();
     Form_Load();
 }
 
-void frmConfig::buildControls()
-{
+void frmConfig::buildControls() {
     setAutoFillBackground(true);
 
     lblHeader = new QLabel(QStringLiteral("OWNER  INFORMATION"), this);
@@ -170,8 +164,7 @@ void frmConfig::buildControls()
     setTabOrder(txtBox[8], cmdSave);
 }
 
-void frmConfig::Form_Load()
-{
+void frmConfig::Form_Load() {
     try {
         app::NewDataStore();
         Pointer::hourglass(this);
@@ -185,22 +178,20 @@ void frmConfig::Form_Load()
     } catch (const std::exception &e) {
         Pointer::arrow(this);
         const auto [number, description] = describe(e);
-        Dialogs::show(QStringLiteral("Owner Information Load Error: %1  %2").arg(number).arg(description),
-                      Dialogs::Ok, Dialogs::NoIcon);
+        Dialogs::show(QStringLiteral("Owner Information Load Error: %1  %2").arg(number).arg(description), Dialogs::Ok,
+                      Dialogs::NoIcon);
         return;
     }
     LoadOwnerFields();
 }
 
-void frmConfig::showModal()
-{
+void frmConfig::showModal() {
     frmConfig window;
     window.setWindowModality(Qt::ApplicationModal);
     window.exec();
 }
 
-frmConfig *frmConfig::showModeless()
-{
+frmConfig *frmConfig::showModeless() {
     QPointer<frmConfig> &w = modelessInstance();
     if (!w) {
         w = new frmConfig;
@@ -213,10 +204,11 @@ frmConfig *frmConfig::showModeless()
     return w;
 }
 
-frmConfig *frmConfig::openInstance() { return modelessInstance().data(); }
+frmConfig *frmConfig::openInstance() {
+    return modelessInstance().data();
+}
 
-void frmConfig::LoadOwnerFields()
-{
+void frmConfig::LoadOwnerFields() {
     Pointer::hourglass(this);
     try {
         app::SharedRowSet = std::make_shared<RowSet>();
@@ -260,8 +252,7 @@ void frmConfig::LoadOwnerFields()
     Pointer::arrow(this);
 }
 
-bool frmConfig::ValidateOwner()
-{
+bool frmConfig::ValidateOwner() {
     struct Required {
         int box;
         const char *message;
@@ -282,8 +273,7 @@ bool frmConfig::ValidateOwner()
     return true;
 }
 
-void frmConfig::cmdSave_Click()
-{
+void frmConfig::cmdSave_Click() {
     try {
         app::TrimAllTextFields(this);
         Pointer::hourglass(this);
@@ -309,19 +299,22 @@ void frmConfig::cmdSave_Click()
     } catch (const std::exception &e) {
         Pointer::arrow(this);
         const auto [number, description] = describe(e);
-        Dialogs::show(QStringLiteral("Owner Information Save Error: %1  %2").arg(number).arg(description),
-                      Dialogs::Ok, Dialogs::NoIcon);
+        Dialogs::show(QStringLiteral("Owner Information Save Error: %1  %2").arg(number).arg(description), Dialogs::Ok,
+                      Dialogs::NoIcon);
     }
 }
 
-void frmConfig::cmdReload_Click() { LoadOwnerFields(); }
+void frmConfig::cmdReload_Click() {
+    LoadOwnerFields();
+}
 
-void frmConfig::cmdClear_Click()
-{
+void frmConfig::cmdClear_Click() {
     for (QLineEdit *box : txtBox)
         box->clear();
     Pointer::arrow(this);
     txtBox[0]->setFocus();
 }
 
-void frmConfig::cmdExit_Click() { close(); }
+void frmConfig::cmdExit_Click() {
+    close();
+}
