@@ -126,6 +126,7 @@ void frmAbout::Form_Load() {
         const QByteArray rtf = text.readAll();
         if (text.error() == QFileDevice::NoError)
             Rtf::read(rtf, rtBox->document());
+        rtBox->moveCursor(QTextCursor::Start);
     }
     lblCompany->setText(QStringLiteral("Licensed to ") + app::OwnerName);
     lblCity->setText(app::OwnerCityLine);
