@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "platform/AppInfo.h"
+#include "platform/DataWindow.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RtfReader.h"
@@ -17,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor DarkBlue(0, 0, 192);
 
 QFont makeFont(const QString &family, qreal points, QFont::Weight weight = QFont::Bold) {
     QFont f(family);
@@ -65,7 +64,7 @@ void frmAbout::buildControls() {
     QFont base = makeFont(QStringLiteral("Arial"), 9.75, QFont::Normal);
     setFont(base);
 
-    lblHeader = centredLabel(this, "lblHeader", makeFont(QStringLiteral("Arial Black"), 14.25, QFont::Black), DarkBlue);
+    lblHeader = centredLabel(this, "lblHeader", DataLook::arialBlack(14.25), DataLook::darkBlue());
     lblHeader->setFrameShape(QFrame::Box);
     lblHeader->setMargin(6);
     lblHeader->setAutoFillBackground(true);
@@ -91,13 +90,13 @@ void frmAbout::buildControls() {
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setFont(makeFont(QStringLiteral("Arial Black"), 14.25, QFont::Black));
+    cmdOK->setFont(DataLook::arialBlack(14.25));
     cmdOK->setDefault(true);
     cmdOK->setMinimumWidth(140);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
 
-    lblCompany = centredLabel(this, "lblCompany", makeFont(QStringLiteral("Arial Narrow"), 9), DarkBlue);
-    lblCity = centredLabel(this, "lblCity", makeFont(QStringLiteral("Arial Narrow"), 9), DarkBlue);
+    lblCompany = centredLabel(this, "lblCompany", makeFont(QStringLiteral("Arial Narrow"), 9), DataLook::darkBlue());
+    lblCity = centredLabel(this, "lblCity", makeFont(QStringLiteral("Arial Narrow"), 9), DataLook::darkBlue());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);

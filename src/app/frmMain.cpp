@@ -22,19 +22,17 @@
 #include <QPainter>
 #include <QPointer>
 
-// The windows the menus open. A window whose header is not in the tree yet
-// stays an incomplete type, and its command ends after its record checks.
+#include "hunters/frmAddHunter.h"
+#include "hunters/frmUpdateHunter.h"
+#include "reports/FlexGrids.h"
+
+// The windows still to come. Until its header is in the tree a window stays an
+// incomplete type, and its command ends after its record checks.
 #if __has_include("kills/frmAddKill.h")
 #include "kills/frmAddKill.h"
 #endif
 #if __has_include("kills/frmUpdateKill.h")
 #include "kills/frmUpdateKill.h"
-#endif
-#if __has_include("hunters/frmAddHunter.h")
-#include "hunters/frmAddHunter.h"
-#endif
-#if __has_include("hunters/frmUpdateHunter.h")
-#include "hunters/frmUpdateHunter.h"
 #endif
 #if __has_include("weapons/frmAddWeapon.h")
 #include "weapons/frmAddWeapon.h"
@@ -51,32 +49,14 @@
 #if __has_include("clubs/frmUpdateHuntClub.h")
 #include "clubs/frmUpdateHuntClub.h"
 #endif
-#if __has_include("reports/frmFlexHunter.h")
-#include "reports/frmFlexHunter.h"
-#endif
-#if __has_include("reports/frmFlexKills.h")
-#include "reports/frmFlexKills.h"
-#endif
-#if __has_include("reports/frmFlexWeapons.h")
-#include "reports/frmFlexWeapons.h"
-#endif
-#if __has_include("reports/frmFlexClubs.h")
-#include "reports/frmFlexClubs.h"
-#endif
 
 class frmAddKill;
 class frmUpdateKill;
-class frmAddHunter;
-class frmUpdateHunter;
 class frmAddWeapon;
 class frmUpdateWeapon;
 class frmAddAnimal;
 class frmAddHuntClub;
 class frmUpdateHuntClub;
-class frmFlexHunter;
-class frmFlexKills;
-class frmFlexWeapons;
-class frmFlexClubs;
 
 namespace {
 

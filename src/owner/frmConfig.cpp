@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "platform/AppInfo.h"
+#include "platform/DataWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-const QColor DarkBlue(0, 0, 192);
-
 struct FieldSpec {
     const char *label;
     const char *storeField;
@@ -40,13 +39,6 @@ const FieldSpec Fields[9] = {
 QPointer<frmConfig> &modelessInstance() {
     static QPointer<frmConfig> w;
     return w;
-}
-
-QFont arialBold(qreal points) {
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    f.setBold(true);
-    return f;
 }
 
 std::pair<int, QString> describe(const std::exception &e) {
@@ -84,17 +76,14 @@ void frmConfig::buildControls() {
 
     lblHeader = new QLabel(QStringLiteral("OWNER  INFORMATION"), this);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont header(QStringLiteral("Arial Black"));
-    header.setPointSizeF(12);
-    header.setWeight(QFont::Black);
-    lblHeader->setFont(header);
+    lblHeader->setFont(DataLook::arialBlack(12));
     lblHeader->setAlignment(Qt::AlignCenter);
     lblHeader->setFrameShape(QFrame::Box);
     lblHeader->setLineWidth(1);
     lblHeader->setMargin(6);
     {
         QPalette p = lblHeader->palette();
-        p.setColor(QPalette::WindowText, DarkBlue);
+        p.setColor(QPalette::WindowText, DataLook::darkBlue());
         lblHeader->setPalette(p);
     }
 
@@ -104,15 +93,15 @@ void frmConfig::buildControls() {
     for (int i = 0; i < 9; ++i) {
         auto *label = new QLabel(QString::fromLatin1(Fields[i].label), this);
         label->setObjectName(QStringLiteral("lblField(%1)").arg(i));
-        label->setFont(arialBold(11.25));
+        label->setFont(DataLook::arial(11.25));
         QPalette lp = label->palette();
-        lp.setColor(QPalette::WindowText, DarkBlue);
+        lp.setColor(QPalette::WindowText, DataLook::darkBlue());
         label->setPalette(lp);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
         auto *box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtBox(%1)").arg(i));
-        box->setFont(arialBold(11.25));
+        box->setFont(DataLook::arial(11.25));
         if (Fields[i].maxLength > 0)
             box->setMaxLength(Fields[i].maxLength);
         box->setMinimumWidth(i == OwnerPos::State || i == OwnerPos::Zip ? 160 : 380);
@@ -132,7 +121,7 @@ void frmConfig::buildControls() {
     auto makeButton = [this](const QString &caption, const char *name) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setFont(arialBold(14.25));
+        b->setFont(DataLook::arial(14.25));
         b->setAutoDefault(false);
         b->setMinimumWidth(130);
         return b;

@@ -4,8 +4,10 @@
 #include "app/Globals.h"
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
+#include "hunters/frmAddHunter.h"
 #include "owner/frmConfig.h"
 #include "platform/ProgramFolder.h"
+#include "reports/FlexGrids.h"
 #include "store/DataStore.h"
 
 #include <QApplication>
@@ -440,6 +442,44 @@ private slots:
         QCOMPARE(exitCode, 0);
         // ShutDown released the data store on its way out.
         QVERIFY(app::DataStore == nullptr);
+        QVERIFY(program.dialogs().shown.isEmpty());
+    }
+
+    // A second choice of the command brings the open window forward; it is
+    // not made again and keeps what was typed.
+    void windowOpensOnceAndComesToTheFront() {
+        TestProgram program;
+        frmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        action(w, "mnuFileAddHunter")->trigger();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        auto *hunter = app::findChild<frmAddHunter>();
+        QVERIFY(hunter);
+        hunter->txtBox[0]->setText("Ann");
+        QMdiSubWindow *other = addTestChild(w, "Other");
+        w.mdiArea()->setActiveSubWindow(other);
+        QVERIFY(pointerIsArrow(w));
+
+        action(w, "mnuFileAddHunter")->trigger();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
+        QCOMPARE(app::findChild<frmAddHunter>(), hunter);
+        QCOMPARE(w.mdiArea()->activeSubWindow()->widget(), hunter);
+        QCOMPARE(hunter->txtBox[0]->text(), QString("Ann"));
+        QVERIFY(pointerIsArrow(w));
+        program.dialogs().verifyDone();
+    }
+
+    void reportCommandOpensItsGrid() {
+        TestProgram program;
+        addRecord(TableNo::Hunters);
+        frmMain w;
+        w.show();
+        action(w, "mnuReportsHunters")->trigger();
+        action(w, "mnuReportsHunters")->trigger();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        QVERIFY(app::findChild<frmFlexHunter>());
+        QVERIFY(pointerIsArrow(w));
         QVERIFY(program.dialogs().shown.isEmpty());
     }
 
