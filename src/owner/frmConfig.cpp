@@ -30,10 +30,12 @@ struct FieldSpec {
 };
 
 // In the order of txtBox; the store's owner fields are in the same order.
+// Each caption's marked letter moves the focus to its box (Alt+letter); the
+// buttons keep S, R, C and X.
 const FieldSpec Fields[9] = {
-    {"OWNER'S NAME", "Hunter", 0}, {" ADDRESS", "Add1", 0},        {" ADDRESS", "Add2", 0},
-    {" CITY", "City", 0},          {" STATE / PROV", "State", 10}, {" POSTAL CODE", "Zip", 10},
-    {" TELEPHONE", "Phone1", 25},  {" EMAIL", "EMail", 35},        {" WEB URL", "URL", 35},
+    {"&OWNER'S NAME", "Hunter", 0}, {" &ADDRESS", "Add1", 0},        {" A&DDRESS", "Add2", 0},
+    {" C&ITY", "City", 0},          {" S&TATE / PROV", "State", 10}, {" &POSTAL CODE", "Zip", 10},
+    {" T&ELEPHONE", "Phone1", 25},  {" E&MAIL", "EMail", 35},        {" &WEB URL", "URL", 35},
 };
 
 QPointer<frmConfig> &modelessInstance() {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -87,10 +88,19 @@ private slots:
         QVERIFY(w.lblHeader->frameShape() != QFrame::NoFrame);
         QCOMPARE(w.palette().color(QPalette::Window), QColor(Qt::white));
 
+        // The captions as designed, each with its own access key.
         const QStringList labels = {"OWNER'S NAME", " ADDRESS",   " ADDRESS", " CITY",   " STATE / PROV",
                                     " POSTAL CODE", " TELEPHONE", " EMAIL",   " WEB URL"};
+        QSet<QChar> keys = {'S', 'R', 'C', 'X'};
         for (int i = 0; i < 9; ++i) {
-            QCOMPARE(w.lblField[i]->text(), labels.at(i));
+            const QString caption = w.lblField[i]->text();
+            QCOMPARE(QString(caption).remove('&'), labels.at(i));
+            const qsizetype amp = caption.indexOf('&');
+            QVERIFY(amp >= 0);
+            QVERIFY2(!keys.contains(caption.at(amp + 1).toUpper()), qPrintable(caption));
+            keys.insert(caption.at(amp + 1).toUpper());
+        }
+        for (int i = 0; i < 9; ++i) {
             QCOMPARE(w.lblField[i]->buddy(), w.txtBox[i]);
             QVERIFY(w.lblField[i]->font().bold());
             QCOMPARE(w.lblField[i]->palette().color(QPalette::WindowText), QColor(0, 0, 192));
@@ -106,6 +116,18 @@ private slots:
         QVERIFY(w.cmdSave->x() < w.cmdReload->x() && w.cmdReload->x() < w.cmdClear->x() &&
                 w.cmdClear->x() < w.cmdExit->x());
         QVERIFY(program.dialogs().shown.isEmpty());
+    }
+
+    void labelAccessKeysMoveTheFocus() {
+        TestProgram program;
+        frmConfig w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w.txtBox[3]);
+        QTest::keyClick(&w, Qt::Key_W, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w.txtBox[8]);
     }
 
     void lengthLimits_data() {
