@@ -470,6 +470,25 @@ private slots:
         program.dialogs().verifyDone();
     }
 
+    // A window's own eXit takes its frame in the client area with it, and the
+    // command then opens it afresh.
+    void exitedWindowLeavesNoFrameBehind()
+    {
+        TestProgram program;
+        frmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        action(w, "mnuFileAddHunter")->trigger();
+        auto *hunter = app::findChild<frmAddHunter>();
+        QVERIFY(hunter);
+        hunter->txtBox[0]->setText("Ann");
+        hunter->cmdExit->click();
+        QTRY_VERIFY(w.mdiArea()->subWindowList().isEmpty());
+        action(w, "mnuFileAddHunter")->trigger();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(app::findChild<frmAddHunter>()->txtBox[0]->text(), QString());
+    }
+
     void reportCommandOpensItsGrid() {
         TestProgram program;
         addRecord(TableNo::Hunters);
