@@ -247,6 +247,17 @@ struct Rand {
     }
 };
 
+// A sky of horizontal bands from the top down to bottom, each band a little
+// taller than its place so that no seam shows between them when scaled.
+template <typename Colour>
+void sky(WmfWriter &w, int width, int bottom, int bands, Colour colourAt)
+{
+    for (int i = 0; i < bands; ++i) {
+        w.brush(colourAt(i / double(bands - 1)));
+        w.rect(0, i * bottom / bands, width, (i + 1) * bottom / bands + 8);
+    }
+}
+
 // The main window's background: a quiet, light valley at midday.
 QByteArray background()
 {
@@ -255,11 +266,7 @@ QByteArray background()
     w.noPen();
 
     // Sky in soft bands, darker at the top.
-    const int bands = 16, skyBottom = 640;
-    for (int i = 0; i < bands; ++i) {
-        w.brush(mix(rgb(208, 226, 240), rgb(247, 249, 244), i / double(bands - 1)));
-        w.rect(0, i * skyBottom / bands, W, (i + 1) * skyBottom / bands + 8);
-    }
+    sky(w, W, 640, 16, [](double t) { return mix(rgb(208, 226, 240), rgb(247, 249, 244), t); });
     // Sun and its glow.
     w.brush(rgb(250, 248, 232));
     w.ellipse(1150, 110, 1350, 310);
@@ -355,14 +362,10 @@ QByteArray splash()
     WmfWriter w(W, H, 400);
     w.noPen();
 
-    const int bands = 30, skyBottom = 860;
-    for (int i = 0; i < bands; ++i) {
-        const double t = i / double(bands - 1);
-        const quint32 c = t < 0.55 ? mix(rgb(58, 74, 120), rgb(196, 120, 112), t / 0.55)
-                                   : mix(rgb(196, 120, 112), rgb(248, 196, 120), (t - 0.55) / 0.45);
-        w.brush(c);
-        w.rect(0, i * skyBottom / bands, W, (i + 1) * skyBottom / bands + 6);
-    }
+    sky(w, W, 860, 30, [](double t) {
+        return t < 0.55 ? mix(rgb(58, 74, 120), rgb(196, 120, 112), t / 0.55)
+                        : mix(rgb(196, 120, 112), rgb(248, 196, 120), (t - 0.55) / 0.45);
+    });
     // A low sun behind the ridge, a first star.
     w.brush(rgb(252, 220, 150));
     w.ellipse(560, 560, 820, 820);

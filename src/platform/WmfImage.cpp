@@ -25,11 +25,16 @@ namespace {
 constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 constexpr int MaxRecords = 200000;
 constexpr qint64 MaxPoints = 2000000;
-constexpr qint64 MaxImagePixels = 16 * 1024 * 1024; // all images together
+constexpr qint64 MaxImagePixels = 8 * 1024 * 1024; // all bitmaps of a file together
 constexpr qint64 MaxTextChars = 200000;
 constexpr int MaxObjects = 4096;
 constexpr int MaxSavedStates = 64;
-constexpr qint64 MaxPaintSide = 16384;
+// A picture's own size is kept within this; toImage refuses more pixels than
+// MaxRenderPixels, whatever size it is asked for.
+constexpr double MaxDefaultSide = 4096;
+constexpr qint64 MaxRenderPixels = 32 * 1024 * 1024;
+// Painting stops once the drawn area adds up to this many times the target.
+constexpr double PaintBudgetInTargets = 64;
 
 enum Fn : quint16 {
     EndOfFile = 0x0000,
@@ -136,6 +141,7 @@ struct Cmd {
     std::vector<int> counts; // PolyPolygon
     QString text;
     QImage image;
+    QRectF box; // what a drawing record covers, in logical units
 };
 
 // A device-independent bitmap (BITMAPINFOHEADER or BITMAPCOREHEADER, no
@@ -281,10 +287,14 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
     // For a plain file the frame is the first window the file sets, or else
     // the extent of what it draws.
     QPointF windowOrg;
-    QSizeF windowExt;
+    QSizeF windowExt(0, 0);
+    bool haveWindow = false;
     QRectF drawn;
     bool drawing = false;
-    auto grow = [&drawn](const QRectF &r) { drawn = drawn.isNull() ? r : drawn.united(r); };
+    auto grow = [&drawn](Cmd &cmd, const QRectF &r) {
+        cmd.box = r;
+        drawn = drawn.isNull() ? r : drawn.united(r);
+    };
 
     while (size - pos >= 6 && int(out.cmds.size()) < MaxRecords) {
         const qint64 words = le32(p + pos);
@@ -342,12 +352,14 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             }
             c.v[0] = a.i16(1); // x
             c.v[1] = a.i16(0); // y
-            if (fn == SetWindowOrg && windowExt.isEmpty())
+            if (fn == SetWindowOrg && !haveWindow)
                 windowOrg = QPointF(c.v[0], c.v[1]);
-            if (fn == SetWindowExt && windowExt.isEmpty() && c.v[0] != 0 && c.v[1] != 0)
+            if (fn == SetWindowExt && !haveWindow && c.v[0] != 0 && c.v[1] != 0) {
                 windowExt = QSizeF(c.v[0], c.v[1]);
+                haveWindow = true;
+            }
             if (fn == LineTo || fn == MoveTo)
-                grow(QRectF(c.v[0], c.v[1], 0, 0));
+                grow(c, QRectF(c.v[0], c.v[1], 0, 0));
             break;
         case ScaleWindowExt:
         case ScaleViewportExt:
@@ -373,7 +385,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.v[2] = a.i16(1); // right
             c.v[3] = a.i16(0); // bottom
             if (fn == Ellipse || fn == Rectangle)
-                grow(QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized());
+                grow(c, QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized());
             break;
         case RoundRect:
             if (n < 6) {
@@ -386,7 +398,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.v[3] = a.i16(2);
             c.v[4] = a.i16(1); // corner width
             c.v[5] = a.i16(0); // corner height
-            grow(QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized());
+            grow(c, QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized());
             break;
         case Arc:
         case Pie:
@@ -403,7 +415,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.v[5] = a.i16(2); // start y
             c.v[6] = a.i16(1); // end x
             c.v[7] = a.i16(0); // end y
-            grow(QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized());
+            grow(c, QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized());
             break;
         case SetPixel:
             if (n < 4) {
@@ -424,6 +436,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.v[2] = a.i16(4);         // y
             c.v[3] = a.i16(3);         // width
             c.v[4] = a.i16(2);         // height
+            grow(c, QRectF(QPointF(c.v[1], c.v[2]), QSizeF(c.v[3], c.v[4])).normalized());
             break;
         case Polygon:
         case Polyline: {
@@ -436,7 +449,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.points.reserve(count);
             for (qint64 i = 0; i < count; ++i)
                 c.points.append(QPointF(a.i16(1 + i * 2), a.i16(2 + i * 2)));
-            grow(c.points.boundingRect());
+            grow(c, c.points.boundingRect());
             break;
         }
         case PolyPolygon: {
@@ -460,7 +473,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             const qint64 base = 1 + polys;
             for (qint64 i = 0; i < total; ++i)
                 c.points.append(QPointF(a.i16(base + i * 2), a.i16(base + i * 2 + 1)));
-            grow(c.points.boundingRect());
+            grow(c, c.points.boundingRect());
             break;
         }
         case TextOut: {
@@ -474,7 +487,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.text = fromCp1252(a.at(2), int(len));
             c.v[1] = a.i16(1 + strWords);     // y
             c.v[0] = a.i16(1 + strWords + 1); // x
-            grow(QRectF(c.v[0], c.v[1], 0, 0));
+            grow(c, QRectF(c.v[0], c.v[1], 0, 0));
             break;
         }
         case ExtTextOut: {
@@ -505,7 +518,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             }
             textBudget -= len;
             c.text = fromCp1252(a.at(at * 2), int(len));
-            grow(QRectF(c.v[0], c.v[1], 0, 0));
+            grow(c, QRectF(c.v[0], c.v[1], 0, 0));
             break;
         }
         case CreatePenIndirect:
@@ -587,7 +600,7 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
                 keep = false;
                 break;
             }
-            grow(QRectF(QPointF(c.v[1], c.v[2]), QSizeF(c.v[3], c.v[4])).normalized());
+            grow(c, QRectF(QPointF(c.v[1], c.v[2]), QSizeF(c.v[3], c.v[4])).normalized());
             break;
         }
         default:
@@ -600,21 +613,21 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
         }
     }
 
+    // A plain file's logical units count as pixels.
+    double w = 0, h = 0;
     if (out.placeable) {
         out.bounds = bbox;
-        const double w = bbox.width() * 96.0 / inch, h = bbox.height() * 96.0 / inch;
-        out.size = QSize(int(std::clamp(std::round(w), 1.0, double(MaxPaintSide))),
-                         int(std::clamp(std::round(h), 1.0, double(MaxPaintSide))));
+        w = bbox.width() * 96.0 / inch;
+        h = bbox.height() * 96.0 / inch;
     } else {
-        if (windowExt.width() != 0 && windowExt.height() != 0)
-            out.bounds = QRectF(windowOrg, windowExt).normalized();
-        else
-            out.bounds = drawn;
+        out.bounds = haveWindow ? QRectF(windowOrg, windowExt).normalized() : drawn;
         if (out.bounds.width() <= 0 || out.bounds.height() <= 0)
             return false;
-        out.size = QSize(int(std::clamp(std::round(out.bounds.width()), 1.0, double(MaxPaintSide))),
-                         int(std::clamp(std::round(out.bounds.height()), 1.0, double(MaxPaintSide))));
+        w = out.bounds.width();
+        h = out.bounds.height();
     }
+    const double shrink = std::min(1.0, MaxDefaultSide / std::max(w, h));
+    out.size = QSize(int(std::max(1.0, std::round(w * shrink))), int(std::max(1.0, std::round(h * shrink))));
     return drawing;
 }
 
@@ -650,6 +663,8 @@ public:
                    * QTransform::fromTranslate(target.left(), target.top())
                    * painter.worldTransform();
         m_objects.resize(size_t(d.objectSlots));
+        m_deviceTarget = painter.worldTransform().mapRect(target);
+        m_budget = PaintBudgetInTargets * m_deviceTarget.width() * m_deviceTarget.height() + 4e6;
         m_s.winOrg = m_s.vpOrg = d.bounds.topLeft();
         m_s.winExt = m_s.vpExt = QPointF(d.bounds.width(), d.bounds.height());
         // A frame in logical units of a twentieth of a point or so would make
@@ -684,7 +699,14 @@ private:
         }
         m_logical = QTransform::fromTranslate(-m_s.winOrg.x(), -m_s.winOrg.y()) * QTransform::fromScale(sx, sy)
                     * QTransform::fromTranslate(m_s.vpOrg.x() + dx, m_s.vpOrg.y() + dy);
-        m_p.setWorldTransform(m_logical * m_device);
+        // Offsets and scalings that pile up (OffsetWindowOrg, ScaleWindowExt)
+        // can reach sizes no picture has; draw nothing until they come back.
+        const QTransform full = m_logical * m_device;
+        auto sane = [](double v, double limit) { return std::isfinite(v) && std::abs(v) <= limit; };
+        m_sane = sane(full.m11(), 1e6) && sane(full.m22(), 1e6) && sane(full.dx(), 1e8) && sane(full.dy(), 1e8)
+                 && std::abs(full.m11()) >= 1e-6 && std::abs(full.m22()) >= 1e-6;
+        if (m_sane)
+            m_p.setWorldTransform(full);
     }
 
     void setPenBrush(bool fill)
@@ -816,6 +838,8 @@ private:
         font.setStrikeOut(m_s.font[5] != 0);
         const QFontMetricsF fm(font);
         const double width = fm.horizontalAdvance(text);
+        if (!afford(full.inverted().mapRect(QRectF(full.map(at), QSizeF(width, fm.height())))))
+            return;
 
         QPointF origin = (m_s.textAlign & 1) ? full.map(m_s.cursor) : full.map(at);
         double x = 0, y = 0;
@@ -863,8 +887,21 @@ private:
         m_p.drawImage(dest, c.image, src);
     }
 
+    // Counts the device area a drawing covers; false once the picture has
+    // cost more than any sensible one would.
+    bool afford(const QRectF &logical)
+    {
+        const QRectF r = (m_logical * m_device).mapRect(logical).intersected(m_deviceTarget);
+        m_work += 16 + std::max(0.0, r.width()) * std::max(0.0, r.height());
+        return m_work <= m_budget;
+    }
+
     void run(const Cmd &c)
     {
+        if (isDrawing(c.fn) && !m_sane)
+            return;
+        if (isDrawing(c.fn) && c.fn != TextOut && c.fn != ExtTextOut && !afford(c.box.adjusted(-1, -1, 1, 1)))
+            return;
         switch (c.fn) {
         case SaveDC: save(); break;
         case RestoreDC: {
@@ -939,8 +976,13 @@ private:
             m_s.cursor = to;
             break;
         }
-        case IntersectClipRect: m_p.setClipRect(rectOf(c), Qt::IntersectClip); break;
+        case IntersectClipRect:
+            if (m_sane)
+                m_p.setClipRect(rectOf(c), Qt::IntersectClip);
+            break;
         case ExcludeClipRect: {
+            if (!m_sane)
+                break;
             QPainterPath all;
             all.addRect(m_logical.inverted().mapRect(m_d.bounds));
             QPainterPath hole;
@@ -1072,6 +1114,9 @@ private:
     std::vector<DcState> m_saved;
     std::vector<GdiObject> m_objects;
     double m_defaultFontHeight = 16;
+    QRectF m_deviceTarget;
+    bool m_sane = true;
+    double m_work = 0, m_budget = 0;
 };
 
 } // namespace
@@ -1118,7 +1163,7 @@ QImage WmfImage::toImage(const QSize &size, const QColor &background) const
     if (!d)
         return {};
     const QSize s = size.isValid() && !size.isEmpty() ? size : d->size;
-    if (s.width() > MaxPaintSide || s.height() > MaxPaintSide)
+    if (qint64(s.width()) * s.height() > MaxRenderPixels)
         return {};
     QImage image(s, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())

@@ -135,6 +135,8 @@ private slots:
         QVERIFY(isRed(img.pixel(22, 58)));
         QVERIFY(isWhite(img.pixel(10, 10)));
         QVERIFY(isWhite(img.pixel(80, 80)));
+        // An absurd size is refused rather than allocated.
+        QVERIFY(pic.toImage(QSize(100000, 100000)).isNull());
     }
 
     void placeableHeader_scales_data()
@@ -146,6 +148,7 @@ private slots:
         QTest::newRow("twips, two inches by one") << 2880 << 1440 << 1440 << QSize(192, 96);
         QTest::newRow("thousandths, one inch") << 1000 << 1000 << 1000 << QSize(96, 96);
         QTest::newRow("pixels at 96") << 300 << 150 << 96 << QSize(300, 150);
+        QTest::newRow("one unit to the inch, kept within 4096") << 32000 << 16000 << 1 << QSize(4096, 2048);
     }
     void placeableHeader_scales()
     {
@@ -199,16 +202,12 @@ private slots:
     void negativeWindowExtent_flipsTheYAxis()
     {
         // Logical y grows upwards: the square near y = 0 ends at the bottom.
-        const QByteArray data = Wmf()
-                                    .window(0, 100, 100, -100)
-                                    .noPen()
-                                    .brush(qRgb(255, 0, 0))
-                                    .rect(0, 0, 100, 40)
-                                    .end()
-                                    .placeable(0, 0, 100, 100, 96);
-        const QImage img = WmfImage::fromData(data).toImage(QSize(100, 100), Qt::white);
-        QVERIFY(isRed(img.pixel(50, 90)));
-        QVERIFY(isWhite(img.pixel(50, 10)));
+        const Wmf body = Wmf().window(0, 100, 100, -100).noPen().brush(qRgb(255, 0, 0)).rect(0, 0, 100, 40).end();
+        for (const QByteArray &data : {body.placeable(0, 0, 100, 100, 96), body.plain()}) {
+            const QImage img = WmfImage::fromData(data).toImage(QSize(100, 100), Qt::white);
+            QVERIFY(isRed(img.pixel(50, 90)));
+            QVERIFY(isWhite(img.pixel(50, 10)));
+        }
     }
 
     void shapes_fillAsDrawn()
@@ -225,6 +224,26 @@ private slots:
         QVERIFY(isWhite(img.pixel(3, 3)));
         QCOMPARE(QColor(img.pixel(120, 50)), QColor(Qt::blue));
         QVERIFY(isWhite(img.pixel(150, 50)));
+    }
+
+    void linesAndPie()
+    {
+        Wmf w;
+        w.window(0, 0, 200, 100);
+        w.rec(0x02FA, {0, 10, 0, 0x00FF, 0}).rec(0x012D, {0}); // red pen 10 wide
+        w.rec(0x0214, {10, 0}).rec(0x0213, {10, 100});            // move to (0,10), line to (100,10)
+        w.rec(0x0325, {2, 10, 90, 90, 90});                       // polyline (10,90) - (90,90)
+        w.rec(0x02FA, {5, 0, 0, 0, 0}).rec(0x012D, {1});      // no pen
+        w.rec(0x02FC, {0, 0, 0x00FF, 0}).rec(0x012D, {2});    // blue brush
+        // Pie in 100,0 - 200,100 from 3 o'clock round to 12 o'clock: the top right quarter.
+        w.rec(0x081A, {0, 150, 50, 200, 100, 200, 0, 100});
+        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 200, 100, 96)).toImage(QSize(200, 100), Qt::white);
+        QVERIFY(isRed(img.pixel(50, 10)));
+        QVERIFY(isRed(img.pixel(50, 90)));
+        QVERIFY(isWhite(img.pixel(50, 50)));
+        QCOMPARE(QColor(img.pixel(170, 30)), QColor(Qt::blue));
+        QVERIFY(isWhite(img.pixel(130, 30)));
+        QVERIFY(isWhite(img.pixel(170, 70)));
     }
 
     void objectTable_reusesTheLowestFreeSlot()
@@ -400,6 +419,45 @@ private slots:
         const QImage img = pic.toImage(QSize(100, 100), Qt::white);
         QVERIFY(isRed(img.pixel(40, 40)));
         QVERIFY(isWhite(img.pixel(90, 90)));
+    }
+
+    void runawayWindow_drawsNothingUntilReset()
+    {
+        // Scaling the window down a hundred times by 1/32767 leaves nothing
+        // drawable; a fresh extent brings the picture back.
+        Wmf w;
+        w.window(0, 0, 100, 100).noPen().brush(qRgb(0, 0, 255));
+        for (int i = 0; i < 100; ++i)
+            w.rec(0x0410, {32767, 1, 32767, 1}); // y den, y num, x den, x num
+        w.rect(0, 0, 100, 100);
+        w.rec(0x020C, {100, 100}).brush(qRgb(255, 0, 0)).rect(20, 20, 60, 60);
+        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 100, 100, 96)).toImage(QSize(100, 100), Qt::white);
+        QVERIFY(isRed(img.pixel(40, 40)));
+        QVERIFY(isWhite(img.pixel(90, 90)));
+    }
+
+    void overdrawnPicture_stopsAtItsPaintBudget()
+    {
+        // Thousands of rectangles over the whole frame cost far more than
+        // any real picture; painting stops and the late red square is not
+        // reached.
+        Wmf w;
+        w.window(0, 0, 100, 100).noPen().brush(qRgb(0, 0, 255));
+        for (int i = 0; i < 5000; ++i)
+            w.rect(0, 0, 100, 100);
+        w.brush(qRgb(255, 0, 0)).rect(20, 20, 60, 60);
+        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 100, 100, 96)).toImage(QSize(100, 100), Qt::white);
+        QCOMPARE(QColor(img.pixel(40, 40)), QColor(Qt::blue));
+    }
+
+    void plainFileWithoutWindow_isFramedByWhatItDraws()
+    {
+        const QByteArray data = Wmf().noPen().brush(qRgb(255, 0, 0)).rect(50, 50, 150, 100).end().plain();
+        const WmfImage pic = WmfImage::fromData(data);
+        QVERIFY(!pic.isNull());
+        QCOMPARE(pic.bounds(), QRectF(50, 50, 100, 50));
+        QCOMPARE(pic.defaultSize(), QSize(100, 50));
+        QVERIFY(isRed(pic.toImage(QSize(20, 10), Qt::white).pixel(10, 5)));
     }
 
     void shippedPictures_read()

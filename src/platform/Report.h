@@ -1,0 +1,157 @@
+#pragma once
+
+// The banded report engine. A report's layout is plain data (bands and items
+// positioned in twips, 1440 to the inch); a Report binds a layout to rows and
+// paints it page by page onto any paged device: the preview's printer, a real
+// printer or a PDF file all go through the same painting code.
+
+#include <QDate>
+#include <QFont>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+class QPaintDevice;
+
+namespace report {
+
+constexpr double TwipsPerInch = 1440.0;
+constexpr double TwipsPerPoint = 20.0;
+
+struct FontSpec {
+    QString family = QStringLiteral("Arial");
+    double pointSize = 9.75;
+    bool bold = true;
+    bool italic = false;
+    QFont toFont() const;
+};
+
+enum class ItemKind { Label, Field, Line };
+
+// One item of a band. Positions are left and top within the band, in twips.
+// A line runs from (left, top) to (left + width, top + height).
+struct Item {
+    ItemKind kind = ItemKind::Label;
+    int left = 0, top = 0, width = 0, height = 0;
+    // A label's text (with placeholders) or a field's name.
+    QString text;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    // The report's base font when empty.
+    std::optional<FontSpec> font;
+    // Number format of a field, such as "#,##0" or "#####0.00".
+    QString format;
+    // A growing text box wraps its text and grows downwards to fit it,
+    // pushing the items below it down.
+    bool canGrow = false;
+
+    static Item label(const QString &text, int left, int top, int width, int height,
+                      Qt::Alignment alignment = Qt::AlignLeft, std::optional<FontSpec> font = std::nullopt);
+    static Item field(const QString &name, int left, int top, int width, int height,
+                      Qt::Alignment alignment = Qt::AlignLeft, const QString &format = QString());
+    static Item hline(int left, int top, int length);
+};
+
+struct Band {
+    int height = 0;
+    std::vector<Item> items;
+};
+
+struct Settings {
+    // The printable width the layout was made for.
+    int width = 10620;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    // Left, top, right, bottom in twips.
+    QMarginsF margins{500, 1000, 500, 400};
+    FontSpec baseFont{};
+    // Printed by "%i".
+    QString title;
+    // The preview window's caption.
+    QString caption;
+    // Invalid: the paper of the user's locale (Letter in the US, A4 elsewhere).
+    QPageSize pageSize;
+};
+
+struct Layout {
+    QString name;
+    Settings settings;
+    Band reportHeader, pageHeader, detail, pageFooter, reportFooter;
+};
+
+// The rows a report is bound to: field names and one value list per row;
+// an invalid QVariant is Null.
+struct Table {
+    QStringList fields;
+    std::vector<std::vector<QVariant>> rows;
+    int column(const QString &field) const { return int(fields.indexOf(field)); }
+};
+using TablePtr = std::shared_ptr<const Table>;
+
+// A field value as a report prints it: Null as empty text, dates in the
+// short date format, numbers through the format when one is given.
+QString formatValue(const QVariant &value, const QString &format = QString());
+// "#,##0" style number formats: '#' and '0' digits, ',' grouping (the
+// locale's separator), '.' decimals (the locale's point).
+QString formatNumber(double value, const QString &format);
+
+// The page a layout's settings ask for.
+QPageLayout pageLayoutFor(const Settings &settings);
+// Throws AppError when the settings cannot be applied (the report's width
+// does not fit between the margins of the paper).
+void checkSettings(const Settings &settings);
+
+class Report {
+public:
+    Report(Layout layout, TablePtr rows);
+
+    const Layout &layout() const { return m_layout; }
+    const Table &rows() const { return *m_rows; }
+    void setRows(TablePtr rows);
+    QPageLayout pageLayout() const { return pageLayoutFor(m_layout.settings); }
+
+    // Sets the device's page layout and paints every page onto it.
+    // Returns the number of pages painted.
+    int print(QPagedPaintDevice *device) const;
+    // Writes the report as a PDF file; throws AppError 75 when the file
+    // cannot be written.
+    void writePdf(const QString &path) const;
+    // The number of pages when laid out for a PDF file.
+    int pageCount() const;
+
+    // A label's text with "%i", "%D", "%d" (and "%p", "%P": page, pages)
+    // replaced.
+    QString expand(const QString &text, int page, int pages) const;
+
+    struct Placed {
+        const Band *band;
+        int row;           // -1 for bands without a row
+        double top;        // twips from the top of the printable area
+        double height;     // after growing
+        std::vector<double> growth; // per item: how much it grew
+    };
+    using Page = std::vector<Placed>;
+    // A field of a row; Null (invalid) for a missing row or field.
+    QVariant valueAt(int row, const QString &field) const;
+
+    // Lays the bands out on pages, measuring growing text with the device's fonts.
+    std::vector<Page> paginate(QPaintDevice *device) const;
+
+private:
+    Placed place(const Band &band, int row, QPaintDevice *device) const;
+    void paintBand(QPainter &painter, const Placed &placed, double scaleX, double scaleY, int page, int pages,
+                   double clipBottom) const;
+    QFont fontFor(const Item &item) const;
+    double bodyHeight() const;
+
+    Layout m_layout;
+    TablePtr m_rows;
+};
+
+} // namespace report

@@ -1,0 +1,276 @@
+#include "reports/FlexGrids.h"
+
+#include "app/Globals.h"
+#include "platform/AppInfo.h"
+#include "platform/Dialogs.h"
+#include "platform/Pointer.h"
+#include "platform/ProgramFolder.h"
+#include "reports/ReportTableModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <map>
+
+namespace reports {
+
+namespace {
+QFont makeFont(const QString &family, double size, bool bold)
+{
+    QFont f(family);
+    f.setPointSizeF(size);
+    f.setBold(bold);
+    return f;
+}
+
+QFont arialBlack()
+{
+    QFont f = makeFont(QStringLiteral("Arial Black"), 14.25, true);
+    f.setWeight(QFont::Black);
+    return f;
+}
+} // namespace
+
+FlexGridWindow::FlexGridWindow(GridKind kind, QWidget *parent)
+    : QWidget(parent)
+    , m_kind(std::move(kind))
+{
+    setObjectName(QString::fromLatin1(m_kind.objectName));
+    setAutoFillBackground(true);
+
+    lblHeader = new QLabel(this);
+    lblHeader->setObjectName(QStringLiteral("lblHeader"));
+    lblHeader->setAlignment(Qt::AlignCenter);
+    lblHeader->setFrameShape(QFrame::Box);
+    lblHeader->setFrameShadow(QFrame::Plain);
+    lblHeader->setFont(arialBlack());
+    lblHeader->setMargin(4);
+
+    MSHFlexGrid1 = new QTableView(this);
+    MSHFlexGrid1->setObjectName(QStringLiteral("MSHFlexGrid1"));
+    MSHFlexGrid1->setFont(makeFont(QStringLiteral("Arial"), 11.25, true));
+    MSHFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSHFlexGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    MSHFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    MSHFlexGrid1->setAlternatingRowColors(true);
+    MSHFlexGrid1->setWordWrap(false);
+    MSHFlexGrid1->setTabKeyNavigation(false);
+    MSHFlexGrid1->horizontalHeader()->setSectionsClickable(true);
+    MSHFlexGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    MSHFlexGrid1->horizontalHeader()->setHighlightSections(false);
+    MSHFlexGrid1->horizontalHeader()->setResizeContentsPrecision(200);
+    MSHFlexGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    MSHFlexGrid1->verticalHeader()->setDefaultSectionSize(MSHFlexGrid1->fontMetrics().height() + 8);
+    MSHFlexGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    auto *copy = new QAction(tr("&Copy"), MSHFlexGrid1);
+    copy->setObjectName(QStringLiteral("actCopy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QAction::triggered, this, &FlexGridWindow::copySelection);
+    MSHFlexGrid1->addAction(copy);
+
+    cmdExit = new QPushButton(QStringLiteral("e&Xit"), this);
+    cmdExit->setObjectName(m_kind.exitName);
+    cmdExit->setFont(arialBlack());
+    cmdExit->setAutoDefault(false);
+    connect(cmdExit, &QPushButton::clicked, this, &FlexGridWindow::exitClicked);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+    layout->addWidget(lblHeader);
+    layout->addWidget(MSHFlexGrid1, 1);
+    layout->addWidget(cmdExit, 0, Qt::AlignHCenter);
+    cmdExit->setMinimumWidth(160);
+
+    resize(960, 540);
+    Form_Load();
+}
+
+void FlexGridWindow::Form_Load()
+{
+    try {
+        app::NewDataStore();
+        Pointer::hourglass();
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
+        setPalette(p);
+        setWindowTitle(AppInfo::caption(m_kind.titleText));
+        setWindowIcon(QIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
+        lblHeader->setText(m_kind.headerText);
+        Pointer::arrow();
+        // Each opening reads the table as it is now.
+        fillGrid();
+    } catch (const AppError &e) {
+        Pointer::arrow();
+        Dialogs::show(m_kind.loadErrorPrefix + QString::number(e.number) + QStringLiteral("  ") + e.description);
+    } catch (const std::exception &e) {
+        Pointer::arrow();
+        Dialogs::show(m_kind.loadErrorPrefix + QStringLiteral("51  ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void FlexGridWindow::fillGrid()
+{
+    report::TablePtr rows = dataReport().run(m_kind.command);
+    auto right = QSet<QString>(m_kind.rightAligned.begin(), m_kind.rightAligned.end());
+    m_model = new ReportTableModel(std::move(rows), right, this);
+    MSHFlexGrid1->setModel(m_model);
+    MSHFlexGrid1->setAccessibleName(m_kind.headerText.simplified());
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        MSHFlexGrid1->setColumnHidden(c, m_kind.hidden.contains(m_model->table().fields.at(c)));
+    // Rows stay in the order read until the user clicks a column heading.
+    MSHFlexGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    MSHFlexGrid1->setSortingEnabled(true);
+    MSHFlexGrid1->resizeColumnsToContents();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (MSHFlexGrid1->columnWidth(c) > 320)
+            MSHFlexGrid1->setColumnWidth(c, 320);
+}
+
+void FlexGridWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A fixed frame without a maximise button, also inside the main window.
+    if (!m_framed) {
+        m_framed = true;
+        const Qt::WindowFlags flags = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                      Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+            sub->setWindowFlags(Qt::SubWindow | flags);
+            sub->setOption(QMdiSubWindow::RubberBandResize, false);
+            sub->resize(sub->sizeHint());
+            sub->setFixedSize(sub->size());
+            sub->show();
+        } else if (isWindow()) {
+            setFixedSize(size());
+        }
+    }
+}
+
+QStringList FlexGridWindow::visibleColumns() const
+{
+    QStringList out;
+    if (!m_model)
+        return out;
+    const QHeaderView *h = MSHFlexGrid1->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            out.append(m_model->headerData(logical, Qt::Horizontal).toString());
+    }
+    return out;
+}
+
+QString FlexGridWindow::selectedText() const
+{
+    if (!m_model)
+        return QString();
+    const QModelIndexList selected = MSHFlexGrid1->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return QString();
+    const QHeaderView *h = MSHFlexGrid1->horizontalHeader();
+    // Rows in display order; within a row, the selected cells left to right as shown.
+    std::map<int, std::map<int, QString>> cells;
+    for (const QModelIndex &i : selected) {
+        if (MSHFlexGrid1->isColumnHidden(i.column()))
+            continue;
+        cells[i.row()][h->visualIndex(i.column())] = m_model->text(i.row(), i.column());
+    }
+    QStringList lines;
+    for (const auto &[row, byColumn] : cells) {
+        QStringList parts;
+        for (const auto &[column, text] : byColumn) {
+            QString t = text;
+            t.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QString());
+            t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            parts.append(t);
+        }
+        lines.append(parts.join(QLatin1Char('\t')));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void FlexGridWindow::copySelection()
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void FlexGridWindow::exitClicked()
+{
+    try {
+        QCoreApplication::processEvents();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+    } catch (...) {
+    }
+}
+
+frmFlexHunter::frmFlexHunter(QWidget *parent)
+    : FlexGridWindow({"frmFlexHunter",
+                      QStringLiteral("Hunter Records     "),
+                      QStringLiteral("HUNTER  RECORDS"),
+                      Command::cmdHunter,
+                      QStringLiteral("Hunter Records Form Load Error: "),
+                      QStringLiteral("cmdExit"),
+                      {QStringLiteral("ID"), QStringLiteral("HunterID"), QStringLiteral("FName"), QStringLiteral("LName"),
+                       QStringLiteral("Phone3"), QStringLiteral("Notes"), QStringLiteral("AddDate"),
+                       QStringLiteral("ModDate")},
+                      {QStringLiteral("Kills")}},
+                     parent)
+{
+}
+
+frmFlexKills::frmFlexKills(QWidget *parent)
+    : FlexGridWindow({"frmFlexKills",
+                      QStringLiteral("Kill Records     "),
+                      QStringLiteral("KILL  RECORDS"),
+                      Command::cmdKills,
+                      QString(),
+                      QStringLiteral("cdmExit"),
+                      {QStringLiteral("ID"), QStringLiteral("KillID"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
+                      {QStringLiteral("Weight"), QStringLiteral("Rack"), QStringLiteral("Distance"), QStringLiteral("Qty")}},
+                     parent)
+{
+}
+
+frmFlexWeapons::frmFlexWeapons(QWidget *parent)
+    : FlexGridWindow({"frmFlexWeapons",
+                      QStringLiteral("Weapons Records     "),
+                      QStringLiteral("WEAPONS  RECORDS"),
+                      Command::cmdWeapons,
+                      QStringLiteral("Weapons Form Load Error: "),
+                      QStringLiteral("cmdExit"),
+                      {QStringLiteral("ID"), QStringLiteral("WeaponID"), QStringLiteral("AddDate"),
+                       QStringLiteral("ModDate")},
+                      {QStringLiteral("Cost"), QStringLiteral("ValueNow")}},
+                     parent)
+{
+}
+
+frmFlexClubs::frmFlexClubs(QWidget *parent)
+    : FlexGridWindow({"frmFlexClubs",
+                      QStringLiteral("Club Records     "),
+                      QStringLiteral("CLUB  RECORDS"),
+                      Command::cmdClubs,
+                      QStringLiteral("Club Records Form Load Error: "),
+                      QStringLiteral("cmdExit"),
+                      {QStringLiteral("ID"), QStringLiteral("ClubID"), QStringLiteral("Notes"), QStringLiteral("AddDate"),
+                       QStringLiteral("ModDate")},
+                      {QStringLiteral("Dues")}},
+                     parent)
+{
+}
+
+} // namespace reports

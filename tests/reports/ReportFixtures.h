@@ -1,0 +1,176 @@
+#pragma once
+
+// Records for the report and grid tests, written through the store as the
+// windows write them.
+
+#include "TestProgram.h"
+#include "platform/ProgramFolder.h"
+#include "reports/DataReport.h"
+#include "store/DataStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace fixtures {
+
+// The report connection reads the password from the installation's settings.
+inline void ensureSettings(const TestProgram &program)
+{
+    const QString conf = program.file(QStringLiteral("/tallowby.conf"));
+    if (!QFile::exists(conf)) {
+        QFile f(conf);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("[Database]\nPassword=" + TestProgram::password().toUtf8() + "\n");
+    }
+    reports::dataReport().close();
+}
+
+struct Hunter {
+    QString first, last;
+    QString notes;
+    QString city = QStringLiteral("Bozeman");
+};
+
+inline QString addHunter(int number, const Hunter &h)
+{
+    HunterFields f{};
+    f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(number);
+    f[HunterPos::FName] = h.first;
+    f[HunterPos::LName] = h.last;
+    f[HunterPos::Add1] = QStringLiteral("%1 Ridge Road").arg(100 + number);
+    f[HunterPos::Add2] = QStringLiteral("Box %1").arg(number);
+    f[HunterPos::City] = h.city;
+    f[HunterPos::State] = QStringLiteral("MT");
+    f[HunterPos::Zip] = QStringLiteral("59715");
+    f[HunterPos::Phone1] = QStringLiteral("406-555-01%1").arg(number, 2, 10, QLatin1Char('0'));
+    f[HunterPos::Phone2] = QStringLiteral("406-555-02%1").arg(number, 2, 10, QLatin1Char('0'));
+    f[HunterPos::Email] = h.first.toLower() + QStringLiteral("@example.org");
+    f[HunterPos::Hunter] = h.first + QLatin1Char(' ') + h.last;
+    f[HunterPos::Notes] = h.notes;
+    DataStore store;
+    if (!store.AddHunter(f))
+        QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
+    return f[HunterPos::Hunter];
+}
+
+struct Kill {
+    QString hunter;
+    QString animal = QStringLiteral("Elk");
+    std::int16_t qty = 1;
+    std::int16_t weight = 650;
+    QString notes;
+    QDate date = QDate(2025, 10, 18);
+};
+
+inline void addKill(int number, const Kill &k)
+{
+    KillText t{};
+    KillInts n{};
+    t[KillPos::KillID] = QStringLiteral("K-%1").arg(number);
+    t[KillPos::Hunter] = k.hunter;
+    t[KillPos::Animal] = k.animal;
+    t[KillPos::Location] = QStringLiteral("Gallatin Range");
+    t[KillPos::Weather] = QStringLiteral("Clear, cold");
+    t[KillPos::Weapon] = QStringLiteral("Rifle");
+    t[KillPos::CalGauge] = QStringLiteral(".30-06");
+    t[KillPos::Bullet] = QStringLiteral("180 gr");
+    t[KillPos::WType] = QStringLiteral("Pounds");
+    t[KillPos::BCPoints] = QStringLiteral("310");
+    t[KillPos::DType] = QStringLiteral("Yards");
+    t[KillPos::GPS] = QStringLiteral("45.5N 111.0W");
+    t[KillPos::Notes] = k.notes;
+    n[KillNum::Weight] = k.weight;
+    n[KillNum::Rack] = 6;
+    n[KillNum::Distance] = 220;
+    n[KillNum::Qty] = k.qty;
+    QDate d = k.date;
+    DataStore store;
+    if (!store.AddKill(t, n, d))
+        QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
+}
+
+inline void addWeapon(int number, const QString &manufacturer, const QString &calGauge, float cost = 899.5f)
+{
+    WeaponText t{};
+    WeaponNumbers n{};
+    t[WeaponPos::WeaponID] = QStringLiteral("W-%1").arg(number);
+    t[WeaponPos::WeaponType] = QStringLiteral("Rifle");
+    t[WeaponPos::Manufacturer] = manufacturer;
+    t[WeaponPos::Model] = QStringLiteral("Model %1").arg(number);
+    t[WeaponPos::CalGauge] = calGauge;
+    t[WeaponPos::SN] = QStringLiteral("SN%1").arg(number);
+    n[WeaponNum::Cost] = cost;
+    n[WeaponNum::ValueNow] = cost / 2;
+    QDate d(2020, 3, 1);
+    DataStore store;
+    if (!store.AddWeapon(t, d, n))
+        QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
+}
+
+inline void addClub(int number, const QString &name, Dues dues)
+{
+    ClubText t{};
+    ClubDates d{};
+    t[ClubPos::ClubID] = QStringLiteral("C-%1").arg(number);
+    t[ClubPos::ClubName] = name;
+    t[ClubPos::City] = QStringLiteral("Helena");
+    t[ClubPos::DuesPaid] = QStringLiteral("Yearly");
+    d[ClubDatePos::SeasonOpens] = QDate(2026, 9, 1);
+    d[ClubDatePos::SeasonEnds] = QDate(2026, 11, 30);
+    DataStore store;
+    if (!store.AddClub(t, d, dues))
+        QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
+}
+
+// The text of a PDF as pdftotext lays it out; pages are separated by form feeds.
+inline QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        QTest::qFail("pdftotext failed", __FILE__, __LINE__);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline QStringList pdfPages(const QString &pdf)
+{
+    QStringList pages = pdfText(pdf).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// Two words of one line of a PDF, joined by as many spaces as the gap
+// between them is wide in spaces of the given font: pdftotext collapses a
+// run of spaces into one, so a heading's double space is measured instead.
+inline QString wordsWithGap(const QString &pdf, const QString &first, const QString &second, const QFont &font)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString xml = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    double firstEnd = -1, firstTop = -1;
+    for (auto it = word.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(4) == first) {
+            firstEnd = m.captured(3).toDouble();
+            firstTop = m.captured(2).toDouble();
+        } else if (m.captured(4) == second && firstEnd >= 0 && qAbs(m.captured(2).toDouble() - firstTop) < 1) {
+            QPdfWriter probe(QStringLiteral("/dev/null"));
+            probe.setResolution(72);
+            const double space = QFontMetricsF(font, &probe).horizontalAdvance(QLatin1Char(' '));
+            const int spaces = qRound((m.captured(1).toDouble() - firstEnd) / space);
+            return first + QString(spaces, QLatin1Char(' ')) + second;
+        }
+    }
+    return QString();
+}
+
+} // namespace fixtures

@@ -1,0 +1,300 @@
+#include "ReportFixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestProgram.h"
+#include "app/Globals.h"
+#include "reports/FlexGrids.h"
+#include "reports/ReportTableModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace fixtures;
+
+class FlexGridsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestProgram> program;
+
+    static std::unique_ptr<reports::FlexGridWindow> open(const QString &kind)
+    {
+        if (kind == QLatin1String("hunters"))
+            return std::make_unique<frmFlexHunter>();
+        if (kind == QLatin1String("kills"))
+            return std::make_unique<frmFlexKills>();
+        if (kind == QLatin1String("weapons"))
+            return std::make_unique<frmFlexWeapons>();
+        return std::make_unique<frmFlexClubs>();
+    }
+
+    void addRows()
+    {
+        const QString anna = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QStringLiteral("n")});
+        const QString carl = addHunter(2, {QStringLiteral("Carl"), QStringLiteral("Aberg"), QString()});
+        const QString bea = addHunter(3, {QStringLiteral("Bea"), QStringLiteral("Moreau"), QString()});
+        addKill(1, {anna, QStringLiteral("Elk"), 3, 650});
+        addKill(2, {carl, QStringLiteral("Antelope"), 12, 110});
+        addKill(3, {bea, QStringLiteral("Moose"), 1, 1200});
+        addWeapon(1, QStringLiteral("Winchester"), QStringLiteral(".270"), 899.5f);
+        addWeapon(2, QStringLiteral("Browning"), QStringLiteral("12 ga"), 1450.0f);
+        addClub(1, QStringLiteral("Elkhorn Rod and Gun"), 125.5f);
+        addClub(2, QStringLiteral("Pine Ridge Club"), std::nullopt);
+    }
+
+private slots:
+    void init()
+    {
+        program = std::make_unique<TestProgram>();
+        ensureSettings(*program);
+    }
+
+    void cleanup()
+    {
+        program->dialogs().verifyDone();
+        reports::dataReport().close();
+        program.reset();
+    }
+
+    void windowLooks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("exitName");
+        QTest::newRow("hunters") << "hunters" << "frmFlexHunter" << "Hunter Records     Tallowby    Version 1.0.37"
+                                 << "HUNTER  RECORDS" << "cmdExit";
+        QTest::newRow("kills") << "kills" << "frmFlexKills" << "Kill Records     Tallowby    Version 1.0.37"
+                               << "KILL  RECORDS" << "cdmExit";
+        QTest::newRow("weapons") << "weapons" << "frmFlexWeapons" << "Weapons Records     Tallowby    Version 1.0.37"
+                                 << "WEAPONS  RECORDS" << "cmdExit";
+        QTest::newRow("clubs") << "clubs" << "frmFlexClubs" << "Club Records     Tallowby    Version 1.0.37"
+                               << "CLUB  RECORDS" << "cmdExit";
+    }
+
+    void windowLooks()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, objectName);
+        QFETCH(QString, caption);
+        QFETCH(QString, header);
+        QFETCH(QString, exitName);
+        auto w = open(kind);
+        QCOMPARE(w->objectName(), objectName);
+        QCOMPARE(w->windowTitle(), caption);
+        auto *label = w->findChild<QLabel *>(QStringLiteral("lblHeader"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), header);
+        auto *exit = w->findChild<QPushButton *>(exitName);
+        QVERIFY(exit);
+        QCOMPARE(exit->text(), QStringLiteral("e&Xit"));
+        QVERIFY(w->findChild<QTableView *>(QStringLiteral("MSHFlexGrid1")));
+    }
+
+    void columns_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("visible");
+        QTest::addColumn<QStringList>("right");
+        QTest::newRow("hunters") << "hunters"
+                                 << QStringList{"Hunter", "Add1",   "Add2",   "City",  "State",
+                                                "Zip",    "Phone1", "Phone2", "Email", "Kills"}
+                                 << QStringList{"Kills"};
+        QTest::newRow("kills") << "kills"
+                               << QStringList{"Hunter", "Animal", "KillDate", "Location", "Weather", "Weapon",
+                                              "CalGauge", "Bullet", "Weight", "WType", "Rack", "BCPoints",
+                                              "Distance", "DType", "Qty", "GPS", "Notes"}
+                               << QStringList{"Weight", "Rack", "Distance", "Qty"};
+        QTest::newRow("weapons") << "weapons"
+                                 << QStringList{"WeaponType", "Manufacturer", "Model",      "CalGauge",
+                                                "SN",         "Cost",         "ValueNow",   "DrawLength",
+                                                "Arrow",      "DrawWeight",   "DateAccquired", "Notes"}
+                                 << QStringList{"Cost", "ValueNow"};
+        QTest::newRow("clubs") << "clubs"
+                               << QStringList{"ClubName", "Add1",     "Add2", "City",        "State",     "Zip",
+                                              "Phone1",   "Phone2",   "Manager", "DuesPaid", "Dues", "SeasonOpens",
+                                              "SeasonEnds"}
+                               << QStringList{"Dues"};
+    }
+
+    // Every field is in the model in table order; the hidden ones are not shown.
+    void columns()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, visible);
+        QFETCH(QStringList, right);
+        addRows();
+        auto w = open(kind);
+        QCOMPARE(w->visibleColumns(), visible);
+        const auto &fields = w->model()->table().fields;
+        QCOMPARE(fields.first(), QStringLiteral("ID"));
+        QCOMPARE(fields.mid(fields.size() - 2), (QStringList{"AddDate", "ModDate"}));
+        for (const QString &f : fields) {
+            const int c = w->model()->column(f);
+            const auto align = Qt::Alignment(w->model()->index(0, c).data(Qt::TextAlignmentRole).toInt());
+            QCOMPARE(bool(align & Qt::AlignRight), right.contains(f));
+            QCOMPARE(w->grid()->isColumnHidden(c), !visible.contains(f));
+        }
+    }
+
+    void hunterGridHidesPersonalFields()
+    {
+        addRows();
+        frmFlexHunter w;
+        QCOMPARE(w.visibleColumns().size(), 10);
+        QCOMPARE(w.visibleColumns().first(), QStringLiteral("Hunter"));
+        QCOMPARE(w.visibleColumns().last(), QStringLiteral("Kills"));
+        for (const char *f : {"FName", "LName", "Phone3", "Notes"})
+            QVERIFY(!w.visibleColumns().contains(QLatin1String(f)));
+        // Rows come in the order read; Kills as the store keeps them.
+        QCOMPARE(w.model()->text(0, w.model()->column("Hunter")), QStringLiteral("Anna Lindqvist"));
+        QCOMPARE(w.model()->text(0, w.model()->column("Kills")), QStringLiteral("3"));
+        QCOMPARE(w.model()->text(1, w.model()->column("Kills")), QStringLiteral("12"));
+    }
+
+    void modelIsConsistentAndReadOnly()
+    {
+        addRows();
+        frmFlexKills w;
+        QAbstractItemModelTester tester(w.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QModelIndex cell = w.model()->index(0, w.model()->column("Animal"));
+        QVERIFY(!(w.model()->flags(cell) & Qt::ItemIsEditable));
+        QVERIFY(!w.model()->setData(cell, QStringLiteral("Bear")));
+        w.grid()->setCurrentIndex(cell);
+        w.grid()->edit(cell);
+        QTest::keyClicks(w.grid(), QStringLiteral("Bear"));
+        QTest::keyClick(w.grid(), Qt::Key_Return);
+        QCOMPARE(w.model()->text(0, cell.column()), QStringLiteral("Elk"));
+        w.grid()->sortByColumn(w.model()->column("Weight"), Qt::DescendingOrder);
+        QCOMPARE(w.model()->text(0, cell.column()), QStringLiteral("Moose"));
+        // Nothing changed in the database either.
+        const auto rows = reports::dataReport().run(reports::Command::cmdKills);
+        QCOMPARE(rows->rows[0][std::size_t(rows->column("Animal"))].toString(), QStringLiteral("Elk"));
+    }
+
+    void sortByClickingAHeading_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("text") << "Animal" << QStringList{"Antelope", "Elk", "Moose"};
+        QTest::newRow("number, not as text") << "Qty" << QStringList{"Moose", "Elk", "Antelope"};
+    }
+
+    void sortByClickingAHeading()
+    {
+        QFETCH(QString, field);
+        QFETCH(QStringList, ascending);
+        addRows();
+        frmFlexKills w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QHeaderView *header = w.grid()->horizontalHeader();
+        const int column = w.model()->column(field);
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        const int animal = w.model()->column("Animal");
+        QStringList order;
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            order << w.model()->text(r, animal);
+        QStringList reversed(ascending.rbegin(), ascending.rend());
+        // A click sorts one way, a second click the other.
+        QVERIFY2(order == ascending || order == reversed, qPrintable(order.join(',')));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QStringList again;
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            again << w.model()->text(r, animal);
+        QCOMPARE(again, QStringList(order.rbegin(), order.rend()));
+    }
+
+    void copySelectedCells()
+    {
+        addRows();
+        frmFlexHunter w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int hunter = w.model()->column("Hunter");
+        const int city = w.model()->column("City");
+        const int notes = w.model()->column("Notes");
+        auto *sel = w.grid()->selectionModel();
+        sel->select(w.model()->index(0, hunter), QItemSelectionModel::Select);
+        sel->select(w.model()->index(0, city), QItemSelectionModel::Select);
+        sel->select(w.model()->index(1, hunter), QItemSelectionModel::Select);
+        sel->select(w.model()->index(1, city), QItemSelectionModel::Select);
+        sel->select(w.model()->index(1, notes), QItemSelectionModel::Select); // hidden: not copied
+        w.grid()->setFocus();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(w.grid(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("Anna Lindqvist\tBozeman\nCarl Aberg\tBozeman"));
+    }
+
+    void clubWithoutDuesShowsAnEmptyCell()
+    {
+        addRows();
+        frmFlexClubs w;
+        const int dues = w.model()->column("Dues");
+        QCOMPARE(w.model()->text(0, dues), QStringLiteral("125.5"));
+        QCOMPARE(w.model()->text(1, dues), QString());
+        QCOMPARE(w.model()->text(0, w.model()->column("SeasonOpens")), QStringLiteral("9/1/26"));
+    }
+
+    // Each opening reads the table as it is now.
+    void reopeningShowsNewRows()
+    {
+        addRows();
+        auto first = std::make_unique<frmFlexKills>();
+        QCOMPARE(first->model()->rowCount(), 3);
+        first.reset();
+        addKill(4, {QStringLiteral("Anna Lindqvist"), QStringLiteral("Bear")});
+        frmFlexKills second;
+        QCOMPARE(second.model()->rowCount(), 4);
+    }
+
+    void loadError_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("hunters") << "hunters" << "Hunter Records Form Load Error: ";
+        QTest::newRow("kills") << "kills" << "";
+        QTest::newRow("weapons") << "weapons" << "Weapons Form Load Error: ";
+        QTest::newRow("clubs") << "clubs" << "Club Records Form Load Error: ";
+    }
+
+    void loadError()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, prefix);
+        reports::dataReport().close();
+        QFile::remove(program->databasePath());
+        program->dialogs().answer(Dialogs::Ok);
+        auto w = open(kind);
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        const ShownBox box = program->dialogs().shown.first();
+        QVERIFY2(box.text.startsWith(prefix), qPrintable(box.text));
+        const QString rest = box.text.mid(prefix.size());
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+  \\S")).match(rest).hasMatch(), qPrintable(box.text));
+        QCOMPARE(box.icon, Dialogs::NoIcon);
+        QCOMPARE(box.title, QStringLiteral("Tallowby"));
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("lblHeader"))->text().endsWith(QStringLiteral("RECORDS")));
+    }
+
+    void exitCloses()
+    {
+        addRows();
+        auto *w = new frmFlexWeapons;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QPointer<QWidget> guard(w);
+        w->findChild<QPushButton *>(QStringLiteral("cmdExit"))->click();
+        QTRY_VERIFY(guard.isNull());
+    }
+};
+
+QTEST_MAIN(FlexGridsTest)
+#include "tst_flexgrids.moc"

@@ -1,0 +1,342 @@
+#include "ReportFixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestProgram.h"
+#include "app/Globals.h"
+#include "platform/ReportPreview.h"
+#include "reports/ReportSheets.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QPdfWriter>
+#include <QSpinBox>
+
+using namespace fixtures;
+
+class ReportSheetsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestProgram> program;
+    QTemporaryDir out;
+
+    QString savePdf(reports::ReportKind kind, const QString &name)
+    {
+        ReportPreview *preview = reports::showReport(kind);
+        if (!preview)
+            return QString();
+        const QString path = out.filePath(name);
+        preview->saveAsPdf(path);
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        program = std::make_unique<TestProgram>();
+        ensureSettings(*program);
+        app::OwnerName = QStringLiteral("Margaret Holloway");
+    }
+
+    void cleanup()
+    {
+        for (auto kind : {reports::ReportKind::Hunters, reports::ReportKind::Weapons, reports::ReportKind::Kills})
+            delete reports::openPreview(kind);
+        program->dialogs().verifyDone();
+        reports::dataReport().close();
+        program.reset();
+    }
+
+    void hunterDatasheetTexts()
+    {
+        const QString name = addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
+        addKill(1, {name, QStringLiteral("Elk"), 1234});
+        const QString pdf = savePdf(reports::ReportKind::Hunters, QStringLiteral("hunters.pdf"));
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 1);
+        const QString page = pages.first();
+        QVERIFY2(page.contains(QStringLiteral("Margaret Holloway")), qPrintable(page));
+        QCOMPARE(wordsWithGap(pdf, QStringLiteral("HUNTER"), QStringLiteral("DATASHEET"),
+                              report::FontSpec{QStringLiteral("Arial"), 14.25, true}.toFont()),
+                 QStringLiteral("HUNTER  DATASHEET"));
+        QVERIFY(page.contains(QLocale().toString(QDate(2026, 6, 15), QLocale::LongFormat)));
+        QVERIFY(page.contains(QStringLiteral("Monday, June 15, 2026")));
+        QVERIFY(page.contains(QRegularExpression(QStringLiteral("KILLS TO DATE:\\s+1,234"))));
+        for (const char *label : {"FIRST NAME", "LAST NAME", "ADDRESS", "CITY", "STATE / PROV", "POSTAL CODE",
+                                  "HOME PHONE", "CELLUAR", "EMAIL", "NOTES"})
+            QVERIFY2(page.contains(QLatin1String(label)), label);
+        QVERIFY(page.contains(QRegularExpression(QStringLiteral("FIRST NAME\\s+Walter"))));
+        QVERIFY(page.contains(QRegularExpression(QStringLiteral("LAST NAME\\s+Brennan"))));
+        QVERIFY(page.contains(QRegularExpression(QStringLiteral("CITY\\s+Bozeman"))));
+        QVERIFY(page.contains(QRegularExpression(QStringLiteral("EMAIL\\s+walter@example.org"))));
+        // The footer: short date and the fixed version text.
+        QVERIFY(page.contains(QStringLiteral("6/15/26")));
+        QVERIFY(page.contains(QStringLiteral("Tallowby v1.0.0")));
+    }
+
+    void killsToDateFollowLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("english, comma") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("1,234");
+        QTest::newRow("german, point") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("1.234");
+    }
+
+    void killsToDateFollowLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, expected);
+        QLocale::setDefault(locale);
+        const QString name = addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
+        addKill(1, {name, QStringLiteral("Elk"), 1234});
+        const QString text = pdfText(savePdf(reports::ReportKind::Hunters, QStringLiteral("locale.pdf")));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("KILLS TO DATE:\\s+") +
+                                                  QRegularExpression::escape(expected) + QStringLiteral("\\s"))),
+                 qPrintable(text));
+    }
+
+    void onePagePerHunter()
+    {
+        const QStringList first = {QStringLiteral("Anna"), QStringLiteral("Boris"), QStringLiteral("Carla"),
+                                   QStringLiteral("Dmitri")};
+        for (int i = 0; i < first.size(); ++i)
+            addHunter(i + 1, {first[i], QStringLiteral("Okafor"), QString()});
+        const QStringList pages = pdfPages(savePdf(reports::ReportKind::Hunters, QStringLiteral("four.pdf")));
+        QCOMPARE(pages.size(), 4);
+        for (int i = 0; i < first.size(); ++i) {
+            QVERIFY(pages[i].contains(QRegularExpression(QStringLiteral("FIRST NAME\\s+") + first[i])));
+            QVERIFY(pages[i].contains(QStringLiteral("HUNTER DATASHEET")));
+            QVERIFY(pages[i].contains(QStringLiteral("Tallowby v1.0.0")));
+        }
+    }
+
+    void longNoteGrowsWithoutSplitting()
+    {
+        QString note;
+        for (int i = 1; note.size() < 240; ++i)
+            note += QStringLiteral("word%1 ").arg(i);
+        note = note.trimmed() + QStringLiteral(" ENDOFNOTE");
+        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), note});
+        addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QStringLiteral("short")});
+        const QString pdf = savePdf(reports::ReportKind::Hunters, QStringLiteral("note.pdf"));
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 2);
+        // The whole note, on several lines, on the hunter's own page.
+        QVERIFY(pages[0].contains(QStringLiteral("word1 ")));
+        QVERIFY(pages[0].contains(QStringLiteral("ENDOFNOTE")));
+        QVERIFY(!pages[1].contains(QStringLiteral("ENDOFNOTE")));
+        QVERIFY(pages[1].contains(QStringLiteral("Boris")));
+
+        // The detail band grew, and still sits whole on one page.
+        auto sheet = report::Report(reports::rptHunters(), reports::dataReport().run(reports::Command::cmdHunter));
+        QPdfWriter probe(out.filePath(QStringLiteral("probe.pdf")));
+        probe.setResolution(1200);
+        const auto laid = sheet.paginate(&probe);
+        QCOMPARE(int(laid.size()), 2);
+        const auto &grown = laid[0].back();
+        const auto &plain = laid[1].back();
+        QCOMPARE(grown.row, 0);
+        QCOMPARE(plain.row, 1);
+        QVERIFY(grown.height > 9510);
+        QCOMPARE(plain.height, 9510.0);
+        const double body = sheet.pageLayout().paintRect(QPageLayout::Point).height() * report::TwipsPerPoint;
+        QVERIFY(grown.top + grown.height <= body - sheet.layout().pageFooter.height);
+    }
+
+    void showingAgainReadsTheTableAfresh()
+    {
+        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        ReportPreview *first = reports::showReport(reports::ReportKind::Hunters);
+        QCOMPARE(first->pageCount(), 1);
+        addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QString()});
+        ReportPreview *second = reports::showReport(reports::ReportKind::Hunters);
+        QCOMPARE(second, first); // the same window, refreshed
+        QCOMPARE(second->pageCount(), 2);
+    }
+
+    void weaponReportTexts()
+    {
+        addWeapon(1, QStringLiteral("Winchester"), QStringLiteral(".270"));
+        addWeapon(2, QStringLiteral("Browning"), QStringLiteral("12 ga"));
+        const QString text = pdfText(savePdf(reports::ReportKind::Weapons, QStringLiteral("weapons.pdf")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("WeaponID:\\s+W-1"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Manufacturer:\\s+Winchester"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("CalGauge:\\s+\\.270"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Manufacturer:\\s+Browning"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("CalGauge:\\s+12 ga"))));
+    }
+
+    void killReportPrintsEachKill()
+    {
+        const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        addKill(1, {name, QStringLiteral("Elk"), 1, 650, QStringLiteral("Quartered on site")});
+        addKill(2, {name, QStringLiteral("Mule Deer"), 2, 1420});
+        const QString text = pdfText(savePdf(reports::ReportKind::Kills, QStringLiteral("kills.pdf")));
+        QVERIFY(text.contains(QStringLiteral("Margaret Holloway")));
+        QVERIFY(text.contains(QStringLiteral("KILL RECORDS")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("HUNTER\\s+Anna Lindqvist"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("ANIMAL\\s+Elk"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("ANIMAL\\s+Mule Deer"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("KILL DATE\\s+10/18/25"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("WEIGHT\\s+1,420\\s+Pounds"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("DISTANCE\\s+220\\s+Yards"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("KILL ID\\s+K-2"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("NOTES\\s+Quartered on site"))));
+        QVERIFY(text.contains(QStringLiteral("Page 1 of 1")));
+    }
+
+    void previewPagesAndControls()
+    {
+        for (int i = 1; i <= 3; ++i)
+            addHunter(i, {QStringLiteral("Hunter%1").arg(i), QStringLiteral("Doe"), QString()});
+        ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
+        QVERIFY(preview->isVisible());
+        QVERIFY(preview->isWindow());
+        QVERIFY(!preview->isModal());
+        QCOMPARE(preview->windowTitle(), QStringLiteral("Tallowby     Hunter Datasheet"));
+        QCOMPARE(preview->size(), QSize(867, 633));
+        QCOMPARE(preview->pageCount(), 3);
+        QCOMPARE(preview->currentPage(), 1);
+        auto *next = preview->findChild<QToolButton *>(QStringLiteral("cmdNextPage"));
+        auto *last = preview->findChild<QToolButton *>(QStringLiteral("cmdLastPage"));
+        auto *first = preview->findChild<QToolButton *>(QStringLiteral("cmdFirstPage"));
+        auto *previous = preview->findChild<QToolButton *>(QStringLiteral("cmdPreviousPage"));
+        QVERIFY(next && last && first && previous);
+        QVERIFY(!first->isEnabled());
+        next->click();
+        QCOMPARE(preview->currentPage(), 2);
+        last->click();
+        QCOMPARE(preview->currentPage(), 3);
+        QVERIFY(!next->isEnabled());
+        previous->click();
+        QCOMPARE(preview->currentPage(), 2);
+        first->click();
+        QCOMPARE(preview->currentPage(), 1);
+        auto *pageNumber = preview->findChild<QSpinBox *>(QStringLiteral("txtPageNumber"));
+        QVERIFY(pageNumber);
+        pageNumber->setValue(3);
+        QCOMPARE(preview->currentPage(), 3);
+        auto *count = preview->findChild<QLabel *>(QStringLiteral("lblPageCount"));
+        QCOMPARE(count->text(), QStringLiteral("of 3"));
+        auto *zoom = preview->findChild<QComboBox *>(QStringLiteral("cboZoom"));
+        QVERIFY(zoom);
+        zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
+        emit zoom->activated(zoom->currentIndex());
+        QCOMPARE(preview->zoomFactor(), 2.0);
+        QVERIFY(preview->findChild<QToolButton *>(QStringLiteral("cmdPrint")));
+        QVERIFY(preview->findChild<QToolButton *>(QStringLiteral("cmdSavePdf")));
+    }
+
+    void printFailureFromThePreview_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("printer off") << 482 << QStringLiteral("Make sure your printer is ON and has paper! ")
+                                     << QStringLiteral("Printer Error");
+        QTest::newRow("no driver")
+            << 484
+            << QStringLiteral("Printer Driver not found or WIN.INI printer information is missing or insufficient")
+            << QStringLiteral("Printer Error");
+        QTest::newRow("other") << 9 << QStringLiteral("Print Error: 9 - Subscript out of range")
+                               << QStringLiteral("Tallowby");
+    }
+
+    void printFailureFromThePreview()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
+        ReportPreview::setFaultHook([number](ReportPreview::Stage stage) {
+            if (stage == ReportPreview::Stage::Print)
+                throw AppError(number, QStringLiteral("Subscript out of range"));
+        });
+        program->dialogs().answer(Dialogs::Ok);
+        preview->findChild<QToolButton *>(QStringLiteral("cmdPrint"))->click();
+        ReportPreview::setFaultHook({});
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        const ShownBox box = program->dialogs().shown.first();
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.title, title);
+        QCOMPARE(box.icon, Dialogs::Critical);
+        QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
+        QVERIFY(preview->isVisible());
+    }
+
+    void saveToUnwritablePlaceFails()
+    {
+        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
+        try {
+            preview->saveAsPdf(out.filePath(QStringLiteral("no/such/folder/x.pdf")));
+            QFAIL("saved into a missing folder");
+        } catch (const AppError &e) {
+            QCOMPARE(e.number, 75);
+        }
+    }
+
+    void paperTooNarrowIsReportedAndTheReportGoesOn()
+    {
+        program->dialogs().answer(Dialogs::Ok);
+        const report::Layout layout = reports::rptHunters(QPageSize(QPageSize::A5));
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        const ShownBox box = program->dialogs().shown.first();
+        QCOMPARE(box.text, QStringLiteral("DATA REPORT ERROR: 8565   Report width is larger than the paper width"));
+        QCOMPARE(box.icon, Dialogs::NoIcon);
+        QCOMPARE(box.title, QStringLiteral("Tallowby"));
+        // The settings made before the failing one stay.
+        QCOMPARE(layout.settings.title, QStringLiteral("Margaret Holloway"));
+        QCOMPARE(layout.detail.height, 9510);
+    }
+
+    void settingsOfEveryReport_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("hunters") << int(reports::ReportKind::Hunters) << QStringLiteral("Tallowby     Hunter Datasheet");
+        QTest::newRow("weapons") << int(reports::ReportKind::Weapons) << QStringLiteral("Tallowby     Weapon Record");
+        QTest::newRow("kills") << int(reports::ReportKind::Kills) << QStringLiteral("Tallowby     Kill Record");
+    }
+
+    void settingsOfEveryReport()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        const report::Layout l = reports::layoutFor(reports::ReportKind(kind));
+        QCOMPARE(l.settings.caption, caption);
+        QCOMPARE(l.settings.width, 10620);
+        QCOMPARE(l.settings.orientation, QPageLayout::Portrait);
+        QCOMPARE(l.settings.margins, QMarginsF(500, 1000, 500, 400));
+        QCOMPARE(l.settings.baseFont.family, QStringLiteral("Arial"));
+        QCOMPARE(l.settings.baseFont.pointSize, 9.75);
+        QVERIFY(l.settings.baseFont.bold);
+        QCOMPARE(l.settings.title, QStringLiteral("Margaret Holloway"));
+    }
+
+    void bandHeights()
+    {
+        const report::Layout h = reports::rptHunters();
+        QCOMPARE(h.pageHeader.height, 1440);
+        QCOMPARE(h.detail.height, 9510);
+        QCOMPARE(h.pageFooter.height, 450);
+        QVERIFY(h.reportHeader.items.empty() && h.reportFooter.items.empty());
+        const report::Layout w = reports::rptWeapons();
+        QCOMPARE(w.pageHeader.height, 1905);
+        QCOMPARE(w.detail.height, 4635);
+        QCOMPARE(w.pageFooter.height, 360);
+        QCOMPARE(int(w.detail.items.size()), 6);
+        const report::Layout k = reports::rptKills();
+        QCOMPARE(k.pageHeader.height, 2055);
+        QVERIFY(k.detail.height >= 2730);
+        QCOMPARE(k.pageFooter.height, 360);
+    }
+};
+
+QTEST_MAIN(ReportSheetsTest)
+#include "tst_reportsheets.moc"

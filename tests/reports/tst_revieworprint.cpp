@@ -1,0 +1,266 @@
+#include "ReportFixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestProgram.h"
+#include "app/ChildWindows.h"
+#include "app/Globals.h"
+#include "platform/Pointer.h"
+#include "platform/ReportPreview.h"
+#include "reports/ReportSheets.h"
+#include "reports/ReviewOrPrint.h"
+
+#include <QMdiArea>
+#include <QTest>
+
+using namespace fixtures;
+
+Q_DECLARE_METATYPE(ReviewVariant)
+
+class ReviewOrPrintTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestProgram> program;
+    std::unique_ptr<QWidget> window;
+
+    static ReportPreview *anyPreview()
+    {
+        for (auto kind : {reports::ReportKind::Hunters, reports::ReportKind::Weapons, reports::ReportKind::Kills})
+            if (ReportPreview *p = reports::openPreview(kind))
+                return p;
+        return nullptr;
+    }
+
+    void addOneOfEach()
+    {
+        const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        addKill(1, {name});
+        addWeapon(1, QStringLiteral("Winchester"), QStringLiteral(".270"));
+    }
+
+private slots:
+    void init()
+    {
+        program = std::make_unique<TestProgram>();
+        ensureSettings(*program);
+        app::OwnerName = QStringLiteral("Margaret Holloway");
+        window = std::make_unique<QWidget>();
+        window->show();
+    }
+
+    void cleanup()
+    {
+        ReportPreview::setFaultHook({});
+        for (auto kind : {reports::ReportKind::Hunters, reports::ReportKind::Weapons, reports::ReportKind::Kills})
+            delete reports::openPreview(kind);
+        window.reset();
+        app::setChildArea(nullptr);
+        Pointer::arrow();
+        program->dialogs().verifyDone();
+        reports::dataReport().close();
+        program.reset();
+    }
+
+    void questionAndNo_data()
+    {
+        QTest::addColumn<ReviewVariant>("variant");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("add hunter") << ReviewVariant::AddHunter
+                                    << QStringLiteral("Do you want to review or print this new Hunter Record?");
+        QTest::newRow("add weapon") << ReviewVariant::AddWeapon
+                                    << QStringLiteral("Do you want to review or print this new Weapon Record?");
+        QTest::newRow("add kill") << ReviewVariant::AddKill
+                                  << QStringLiteral("Do you want to review or print this new Kill Record?");
+        QTest::newRow("update hunter") << ReviewVariant::UpdateHunter
+                                       << QStringLiteral("Do you want to review or print this updated Record?");
+        QTest::newRow("update weapon") << ReviewVariant::UpdateWeapon
+                                       << QStringLiteral("Do you want to review or print this updated Record?");
+        QTest::newRow("update kill") << ReviewVariant::UpdateKill
+                                     << QStringLiteral("Do you want to review or print this updated Record?");
+    }
+
+    // No shows nothing and leaves the arrow.
+    void questionAndNo()
+    {
+        QFETCH(ReviewVariant, variant);
+        QFETCH(QString, question);
+        addOneOfEach();
+        Pointer::hourglass();
+        Pointer::hourglass(window.get());
+        bool arrowWhileAsking = false;
+        program->dialogs().answer(Dialogs::No, [&](const ShownBox &) { arrowWhileAsking = !Pointer::isHourglass(); });
+        ReviewOrPrint(window.get(), variant);
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        const ShownBox box = program->dialogs().shown.first();
+        QCOMPARE(box.text, question);
+        QCOMPARE(box.icon, Dialogs::Question);
+        QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Yes | Dialogs::No));
+        QCOMPARE(box.defaultButton, Dialogs::Yes);
+        QCOMPARE(box.title, QStringLiteral("Tallowby"));
+        QVERIFY(arrowWhileAsking);
+        QVERIFY(!Pointer::isHourglass());
+        QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!anyPreview());
+    }
+
+    void yesShowsTheRecordTypesReport_data()
+    {
+        QTest::addColumn<ReviewVariant>("variant");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("add hunter") << ReviewVariant::AddHunter << int(reports::ReportKind::Hunters);
+        QTest::newRow("add weapon") << ReviewVariant::AddWeapon << int(reports::ReportKind::Weapons);
+        QTest::newRow("add kill") << ReviewVariant::AddKill << int(reports::ReportKind::Kills);
+        QTest::newRow("update hunter") << ReviewVariant::UpdateHunter << int(reports::ReportKind::Hunters);
+        QTest::newRow("update weapon") << ReviewVariant::UpdateWeapon << int(reports::ReportKind::Weapons);
+        QTest::newRow("update kill") << ReviewVariant::UpdateKill << int(reports::ReportKind::Kills);
+    }
+
+    void yesShowsTheRecordTypesReport()
+    {
+        QFETCH(ReviewVariant, variant);
+        QFETCH(int, kind);
+        addOneOfEach();
+        program->dialogs().answer(Dialogs::Yes);
+        ReviewOrPrint(window.get(), variant);
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        ReportPreview *preview = reports::openPreview(reports::ReportKind(kind));
+        QVERIFY(preview);
+        QVERIFY(preview->isVisible());
+        QCOMPARE(preview->pageCount(), 1);
+        QVERIFY(!Pointer::isHourglass());
+        QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void updatedHunterShowsNewValues()
+    {
+        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QString()});
+        // A first review, then an update, then a second review.
+        program->dialogs().answer(Dialogs::Yes);
+        ReviewOrPrint(window.get(), ReviewVariant::UpdateHunter);
+        HunterFields f{};
+        f[HunterPos::HunterID] = QStringLiteral("H-2");
+        f[HunterPos::FName] = QStringLiteral("Boris");
+        f[HunterPos::LName] = QStringLiteral("Lindqvist");
+        f[HunterPos::City] = QStringLiteral("Missoula");
+        f[HunterPos::Hunter] = QStringLiteral("Boris Lindqvist");
+        DataStore store;
+        QVERIFY(store.UpdateHunter(f));
+        program->dialogs().answer(Dialogs::Yes);
+        ReviewOrPrint(window.get(), ReviewVariant::UpdateHunter);
+        ReportPreview *preview = reports::openPreview(reports::ReportKind::Hunters);
+        QVERIFY(preview);
+        QTemporaryDir out;
+        preview->saveAsPdf(out.filePath(QStringLiteral("h.pdf")));
+        const QStringList pages = pdfPages(out.filePath(QStringLiteral("h.pdf")));
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(pages[1].contains(QStringLiteral("Missoula")));
+        QVERIFY(!pages[1].contains(QStringLiteral("Bozeman")));
+        QVERIFY(pages[0].contains(QStringLiteral("Bozeman")));
+        QVERIFY(pages[0].contains(QStringLiteral("Margaret Holloway")));
+    }
+
+    void noHuntersOnFile()
+    {
+        program->dialogs().answer(Dialogs::Yes);
+        program->dialogs().answer(Dialogs::Ok);
+        ReviewOrPrint(window.get(), ReviewVariant::UpdateHunter);
+        QCOMPARE(program->dialogs().shown.size(), 2);
+        const ShownBox box = program->dialogs().shown.at(1);
+        QCOMPARE(box.text, QStringLiteral("No Records were found! "));
+        QCOMPARE(box.icon, Dialogs::Warning);
+        QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
+        QCOMPARE(box.title, QStringLiteral("Tallowby"));
+        QVERIFY(!anyPreview());
+        QVERIFY(!Pointer::isHourglass());
+        QVERIFY(!app::SharedRowSet);
+    }
+
+    void failuresWhileShowing_data()
+    {
+        QTest::addColumn<ReviewVariant>("variant");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        const QString printerOff = QStringLiteral("Make sure your printer is ON and has paper! ");
+        const QString noDriver =
+            QStringLiteral("Printer Driver not found or WIN.INI printer information is missing or insufficient");
+        const QString printer = QStringLiteral("Printer Error");
+        const QString app = QStringLiteral("Tallowby");
+        QTest::newRow("482 update hunter") << ReviewVariant::UpdateHunter << 482 << printerOff << printer;
+        QTest::newRow("482 update kill") << ReviewVariant::UpdateKill << 482 << printerOff << printer;
+        QTest::newRow("484 update weapon") << ReviewVariant::UpdateWeapon << 484 << noDriver << printer;
+        QTest::newRow("484 add kill") << ReviewVariant::AddKill << 484 << noDriver << printer;
+        QTest::newRow("other update kill")
+            << ReviewVariant::UpdateKill << 7 << QStringLiteral("Print Error: 7 - Out of memory") << app;
+        QTest::newRow("other update weapon")
+            << ReviewVariant::UpdateWeapon << 7 << QStringLiteral("Error: 7 - Out of memory") << app;
+        QTest::newRow("other update hunter")
+            << ReviewVariant::UpdateHunter << 7 << QStringLiteral("Print Error: 7 - Out of memory") << app;
+    }
+
+    void failuresWhileShowing()
+    {
+        QFETCH(ReviewVariant, variant);
+        QFETCH(int, number);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        addOneOfEach();
+        ReportPreview::setFaultHook([number](ReportPreview::Stage stage) {
+            if (stage == ReportPreview::Stage::Show)
+                throw AppError(number, QStringLiteral("Out of memory"));
+        });
+        program->dialogs().answer(Dialogs::Yes);
+        program->dialogs().answer(Dialogs::Ok);
+        ReviewOrPrint(window.get(), variant);
+        QCOMPARE(program->dialogs().shown.size(), 2);
+        const ShownBox box = program->dialogs().shown.at(1);
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.title, title);
+        QCOMPARE(box.icon, Dialogs::Critical);
+        QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
+        QVERIFY(!anyPreview());
+        QVERIFY(!Pointer::isHourglass());
+        QVERIFY(window->isVisible());
+    }
+
+    void missingDatabaseIsAnError()
+    {
+        addOneOfEach();
+        reports::dataReport().close();
+        QFile::rename(program->databasePath(), program->databasePath() + QStringLiteral(".moved"));
+        program->dialogs().answer(Dialogs::Yes);
+        program->dialogs().answer(Dialogs::Ok);
+        ReviewOrPrint(window.get(), ReviewVariant::UpdateKill);
+        QCOMPARE(program->dialogs().shown.size(), 2);
+        QVERIFY2(program->dialogs().shown.at(1).text.startsWith(QStringLiteral("Print Error: ")),
+                 qPrintable(program->dialogs().shown.at(1).text));
+        QVERIFY(!anyPreview());
+    }
+
+    void addKillCascadesTheChildWindows()
+    {
+        addOneOfEach();
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        app::setChildArea(&area);
+        auto *a = area.addSubWindow(new QWidget);
+        auto *b = area.addSubWindow(new QWidget);
+        a->setGeometry(300, 300, 200, 150);
+        b->setGeometry(300, 300, 200, 150);
+        a->show();
+        b->show();
+        program->dialogs().answer(Dialogs::Yes);
+        ReviewOrPrint(window.get(), ReviewVariant::AddKill);
+        QVERIFY(a->pos() != b->pos());
+        QCOMPARE(a->pos(), QPoint(0, 0));
+        // The preview is a window of its own above the main window, not a child window.
+        ReportPreview *preview = reports::openPreview(reports::ReportKind::Kills);
+        QVERIFY(preview && preview->isWindow());
+        delete preview;
+        app::setChildArea(nullptr);
+    }
+};
+
+QTEST_MAIN(ReviewOrPrintTest)
+#include "tst_revieworprint.moc"
