@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "platform/AppInfo.h"
+#include "platform/DataWindow.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RtfReader.h"
@@ -18,18 +19,14 @@
 
 namespace {
 
-const QColor DarkBlue(0, 0, 192);
-
-QFont makeFont(const QString &family, qreal points, QFont::Weight weight = QFont::Bold)
-{
+QFont makeFont(const QString &family, qreal points, QFont::Weight weight = QFont::Bold) {
     QFont f(family);
     f.setPointSizeF(points);
     f.setWeight(weight);
     return f;
 }
 
-QLabel *centredLabel(QWidget *parent, const char *name, const QFont &f, const QColor &colour = QColor())
-{
+QLabel *centredLabel(QWidget *parent, const char *name, const QFont &f, const QColor &colour = QColor()) {
     auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(f);
@@ -45,16 +42,15 @@ QLabel *centredLabel(QWidget *parent, const char *name, const QFont &f, const QC
 } // namespace
 
 frmAbout::frmAbout(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAbout"));
     setModal(true);
     buildControls();
     Form_Load();
 }
 
-QString frmAbout::builtInNotice()
-{
+QString frmAbout::builtInNotice() {
     return AppInfo::title() + QStringLiteral("  ") + AppInfo::version() + QStringLiteral("\n") +
            AppInfo::legalNotice() +
            QStringLiteral("\n\nThis program is provided as it is, without warranty of any kind, express or implied, "
@@ -64,12 +60,11 @@ QString frmAbout::builtInNotice()
                           "use of or the inability to use this program.");
 }
 
-void frmAbout::buildControls()
-{
+void frmAbout::buildControls() {
     QFont base = makeFont(QStringLiteral("Arial"), 9.75, QFont::Normal);
     setFont(base);
 
-    lblHeader = centredLabel(this, "lblHeader", makeFont(QStringLiteral("Arial Black"), 14.25, QFont::Black), DarkBlue);
+    lblHeader = centredLabel(this, "lblHeader", DataLook::arialBlack(14.25), DataLook::darkBlue());
     lblHeader->setFrameShape(QFrame::Box);
     lblHeader->setMargin(6);
     lblHeader->setAutoFillBackground(true);
@@ -95,13 +90,13 @@ void frmAbout::buildControls()
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setFont(makeFont(QStringLiteral("Arial Black"), 14.25, QFont::Black));
+    cmdOK->setFont(DataLook::arialBlack(14.25));
     cmdOK->setDefault(true);
     cmdOK->setMinimumWidth(140);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
 
-    lblCompany = centredLabel(this, "lblCompany", makeFont(QStringLiteral("Arial Narrow"), 9), DarkBlue);
-    lblCity = centredLabel(this, "lblCity", makeFont(QStringLiteral("Arial Narrow"), 9), DarkBlue);
+    lblCompany = centredLabel(this, "lblCompany", makeFont(QStringLiteral("Arial Narrow"), 9), DataLook::darkBlue());
+    lblCity = centredLabel(this, "lblCity", makeFont(QStringLiteral("Arial Narrow"), 9), DataLook::darkBlue());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
@@ -117,8 +112,7 @@ void frmAbout::buildControls()
 }
 
 // Each step stands alone: a missing icon or text file leaves its control as it was.
-void frmAbout::Form_Load()
-{
+void frmAbout::Form_Load() {
     Pointer::arrow(this);
     const QString iconPath = ProgramFolder::file(QStringLiteral("/images/corvale.ico"));
     if (QFileInfo::exists(iconPath) && !QImageReader(iconPath).read().isNull())
@@ -131,20 +125,19 @@ void frmAbout::Form_Load()
         const QByteArray rtf = text.readAll();
         if (text.error() == QFileDevice::NoError)
             Rtf::read(rtf, rtBox->document());
+        rtBox->moveCursor(QTextCursor::Start);
     }
     lblCompany->setText(QStringLiteral("Licensed to ") + app::OwnerName);
     lblCity->setText(app::OwnerCityLine);
     QCoreApplication::processEvents();
 }
 
-void frmAbout::showModal(QWidget *parent)
-{
+void frmAbout::showModal(QWidget *parent) {
     frmAbout window(parent);
     window.exec();
 }
 
-void frmAbout::cmdOK_Click()
-{
+void frmAbout::cmdOK_Click() {
     QCoreApplication::processEvents();
     accept();
 }

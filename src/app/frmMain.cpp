@@ -10,6 +10,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/AppError.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -21,19 +22,17 @@
 #include <QPainter>
 #include <QPointer>
 
-// The windows the menus open. A window whose header is not in the tree yet
-// stays an incomplete type, and its command ends after its record checks.
+#include "hunters/frmAddHunter.h"
+#include "hunters/frmUpdateHunter.h"
+#include "reports/FlexGrids.h"
+
+// The windows still to come. Until its header is in the tree a window stays an
+// incomplete type, and its command ends after its record checks.
 #if __has_include("kills/frmAddKill.h")
 #include "kills/frmAddKill.h"
 #endif
 #if __has_include("kills/frmUpdateKill.h")
 #include "kills/frmUpdateKill.h"
-#endif
-#if __has_include("hunters/frmAddHunter.h")
-#include "hunters/frmAddHunter.h"
-#endif
-#if __has_include("hunters/frmUpdateHunter.h")
-#include "hunters/frmUpdateHunter.h"
 #endif
 #if __has_include("weapons/frmAddWeapon.h")
 #include "weapons/frmAddWeapon.h"
@@ -50,32 +49,14 @@
 #if __has_include("clubs/frmUpdateHuntClub.h")
 #include "clubs/frmUpdateHuntClub.h"
 #endif
-#if __has_include("reports/frmFlexHunter.h")
-#include "reports/frmFlexHunter.h"
-#endif
-#if __has_include("reports/frmFlexKills.h")
-#include "reports/frmFlexKills.h"
-#endif
-#if __has_include("reports/frmFlexWeapons.h")
-#include "reports/frmFlexWeapons.h"
-#endif
-#if __has_include("reports/frmFlexClubs.h")
-#include "reports/frmFlexClubs.h"
-#endif
 
 class frmAddKill;
 class frmUpdateKill;
-class frmAddHunter;
-class frmUpdateHunter;
 class frmAddWeapon;
 class frmUpdateWeapon;
 class frmAddAnimal;
 class frmAddHuntClub;
 class frmUpdateHuntClub;
-class frmFlexHunter;
-class frmFlexKills;
-class frmFlexWeapons;
-class frmFlexClubs;
 
 namespace {
 
@@ -108,28 +89,24 @@ const QString R2 = QStringLiteral("No Kill records were found! ");
 const QString R3 = QStringLiteral("No Weapons records were found! ");
 const QString R4 = QStringLiteral("No Club records were found! ");
 
-std::function<bool(const QUrl &)> &urlOpener()
-{
+std::function<bool(const QUrl &)> &urlOpener() {
     static std::function<bool(const QUrl &)> fn;
     return fn;
 }
 
-AppError missingObject()
-{
+AppError missingObject() {
     return AppError(ErrorNumber::ObjectMissing, QStringLiteral("The data store is not available."));
 }
 
 // The failure's number and description, whatever kind it was.
-std::pair<int, QString> describe(const std::exception &e)
-{
+std::pair<int, QString> describe(const std::exception &e) {
     if (auto *app = dynamic_cast<const AppError *>(&e))
         return {app->number, app->description};
     return {51, QString::fromLocal8Bit(e.what())};
 }
 
 // Reads an icon file; a missing or unreadable file is a failure of the step.
-QIcon loadIcon(const QString &path)
-{
+QIcon loadIcon(const QString &path) {
     if (!QFileInfo::exists(path))
         throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path));
     QImageReader reader(path);
@@ -140,8 +117,7 @@ QIcon loadIcon(const QString &path)
     return icon;
 }
 
-WmfImage loadPicture(const QString &path)
-{
+WmfImage loadPicture(const QString &path) {
     if (!QFileInfo::exists(path))
         throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path));
     WmfImage picture = WmfImage::fromFile(path);
@@ -154,21 +130,17 @@ WmfImage loadPicture(const QString &path)
 
 // --- client area -------------------------------------------------------------
 
-MainClientArea::MainClientArea(QWidget *parent)
-    : QMdiArea(parent)
-{
+MainClientArea::MainClientArea(QWidget *parent) : QMdiArea(parent) {
     setBackground(QBrush(palette().color(QPalette::Base)));
 }
 
-void MainClientArea::setPicture(const WmfImage &picture)
-{
+void MainClientArea::setPicture(const WmfImage &picture) {
     m_picture = picture;
     m_cache = QPixmap();
     viewport()->update();
 }
 
-void MainClientArea::paintEvent(QPaintEvent *event)
-{
+void MainClientArea::paintEvent(QPaintEvent *event) {
     QMdiArea::paintEvent(event);
     if (m_picture.isNull())
         return;
@@ -200,9 +172,7 @@ void MainClientArea::paintEvent(QPaintEvent *event)
 
 // --- the window ----------------------------------------------------------------
 
-frmMain::frmMain(QWidget *parent)
-    : QMainWindow(parent)
-{
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     m_area = new MainClientArea(this);
     m_area->setObjectName(QStringLiteral("mdiArea"));
@@ -217,24 +187,31 @@ frmMain::frmMain(QWidget *parent)
     Form_Load();
 }
 
-frmMain::~frmMain()
-{
+frmMain::~frmMain() {
     if (app::childArea() == m_area)
         app::setChildArea(nullptr);
 }
 
-void frmMain::setUrlOpener(std::function<bool(const QUrl &)> opener) { urlOpener() = std::move(opener); }
+// Closing the main window through its frame ends the program: the owner
+// window, a top-level window of its own, goes with it.
+void frmMain::closeEvent(QCloseEvent *event) {
+    if (frmConfig *owner = frmConfig::openInstance())
+        owner->close();
+    QMainWindow::closeEvent(event);
+}
 
-QAction *frmMain::addItem(QMenu *menu, const QString &caption, const char *name, void (frmMain::*handler)())
-{
+void frmMain::setUrlOpener(std::function<bool(const QUrl &)> opener) {
+    urlOpener() = std::move(opener);
+}
+
+QAction *frmMain::addItem(QMenu *menu, const QString &caption, const char *name, void (frmMain::*handler)()) {
     QAction *action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, handler);
     return action;
 }
 
-void frmMain::buildMenus()
-{
+void frmMain::buildMenus() {
     QMenuBar *bar = menuBar();
 
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
@@ -247,8 +224,7 @@ void frmMain::buildMenus()
     file->addSeparator();
     addItem(file, QStringLiteral("Add Game Animal Records"), "mnuFileAddAnimal", &frmMain::mnuFileAddAnimal_Click);
     file->addSeparator();
-    addItem(file, QStringLiteral("Add Hunt Club Records"), "mnuFileAddHuntClub",
-            &frmMain::mnuFileAddHuntClub_Click);
+    addItem(file, QStringLiteral("Add Hunt Club Records"), "mnuFileAddHuntClub", &frmMain::mnuFileAddHuntClub_Click);
     file->addSeparator();
     QAction *exit = addItem(file, QStringLiteral("eXit"), "mnuFileExit", &frmMain::mnuFileExit_Click);
     // A text box with the focus takes Ctrl+X as Cut before the menu sees it.
@@ -286,8 +262,7 @@ void frmMain::buildMenus()
     m_windowsMenu->setObjectName(QStringLiteral("nbuWindows"));
     addItem(m_windowsMenu, QStringLiteral("Cascade"), "mnuWindowsCascade", &frmMain::mnuWindowsCascade_Click);
     m_windowsMenu->addSeparator();
-    addItem(m_windowsMenu, QStringLiteral("Tile Vertically"), "mnuWindowsVertical",
-            &frmMain::mnuWindowsVertical_Click);
+    addItem(m_windowsMenu, QStringLiteral("Tile Vertically"), "mnuWindowsVertical", &frmMain::mnuWindowsVertical_Click);
     m_windowsMenu->addSeparator();
     addItem(m_windowsMenu, QStringLiteral("Tile Horizontally"), "mnuWindowsHorizontal",
             &frmMain::mnuWindowsHorizontal_Click);
@@ -303,8 +278,7 @@ void frmMain::buildMenus()
     addItem(help, QStringLiteral("About Tallowby"), "mnuHelpAbout", &frmMain::mnuHelpAbout_Click);
 }
 
-void frmMain::Form_Load()
-{
+void frmMain::Form_Load() {
     try {
         app::NewDataStore();
         Pointer::hourglass(this);
@@ -323,8 +297,7 @@ void frmMain::Form_Load()
 
 // --- the Windows menu ----------------------------------------------------------
 
-void frmMain::rebuildWindowList()
-{
+void frmMain::rebuildWindowList() {
     for (QAction *a : std::as_const(m_windowListActions)) {
         m_windowsMenu->removeAction(a);
         delete a;
@@ -361,11 +334,12 @@ void frmMain::rebuildWindowList()
     }
 }
 
-void frmMain::mnuWindowsCascade_Click() { app::CascadeChildWindows(); }
+void frmMain::mnuWindowsCascade_Click() {
+    app::CascadeChildWindows();
+}
 
 namespace {
-QList<QMdiSubWindow *> arrangeable(QMdiArea *area)
-{
+QList<QMdiSubWindow *> arrangeable(QMdiArea *area) {
     QList<QMdiSubWindow *> list;
     for (QMdiSubWindow *s : area->subWindowList(QMdiArea::StackingOrder))
         if (s->isVisible() && !s->isMinimized())
@@ -374,8 +348,7 @@ QList<QMdiSubWindow *> arrangeable(QMdiArea *area)
 }
 
 // Side by side (vertical == true: tall strips in a row) or one above another.
-void tile(QMdiArea *area, bool vertical)
-{
+void tile(QMdiArea *area, bool vertical) {
     const QList<QMdiSubWindow *> list = arrangeable(area);
     if (list.isEmpty())
         return;
@@ -398,13 +371,16 @@ void tile(QMdiArea *area, bool vertical)
 }
 } // namespace
 
-void frmMain::mnuWindowsVertical_Click() { tile(m_area, true); }
+void frmMain::mnuWindowsVertical_Click() {
+    tile(m_area, true);
+}
 
-void frmMain::mnuWindowsHorizontal_Click() { tile(m_area, false); }
+void frmMain::mnuWindowsHorizontal_Click() {
+    tile(m_area, false);
+}
 
 // Lines the minimised windows up along the bottom of the client area.
-void frmMain::mnuWindowsIcons_Click()
-{
+void frmMain::mnuWindowsIcons_Click() {
     const QRect room = m_area->viewport()->rect();
     int x = 0, y = room.height();
     int rowHeight = 0;
@@ -426,8 +402,7 @@ void frmMain::mnuWindowsIcons_Click()
 
 // --- commands -------------------------------------------------------------------
 
-RowSetPtr frmMain::readTable(std::int16_t tableNumber)
-{
+RowSetPtr frmMain::readTable(std::int16_t tableNumber) {
     if (!app::DataStore)
         throw missingObject();
     RowSetPtr rows = app::DataStore->GetTable(tableNumber);
@@ -436,8 +411,7 @@ RowSetPtr frmMain::readTable(std::int16_t tableNumber)
     return rows;
 }
 
-bool frmMain::checkRecords(std::int16_t tableNumber, const QString &warning, bool passOver91)
-{
+bool frmMain::checkRecords(std::int16_t tableNumber, const QString &warning, bool passOver91) {
     bool empty = true;
     try {
         app::SharedRowSet = std::make_shared<RowSet>();
@@ -467,8 +441,7 @@ bool frmMain::checkRecords(std::int16_t tableNumber, const QString &warning, boo
     return true;
 }
 
-void frmMain::runCommand(const std::function<void()> &command)
-{
+void frmMain::runCommand(const std::function<void()> &command) {
     try {
         command();
     } catch (const std::exception &e) {
@@ -485,16 +458,14 @@ void frmMain::runCommand(const std::function<void()> &command)
 
 // Shows window kind W (once; brought to the front when open), then cascades.
 // Kinds whose window is not part of the program yet end here.
-template <class W> void frmMain::openWindow()
-{
+template <class W> void frmMain::openWindow() {
     if constexpr (requires { sizeof(W); }) {
         app::openChild<W>();
         app::CascadeChildWindows();
     }
 }
 
-void frmMain::mnuFileAddKill_Click()
-{
+void frmMain::mnuFileAddKill_Click() {
     runCommand([this] {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Hunters, W1, true) || !checkRecords(TableNo::Animals, W2, true) ||
@@ -505,28 +476,23 @@ void frmMain::mnuFileAddKill_Click()
     });
 }
 
-void frmMain::mnuFileAddHunter_Click()
-{
+void frmMain::mnuFileAddHunter_Click() {
     runCommand([this] { openWindow<frmAddHunter>(); });
 }
 
-void frmMain::mnuFileAddWeapon_Click()
-{
+void frmMain::mnuFileAddWeapon_Click() {
     runCommand([this] { openWindow<frmAddWeapon>(); });
 }
 
-void frmMain::mnuFileAddAnimal_Click()
-{
+void frmMain::mnuFileAddAnimal_Click() {
     runCommand([this] { openWindow<frmAddAnimal>(); });
 }
 
-void frmMain::mnuFileAddHuntClub_Click()
-{
+void frmMain::mnuFileAddHuntClub_Click() {
     runCommand([this] { openWindow<frmAddHuntClub>(); });
 }
 
-void frmMain::mnuFileExit_Click()
-{
+void frmMain::mnuFileExit_Click() {
     try {
         QCoreApplication::processEvents();
         app::ShutDown();
@@ -534,8 +500,7 @@ void frmMain::mnuFileExit_Click()
     }
 }
 
-void frmMain::mnuUtilsUpdateKill_Click()
-{
+void frmMain::mnuUtilsUpdateKill_Click() {
     runCommand([this] {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Hunters, W5) || !checkRecords(TableNo::Kills, W6) ||
@@ -546,8 +511,7 @@ void frmMain::mnuUtilsUpdateKill_Click()
     });
 }
 
-void frmMain::mnuUtilsUpdateHunter_Click()
-{
+void frmMain::mnuUtilsUpdateHunter_Click() {
     runCommand([this] {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Hunters, W4))
@@ -557,8 +521,7 @@ void frmMain::mnuUtilsUpdateHunter_Click()
     });
 }
 
-void frmMain::mnuUtilsUpdateWeapon_Click()
-{
+void frmMain::mnuUtilsUpdateWeapon_Click() {
     runCommand([this] {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Weapons, W8))
@@ -568,8 +531,7 @@ void frmMain::mnuUtilsUpdateWeapon_Click()
     });
 }
 
-void frmMain::mnuUtilsUpdateHuntClub_Click()
-{
+void frmMain::mnuUtilsUpdateHuntClub_Click() {
     runCommand([this] {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Clubs, R4))
@@ -579,8 +541,7 @@ void frmMain::mnuUtilsUpdateHuntClub_Click()
     });
 }
 
-void frmMain::mnuReportsHunters_Click()
-{
+void frmMain::mnuReportsHunters_Click() {
     runCommand([this] {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Hunters, R1))
@@ -590,8 +551,7 @@ void frmMain::mnuReportsHunters_Click()
     });
 }
 
-void frmMain::mnuReportsKill_Click()
-{
+void frmMain::mnuReportsKill_Click() {
     runCommand([this] {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Kills, R2))
@@ -601,8 +561,7 @@ void frmMain::mnuReportsKill_Click()
     });
 }
 
-void frmMain::mnuReportsWeapons_Click()
-{
+void frmMain::mnuReportsWeapons_Click() {
     runCommand([this] {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Weapons, R3))
@@ -612,8 +571,7 @@ void frmMain::mnuReportsWeapons_Click()
     });
 }
 
-void frmMain::mnuReportsClubs_Click()
-{
+void frmMain::mnuReportsClubs_Click() {
     runCommand([this] {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Clubs, R4))
@@ -623,16 +581,14 @@ void frmMain::mnuReportsClubs_Click()
     });
 }
 
-void frmMain::mnuOwnerInfo_Click()
-{
+void frmMain::mnuOwnerInfo_Click() {
     runCommand([] {
         frmConfig::showModeless();
         app::CascadeChildWindows();
     });
 }
 
-void frmMain::mnuHelpUserInstructions_Click()
-{
+void frmMain::mnuHelpUserInstructions_Click() {
     runCommand([] {
         const QUrl manual = QUrl::fromLocalFile(ProgramFolder::file(QStringLiteral("/help/index.html")));
         // The desktop starts the viewer on its own; its outcome is not awaited.
@@ -643,8 +599,7 @@ void frmMain::mnuHelpUserInstructions_Click()
     });
 }
 
-void frmMain::mnuHelpAbout_Click()
-{
+void frmMain::mnuHelpAbout_Click() {
     try {
         frmAbout::showModal(this);
     } catch (...) {

@@ -69,6 +69,7 @@ public:
     void mnuWindowsIcons_Click();
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     // GetTable through the shared data store; tests look over its shoulder.
     virtual RowSetPtr readTable(std::int16_t tableNumber);
 

@@ -18,16 +18,14 @@
 
 namespace {
 
-QFont boldFont(const QString &family, qreal points)
-{
+QFont boldFont(const QString &family, qreal points) {
     QFont f(family);
     f.setPointSizeF(points);
     f.setBold(true);
     return f;
 }
 
-QLabel *label(QWidget *parent, const char *name, const QFont &f, Qt::Alignment align = Qt::AlignLeft)
-{
+QLabel *label(QWidget *parent, const char *name, const QFont &f, Qt::Alignment align = Qt::AlignLeft) {
     auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setFont(f);
@@ -39,19 +37,14 @@ QLabel *label(QWidget *parent, const char *name, const QFont &f, Qt::Alignment a
 
 // --- picture -----------------------------------------------------------------
 
-PictureBox::PictureBox(QWidget *parent)
-    : QFrame(parent)
-{
-}
+PictureBox::PictureBox(QWidget *parent) : QFrame(parent) {}
 
-void PictureBox::setPicture(const WmfImage &picture)
-{
+void PictureBox::setPicture(const WmfImage &picture) {
     m_picture = picture;
     update();
 }
 
-void PictureBox::paintEvent(QPaintEvent *event)
-{
+void PictureBox::paintEvent(QPaintEvent *event) {
     QFrame::paintEvent(event);
     if (m_picture.isNull())
         return;
@@ -63,14 +56,12 @@ void PictureBox::paintEvent(QPaintEvent *event)
 // --- splash --------------------------------------------------------------------
 
 frmSplash::frmSplash(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-{
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmSplash"));
     buildControls();
 }
 
-void frmSplash::buildControls()
-{
+void frmSplash::buildControls() {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
@@ -136,15 +127,13 @@ void frmSplash::buildControls()
     setFixedSize(560, 320);
 }
 
-void frmSplash::run()
-{
+void frmSplash::run() {
     frmSplash splash;
     splash.Form_Load();
     splash.unload();
 }
 
-void frmSplash::Form_Load()
-{
+void frmSplash::Form_Load() {
     app::NewDataStore();
     const WmfImage logo = WmfImage::fromFile(ProgramFolder::file(QStringLiteral("/images/hunter-1.wmf")));
     if (!logo.isNull())
@@ -164,8 +153,7 @@ void frmSplash::Form_Load()
     RunSplashProgress();
 }
 
-void frmSplash::RunSplashProgress()
-{
+void frmSplash::RunSplashProgress() {
     proBar->setRange(0, 16);
     int counter = 0;
     while (counter <= 16) {
@@ -181,14 +169,12 @@ void frmSplash::RunSplashProgress()
     Pointer::arrow(this);
 }
 
-void frmSplash::unload()
-{
+void frmSplash::unload() {
     m_closing = true;
     close();
 }
 
-void frmSplash::closeEvent(QCloseEvent *event)
-{
+void frmSplash::closeEvent(QCloseEvent *event) {
     if (m_closing)
         event->accept();
     else
@@ -196,4 +182,6 @@ void frmSplash::closeEvent(QCloseEvent *event)
 }
 
 // Escape and the like do nothing here.
-void frmSplash::keyPressEvent(QKeyEvent *event) { event->accept(); }
+void frmSplash::keyPressEvent(QKeyEvent *event) {
+    event->accept();
+}

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "platform/AppInfo.h"
+#include "platform/DataWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-const QColor DarkBlue(0, 0, 192);
-
 struct FieldSpec {
     const char *label;
     const char *storeField;
@@ -31,35 +30,26 @@ struct FieldSpec {
 };
 
 // In the order of txtBox; the store's owner fields are in the same order.
+// Each caption's marked letter moves the focus to its box (Alt+letter); the
+// buttons keep S, R, C and X.
 const FieldSpec Fields[9] = {
-    {"OWNER'S NAME", "Hunter", 0}, {" ADDRESS", "Add1", 0},         {" ADDRESS", "Add2", 0},
-    {" CITY", "City", 0},          {" STATE / PROV", "State", 10},  {" POSTAL CODE", "Zip", 10},
-    {" TELEPHONE", "Phone1", 25},  {" EMAIL", "EMail", 35},         {" WEB URL", "URL", 35},
+    {"&OWNER'S NAME", "Hunter", 0}, {" &ADDRESS", "Add1", 0},        {" A&DDRESS", "Add2", 0},
+    {" C&ITY", "City", 0},          {" S&TATE / PROV", "State", 10}, {" &POSTAL CODE", "Zip", 10},
+    {" T&ELEPHONE", "Phone1", 25},  {" E&MAIL", "EMail", 35},        {" &WEB URL", "URL", 35},
 };
 
-QPointer<frmConfig> &modelessInstance()
-{
+QPointer<frmConfig> &modelessInstance() {
     static QPointer<frmConfig> w;
     return w;
 }
 
-QFont arialBold(qreal points)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    f.setBold(true);
-    return f;
-}
-
-std::pair<int, QString> describe(const std::exception &e)
-{
+std::pair<int, QString> describe(const std::exception &e) {
     if (auto *app = dynamic_cast<const AppError *>(&e))
         return {app->number, app->description};
     return {51, QString::fromLocal8Bit(e.what())};
 }
 
-QIcon loadIcon(const QString &path)
-{
+QIcon loadIcon(const QString &path) {
     if (!QFileInfo::exists(path))
         throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path));
     if (QImageReader(path).read().isNull())
@@ -67,8 +57,7 @@ QIcon loadIcon(const QString &path)
     return QIcon(path);
 }
 
-::DataStore &dataStore()
-{
+::DataStore &dataStore() {
     if (!app::DataStore)
         throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The data store is not available."));
     return *app::DataStore;
@@ -77,30 +66,26 @@ QIcon loadIcon(const QString &path)
 } // namespace
 
 frmConfig::frmConfig(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmConfig"));
     buildControls();
     Form_Load();
 }
 
-void frmConfig::buildControls()
-{
+void frmConfig::buildControls() {
     setAutoFillBackground(true);
 
     lblHeader = new QLabel(QStringLiteral("OWNER  INFORMATION"), this);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont header(QStringLiteral("Arial Black"));
-    header.setPointSizeF(12);
-    header.setWeight(QFont::Black);
-    lblHeader->setFont(header);
+    lblHeader->setFont(DataLook::arialBlack(12));
     lblHeader->setAlignment(Qt::AlignCenter);
     lblHeader->setFrameShape(QFrame::Box);
     lblHeader->setLineWidth(1);
     lblHeader->setMargin(6);
     {
         QPalette p = lblHeader->palette();
-        p.setColor(QPalette::WindowText, DarkBlue);
+        p.setColor(QPalette::WindowText, DataLook::darkBlue());
         lblHeader->setPalette(p);
     }
 
@@ -110,15 +95,15 @@ void frmConfig::buildControls()
     for (int i = 0; i < 9; ++i) {
         auto *label = new QLabel(QString::fromLatin1(Fields[i].label), this);
         label->setObjectName(QStringLiteral("lblField(%1)").arg(i));
-        label->setFont(arialBold(11.25));
+        label->setFont(DataLook::arial(11.25));
         QPalette lp = label->palette();
-        lp.setColor(QPalette::WindowText, DarkBlue);
+        lp.setColor(QPalette::WindowText, DataLook::darkBlue());
         label->setPalette(lp);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
         auto *box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtBox(%1)").arg(i));
-        box->setFont(arialBold(11.25));
+        box->setFont(DataLook::arial(11.25));
         if (Fields[i].maxLength > 0)
             box->setMaxLength(Fields[i].maxLength);
         box->setMinimumWidth(i == OwnerPos::State || i == OwnerPos::Zip ? 160 : 380);
@@ -138,7 +123,7 @@ void frmConfig::buildControls()
     auto makeButton = [this](const QString &caption, const char *name) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setFont(arialBold(14.25));
+        b->setFont(DataLook::arial(14.25));
         b->setAutoDefault(false);
         b->setMinimumWidth(130);
         return b;
@@ -170,8 +155,7 @@ void frmConfig::buildControls()
     setTabOrder(txtBox[8], cmdSave);
 }
 
-void frmConfig::Form_Load()
-{
+void frmConfig::Form_Load() {
     try {
         app::NewDataStore();
         Pointer::hourglass(this);
@@ -185,22 +169,20 @@ void frmConfig::Form_Load()
     } catch (const std::exception &e) {
         Pointer::arrow(this);
         const auto [number, description] = describe(e);
-        Dialogs::show(QStringLiteral("Owner Information Load Error: %1  %2").arg(number).arg(description),
-                      Dialogs::Ok, Dialogs::NoIcon);
+        Dialogs::show(QStringLiteral("Owner Information Load Error: %1  %2").arg(number).arg(description), Dialogs::Ok,
+                      Dialogs::NoIcon);
         return;
     }
     LoadOwnerFields();
 }
 
-void frmConfig::showModal()
-{
+void frmConfig::showModal() {
     frmConfig window;
     window.setWindowModality(Qt::ApplicationModal);
     window.exec();
 }
 
-frmConfig *frmConfig::showModeless()
-{
+frmConfig *frmConfig::showModeless() {
     QPointer<frmConfig> &w = modelessInstance();
     if (!w) {
         w = new frmConfig;
@@ -213,10 +195,11 @@ frmConfig *frmConfig::showModeless()
     return w;
 }
 
-frmConfig *frmConfig::openInstance() { return modelessInstance().data(); }
+frmConfig *frmConfig::openInstance() {
+    return modelessInstance().data();
+}
 
-void frmConfig::LoadOwnerFields()
-{
+void frmConfig::LoadOwnerFields() {
     Pointer::hourglass(this);
     try {
         app::SharedRowSet = std::make_shared<RowSet>();
@@ -260,8 +243,7 @@ void frmConfig::LoadOwnerFields()
     Pointer::arrow(this);
 }
 
-bool frmConfig::ValidateOwner()
-{
+bool frmConfig::ValidateOwner() {
     struct Required {
         int box;
         const char *message;
@@ -282,8 +264,7 @@ bool frmConfig::ValidateOwner()
     return true;
 }
 
-void frmConfig::cmdSave_Click()
-{
+void frmConfig::cmdSave_Click() {
     try {
         app::TrimAllTextFields(this);
         Pointer::hourglass(this);
@@ -309,19 +290,22 @@ void frmConfig::cmdSave_Click()
     } catch (const std::exception &e) {
         Pointer::arrow(this);
         const auto [number, description] = describe(e);
-        Dialogs::show(QStringLiteral("Owner Information Save Error: %1  %2").arg(number).arg(description),
-                      Dialogs::Ok, Dialogs::NoIcon);
+        Dialogs::show(QStringLiteral("Owner Information Save Error: %1  %2").arg(number).arg(description), Dialogs::Ok,
+                      Dialogs::NoIcon);
     }
 }
 
-void frmConfig::cmdReload_Click() { LoadOwnerFields(); }
+void frmConfig::cmdReload_Click() {
+    LoadOwnerFields();
+}
 
-void frmConfig::cmdClear_Click()
-{
+void frmConfig::cmdClear_Click() {
     for (QLineEdit *box : txtBox)
         box->clear();
     Pointer::arrow(this);
     txtBox[0]->setFocus();
 }
 
-void frmConfig::cmdExit_Click() { close(); }
+void frmConfig::cmdExit_Click() {
+    close();
+}

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -18,17 +19,22 @@ struct Owner {
     QStringList values; // the nine boxes
 };
 
-const QStringList Typical = {"Ann Lee", "12 Birch Road", "Unit 4", "Millford", "vt",
-                             "05401",   "802-555-0101",  "Ann.Lee@Example.COM", "WWW.Example.ORG/Ann"};
+const QStringList Typical = {"Ann Lee",
+                             "12 Birch Road",
+                             "Unit 4",
+                             "Millford",
+                             "vt",
+                             "05401",
+                             "802-555-0101",
+                             "Ann.Lee@Example.COM",
+                             "WWW.Example.ORG/Ann"};
 
-void fill(frmConfig &w, const QStringList &values)
-{
+void fill(frmConfig &w, const QStringList &values) {
     for (int i = 0; i < 9; ++i)
         w.txtBox[i]->setText(i < values.size() ? values.at(i) : QString());
 }
 
-QStringList boxes(const frmConfig &w)
-{
+QStringList boxes(const frmConfig &w) {
     QStringList list;
     for (QLineEdit *b : w.txtBox)
         list << b->text();
@@ -36,8 +42,7 @@ QStringList boxes(const frmConfig &w)
 }
 
 // The stored owner row, field by field in the order of the boxes, plus OneUse.
-QStringList storedOwner()
-{
+QStringList storedOwner() {
     ::DataStore ds;
     RowSetPtr rows = ds.GetOwner();
     if (rows->isEmpty())
@@ -49,8 +54,7 @@ QStringList storedOwner()
     return list;
 }
 
-void storeOwner(const QStringList &values)
-{
+void storeOwner(const QStringList &values) {
     ::DataStore ds;
     OwnerFields f{};
     for (int i = 0; i < 9; ++i)
@@ -65,14 +69,12 @@ class tst_Config : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
+    void cleanup() {
         if (frmConfig *c = frmConfig::openInstance())
             delete c;
     }
 
-    void looksLikeADataWindow()
-    {
+    void looksLikeADataWindow() {
         TestProgram program;
         frmConfig w;
         QCOMPARE(w.windowTitle(), QString("Update Owner Information      Tallowby    Version 1.0.37"));
@@ -86,10 +88,19 @@ private slots:
         QVERIFY(w.lblHeader->frameShape() != QFrame::NoFrame);
         QCOMPARE(w.palette().color(QPalette::Window), QColor(Qt::white));
 
-        const QStringList labels = {"OWNER'S NAME", " ADDRESS",      " ADDRESS", " CITY",   " STATE / PROV",
-                                    " POSTAL CODE", " TELEPHONE",    " EMAIL",   " WEB URL"};
+        // The captions as designed, each with its own access key.
+        const QStringList labels = {"OWNER'S NAME", " ADDRESS",   " ADDRESS", " CITY",   " STATE / PROV",
+                                    " POSTAL CODE", " TELEPHONE", " EMAIL",   " WEB URL"};
+        QSet<QChar> keys = {'S', 'R', 'C', 'X'};
         for (int i = 0; i < 9; ++i) {
-            QCOMPARE(w.lblField[i]->text(), labels.at(i));
+            const QString caption = w.lblField[i]->text();
+            QCOMPARE(QString(caption).remove('&'), labels.at(i));
+            const qsizetype amp = caption.indexOf('&');
+            QVERIFY(amp >= 0);
+            QVERIFY2(!keys.contains(caption.at(amp + 1).toUpper()), qPrintable(caption));
+            keys.insert(caption.at(amp + 1).toUpper());
+        }
+        for (int i = 0; i < 9; ++i) {
             QCOMPARE(w.lblField[i]->buddy(), w.txtBox[i]);
             QVERIFY(w.lblField[i]->font().bold());
             QCOMPARE(w.lblField[i]->palette().color(QPalette::WindowText), QColor(0, 0, 192));
@@ -107,8 +118,19 @@ private slots:
         QVERIFY(program.dialogs().shown.isEmpty());
     }
 
-    void lengthLimits_data()
-    {
+    void labelAccessKeysMoveTheFocus() {
+        TestProgram program;
+        frmConfig w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w.txtBox[3]);
+        QTest::keyClick(&w, Qt::Key_W, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w.txtBox[8]);
+    }
+
+    void lengthLimits_data() {
         QTest::addColumn<int>("box");
         QTest::addColumn<int>("limit"); // 0: none
         QTest::newRow("name: none") << 0 << 0;
@@ -121,8 +143,7 @@ private slots:
         QTest::newRow("web: 35") << 8 << 35;
     }
 
-    void lengthLimits()
-    {
+    void lengthLimits() {
         QFETCH(int, box);
         QFETCH(int, limit);
         TestProgram program;
@@ -131,26 +152,23 @@ private slots:
         QCOMPARE(w.txtBox[box]->text().size(), limit ? limit : 40);
     }
 
-    void validation_data()
-    {
+    void validation_data() {
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("focus");
         QTest::newRow("all empty") << QStringList() << "Hunter's name is missing! " << 0;
-        QTest::newRow("name of spaces only") << QStringList({"   ", "1 Road", "", "Town", "VT", "05401"})
-                                             << "Hunter's name is missing! " << 0;
+        QTest::newRow("name of spaces only")
+            << QStringList({"   ", "1 Road", "", "Town", "VT", "05401"}) << "Hunter's name is missing! " << 0;
         QTest::newRow("name only") << QStringList({"Ann Lee"}) << "Owner's address is missing! " << 1;
         QTest::newRow("second address line does not count")
             << QStringList({"Ann Lee", "", "Unit 4", "Town", "VT", "05401"}) << "Owner's address is missing! " << 1;
         QTest::newRow("no city") << QStringList({"Ann Lee", "1 Road"}) << "City name is missing! " << 3;
-        QTest::newRow("no state") << QStringList({"Ann Lee", "1 Road", "", "Town"}) << "State / Prov is missing! "
-                                  << 4;
+        QTest::newRow("no state") << QStringList({"Ann Lee", "1 Road", "", "Town"}) << "State / Prov is missing! " << 4;
         QTest::newRow("no postal code") << QStringList({"Ann Lee", "1 Road", "", "Town", "VT", "  "})
                                         << "Postal Code is missing! " << 5;
     }
 
-    void validation()
-    {
+    void validation() {
         QFETCH(QStringList, values);
         QFETCH(QString, message);
         QFETCH(int, focus);
@@ -174,8 +192,7 @@ private slots:
         QCOMPARE(app::OwnerName, QString("Before"));
     }
 
-    void saveTrimsConvertsCaseAndCloses()
-    {
+    void saveTrimsConvertsCaseAndCloses() {
         TestProgram program;
         frmConfig w;
         w.show();
@@ -201,8 +218,7 @@ private slots:
                                             "802-555-0101", "ann.lee@example.com", "www.example.org/ann"}));
     }
 
-    void refusedSaveKeepsTheWindowAndStillSetsOwnerName()
-    {
+    void refusedSaveKeepsTheWindowAndStillSetsOwnerName() {
         TestProgram program;
         frmConfig w;
         w.show();
@@ -220,8 +236,7 @@ private slots:
         QVERIFY(storedOwner().isEmpty());
     }
 
-    void saveWithoutAStoreShowsTheSaveError()
-    {
+    void saveWithoutAStoreShowsTheSaveError() {
         TestProgram program;
         frmConfig w;
         app::DataStore.reset();
@@ -235,8 +250,7 @@ private slots:
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
     }
 
-    void clearReloadAndExit()
-    {
+    void clearReloadAndExit() {
         TestProgram program;
         storeOwner(Typical);
         frmConfig w;
@@ -255,8 +269,7 @@ private slots:
         QVERIFY(!app::SharedRowSet);
     }
 
-    void missingIconStopsTheLoad()
-    {
+    void missingIconStopsTheLoad() {
         TestProgram program;
         storeOwner(Typical);
         QVERIFY(QFile::remove(program.file("/images/corvale.ico")));
@@ -274,8 +287,7 @@ private slots:
         QCOMPARE(boxes(w), Typical);
     }
 
-    void firstStartIsModal()
-    {
+    void firstStartIsModal() {
         TestProgram program;
         bool wasModal = false;
         QTimer poll;
@@ -293,8 +305,7 @@ private slots:
         QVERIFY(storedOwner().isEmpty());
     }
 
-    void ownerMenuWindowIsModelessAndSingle()
-    {
+    void ownerMenuWindowIsModelessAndSingle() {
         TestProgram program;
         frmConfig *w = frmConfig::showModeless();
         QVERIFY(w->isVisible());

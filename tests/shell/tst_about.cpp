@@ -13,8 +13,7 @@ class tst_About : public QObject {
     Q_OBJECT
 
 private slots:
-    void showsProductTextAndOwner()
-    {
+    void showsProductTextAndOwner() {
         TestProgram program;
         app::OwnerName = "Ann Lee";
         app::OwnerCityLine = "Millford, VT 05401";
@@ -46,16 +45,14 @@ private slots:
         QVERIFY(program.dialogs().shown.isEmpty());
     }
 
-    void emptyOwnerShowsLicensedToAlone()
-    {
+    void emptyOwnerShowsLicensedToAlone() {
         TestProgram program;
         frmAbout w;
         QCOMPARE(w.lblCompany->text(), QString("Licensed to "));
         QCOMPARE(w.lblCity->text(), QString());
     }
 
-    void missingTextKeepsTheBuiltInNotice()
-    {
+    void missingTextKeepsTheBuiltInNotice() {
         TestProgram program;
         QVERIFY(QFile::remove(program.file("/text/About.rtf")));
         frmAbout w;
@@ -65,8 +62,7 @@ private slots:
         QVERIFY(program.dialogs().shown.isEmpty());
     }
 
-    void damagedTextShowsWhatCanBeRead()
-    {
+    void damagedTextShowsWhatCanBeRead() {
         TestProgram program;
         QFile f(program.file("/text/About.rtf"));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -77,8 +73,7 @@ private slots:
         QVERIFY(program.dialogs().shown.isEmpty());
     }
 
-    void missingIconIsPassedOver()
-    {
+    void missingIconIsPassedOver() {
         TestProgram program;
         QVERIFY(QFile::remove(program.file("/images/corvale.ico")));
         frmAbout w;
@@ -87,8 +82,7 @@ private slots:
         QVERIFY(program.dialogs().shown.isEmpty());
     }
 
-    void okCloses()
-    {
+    void okCloses() {
         TestProgram program;
         frmAbout w;
         w.show();

@@ -4,15 +4,16 @@
 #include "app/Globals.h"
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
+#include "hunters/frmAddHunter.h"
 #include "owner/frmConfig.h"
 #include "platform/ProgramFolder.h"
+#include "reports/FlexGrids.h"
 #include "store/DataStore.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLabel>
-#include <QLineEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -30,8 +31,7 @@ public:
     std::optional<AppError> failWith;
 
 protected:
-    RowSetPtr readTable(std::int16_t tableNumber) override
-    {
+    RowSetPtr readTable(std::int16_t tableNumber) override {
         queried.append(tableNumber);
         if (failWith)
             throw *failWith;
@@ -61,8 +61,7 @@ const QString W8 = "No Weapon records exist.  You must have at least one Weapon 
                    "record.  Select Add Weapon Records under the File option above. ";
 
 // One stored record in the given table.
-void addRecord(int table)
-{
+void addRecord(int table) {
     ::DataStore ds;
     bool ok = false;
     switch (table) {
@@ -118,22 +117,19 @@ void addRecord(int table)
     QVERIFY2(ok, qPrintable(ds.lastError().description));
 }
 
-QAction *action(QWidget &w, const char *name)
-{
+QAction *action(QWidget &w, const char *name) {
     auto *a = w.findChild<QAction *>(QString::fromLatin1(name));
     if (!a)
         qWarning("no action %s", name);
     return a;
 }
 
-bool pointerIsArrow(QWidget &w)
-{
+bool pointerIsArrow(QWidget &w) {
     return w.cursor().shape() == Qt::ArrowCursor && QGuiApplication::overrideCursor() == nullptr;
 }
 
 // The captions of a menu in order, "-" for a separator, each with its objectName.
-QStringList menuItems(QMenu *menu)
-{
+QStringList menuItems(QMenu *menu) {
     QStringList items;
     for (QAction *a : menu->actions()) {
         if (a->isSeparator())
@@ -144,8 +140,7 @@ QStringList menuItems(QMenu *menu)
     return items;
 }
 
-QMdiSubWindow *addTestChild(frmMain &w, const QString &title)
-{
+QMdiSubWindow *addTestChild(frmMain &w, const QString &title) {
     auto *child = new QWidget;
     child->setWindowTitle(title);
     child->resize(240, 160);
@@ -161,16 +156,14 @@ class tst_Main : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
+    void cleanup() {
         frmMain::setUrlOpener({});
         app::setProcessExit({});
         if (frmConfig *c = frmConfig::openInstance())
             delete c;
     }
 
-    void loadsCaptionIconPictureAndOpensMaximised()
-    {
+    void loadsCaptionIconPictureAndOpensMaximised() {
         TestProgram program;
         frmMain w;
         QCOMPARE(w.windowTitle(), QString("Tallowby    Version 1.0.37"));
@@ -194,8 +187,7 @@ private slots:
         QVERIFY2(painted, "background picture not painted");
     }
 
-    void menuTree()
-    {
+    void menuTree() {
         TestProgram program;
         frmMain w;
         QStringList titles;
@@ -205,19 +197,17 @@ private slots:
                                       "&Owner=mnuOwner", "&Windows=nbuWindows", "&Help=mnuHelp"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("mnuFile")),
                  QStringList({"Add Kill Records=mnuFileAddKill", "-", "Add Hunter Records=mnuFileAddHunter", "-",
-                              "Add Weapon Records=mnuFileAddWeapon", "-",
-                              "Add Game Animal Records=mnuFileAddAnimal", "-",
-                              "Add Hunt Club Records=mnuFileAddHuntClub", "-", "eXit=mnuFileExit"}));
-        QCOMPARE(menuItems(w.findChild<QMenu *>("mnuUtilities")),
-                 QStringList({"Update Kill Records=mnuUtilsUpdateKill", "-",
-                              "Update Hunter Records=mnuUtilsUpdateHunter", "-",
-                              "Update Weapon Records=mnuUtilsUpdateWeapon", "-",
-                              "Update Hunt Club Records=mnuUtilsUpdateHuntClub"}));
+                              "Add Weapon Records=mnuFileAddWeapon", "-", "Add Game Animal Records=mnuFileAddAnimal",
+                              "-", "Add Hunt Club Records=mnuFileAddHuntClub", "-", "eXit=mnuFileExit"}));
+        QCOMPARE(
+            menuItems(w.findChild<QMenu *>("mnuUtilities")),
+            QStringList({"Update Kill Records=mnuUtilsUpdateKill", "-", "Update Hunter Records=mnuUtilsUpdateHunter",
+                         "-", "Update Weapon Records=mnuUtilsUpdateWeapon", "-",
+                         "Update Hunt Club Records=mnuUtilsUpdateHuntClub"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("mnuReports")),
                  QStringList({"Hunters Report=mnuReportsHunters", "-", "Kills Report=mnuReportsKill", "-",
                               "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs"}));
-        QCOMPARE(menuItems(w.findChild<QMenu *>("mnuOwner")),
-                 QStringList({"Update Owner Information=mnuOwnerInfo"}));
+        QCOMPARE(menuItems(w.findChild<QMenu *>("mnuOwner")), QStringList({"Update Owner Information=mnuOwnerInfo"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("nbuWindows")),
                  QStringList({"Cascade=mnuWindowsCascade", "-", "Tile Vertically=mnuWindowsVertical", "-",
                               "Tile Horizontally=mnuWindowsHorizontal", "-", "Arrange Icons=mnuWindowsIcons"}));
@@ -226,8 +216,7 @@ private slots:
         QCOMPARE(action(w, "mnuFileExit")->shortcut(), QKeySequence("Ctrl+X"));
     }
 
-    void recordChecks_data()
-    {
+    void recordChecks_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QList<int>>("filled");
         QTest::addColumn<QString>("warning");
@@ -253,12 +242,12 @@ private slots:
         QTest::newRow("update hunter, empty") << "mnuUtilsUpdateHunter" << none << W4 << QList<int>{0};
         QTest::newRow("update hunter, present")
             << "mnuUtilsUpdateHunter" << QList<int>{0} << QString() << QList<int>{0};
-        QTest::newRow("update weapon, empty") << "mnuUtilsUpdateWeapon" << QList<int>{0, 1, 2, 4} << W8
-                                              << QList<int>{3};
+        QTest::newRow("update weapon, empty")
+            << "mnuUtilsUpdateWeapon" << QList<int>{0, 1, 2, 4} << W8 << QList<int>{3};
         QTest::newRow("update weapon, present")
             << "mnuUtilsUpdateWeapon" << QList<int>{3} << QString() << QList<int>{3};
-        QTest::newRow("update club, empty: R4") << "mnuUtilsUpdateHuntClub" << QList<int>{0, 1, 2, 3}
-                                                << "No Club records were found! " << QList<int>{4};
+        QTest::newRow("update club, empty: R4")
+            << "mnuUtilsUpdateHuntClub" << QList<int>{0, 1, 2, 3} << "No Club records were found! " << QList<int>{4};
         QTest::newRow("update club, present")
             << "mnuUtilsUpdateHuntClub" << QList<int>{4} << QString() << QList<int>{4};
         QTest::newRow("hunters report, empty")
@@ -272,8 +261,7 @@ private slots:
         QTest::newRow("club report, present") << "mnuReportsClubs" << QList<int>{4} << QString() << QList<int>{4};
     }
 
-    void recordChecks()
-    {
+    void recordChecks() {
         QFETCH(QString, command);
         QFETCH(QList<int>, filled);
         QFETCH(QString, warning);
@@ -310,8 +298,7 @@ private slots:
 
     // Without a data store, Add Kill counts the hunters as missing; the other
     // checked commands report the failure.
-    void missingStore_data()
-    {
+    void missingStore_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("icon");
@@ -322,8 +309,7 @@ private slots:
         QTest::newRow("club report") << "mnuReportsClubs" << error << int(Dialogs::NoIcon);
     }
 
-    void missingStore()
-    {
+    void missingStore() {
         QFETCH(QString, command);
         QFETCH(QString, message);
         QFETCH(int, icon);
@@ -340,8 +326,7 @@ private slots:
         program.dialogs().verifyDone();
     }
 
-    void otherFailureShowsMainScreenError()
-    {
+    void otherFailureShowsMainScreenError() {
         TestProgram program;
         ProbedMain w;
         w.failWith = AppError(3021, "No current record.");
@@ -355,8 +340,7 @@ private slots:
         QVERIFY(!app::SharedRowSet);
     }
 
-    void error91FromTheStoreCountsAsEmptyForAddKillOnly()
-    {
+    void error91FromTheStoreCountsAsEmptyForAddKillOnly() {
         TestProgram program;
         ProbedMain w;
         w.failWith = AppError(91, "gone");
@@ -369,8 +353,7 @@ private slots:
         QCOMPARE(program.dialogs().shown.at(1).text, QString("Main Screen ERROR: 91  gone"));
     }
 
-    void loadErrors_data()
-    {
+    void loadErrors_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("content"); // empty: the file is removed
         QTest::addColumn<int>("number");
@@ -382,8 +365,7 @@ private slots:
     }
 
     // The load stops at the failing step, with one message, and the window still opens.
-    void loadErrors()
-    {
+    void loadErrors() {
         QFETCH(QString, file);
         QFETCH(QByteArray, content);
         QFETCH(int, number);
@@ -416,8 +398,7 @@ private slots:
         program.dialogs().verifyDone();
     }
 
-    void ctrlXCutsInATextBox()
-    {
+    void ctrlXCutsInATextBox() {
         TestProgram program;
         frmMain w;
         bool exited = false;
@@ -442,8 +423,7 @@ private slots:
         QVERIFY(app::DataStore != nullptr);
     }
 
-    void ctrlXExitsWithoutATextBox()
-    {
+    void ctrlXExitsWithoutATextBox() {
         TestProgram program;
         frmMain w;
         int exitCode = -1;
@@ -465,8 +445,64 @@ private slots:
         QVERIFY(program.dialogs().shown.isEmpty());
     }
 
-    void windowListFollowsTheChildWindows()
+    // A second choice of the command brings the open window forward; it is
+    // not made again and keeps what was typed.
+    void windowOpensOnceAndComesToTheFront() {
+        TestProgram program;
+        frmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        action(w, "mnuFileAddHunter")->trigger();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        auto *hunter = app::findChild<frmAddHunter>();
+        QVERIFY(hunter);
+        hunter->txtBox[0]->setText("Ann");
+        QMdiSubWindow *other = addTestChild(w, "Other");
+        w.mdiArea()->setActiveSubWindow(other);
+        QVERIFY(pointerIsArrow(w));
+
+        action(w, "mnuFileAddHunter")->trigger();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
+        QCOMPARE(app::findChild<frmAddHunter>(), hunter);
+        QCOMPARE(w.mdiArea()->activeSubWindow()->widget(), hunter);
+        QCOMPARE(hunter->txtBox[0]->text(), QString("Ann"));
+        QVERIFY(pointerIsArrow(w));
+        program.dialogs().verifyDone();
+    }
+
+    // A window's own eXit takes its frame in the client area with it, and the
+    // command then opens it afresh.
+    void exitedWindowLeavesNoFrameBehind()
     {
+        TestProgram program;
+        frmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        action(w, "mnuFileAddHunter")->trigger();
+        auto *hunter = app::findChild<frmAddHunter>();
+        QVERIFY(hunter);
+        hunter->txtBox[0]->setText("Ann");
+        hunter->cmdExit->click();
+        QTRY_VERIFY(w.mdiArea()->subWindowList().isEmpty());
+        action(w, "mnuFileAddHunter")->trigger();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(app::findChild<frmAddHunter>()->txtBox[0]->text(), QString());
+    }
+
+    void reportCommandOpensItsGrid() {
+        TestProgram program;
+        addRecord(TableNo::Hunters);
+        frmMain w;
+        w.show();
+        action(w, "mnuReportsHunters")->trigger();
+        action(w, "mnuReportsHunters")->trigger();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        QVERIFY(app::findChild<frmFlexHunter>());
+        QVERIFY(pointerIsArrow(w));
+        QVERIFY(program.dialogs().shown.isEmpty());
+    }
+
+    void windowListFollowsTheChildWindows() {
         TestProgram program;
         frmMain w;
         w.show();
@@ -499,8 +535,7 @@ private slots:
         QCOMPARE(menu->actions().size(), 7 + 1 + 1);
     }
 
-    void windowsMenuArrangesTheChildren()
-    {
+    void windowsMenuArrangesTheChildren() {
         TestProgram program;
         frmMain w;
         w.showNormal();
@@ -536,8 +571,7 @@ private slots:
         QCOMPARE(b->x(), a->width());
     }
 
-    void userInstructionsOpenTheManual()
-    {
+    void userInstructionsOpenTheManual() {
         TestProgram program;
         frmMain w;
         QList<QUrl> opened;
@@ -551,8 +585,7 @@ private slots:
         QVERIFY(pointerIsArrow(w));
     }
 
-    void ownerWindowIsTopLevelAndOpensOnce()
-    {
+    void ownerWindowIsTopLevelAndOpensOnce() {
         TestProgram program;
         frmMain w;
         w.show();
@@ -572,8 +605,7 @@ private slots:
         QVERIFY(w.isEnabled());
     }
 
-    void aboutIsModal()
-    {
+    void aboutIsModal() {
         TestProgram program;
         app::OwnerName = "Ann Lee";
         frmMain w;

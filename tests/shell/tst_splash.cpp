@@ -20,8 +20,7 @@ struct SteppingClock {
     QList<bool> visibleAtRead;
     QList<bool> hourglassAtRead;
 
-    void install(frmSplash &splash)
-    {
+    void install(frmSplash &splash) {
         Clock::setSource([this, &splash] {
             valueAtRead << splash.proBar->value();
             visibleAtRead << splash.isVisible();
@@ -33,8 +32,7 @@ struct SteppingClock {
 };
 
 // Consecutive reads within one pause show the same value: one entry per pause.
-QList<int> pauses(const QList<int> &reads)
-{
+QList<int> pauses(const QList<int> &reads) {
     QList<int> list;
     for (int v : reads)
         if (list.isEmpty() || list.last() != v)
@@ -42,7 +40,9 @@ QList<int> pauses(const QList<int> &reads)
     return list;
 }
 
-QFont fontOf(const QLabel *l) { return l->font(); }
+QFont fontOf(const QLabel *l) {
+    return l->font();
+}
 
 } // namespace
 
@@ -50,8 +50,7 @@ class tst_Splash : public QObject {
     Q_OBJECT
 
 private slots:
-    void progressRunsInEvenStepsWithEightPauses()
-    {
+    void progressRunsInEvenStepsWithEightPauses() {
         TestProgram program;
         frmSplash splash;
         SteppingClock clock;
@@ -73,8 +72,7 @@ private slots:
         QVERIFY(program.dialogs().shown.isEmpty());
     }
 
-    void showsOwnerProductAndVersion()
-    {
+    void showsOwnerProductAndVersion() {
         TestProgram program;
         app::OwnerName = "Ann Lee";
         app::OwnerCityLine = "Millford, VT 05401";
@@ -97,9 +95,12 @@ private slots:
             const char *family;
             qreal points;
         };
-        const Look looks[] = {{splash.lblLicenseTo, "Arial Narrow", 8.25}, {splash.lblCompany, "Arial", 12},
-                              {splash.lblCity, "Arial", 12},               {splash.lblProductName, "Arial", 26.25},
-                              {splash.lblVersion, "Arial", 11.25},         {splash.lblWarning, "Arial Narrow", 8.25}};
+        const Look looks[] = {{splash.lblLicenseTo, "Arial Narrow", 8.25},
+                              {splash.lblCompany, "Arial", 12},
+                              {splash.lblCity, "Arial", 12},
+                              {splash.lblProductName, "Arial", 26.25},
+                              {splash.lblVersion, "Arial", 11.25},
+                              {splash.lblWarning, "Arial Narrow", 8.25}};
         for (const Look &l : looks) {
             QCOMPARE(fontOf(l.label).family(), QString(l.family));
             QCOMPARE(fontOf(l.label).pointSizeF(), l.points);
@@ -113,8 +114,7 @@ private slots:
             QCOMPARE(c->parentWidget(), splash.Frame1);
     }
 
-    void emptyOwnerLeavesEmptyLines()
-    {
+    void emptyOwnerLeavesEmptyLines() {
         TestProgram program;
         frmSplash splash;
         SteppingClock clock;
@@ -124,8 +124,7 @@ private slots:
         QCOMPARE(splash.lblCity->text(), QString());
     }
 
-    void missingPictureStillRuns()
-    {
+    void missingPictureStillRuns() {
         TestProgram program;
         QVERIFY(QFile::remove(program.file("/images/hunter-1.wmf")));
         frmSplash splash;
@@ -137,8 +136,7 @@ private slots:
         QVERIFY(program.dialogs().shown.isEmpty());
     }
 
-    void userCannotCloseIt()
-    {
+    void userCannotCloseIt() {
         TestProgram program;
         frmSplash splash;
         QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
@@ -154,8 +152,7 @@ private slots:
         QVERIFY(!splash.isVisible());
     }
 
-    void runShowsAndClosesIt()
-    {
+    void runShowsAndClosesIt() {
         TestProgram program;
         int reads = 0;
         Clock::setSource([&] {
