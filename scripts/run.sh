@@ -39,7 +39,8 @@ Xvnc ":$display" -localhost -interface 127.0.0.1 -rfbport "$port" -nolisten tcp 
     -SecurityTypes VncAuth -PasswordFile "$password_file" \
     -geometry 1400x1000 -depth 24 -desktop Tallowby >"$log_file" 2>&1 &
 xvnc_pid=$!
-trap 'kill "$xvnc_pid" 2>/dev/null || true' EXIT
+wm_pid=
+trap 'kill $wm_pid "$xvnc_pid" 2>/dev/null || true' EXIT
 
 for _ in $(seq 1 50); do
     [ -e "/tmp/.X11-unix/X$display" ] && break
@@ -49,6 +50,20 @@ for _ in $(seq 1 50); do
     fi
     sleep 0.2
 done
+
+# A window manager gives the windows frames, so they can be moved, maximised and closed.
+if command -v openbox >/dev/null; then
+    ready=$vnc_dir/wm-ready-$display
+    rm -f "$ready"
+    DISPLAY=":$display" openbox --startup "touch $ready" >>"$log_file" 2>&1 &
+    wm_pid=$!
+    # Windows mapped before the window manager is ready stay hidden.
+    for _ in $(seq 1 50); do
+        [ -e "$ready" ] && break
+        sleep 0.2
+    done
+    rm -f "$ready"
+fi
 
 cat <<EOF
 ==> Tallowby runs on a virtual display served by VNC on 127.0.0.1:$port only.

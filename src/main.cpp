@@ -1,25 +1,33 @@
 #include "app/Globals.h"
 #include "app/Startup.h"
+#include "app/frmMain.h"
+#include "app/frmSplash.h"
+#include "owner/frmConfig.h"
 
 #include <QApplication>
 
 namespace {
 // Releases the store before the application object goes.
-void releaseStore()
-{
+void releaseStore() {
     app::CloseSharedRowSet();
     app::DataStore.reset();
     ::DataStore::closeShared();
 }
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tallowby"));
 
     // The windows start-up opens (main window, splash, first-use owner
     // window) are plugged in here; see app/Startup.h.
+    app::loadMainWindow = []() -> QMainWindow * {
+        auto *main = new frmMain;
+        main->setAttribute(Qt::WA_DeleteOnClose);
+        return main;
+    };
+    app::runSplash = &frmSplash::run;
+    app::showOwnerWindowModal = &frmConfig::showModal;
 
     if (!app::Main()) {
         releaseStore();

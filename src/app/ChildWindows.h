@@ -32,6 +32,8 @@ template <class W> W *openChild()
     if (area) {
         QMdiSubWindow *sub = area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // The window's own close (its eXit button) takes its frame with it.
+        QObject::connect(w, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
         sub->setWindowIcon(w->windowIcon());
         w->show();
         area->setActiveSubWindow(sub);

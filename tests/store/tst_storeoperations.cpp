@@ -2,6 +2,8 @@
 #include "store/DataStore.h"
 
 #include <QtTest>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -11,22 +13,361 @@ HunterFields hunter(const QString &id, const QString &first, const QString &last
     f[HunterPos::HunterID] = id;
     f[HunterPos::FName] = first;
     f[HunterPos::LName] = last;
-    f[HunterPos::Hunter] = first + QLatin1Char(' ') + last;
+    f[HunterPos::Add1] = QStringLiteral("12 Pine Road");
+    f[HunterPos::City] = QStringLiteral("Oxford");
     f[HunterPos::State] = QStringLiteral("MS");
+    f[HunterPos::Zip] = QStringLiteral("38655");
+    f[HunterPos::Phone1] = QStringLiteral("662-555-0101");
     f[HunterPos::Email] = QStringLiteral("ann@example.org");
+    f[HunterPos::Hunter] = first + QLatin1Char(' ') + last;
     f[HunterPos::Notes] = QStringLiteral("Left-handed.");
     return f;
 }
 
-KillText killText(const QString &id, const QString &hunterName)
+KillText kill(const QString &id, const QString &hunterName)
 {
     KillText t;
     t[KillPos::KillID] = id;
     t[KillPos::Hunter] = hunterName;
     t[KillPos::Animal] = QStringLiteral("Whitetail Deer");
+    t[KillPos::Location] = QStringLiteral("Holly Springs");
+    t[KillPos::Weather] = QStringLiteral("Clear, cold");
     t[KillPos::Weapon] = QStringLiteral("Rifle");
+    t[KillPos::CalGauge] = QStringLiteral(".270 Win");
+    t[KillPos::Bullet] = QStringLiteral("130 gr");
     t[KillPos::WType] = QStringLiteral("Pounds");
+    t[KillPos::BCPoints] = QStringLiteral("142 1/8");
+    t[KillPos::DType] = QStringLiteral("Yards");
+    t[KillPos::GPS] = QStringLiteral("34.77 N 89.44 W");
+    t[KillPos::Notes] = QStringLiteral("Morning stand.");
     return t;
+}
+
+WeaponText weapon(const QString &id)
+{
+    WeaponText t;
+    t[WeaponPos::WeaponID] = id;
+    t[WeaponPos::WeaponType] = QStringLiteral("Bow - Compound");
+    t[WeaponPos::Manufacturer] = QStringLiteral("Hoyt");
+    t[WeaponPos::Model] = QStringLiteral("Carbon RX-7");
+    t[WeaponPos::SN] = QStringLiteral("HX-88812");
+    t[WeaponPos::DrawLength] = QStringLiteral("29\"");
+    t[WeaponPos::DrawWeight] = QStringLiteral("70 lb");
+    t[WeaponPos::Arrow] = QStringLiteral("Easton FMJ");
+    t[WeaponPos::Notes] = QStringLiteral("Bought used.");
+    return t;
+}
+
+ClubText club(const QString &id)
+{
+    ClubText t;
+    t[ClubPos::ClubName] = QStringLiteral("Tallahatchie Bottoms");
+    t[ClubPos::Add1] = QStringLiteral("PO Box 9");
+    t[ClubPos::City] = QStringLiteral("Batesville");
+    t[ClubPos::State] = QStringLiteral("Ms");
+    t[ClubPos::Zip] = QStringLiteral("38606");
+    t[ClubPos::Phone1] = QStringLiteral("662-555-0199");
+    t[ClubPos::Manager] = QStringLiteral("J. Doe");
+    t[ClubPos::DuesPaid] = QStringLiteral("Yearly");
+    t[ClubPos::Notes] = QStringLiteral("Gate code at the office.");
+    t[ClubPos::ClubID] = id;
+    return t;
+}
+
+AnimalFields animal(const QString &id, const QString &name)
+{
+    AnimalFields f;
+    f[AnimalPos::AnimalID] = id;
+    f[AnimalPos::Animal] = name;
+    return f;
+}
+
+OwnerFields owner(const QString &name)
+{
+    OwnerFields f;
+    f[OwnerPos::Hunter] = name;
+    f[OwnerPos::Add1] = QStringLiteral("1 Main St");
+    f[OwnerPos::City] = QStringLiteral("Tupelo");
+    f[OwnerPos::State] = QStringLiteral("MS");
+    f[OwnerPos::Zip] = QStringLiteral("38801");
+    f[OwnerPos::Phone1] = QStringLiteral("662-555-0000");
+    f[OwnerPos::EMail] = QStringLiteral("owner@example.org");
+    f[OwnerPos::URL] = QStringLiteral("www.example.org");
+    return f;
+}
+
+// The first row of a read, by field name.
+QVariant first(const RowSetPtr &rows, const char *field)
+{
+    rows->moveFirst();
+    return rows->value(QLatin1String(field));
+}
+
+// The row whose `key` field holds `id`.
+QHash<QString, QVariant> rowWith(const RowSetPtr &rows, const char *key, const QString &id)
+{
+    QHash<QString, QVariant> row;
+    if (rows->isEmpty())
+        return row;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        if (rows->value(QLatin1String(key)).toString() == id) {
+            for (const QString &f : rows->fieldNames())
+                row.insert(f, rows->value(f));
+        }
+    }
+    return row;
+}
+
+int killsOf(DataStore &store, const QString &hunterId)
+{
+    return rowWith(store.GetHunters(), "HunterID", hunterId).value(QStringLiteral("Kills")).toInt();
+}
+
+int counter(RowSetPtr rows, const char *field) { return first(rows, field).toInt(); }
+
+// Everything the database holds, to show that a refused write changed nothing.
+QString snapshot(DataStore &store)
+{
+    QString all;
+    const auto add = [&all](const RowSetPtr &rows) {
+        all += rows->fieldNames().join(QLatin1Char('|')) + QLatin1Char('\n');
+        if (rows->isEmpty())
+            return;
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+            for (int c = 0; c < rows->fieldNames().size(); ++c)
+                all += rows->value(c).toString() + QLatin1Char('|');
+            all += QLatin1Char('\n');
+        }
+    };
+    add(store.GetHunters());
+    add(store.GetKills());
+    add(store.GetWeapons());
+    add(store.GetClubs());
+    add(store.GetAnimals());
+    add(store.GetOwner());
+    add(store.GetNewHunterID());
+    add(store.GetNewKillID());
+    add(store.GetNewWeaponID());
+    add(store.GetNewClubID());
+    add(store.GetNewAnimalID());
+    return all;
+}
+
+// One refused write: what it does and what it must report.
+struct BadInput {
+    const char *name;
+    std::function<bool(DataStore &)> run;
+    int number;
+    const char *says;
+};
+
+QString longText(int n) { return QString(n, QLatin1Char('x')); }
+
+const std::vector<BadInput> &badInputs()
+{
+    static const std::vector<BadInput> cases = {
+        {"hunter first name of 36 characters",
+         [](DataStore &s) {
+             auto f = hunter("H-5", longText(36), "Lee");
+             return s.AddHunter(f);
+         },
+         ErrorNumber::FieldTooSmall, "FName"},
+        {"hunter notes of 256 characters",
+         [](DataStore &s) {
+             auto f = hunter("H-5", "Ann", "Lee");
+             f[HunterPos::Notes] = longText(256);
+             return s.AddHunter(f);
+         },
+         ErrorNumber::FieldTooSmall, "Notes"},
+        {"hunter state of 11 characters on update",
+         [](DataStore &s) {
+             auto f = hunter("H-1", "Ann", "Lee");
+             f[HunterPos::State] = longText(11);
+             return s.UpdateHunter(f);
+         },
+         ErrorNumber::FieldTooSmall, "State"},
+        {"weapon manufacturer of 36 characters",
+         [](DataStore &s) {
+             auto t = weapon("W-5");
+             t[WeaponPos::Manufacturer] = longText(36);
+             QDate d(2020, 1, 1);
+             WeaponNumbers n{};
+             return s.AddWeapon(t, d, n);
+         },
+         ErrorNumber::FieldTooSmall, "Manufacturer"},
+        {"weapon draw length of 11 characters",
+         [](DataStore &s) {
+             auto t = weapon("W-1");
+             t[WeaponPos::DrawLength] = longText(11);
+             QDate d(2020, 1, 1);
+             WeaponNumbers n{};
+             return s.UpdateWeapon(t, d, n);
+         },
+         ErrorNumber::FieldTooSmall, "DrawLength"},
+        {"weapon cost not a number",
+         [](DataStore &s) {
+             auto t = weapon("W-5");
+             QDate d(2020, 1, 1);
+             WeaponNumbers n{std::nanf(""), 0, 0};
+             return s.AddWeapon(t, d, n);
+         },
+         ErrorNumber::Overflow, "Cost"},
+        {"kill B&C points of 8 characters",
+         [](DataStore &s) {
+             auto t = kill("K-5", "Ann Lee");
+             t[KillPos::BCPoints] = longText(8);
+             KillInts n{0, 0, 0, 1, 0};
+             QDate d(2025, 1, 1);
+             return s.AddKill(t, n, d);
+         },
+         ErrorNumber::FieldTooSmall, "BCPoints"},
+        {"kill GPS of 51 characters",
+         [](DataStore &s) {
+             auto t = kill("K-1", "Ann Lee");
+             t[KillPos::GPS] = longText(51);
+             KillInts n{0, 0, 0, 1, 0};
+             QDate d(2025, 1, 1);
+             return s.UpdateKill(t, n, d);
+         },
+         ErrorNumber::FieldTooSmall, "GPS"},
+        {"club state of 11 characters",
+         [](DataStore &s) {
+             auto t = club("C-5");
+             t[ClubPos::State] = longText(11);
+             ClubDates d{};
+             Dues dues;
+             return s.AddClub(t, d, dues);
+         },
+         ErrorNumber::FieldTooSmall, "State"},
+        {"club notes of 256 characters",
+         [](DataStore &s) {
+             auto t = club("C-1");
+             t[ClubPos::Notes] = longText(256);
+             ClubDates d{};
+             Dues dues;
+             return s.UpdateClub(t, d, dues);
+         },
+         ErrorNumber::FieldTooSmall, "Notes"},
+        {"game animal name of 36 characters",
+         [](DataStore &s) {
+             auto f = animal("A-5", longText(36));
+             return s.AddAnimal(f);
+         },
+         ErrorNumber::FieldTooSmall, "Animal"},
+        {"owner telephone of 26 characters",
+         [](DataStore &s) {
+             auto f = owner("Pat Quill");
+             f[OwnerPos::Phone1] = longText(26);
+             std::uint8_t one = 1;
+             return s.SaveOwner(f, one);
+         },
+         ErrorNumber::FieldTooSmall, "Phone1"},
+        {"empty hunter identifier",
+         [](DataStore &s) {
+             auto f = hunter("", "Ann", "Lee");
+             return s.AddHunter(f);
+         },
+         ErrorNumber::InvalidArgument, "identifier"},
+        {"empty kill identifier on update",
+         [](DataStore &s) {
+             auto t = kill("", "Ann Lee");
+             KillInts n{0, 0, 0, 1, 0};
+             QDate d(2025, 1, 1);
+             return s.UpdateKill(t, n, d);
+         },
+         ErrorNumber::InvalidArgument, "identifier"},
+        {"empty weapon identifier on delete",
+         [](DataStore &s) {
+             QString id;
+             return s.DeleteWeapon(id);
+         },
+         ErrorNumber::InvalidArgument, "identifier"},
+        {"club identifier with a hunter's prefix",
+         [](DataStore &s) {
+             auto t = club("H-7");
+             ClubDates d{};
+             Dues dues;
+             return s.AddClub(t, d, dues);
+         },
+         ErrorNumber::InvalidArgument, "C-"},
+        {"identifier without a number",
+         [](DataStore &s) {
+             auto f = hunter("H-", "Ann", "Lee");
+             return s.AddHunter(f);
+         },
+         ErrorNumber::InvalidArgument, "H-"},
+        {"identifier already stored",
+         [](DataStore &s) {
+             auto f = hunter("H-1", "Bo", "Diddley");
+             return s.AddHunter(f);
+         },
+         ErrorNumber::DuplicateValue, "H-1"},
+        {"update of a hunter not stored",
+         [](DataStore &s) {
+             auto f = hunter("H-99", "Ann", "Lee");
+             return s.UpdateHunter(f);
+         },
+         ErrorNumber::RecordNotFound, "H-99 was not found"},
+        {"update of a weapon not stored",
+         [](DataStore &s) {
+             auto t = weapon("W-99");
+             QDate d(2020, 1, 1);
+             WeaponNumbers n{};
+             return s.UpdateWeapon(t, d, n);
+         },
+         ErrorNumber::RecordNotFound, "W-99"},
+        {"update of a club not stored",
+         [](DataStore &s) {
+             auto t = club("C-99");
+             ClubDates d{};
+             Dues dues;
+             return s.UpdateClub(t, d, dues);
+         },
+         ErrorNumber::RecordNotFound, "C-99"},
+        {"delete of a kill not stored",
+         [](DataStore &s) {
+             QString id = "K-99";
+             return s.DeleteKill(id);
+         },
+         ErrorNumber::RecordNotFound, "K-99"},
+        {"delete of a hunter not stored",
+         [](DataStore &s) {
+             QString id = "H-99";
+             return s.DeleteHunter(id);
+         },
+         ErrorNumber::RecordNotFound, "H-99"},
+        {"delete of a club not stored",
+         [](DataStore &s) {
+             QString id = "C-99";
+             return s.DeleteClub(id);
+         },
+         ErrorNumber::RecordNotFound, "C-99"},
+        {"delete of a game animal not stored",
+         [](DataStore &s) {
+             QString name = "Unicorn";
+             return s.DeleteAnimal(name);
+         },
+         ErrorNumber::RecordNotFound, "Unicorn"},
+        {"game animal differing only in case",
+         [](DataStore &s) {
+             auto f = animal("A-5", "WHITETAIL deer");
+             return s.AddAnimal(f);
+         },
+         ErrorNumber::DuplicateValue, "Whitetail Deer"},
+        {"game animal differing only in case, beyond Latin letters",
+         [](DataStore &s) {
+             auto f = animal("A-5", QStringLiteral("ÉLAN DU CAP"));
+             return s.AddAnimal(f);
+         },
+         ErrorNumber::DuplicateValue, "élan du Cap"},
+        {"empty game animal name",
+         [](DataStore &s) {
+             auto f = animal("A-5", "");
+             return s.AddAnimal(f);
+         },
+         ErrorNumber::InvalidArgument, "name"},
+    };
+    return cases;
 }
 
 } // namespace
@@ -39,37 +380,582 @@ private slots:
     {
         TestProgram program;
         DataStore store;
-        HunterFields f = hunter(QStringLiteral("H-1"), QStringLiteral("ann"), QStringLiteral("lee"));
+        HunterFields f = hunter("H-1", "ann", "lee");
         QVERIFY2(store.AddHunter(f), qPrintable(store.lastError().description));
-        RowSetPtr rows = store.GetHunters();
-        QCOMPARE(rows->recordCount(), 1);
-        rows->moveFirst();
-        QCOMPARE(rows->text(QStringLiteral("HunterID")), QStringLiteral("H-1"));
-        QCOMPARE(rows->text(QStringLiteral("Hunter")), QStringLiteral("ann lee"));
-        QCOMPARE(rows->value(QStringLiteral("Kills")).toInt(), 0);
-        QVERIFY(rows->isNull(QStringLiteral("Phone3")));
+        auto row = rowWith(store.GetHunters(), "HunterID", "H-1");
+        QCOMPARE(row.value("Hunter").toString(), QStringLiteral("ann lee"));
+        QCOMPARE(row.value("FName").toString(), QStringLiteral("ann"));
+        QCOMPARE(row.value("LName").toString(), QStringLiteral("lee"));
+        QCOMPARE(row.value("Add1").toString(), f[HunterPos::Add1]);
+        QCOMPARE(row.value("Add2").toString(), QString()); // empty, not Null
+        QVERIFY(row.value("Add2").isValid());
+        QCOMPARE(row.value("City").toString(), f[HunterPos::City]);
+        QCOMPARE(row.value("State").toString(), f[HunterPos::State]);
+        QCOMPARE(row.value("Zip").toString(), f[HunterPos::Zip]);
+        QCOMPARE(row.value("Phone1").toString(), f[HunterPos::Phone1]);
+        QCOMPARE(row.value("Email").toString(), f[HunterPos::Email]);
+        QCOMPARE(row.value("Notes").toString(), f[HunterPos::Notes]);
+        QVERIFY(!row.value("Phone3").isValid()); // never written: Null
+        QCOMPARE(row.value("Kills").toInt(), 0);
+        QCOMPARE(row.value("AddDate").toDate(), QDate::currentDate());
+        QCOMPARE(row.value("ModDate").toDate(), QDate::currentDate());
+
+        f[HunterPos::Phone2] = QStringLiteral("662-555-0102");
+        f[HunterPos::Notes] = QStringLiteral("Now right-handed.");
+        QVERIFY2(store.UpdateHunter(f), qPrintable(store.lastError().description));
+        row = rowWith(store.GetHunters(), "HunterID", "H-1");
+        QCOMPARE(row.value("Phone2").toString(), f[HunterPos::Phone2]);
+        QCOMPARE(row.value("Notes").toString(), f[HunterPos::Notes]);
+        QCOMPARE(store.GetHunters()->recordCount(), 1);
+
+        QString id = "H-1";
+        QVERIFY(store.DeleteHunter(id));
+        QVERIFY(store.GetHunters()->isEmpty());
     }
 
-    void killsKeptOnHunter()
+    void weaponRoundTrip()
     {
         TestProgram program;
         DataStore store;
-        HunterFields f = hunter(QStringLiteral("H-1"), QStringLiteral("ann"), QStringLiteral("lee"));
-        QVERIFY(store.AddHunter(f));
-        KillText t = killText(QStringLiteral("K-1"), QStringLiteral("ann lee"));
-        KillInts n{120, 8, 150, 2, 0};
+        WeaponText t = weapon("W-1");
+        QDate acquired(2019, 4, 30);
+        WeaponNumbers n{1234.56f, 899.99f, 0};
+        QVERIFY2(store.AddWeapon(t, acquired, n), qPrintable(store.lastError().description));
+        auto row = rowWith(store.GetWeapons(), "WeaponID", "W-1");
+        QCOMPARE(row.value("WeaponType").toString(), t[WeaponPos::WeaponType]);
+        QCOMPARE(row.value("Manufacturer").toString(), t[WeaponPos::Manufacturer]);
+        QCOMPARE(row.value("Model").toString(), t[WeaponPos::Model]);
+        QCOMPARE(row.value("SN").toString(), t[WeaponPos::SN]);
+        QCOMPARE(row.value("DrawLength").toString(), t[WeaponPos::DrawLength]);
+        QCOMPARE(row.value("DrawWeight").toString(), t[WeaponPos::DrawWeight]);
+        QCOMPARE(row.value("Arrow").toString(), t[WeaponPos::Arrow]);
+        QCOMPARE(row.value("Notes").toString(), t[WeaponPos::Notes]);
+        QCOMPARE(row.value("DateAccquired").toDate(), acquired);
+        QCOMPARE(row.value("Cost").toFloat(), 1234.56f);
+        QCOMPARE(row.value("ValueNow").toFloat(), 899.99f);
+
+        t[WeaponPos::WeaponType] = QStringLiteral("Rifle");
+        t[WeaponPos::CalGauge] = QStringLiteral(".30-06");
+        t[WeaponPos::DrawLength].clear();
+        acquired = QDate(2021, 2, 28);
+        n[WeaponNum::ValueNow] = 0.1f;
+        QVERIFY2(store.UpdateWeapon(t, acquired, n), qPrintable(store.lastError().description));
+        row = rowWith(store.GetWeapons(), "WeaponID", "W-1");
+        QCOMPARE(row.value("CalGauge").toString(), QStringLiteral(".30-06"));
+        QCOMPARE(row.value("DrawLength").toString(), QString());
+        QCOMPARE(row.value("DateAccquired").toDate(), acquired);
+        QCOMPARE(row.value("ValueNow").toFloat(), 0.1f);
+
+        QString id = "W-1";
+        QVERIFY(store.DeleteWeapon(id));
+        QVERIFY(store.GetWeapons()->isEmpty());
+    }
+
+    void killRoundTrip()
+    {
+        TestProgram program;
+        DataStore store;
+        KillText t = kill("K-1", "Ann Lee");
+        KillInts n{-32768, 12, 32767, 1, 0};
         QDate day(2025, 11, 3);
         QVERIFY2(store.AddKill(t, n, day), qPrintable(store.lastError().description));
-        RowSetPtr rows = store.GetHunters();
+        auto row = rowWith(store.GetKills(), "KillID", "K-1");
+        for (const auto &[pos, field] : std::initializer_list<std::pair<int, const char *>>{
+                 {KillPos::Hunter, "Hunter"},
+                 {KillPos::Animal, "Animal"},
+                 {KillPos::Location, "Location"},
+                 {KillPos::Weather, "Weather"},
+                 {KillPos::Weapon, "Weapon"},
+                 {KillPos::CalGauge, "CalGauge"},
+                 {KillPos::Bullet, "Bullet"},
+                 {KillPos::WType, "WType"},
+                 {KillPos::BCPoints, "BCPoints"},
+                 {KillPos::DType, "DType"},
+                 {KillPos::GPS, "GPS"},
+                 {KillPos::Notes, "Notes"}})
+            QCOMPARE(row.value(field).toString(), t[std::size_t(pos)]);
+        QCOMPARE(row.value("KillDate").toDate(), day);
+        QCOMPARE(row.value("Weight").toInt(), -32768);
+        QCOMPARE(row.value("Rack").toInt(), 12);
+        QCOMPARE(row.value("Distance").toInt(), 32767);
+        QCOMPARE(row.value("Qty").toInt(), 1);
+        QCOMPARE(row.value("Weight").typeId(), QMetaType::Int);
+
+        t[KillPos::WType].clear();
+        t[KillPos::Animal] = QStringLiteral("Wild Turkey");
+        n = {0, 0, 0, 3, 0};
+        day = QDate(2026, 4, 1);
+        QVERIFY2(store.UpdateKill(t, n, day), qPrintable(store.lastError().description));
+        row = rowWith(store.GetKills(), "KillID", "K-1");
+        QCOMPARE(row.value("Animal").toString(), QStringLiteral("Wild Turkey"));
+        QCOMPARE(row.value("WType").toString(), QString());
+        QCOMPARE(row.value("Qty").toInt(), 3);
+        QCOMPARE(row.value("KillDate").toDate(), day);
+
+        QString id = "K-1";
+        QVERIFY(store.DeleteKill(id));
+        QVERIFY(store.GetKills()->isEmpty());
+    }
+
+    void clubRoundTrip()
+    {
+        TestProgram program;
+        DataStore store;
+        ClubText t = club("C-1");
+        ClubDates d{QDate(2026, 10, 1), QDate(2027, 1, 31), QDate()};
+        Dues dues = 350.5f;
+        QVERIFY2(store.AddClub(t, d, dues), qPrintable(store.lastError().description));
+        auto row = rowWith(store.GetClubs(), "ClubID", "C-1");
+        for (const auto &[pos, field] : std::initializer_list<std::pair<int, const char *>>{
+                 {ClubPos::ClubName, "ClubName"},
+                 {ClubPos::Add1, "Add1"},
+                 {ClubPos::Add2, "Add2"},
+                 {ClubPos::City, "City"},
+                 {ClubPos::State, "State"},
+                 {ClubPos::Zip, "Zip"},
+                 {ClubPos::Phone1, "Phone1"},
+                 {ClubPos::Phone2, "Phone2"},
+                 {ClubPos::Manager, "Manager"},
+                 {ClubPos::DuesPaid, "DuesPaid"},
+                 {ClubPos::Notes, "Notes"}})
+            QCOMPARE(row.value(field).toString(), t[std::size_t(pos)]);
+        QCOMPARE(row.value("SeasonOpens").toDate(), d[ClubDatePos::SeasonOpens]);
+        QCOMPARE(row.value("SeasonEnds").toDate(), d[ClubDatePos::SeasonEnds]);
+        QCOMPARE(row.value("Dues").toFloat(), 350.5f);
+
+        // No dues amount is stored as no dues at all.
+        dues.reset();
+        t[ClubPos::DuesPaid] = QStringLiteral("Other");
+        QVERIFY2(store.UpdateClub(t, d, dues), qPrintable(store.lastError().description));
+        row = rowWith(store.GetClubs(), "ClubID", "C-1");
+        QVERIFY(!row.value("Dues").isValid());
+        QCOMPARE(row.value("DuesPaid").toString(), QStringLiteral("Other"));
+
+        QString id = "C-1";
+        QVERIFY(store.DeleteClub(id));
+        QVERIFY(store.GetClubs()->isEmpty());
+    }
+
+    void animalsAndWeather()
+    {
+        TestProgram program;
+        DataStore store;
+        auto deer = animal("A-1", "Whitetail Deer");
+        auto hog = animal("A-2", "Feral Hog");
+        QVERIFY(store.AddAnimal(deer));
+        QVERIFY(store.AddAnimal(hog));
+        RowSetPtr rows = store.GetAnimals();
+        QCOMPARE(rows->fieldNames(), (QStringList{"AnimalID", "Animal"}));
+        QCOMPARE(rows->recordCount(), 2);
+        QCOMPARE(rowWith(store.GetAnimals(), "AnimalID", "A-2").value("Animal").toString(), "Feral Hog");
+
+        QString name = "Feral Hog";
+        QVERIFY2(store.DeleteAnimal(name), qPrintable(store.lastError().description));
+        QCOMPARE(store.GetAnimals()->recordCount(), 1);
+
+        RowSetPtr weather = store.GetWeather();
+        QCOMPARE(weather->fieldNames(), QStringList{"Weather"});
+        QVERIFY(weather->isEmpty());
+    }
+
+    void ownerKeepsOneRow()
+    {
+        TestProgram program;
+        DataStore store;
+        RowSetPtr none = store.GetOwner();
+        QVERIFY(none->bof() && none->eof());
+        QVERIFY_THROWS_EXCEPTION(AppError, none->moveFirst());
+
+        OwnerFields f = owner("Pat Quill");
+        std::uint8_t one = 1;
+        QVERIFY2(store.SaveOwner(f, one), qPrintable(store.lastError().description));
+        f = owner("Mary Ann van Dyke");
+        f[OwnerPos::URL] = QStringLiteral("www.vandyke.example");
+        QVERIFY2(store.SaveOwner(f, one), qPrintable(store.lastError().description));
+
+        RowSetPtr rows = store.GetOwner();
+        QCOMPARE(rows->recordCount(), 1);
         rows->moveFirst();
-        QCOMPARE(rows->value(QStringLiteral("Kills")).toInt(), 2);
+        QCOMPARE(rows->text("Hunter"), QStringLiteral("Mary Ann van Dyke"));
+        QCOMPARE(rows->text("FName"), QStringLiteral("Mary"));
+        QCOMPARE(rows->text("LName"), QStringLiteral("Ann van Dyke"));
+        QCOMPARE(rows->text("Add1"), f[OwnerPos::Add1]);
+        QCOMPARE(rows->text("City"), f[OwnerPos::City]);
+        QCOMPARE(rows->text("State"), f[OwnerPos::State]);
+        QCOMPARE(rows->text("Zip"), f[OwnerPos::Zip]);
+        QCOMPARE(rows->text("Phone1"), f[OwnerPos::Phone1]);
+        QCOMPARE(rows->text("EMail"), f[OwnerPos::EMail]);
+        QCOMPARE(rows->text("URL"), f[OwnerPos::URL]);
+        QCOMPARE(rows->value("OneUse").toInt(), 1);
+    }
+
+    void ownerNameSplit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fname");
+        QTest::addColumn<QString>("lname");
+        QTest::newRow("first and last") << "Pat Quill" << "Pat" << "Quill";
+        QTest::newRow("one word") << "Cher" << "Cher" << "";
+        QTest::newRow("three words") << "Jo Ann Marsh" << "Jo" << "Ann Marsh";
+        QTest::newRow("double space inside") << "Pat  Quill" << "Pat" << "Quill";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+
+    void ownerNameSplit()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fname);
+        QFETCH(QString, lname);
+        TestProgram program;
+        DataStore store;
+        OwnerFields f = owner(name);
+        std::uint8_t one = 1;
+        QVERIFY(store.SaveOwner(f, one));
+        RowSetPtr rows = store.GetOwner();
+        rows->moveFirst();
+        QCOMPARE(rows->text("Hunter"), name);
+        QCOMPARE(rows->text("FName"), fname);
+        QCOMPARE(rows->text("LName"), lname);
+    }
+
+    void emptyReadsHaveNoRows()
+    {
+        TestProgram program;
+        DataStore store;
+        for (RowSetPtr rows : {store.GetHunters(), store.GetKills(), store.GetClubs(), store.GetWeapons(),
+                               store.GetAnimals(), store.GetWeather(), store.GetOwner()}) {
+            QVERIFY(rows->bof());
+            QVERIFY(rows->eof());
+            try {
+                rows->moveFirst();
+                QFAIL("moveFirst on an empty row set");
+            } catch (const AppError &e) {
+                QCOMPARE(e.number, ErrorNumber::NoCurrentRecord);
+            }
+        }
+    }
+
+    void getTableRefusesOtherNumbers_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("5") << 5;
+        QTest::newRow("-1") << -1;
+        QTest::newRow("32767") << 32767;
+    }
+
+    void getTableRefusesOtherNumbers()
+    {
+        QFETCH(int, number);
+        TestProgram program;
+        DataStore store;
+        std::int16_t n = std::int16_t(number);
+        try {
+            store.GetTable(n);
+            QFAIL("an unknown table number was read");
+        } catch (const AppError &e) {
+            QCOMPARE(e.number, ErrorNumber::InvalidArgument);
+        }
+    }
+
+    void getTableSeesRows()
+    {
+        TestProgram program;
+        DataStore store;
+        auto f = hunter("H-1", "Ann", "Lee");
+        QVERIFY(store.AddHunter(f));
+        std::int16_t hunters = TableNo::Hunters, kills = TableNo::Kills;
+        QCOMPARE(store.GetTable(hunters)->recordCount(), 1);
+        QVERIFY(store.GetTable(kills)->isEmpty());
+    }
+
+    // --- identifiers ---------------------------------------------------------
+
+    void countersStartEmpty()
+    {
+        TestProgram program;
+        DataStore store;
+        QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 0);
+        QCOMPARE(counter(store.GetNewKillID(), "NewKillID"), 0);
+        QCOMPARE(counter(store.GetNewWeaponID(), "NewWeaponID"), 0);
+        QCOMPARE(counter(store.GetNewClubID(), "NewClubID"), 0);
+        QCOMPARE(counter(store.GetNewAnimalID(), "NewAnimalID"), 0);
+        QCOMPARE(store.GetNewHunterID()->recordCount(), 1);
+        QCOMPARE(store.GetNewHunterID()->fieldNames(), QStringList{"NewHunterID"});
+    }
+
+    void countersFollowEachRecordType()
+    {
+        TestProgram program;
+        DataStore store;
+        auto h = hunter("H-9", "Ann", "Lee");
+        QVERIFY(store.AddHunter(h));
+        QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 9);
+        h = hunter("H-10", "Bo", "Lee");
+        QVERIFY(store.AddHunter(h));
+        QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 10);
+        // A lower number does not lower the counter.
+        h = hunter("H-4", "Cy", "Lee");
+        QVERIFY(store.AddHunter(h));
+        QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 10);
+
+        auto t = kill("K-3", "Ann Lee");
+        KillInts n{0, 0, 0, 1, 0};
+        QDate d(2025, 1, 1);
+        QVERIFY(store.AddKill(t, n, d));
+        auto w = weapon("W-2");
+        WeaponNumbers wn{};
+        QVERIFY(store.AddWeapon(w, d, wn));
+        auto c = club("C-7");
+        ClubDates cd{};
+        Dues dues;
+        QVERIFY(store.AddClub(c, cd, dues));
+        auto a = animal("A-5", "Elk");
+        QVERIFY(store.AddAnimal(a));
+        QCOMPARE(counter(store.GetNewKillID(), "NewKillID"), 3);
+        QCOMPARE(counter(store.GetNewWeaponID(), "NewWeaponID"), 2);
+        QCOMPARE(counter(store.GetNewClubID(), "NewClubID"), 7);
+        QCOMPARE(counter(store.GetNewAnimalID(), "NewAnimalID"), 5);
+        QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 10);
+    }
+
+    void identifiersNeverRepeat()
+    {
+        TestProgram program;
+        DataStore store;
+        KillInts n{0, 0, 0, 1, 0};
+        QDate d(2025, 1, 1);
+        for (int i = 1; i <= 3; ++i) {
+            auto t = kill(QStringLiteral("K-%1").arg(i), "Ann Lee");
+            QVERIFY(store.AddKill(t, n, d));
+        }
+        QString highest = "K-3";
+        QVERIFY(store.DeleteKill(highest));
+        QCOMPARE(counter(store.GetNewKillID(), "NewKillID"), 3);
+        // The counter lives in the file: a new process sees the same.
+        DataStore::closeShared();
+        QCOMPARE(counter(DataStore().GetNewKillID(), "NewKillID"), 3);
+    }
+
+    void failedAddLeavesCounter()
+    {
+        TestProgram program;
+        DataStore store;
+        auto h = hunter("H-5", longText(36), "Lee");
+        QVERIFY(!store.AddHunter(h));
+        QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 0);
+    }
+
+    // --- kills to date -------------------------------------------------------
+
+    void killsToDateFollowTheKills()
+    {
+        TestProgram program;
+        DataStore store;
+        auto ann = hunter("H-1", "Ann", "Lee");
+        auto bo = hunter("H-2", "Bo", "Reed");
+        QVERIFY(store.AddHunter(ann));
+        QVERIFY(store.AddHunter(bo));
+        QDate d(2025, 1, 1);
+        auto k1 = kill("K-1", "Ann Lee");
+        KillInts three{0, 0, 0, 3, 0};
+        QVERIFY(store.AddKill(k1, three, d));
+        auto k2 = kill("K-2", "Ann Lee");
+        KillInts two{0, 0, 0, 2, 0};
+        QVERIFY(store.AddKill(k2, two, d));
+        QCOMPARE(killsOf(store, "H-1"), 5);
+        QCOMPARE(killsOf(store, "H-2"), 0);
+
+        KillInts one{0, 0, 0, 1, 0};
+        QVERIFY(store.UpdateKill(k2, one, d)); // fewer
+        QCOMPARE(killsOf(store, "H-1"), 4);
+
+        k1[KillPos::Hunter] = QStringLiteral("Bo Reed"); // moved to another hunter
+        QVERIFY(store.UpdateKill(k1, three, d));
+        QCOMPARE(killsOf(store, "H-1"), 1);
+        QCOMPARE(killsOf(store, "H-2"), 3);
+
+        QString id = "K-1";
+        QVERIFY(store.DeleteKill(id));
+        QCOMPARE(killsOf(store, "H-2"), 0);
+
+        // A hunter added after kills under the same name counts them at once.
+        auto k3 = kill("K-3", "Cy Moss");
+        QVERIFY(store.AddKill(k3, two, d));
+        auto cy = hunter("H-3", "Cy", "Moss");
+        QVERIFY(store.AddHunter(cy));
+        QCOMPARE(killsOf(store, "H-3"), 2);
+    }
+
+    void renameCarriesKills_data()
+    {
+        QTest::addColumn<QString>("otherHunter"); // another stored hunter's name, or empty
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("killsBearName");
+        QTest::addColumn<int>("renamedKills");
+        QTest::newRow("corrected spelling carries the kills") << "" << "Ann Leigh" << "Ann Leigh" << 5;
+        QTest::newRow("old name still borne by another hunter") << "Ann Lee" << "Ann Leigh" << "Ann Lee" << 0;
+        QTest::newRow("unrelated other hunter") << "Bo Reed" << "Ann Leigh" << "Ann Leigh" << 5;
+        QTest::newRow("name unchanged") << "" << "Ann Lee" << "Ann Lee" << 5;
+    }
+
+    void renameCarriesKills()
+    {
+        QFETCH(QString, otherHunter);
+        QFETCH(QString, newName);
+        QFETCH(QString, killsBearName);
+        QFETCH(int, renamedKills);
+        TestProgram program;
+        DataStore store;
+        auto ann = hunter("H-1", "Ann", "Lee");
+        QVERIFY(store.AddHunter(ann));
+        if (!otherHunter.isEmpty()) {
+            const QStringList parts = otherHunter.split(QLatin1Char(' '));
+            auto other = hunter("H-2", parts.at(0), parts.at(1));
+            QVERIFY(store.AddHunter(other));
+        }
+        QDate d(2025, 1, 1);
+        KillInts three{0, 0, 0, 3, 0}, two{0, 0, 0, 2, 0};
+        auto k1 = kill("K-1", "Ann Lee");
+        auto k2 = kill("K-2", "Ann Lee");
+        QVERIFY(store.AddKill(k1, three, d));
+        QVERIFY(store.AddKill(k2, two, d));
+
+        const QStringList parts = newName.split(QLatin1Char(' '));
+        ann[HunterPos::FName] = parts.at(0);
+        ann[HunterPos::LName] = parts.at(1);
+        ann[HunterPos::Hunter] = newName;
+        QVERIFY2(store.UpdateHunter(ann), qPrintable(store.lastError().description));
+
         RowSetPtr kills = store.GetKills();
-        kills->moveFirst();
-        QCOMPARE(kills->value(QStringLiteral("KillDate")).toDate(), day);
-        QCOMPARE(kills->value(QStringLiteral("Weight")).toInt(), 120);
-        RowSetPtr counter = store.GetNewKillID();
-        counter->moveFirst();
-        QCOMPARE(counter->value(QStringLiteral("NewKillID")).toInt(), 1);
+        for (kills->moveFirst(); !kills->eof(); kills->moveNext())
+            QCOMPARE(kills->text("Hunter"), killsBearName);
+        QCOMPARE(killsOf(store, "H-1"), renamedKills);
+        if (!otherHunter.isEmpty())
+            QCOMPARE(killsOf(store, "H-2"), otherHunter == "Ann Lee" ? 5 : 0);
+    }
+
+    // --- text stored as typed ------------------------------------------------
+
+    void textStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("apostrophe") << "O'Brien";
+        QTest::newRow("double quotes") << "\"Big\" Joe";
+        QTest::newRow("SQL in a name") << "x'); DROP TABLE tblHunters;--";
+        QTest::newRow("percent and underscore") << "100%_sure";
+        QTest::newRow("backslash") << "C:\\guns\\";
+        QTest::newRow("accented letters") << "Øyvind Ærø-Sæther";
+        QTest::newRow("Chinese") << "李小龍";
+        QTest::newRow("Cyrillic") << "Иван Петров";
+        QTest::newRow("emoji") << "🦌 buck";
+        QTest::newRow("exactly the limit") << QString(35, QChar(0x00e9));
+        QTest::newRow("inner spaces kept") << "Ann   Lee";
+    }
+
+    void textStoredAsTyped()
+    {
+        QFETCH(QString, text);
+        TestProgram program;
+        DataStore store;
+        auto f = hunter("H-1", text, "Lee");
+        QVERIFY2(store.AddHunter(f), qPrintable(store.lastError().description));
+        auto a = animal("A-1", text);
+        QVERIFY2(store.AddAnimal(a), qPrintable(store.lastError().description));
+        QCOMPARE(rowWith(store.GetHunters(), "HunterID", "H-1").value("FName").toString(), text);
+        QCOMPARE(rowWith(store.GetAnimals(), "AnimalID", "A-1").value("Animal").toString(), text);
+        QString name = text;
+        QVERIFY2(store.DeleteAnimal(name), qPrintable(store.lastError().description));
+        QCOMPARE(store.GetHunters()->recordCount(), 1);
+    }
+
+    // --- refusals ------------------------------------------------------------
+
+    void badInputIsRefused_data()
+    {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < badInputs().size(); ++i)
+            QTest::newRow(badInputs()[i].name) << int(i);
+    }
+
+    void badInputIsRefused()
+    {
+        QFETCH(int, index);
+        const BadInput &bad = badInputs()[std::size_t(index)];
+        TestProgram program;
+        DataStore store;
+        // One stored record of every kind, for updates and duplicates to meet.
+        auto h = hunter("H-1", "Ann", "Lee");
+        QVERIFY(store.AddHunter(h));
+        auto w = weapon("W-1");
+        QDate d(2020, 1, 1);
+        WeaponNumbers wn{100, 50, 0};
+        QVERIFY(store.AddWeapon(w, d, wn));
+        auto k = kill("K-1", "Ann Lee");
+        KillInts kn{0, 0, 0, 1, 0};
+        QVERIFY(store.AddKill(k, kn, d));
+        auto c = club("C-1");
+        ClubDates cd{d, d, QDate()};
+        Dues dues = 10.0f;
+        QVERIFY(store.AddClub(c, cd, dues));
+        auto a = animal("A-1", "Whitetail Deer");
+        QVERIFY(store.AddAnimal(a));
+        auto a2 = animal("A-2", QStringLiteral("élan du Cap"));
+        QVERIFY(store.AddAnimal(a2));
+        auto o = owner("Pat Quill");
+        std::uint8_t one = 1;
+        QVERIFY(store.SaveOwner(o, one));
+        const QString before = snapshot(store);
+
+        QVERIFY(!bad.run(store));
+        QCOMPARE(store.lastError().number, bad.number);
+        QVERIFY2(store.lastError().description.contains(QString::fromUtf8(bad.says)),
+                 qPrintable(store.lastError().description));
+        QCOMPARE(snapshot(store), before);
+
+        // A refusal leaves the store usable and the next write clears the error.
+        auto next = hunter("H-2", "Bo", "Reed");
+        QVERIFY(store.AddHunter(next));
+        QCOMPARE(store.lastError().number, 0);
+    }
+
+    void failureMidWriteLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("counter refused after the row was added")
+            << "CREATE TRIGGER refuse BEFORE UPDATE ON tblCounters BEGIN SELECT RAISE(ABORT, 'counter refused'); END;";
+        QTest::newRow("kills to date refused after the row was added")
+            << "CREATE TRIGGER refuse BEFORE UPDATE OF Kills ON tblHunters BEGIN SELECT RAISE(ABORT, 'no'); END;";
+    }
+
+    void failureMidWriteLeavesNothing()
+    {
+        QFETCH(QString, refusal);
+        TestProgram program;
+        DataStore store;
+        auto h = hunter("H-1", "Ann", "Lee");
+        QVERIFY(store.AddHunter(h));
+        const QString before = snapshot(store);
+        QVERIFY(program.execSql(refusal));
+
+        auto k = kill("K-1", "Ann Lee");
+        KillInts n{0, 0, 0, 2, 0};
+        QDate d(2025, 1, 1);
+        QVERIFY(!store.AddKill(k, n, d));
+        QVERIFY(!store.lastError().description.isEmpty());
+        QCOMPARE(snapshot(store), before);
+        QVERIFY(program.execSql("DROP TRIGGER refuse;"));
+        QVERIFY2(store.AddKill(k, n, d), qPrintable(store.lastError().description));
+        QCOMPARE(killsOf(store, "H-1"), 2);
+    }
+
+    void instancesKeepTheirOwnError()
+    {
+        TestProgram program;
+        DataStore failing, other;
+        QString missing = "H-42";
+        QVERIFY(!failing.DeleteHunter(missing));
+        QCOMPARE(failing.lastError().number, ErrorNumber::RecordNotFound);
+        QCOMPARE(other.lastError().number, 0);
     }
 };
 

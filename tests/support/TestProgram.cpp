@@ -27,6 +27,21 @@ void copyTree(const QString &from, const QString &to)
         QFile::setPermissions(dst, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
 }
+// The empty database is made once per test process and copied for each
+// test: making one derives the key, which is slow on purpose.
+void makeDatabase(const QString &path, const QString &password)
+{
+    static QTemporaryDir templateDir;
+    static QString templatePath;
+    if (templatePath.isEmpty()) {
+        const QString made = templateDir.path() + QStringLiteral("/hunter.mdb");
+        DataStore::createDatabase(made, password);
+        templatePath = made;
+    }
+    if (!QFile::copy(templatePath, path))
+        DataStore::createDatabase(path, password);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
 } // namespace
 
 QString TestProgram::sourceDir() { return QStringLiteral(TALLOWBY_SOURCE_DIR); }
@@ -50,7 +65,7 @@ TestProgram::TestProgram(bool withDatabase)
     app::OwnerCityLine.clear();
     app::ErrorProcName.clear();
     if (withDatabase)
-        DataStore::createDatabase(databasePath(), password());
+        makeDatabase(databasePath(), password());
     DataStore::configure(databasePath(), password());
     m_dialogs = &ScriptedDialogs::install();
     setNow(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));

@@ -1,0 +1,608 @@
+#include "app/frmMain.h"
+
+#include "app/ChildWindows.h"
+#include "app/Globals.h"
+#include "app/frmAbout.h"
+#include "owner/frmConfig.h"
+#include "platform/AppInfo.h"
+#include "platform/Dialogs.h"
+#include "platform/Pointer.h"
+#include "platform/ProgramFolder.h"
+#include "store/AppError.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+
+#include "hunters/frmAddHunter.h"
+#include "hunters/frmUpdateHunter.h"
+#include "reports/FlexGrids.h"
+
+// The windows still to come. Until its header is in the tree a window stays an
+// incomplete type, and its command ends after its record checks.
+#if __has_include("kills/frmAddKill.h")
+#include "kills/frmAddKill.h"
+#endif
+#if __has_include("kills/frmUpdateKill.h")
+#include "kills/frmUpdateKill.h"
+#endif
+#if __has_include("weapons/frmAddWeapon.h")
+#include "weapons/frmAddWeapon.h"
+#endif
+#if __has_include("weapons/frmUpdateWeapon.h")
+#include "weapons/frmUpdateWeapon.h"
+#endif
+#if __has_include("animals/frmAddAnimal.h")
+#include "animals/frmAddAnimal.h"
+#endif
+#if __has_include("clubs/frmAddHuntClub.h")
+#include "clubs/frmAddHuntClub.h"
+#endif
+#if __has_include("clubs/frmUpdateHuntClub.h")
+#include "clubs/frmUpdateHuntClub.h"
+#endif
+
+class frmAddKill;
+class frmUpdateKill;
+class frmAddWeapon;
+class frmUpdateWeapon;
+class frmAddAnimal;
+class frmAddHuntClub;
+class frmUpdateHuntClub;
+
+namespace {
+
+const QString W1 = QStringLiteral(
+    "No Hunter records exist.  You must have at least one Hunter record before adding a Kill record.  Select Add "
+    "Hunter Record under the File option above. ");
+const QString W2 = QStringLiteral(
+    "No Animal records exist.  You must have at least one Animal record before adding a Kill record.  Select Add "
+    "Animal Record under the File option above. ");
+const QString W3 = QStringLiteral(
+    "No Weapon records exist.  You must have at least one Weapon record before adding a Kill record.  Select Add "
+    "Weapon Record under the File option above. ");
+const QString W4 = QStringLiteral(
+    "No Hunter records exist.  You must have at least one Hunter record on file before updating a Hunter record.  "
+    "Select Add Hunter Records under the File option above. ");
+const QString W5 = QStringLiteral(
+    "No Hunter records exist.  You must have at least one Hunter record on file before updating a Kill record.  "
+    "Select Add Hunter Records under the File option above. ");
+const QString W6 = QStringLiteral(
+    "No Kill records exist.  You must have at least one Kill record before updating a Kill record.  Select Add Kill "
+    "Records under the File option above. ");
+const QString W7 = QStringLiteral(
+    "No Weapon records exist.  You must have at least one Weapon record before updating a Kill record.  Select Add "
+    "Weapon Records under the File option above. ");
+const QString W8 = QStringLiteral(
+    "No Weapon records exist.  You must have at least one Weapon record before updating a Weapon record.  Select "
+    "Add Weapon Records under the File option above. ");
+const QString R1 = QStringLiteral("No Hunter records were found! ");
+const QString R2 = QStringLiteral("No Kill records were found! ");
+const QString R3 = QStringLiteral("No Weapons records were found! ");
+const QString R4 = QStringLiteral("No Club records were found! ");
+
+std::function<bool(const QUrl &)> &urlOpener() {
+    static std::function<bool(const QUrl &)> fn;
+    return fn;
+}
+
+AppError missingObject() {
+    return AppError(ErrorNumber::ObjectMissing, QStringLiteral("The data store is not available."));
+}
+
+// The failure's number and description, whatever kind it was.
+std::pair<int, QString> describe(const std::exception &e) {
+    if (auto *app = dynamic_cast<const AppError *>(&e))
+        return {app->number, app->description};
+    return {51, QString::fromLocal8Bit(e.what())};
+}
+
+// Reads an icon file; a missing or unreadable file is a failure of the step.
+QIcon loadIcon(const QString &path) {
+    if (!QFileInfo::exists(path))
+        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path));
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw AppError(481, QStringLiteral("Invalid picture: %1").arg(path));
+    QIcon icon(path);
+    return icon;
+}
+
+WmfImage loadPicture(const QString &path) {
+    if (!QFileInfo::exists(path))
+        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path));
+    WmfImage picture = WmfImage::fromFile(path);
+    if (picture.isNull())
+        throw AppError(481, QStringLiteral("Invalid picture: %1").arg(path));
+    return picture;
+}
+
+} // namespace
+
+// --- client area -------------------------------------------------------------
+
+MainClientArea::MainClientArea(QWidget *parent) : QMdiArea(parent) {
+    setBackground(QBrush(palette().color(QPalette::Base)));
+}
+
+void MainClientArea::setPicture(const WmfImage &picture) {
+    m_picture = picture;
+    m_cache = QPixmap();
+    viewport()->update();
+}
+
+void MainClientArea::paintEvent(QPaintEvent *event) {
+    QMdiArea::paintEvent(event);
+    if (m_picture.isNull())
+        return;
+    const QRect area = viewport()->rect();
+    QSizeF size = m_picture.defaultSize();
+    if (size.isEmpty())
+        size = QSizeF(area.size());
+    // Scaled down to fit with a margin, never blown up beyond its own size.
+    const QSizeF room = QSizeF(area.size()) * 0.9;
+    if (size.width() > room.width() || size.height() > room.height())
+        size.scale(room, Qt::KeepAspectRatio);
+    const QSize pixels = size.toSize();
+    if (pixels.isEmpty())
+        return;
+    if (m_cache.size() != pixels * devicePixelRatioF()) {
+        QPixmap pm(pixels * devicePixelRatioF());
+        pm.setDevicePixelRatio(devicePixelRatioF());
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        m_picture.paint(p, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        p.end();
+        m_cache = pm;
+    }
+    QPainter painter(viewport());
+    const QPoint topLeft((area.width() - pixels.width()) / 2, (area.height() - pixels.height()) / 2);
+    painter.drawPixmap(topLeft, m_cache);
+}
+
+// --- the window ----------------------------------------------------------------
+
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    m_area = new MainClientArea(this);
+    m_area->setObjectName(QStringLiteral("mdiArea"));
+    m_area->setAccessibleName(QStringLiteral("Open windows"));
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_area);
+    app::setChildArea(m_area);
+    buildMenus();
+    resize(1024, 720);
+    setWindowState(Qt::WindowMaximized);
+    Form_Load();
+}
+
+frmMain::~frmMain() {
+    if (app::childArea() == m_area)
+        app::setChildArea(nullptr);
+}
+
+// Closing the main window through its frame ends the program: the owner
+// window, a top-level window of its own, goes with it.
+void frmMain::closeEvent(QCloseEvent *event) {
+    if (frmConfig *owner = frmConfig::openInstance())
+        owner->close();
+    QMainWindow::closeEvent(event);
+}
+
+void frmMain::setUrlOpener(std::function<bool(const QUrl &)> opener) {
+    urlOpener() = std::move(opener);
+}
+
+QAction *frmMain::addItem(QMenu *menu, const QString &caption, const char *name, void (frmMain::*handler)()) {
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void frmMain::buildMenus() {
+    QMenuBar *bar = menuBar();
+
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    addItem(file, QStringLiteral("Add Kill Records"), "mnuFileAddKill", &frmMain::mnuFileAddKill_Click);
+    file->addSeparator();
+    addItem(file, QStringLiteral("Add Hunter Records"), "mnuFileAddHunter", &frmMain::mnuFileAddHunter_Click);
+    file->addSeparator();
+    addItem(file, QStringLiteral("Add Weapon Records"), "mnuFileAddWeapon", &frmMain::mnuFileAddWeapon_Click);
+    file->addSeparator();
+    addItem(file, QStringLiteral("Add Game Animal Records"), "mnuFileAddAnimal", &frmMain::mnuFileAddAnimal_Click);
+    file->addSeparator();
+    addItem(file, QStringLiteral("Add Hunt Club Records"), "mnuFileAddHuntClub", &frmMain::mnuFileAddHuntClub_Click);
+    file->addSeparator();
+    QAction *exit = addItem(file, QStringLiteral("eXit"), "mnuFileExit", &frmMain::mnuFileExit_Click);
+    // A text box with the focus takes Ctrl+X as Cut before the menu sees it.
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    exit->setShortcutContext(Qt::WindowShortcut);
+
+    QMenu *utils = bar->addMenu(QStringLiteral("&Utilities"));
+    utils->setObjectName(QStringLiteral("mnuUtilities"));
+    addItem(utils, QStringLiteral("Update Kill Records"), "mnuUtilsUpdateKill", &frmMain::mnuUtilsUpdateKill_Click);
+    utils->addSeparator();
+    addItem(utils, QStringLiteral("Update Hunter Records"), "mnuUtilsUpdateHunter",
+            &frmMain::mnuUtilsUpdateHunter_Click);
+    utils->addSeparator();
+    addItem(utils, QStringLiteral("Update Weapon Records"), "mnuUtilsUpdateWeapon",
+            &frmMain::mnuUtilsUpdateWeapon_Click);
+    utils->addSeparator();
+    addItem(utils, QStringLiteral("Update Hunt Club Records"), "mnuUtilsUpdateHuntClub",
+            &frmMain::mnuUtilsUpdateHuntClub_Click);
+
+    QMenu *reports = bar->addMenu(QStringLiteral("&Reports"));
+    reports->setObjectName(QStringLiteral("mnuReports"));
+    addItem(reports, QStringLiteral("Hunters Report"), "mnuReportsHunters", &frmMain::mnuReportsHunters_Click);
+    reports->addSeparator();
+    addItem(reports, QStringLiteral("Kills Report"), "mnuReportsKill", &frmMain::mnuReportsKill_Click);
+    reports->addSeparator();
+    addItem(reports, QStringLiteral("Weapons Report"), "mnuReportsWeapons", &frmMain::mnuReportsWeapons_Click);
+    reports->addSeparator();
+    addItem(reports, QStringLiteral("Club Report"), "mnuReportsClubs", &frmMain::mnuReportsClubs_Click);
+
+    QMenu *owner = bar->addMenu(QStringLiteral("&Owner"));
+    owner->setObjectName(QStringLiteral("mnuOwner"));
+    addItem(owner, QStringLiteral("Update Owner Information"), "mnuOwnerInfo", &frmMain::mnuOwnerInfo_Click);
+
+    m_windowsMenu = bar->addMenu(QStringLiteral("&Windows"));
+    m_windowsMenu->setObjectName(QStringLiteral("nbuWindows"));
+    addItem(m_windowsMenu, QStringLiteral("Cascade"), "mnuWindowsCascade", &frmMain::mnuWindowsCascade_Click);
+    m_windowsMenu->addSeparator();
+    addItem(m_windowsMenu, QStringLiteral("Tile Vertically"), "mnuWindowsVertical", &frmMain::mnuWindowsVertical_Click);
+    m_windowsMenu->addSeparator();
+    addItem(m_windowsMenu, QStringLiteral("Tile Horizontally"), "mnuWindowsHorizontal",
+            &frmMain::mnuWindowsHorizontal_Click);
+    m_windowsMenu->addSeparator();
+    addItem(m_windowsMenu, QStringLiteral("Arrange Icons"), "mnuWindowsIcons", &frmMain::mnuWindowsIcons_Click);
+    connect(m_windowsMenu, &QMenu::aboutToShow, this, &frmMain::rebuildWindowList);
+
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    addItem(help, QStringLiteral("User Instructions"), "mnuHelpUserInstructions",
+            &frmMain::mnuHelpUserInstructions_Click);
+    help->addSeparator();
+    addItem(help, QStringLiteral("About Tallowby"), "mnuHelpAbout", &frmMain::mnuHelpAbout_Click);
+}
+
+void frmMain::Form_Load() {
+    try {
+        app::NewDataStore();
+        Pointer::hourglass(this);
+        m_area->setBackground(QBrush(palette().color(QPalette::Base)));
+        setWindowTitle(AppInfo::caption(QString()));
+        setWindowIcon(loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
+        m_area->setPicture(loadPicture(ProgramFolder::file(QStringLiteral("/images/gb-006.wmf"))));
+        Pointer::arrow(this);
+    } catch (const std::exception &e) {
+        Pointer::arrow(this);
+        const auto [number, description] = describe(e);
+        Dialogs::show(QStringLiteral("Main Screen Load Error: %1  %2").arg(number).arg(description), Dialogs::Ok,
+                      Dialogs::NoIcon);
+    }
+}
+
+// --- the Windows menu ----------------------------------------------------------
+
+void frmMain::rebuildWindowList() {
+    for (QAction *a : std::as_const(m_windowListActions)) {
+        m_windowsMenu->removeAction(a);
+        delete a;
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow *> subs = m_area->subWindowList(QMdiArea::CreationOrder);
+    QList<QMdiSubWindow *> visible;
+    for (QMdiSubWindow *s : subs)
+        if (!s->isHidden())
+            visible.append(s);
+    if (visible.isEmpty())
+        return;
+    QAction *sep = m_windowsMenu->addSeparator();
+    m_windowListActions.append(sep);
+    int n = 0;
+    for (QMdiSubWindow *sub : visible) {
+        ++n;
+        QString title = sub->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString caption = n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(title) : title;
+        QAction *item = m_windowsMenu->addAction(caption);
+        item->setObjectName(QStringLiteral("mnuWindowList(%1)").arg(n - 1));
+        item->setCheckable(true);
+        item->setChecked(sub == m_area->activeSubWindow());
+        QPointer<QMdiSubWindow> target(sub);
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (target) {
+                if (target->isMinimized())
+                    target->showNormal();
+                m_area->setActiveSubWindow(target);
+            }
+        });
+        m_windowListActions.append(item);
+    }
+}
+
+void frmMain::mnuWindowsCascade_Click() {
+    app::CascadeChildWindows();
+}
+
+namespace {
+QList<QMdiSubWindow *> arrangeable(QMdiArea *area) {
+    QList<QMdiSubWindow *> list;
+    for (QMdiSubWindow *s : area->subWindowList(QMdiArea::StackingOrder))
+        if (s->isVisible() && !s->isMinimized())
+            list.append(s);
+    return list;
+}
+
+// Side by side (vertical == true: tall strips in a row) or one above another.
+void tile(QMdiArea *area, bool vertical) {
+    const QList<QMdiSubWindow *> list = arrangeable(area);
+    if (list.isEmpty())
+        return;
+    const QRect room = area->viewport()->rect();
+    const int n = int(list.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *s = list.at(i);
+        if (s->isMaximized())
+            s->showNormal();
+        QRect r;
+        if (vertical) {
+            const int x0 = room.width() * i / n, x1 = room.width() * (i + 1) / n;
+            r = QRect(x0, 0, x1 - x0, room.height());
+        } else {
+            const int y0 = room.height() * i / n, y1 = room.height() * (i + 1) / n;
+            r = QRect(0, y0, room.width(), y1 - y0);
+        }
+        s->setGeometry(r);
+    }
+}
+} // namespace
+
+void frmMain::mnuWindowsVertical_Click() {
+    tile(m_area, true);
+}
+
+void frmMain::mnuWindowsHorizontal_Click() {
+    tile(m_area, false);
+}
+
+// Lines the minimised windows up along the bottom of the client area.
+void frmMain::mnuWindowsIcons_Click() {
+    const QRect room = m_area->viewport()->rect();
+    int x = 0, y = room.height();
+    int rowHeight = 0;
+    for (QMdiSubWindow *s : m_area->subWindowList(QMdiArea::CreationOrder)) {
+        if (!s->isVisible() || !s->isMinimized())
+            continue;
+        const QSize size = s->size();
+        if (x > 0 && x + size.width() > room.width()) {
+            x = 0;
+            y -= rowHeight;
+            rowHeight = 0;
+        }
+        if (rowHeight == 0)
+            rowHeight = size.height();
+        s->move(x, y - size.height());
+        x += size.width();
+    }
+}
+
+// --- commands -------------------------------------------------------------------
+
+RowSetPtr frmMain::readTable(std::int16_t tableNumber) {
+    if (!app::DataStore)
+        throw missingObject();
+    RowSetPtr rows = app::DataStore->GetTable(tableNumber);
+    if (!rows)
+        throw missingObject();
+    return rows;
+}
+
+bool frmMain::checkRecords(std::int16_t tableNumber, const QString &warning, bool passOver91) {
+    bool empty = true;
+    try {
+        app::SharedRowSet = std::make_shared<RowSet>();
+        try {
+            app::SharedRowSet = readTable(tableNumber);
+        } catch (const AppError &e) {
+            if (!passOver91 || e.number != ErrorNumber::ObjectMissing)
+                throw;
+        }
+        try {
+            empty = !app::SharedRowSet || app::SharedRowSet->isEmpty();
+        } catch (const AppError &e) {
+            if (!passOver91 || e.number != ErrorNumber::ObjectMissing)
+                throw;
+            empty = true;
+        }
+    } catch (...) {
+        app::CloseSharedRowSet();
+        throw;
+    }
+    app::CloseSharedRowSet();
+    if (empty) {
+        Pointer::arrow(this);
+        Dialogs::show(warning, Dialogs::Ok, Dialogs::Warning);
+        return false;
+    }
+    return true;
+}
+
+void frmMain::runCommand(const std::function<void()> &command) {
+    try {
+        command();
+    } catch (const std::exception &e) {
+        Pointer::arrow(this);
+        const auto [number, description] = describe(e);
+        Dialogs::show(QStringLiteral("Main Screen ERROR: %1  %2").arg(number).arg(description), Dialogs::Ok,
+                      Dialogs::NoIcon);
+    } catch (...) {
+        Pointer::arrow(this);
+        Dialogs::show(QStringLiteral("Main Screen ERROR: 51  Internal error"), Dialogs::Ok, Dialogs::NoIcon);
+    }
+    Pointer::arrow(this);
+}
+
+// Shows window kind W (once; brought to the front when open), then cascades.
+// Kinds whose window is not part of the program yet end here.
+template <class W> void frmMain::openWindow() {
+    if constexpr (requires { sizeof(W); }) {
+        app::openChild<W>();
+        app::CascadeChildWindows();
+    }
+}
+
+void frmMain::mnuFileAddKill_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Hunters, W1, true) || !checkRecords(TableNo::Animals, W2, true) ||
+            !checkRecords(TableNo::Weapons, W3, true))
+            return;
+        Pointer::arrow(this);
+        openWindow<frmAddKill>();
+    });
+}
+
+void frmMain::mnuFileAddHunter_Click() {
+    runCommand([this] { openWindow<frmAddHunter>(); });
+}
+
+void frmMain::mnuFileAddWeapon_Click() {
+    runCommand([this] { openWindow<frmAddWeapon>(); });
+}
+
+void frmMain::mnuFileAddAnimal_Click() {
+    runCommand([this] { openWindow<frmAddAnimal>(); });
+}
+
+void frmMain::mnuFileAddHuntClub_Click() {
+    runCommand([this] { openWindow<frmAddHuntClub>(); });
+}
+
+void frmMain::mnuFileExit_Click() {
+    try {
+        QCoreApplication::processEvents();
+        app::ShutDown();
+    } catch (...) {
+    }
+}
+
+void frmMain::mnuUtilsUpdateKill_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Hunters, W5) || !checkRecords(TableNo::Kills, W6) ||
+            !checkRecords(TableNo::Weapons, W7))
+            return;
+        Pointer::arrow(this);
+        openWindow<frmUpdateKill>();
+    });
+}
+
+void frmMain::mnuUtilsUpdateHunter_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Hunters, W4))
+            return;
+        Pointer::arrow(this);
+        openWindow<frmUpdateHunter>();
+    });
+}
+
+void frmMain::mnuUtilsUpdateWeapon_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Weapons, W8))
+            return;
+        Pointer::arrow(this);
+        openWindow<frmUpdateWeapon>();
+    });
+}
+
+void frmMain::mnuUtilsUpdateHuntClub_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Clubs, R4))
+            return;
+        Pointer::arrow(this);
+        openWindow<frmUpdateHuntClub>();
+    });
+}
+
+void frmMain::mnuReportsHunters_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Hunters, R1))
+            return;
+        Pointer::arrow(this);
+        openWindow<frmFlexHunter>();
+    });
+}
+
+void frmMain::mnuReportsKill_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Kills, R2))
+            return;
+        Pointer::arrow(this);
+        openWindow<frmFlexKills>();
+    });
+}
+
+void frmMain::mnuReportsWeapons_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Weapons, R3))
+            return;
+        Pointer::arrow(this);
+        openWindow<frmFlexWeapons>();
+    });
+}
+
+void frmMain::mnuReportsClubs_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Clubs, R4))
+            return;
+        Pointer::arrow(this);
+        openWindow<frmFlexClubs>();
+    });
+}
+
+void frmMain::mnuOwnerInfo_Click() {
+    runCommand([] {
+        frmConfig::showModeless();
+        app::CascadeChildWindows();
+    });
+}
+
+void frmMain::mnuHelpUserInstructions_Click() {
+    runCommand([] {
+        const QUrl manual = QUrl::fromLocalFile(ProgramFolder::file(QStringLiteral("/help/index.html")));
+        // The desktop starts the viewer on its own; its outcome is not awaited.
+        if (urlOpener())
+            urlOpener()(manual);
+        else
+            QDesktopServices::openUrl(manual);
+    });
+}
+
+void frmMain::mnuHelpAbout_Click() {
+    try {
+        frmAbout::showModal(this);
+    } catch (...) {
+    }
+    Pointer::arrow(this);
+}

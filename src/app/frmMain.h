@@ -1,0 +1,93 @@
+#pragma once
+
+#include "store/RowSet.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QUrl>
+#include <cstdint>
+#include <functional>
+
+#include "platform/WmfImage.h"
+
+class QAction;
+class QMenu;
+
+// The client area: white, with the background picture centred and scaled
+// down to fit when the area is smaller than the picture.
+class MainClientArea : public QMdiArea {
+    Q_OBJECT
+public:
+    explicit MainClientArea(QWidget *parent = nullptr);
+    void setPicture(const WmfImage &picture);
+    const WmfImage &picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    WmfImage m_picture;
+    QPixmap m_cache;
+};
+
+// The program's one working window: its menus start every task, and the
+// data-entry and listing windows live in its client area.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    MainClientArea *mdiArea() const { return m_area; }
+
+    // How Help, User Instructions asks the desktop to open the manual. Tests
+    // replace it; an empty function restores the desktop's own.
+    static void setUrlOpener(std::function<bool(const QUrl &)> opener);
+
+    // The menu commands.
+    void mnuFileAddKill_Click();
+    void mnuFileAddHunter_Click();
+    void mnuFileAddWeapon_Click();
+    void mnuFileAddAnimal_Click();
+    void mnuFileAddHuntClub_Click();
+    void mnuFileExit_Click();
+    void mnuUtilsUpdateKill_Click();
+    void mnuUtilsUpdateHunter_Click();
+    void mnuUtilsUpdateWeapon_Click();
+    void mnuUtilsUpdateHuntClub_Click();
+    void mnuReportsHunters_Click();
+    void mnuReportsKill_Click();
+    void mnuReportsWeapons_Click();
+    void mnuReportsClubs_Click();
+    void mnuOwnerInfo_Click();
+    void mnuHelpUserInstructions_Click();
+    void mnuHelpAbout_Click();
+
+    void mnuWindowsCascade_Click();
+    void mnuWindowsVertical_Click();
+    void mnuWindowsHorizontal_Click();
+    void mnuWindowsIcons_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    // GetTable through the shared data store; tests look over its shoulder.
+    virtual RowSetPtr readTable(std::int16_t tableNumber);
+
+private:
+    void buildMenus();
+    void Form_Load();
+    void rebuildWindowList();
+    // True when the table has records; otherwise shows the warning and ends
+    // the command with the arrow pointer. With passOver91 an operation on a
+    // missing object counts the table as empty.
+    bool checkRecords(std::int16_t tableNumber, const QString &warning, bool passOver91 = false);
+    // Runs one command: the arrow pointer at its end, whatever happened, and
+    // an unexpected failure shown as the main screen's error.
+    void runCommand(const std::function<void()> &command);
+    template <class W> void openWindow();
+    QAction *addItem(QMenu *menu, const QString &caption, const char *name, void (frmMain::*handler)());
+
+    MainClientArea *m_area = nullptr;
+    QMenu *m_windowsMenu = nullptr;
+    QList<QAction *> m_windowListActions;
+};

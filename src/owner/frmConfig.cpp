@@ -1,0 +1,311 @@
+#include "owner/frmConfig.h"
+
+#include "app/Globals.h"
+#include "platform/AppInfo.h"
+#include "platform/DataWindow.h"
+#include "platform/Dialogs.h"
+#include "platform/Pointer.h"
+#include "platform/ProgramFolder.h"
+#include "store/AppError.h"
+#include "store/FieldArrays.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct FieldSpec {
+    const char *label;
+    const char *storeField;
+    int maxLength; // 0: no limit
+};
+
+// In the order of txtBox; the store's owner fields are in the same order.
+// Each caption's marked letter moves the focus to its box (Alt+letter); the
+// buttons keep S, R, C and X.
+const FieldSpec Fields[9] = {
+    {"&OWNER'S NAME", "Hunter", 0}, {" &ADDRESS", "Add1", 0},        {" A&DDRESS", "Add2", 0},
+    {" C&ITY", "City", 0},          {" S&TATE / PROV", "State", 10}, {" &POSTAL CODE", "Zip", 10},
+    {" T&ELEPHONE", "Phone1", 25},  {" E&MAIL", "EMail", 35},        {" &WEB URL", "URL", 35},
+};
+
+QPointer<frmConfig> &modelessInstance() {
+    static QPointer<frmConfig> w;
+    return w;
+}
+
+std::pair<int, QString> describe(const std::exception &e) {
+    if (auto *app = dynamic_cast<const AppError *>(&e))
+        return {app->number, app->description};
+    return {51, QString::fromLocal8Bit(e.what())};
+}
+
+QIcon loadIcon(const QString &path) {
+    if (!QFileInfo::exists(path))
+        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path));
+    if (QImageReader(path).read().isNull())
+        throw AppError(481, QStringLiteral("Invalid picture: %1").arg(path));
+    return QIcon(path);
+}
+
+::DataStore &dataStore() {
+    if (!app::DataStore)
+        throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The data store is not available."));
+    return *app::DataStore;
+}
+
+} // namespace
+
+frmConfig::frmConfig(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmConfig"));
+    buildControls();
+    Form_Load();
+}
+
+void frmConfig::buildControls() {
+    setAutoFillBackground(true);
+
+    lblHeader = new QLabel(QStringLiteral("OWNER  INFORMATION"), this);
+    lblHeader->setObjectName(QStringLiteral("lblHeader"));
+    lblHeader->setFont(DataLook::arialBlack(12));
+    lblHeader->setAlignment(Qt::AlignCenter);
+    lblHeader->setFrameShape(QFrame::Box);
+    lblHeader->setLineWidth(1);
+    lblHeader->setMargin(6);
+    {
+        QPalette p = lblHeader->palette();
+        p.setColor(QPalette::WindowText, DataLook::darkBlue());
+        lblHeader->setPalette(p);
+    }
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
+    for (int i = 0; i < 9; ++i) {
+        auto *label = new QLabel(QString::fromLatin1(Fields[i].label), this);
+        label->setObjectName(QStringLiteral("lblField(%1)").arg(i));
+        label->setFont(DataLook::arial(11.25));
+        QPalette lp = label->palette();
+        lp.setColor(QPalette::WindowText, DataLook::darkBlue());
+        label->setPalette(lp);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+        auto *box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("txtBox(%1)").arg(i));
+        box->setFont(DataLook::arial(11.25));
+        if (Fields[i].maxLength > 0)
+            box->setMaxLength(Fields[i].maxLength);
+        box->setMinimumWidth(i == OwnerPos::State || i == OwnerPos::Zip ? 160 : 380);
+        if (i == OwnerPos::State)
+            box->setAlignment(Qt::AlignCenter);
+        label->setBuddy(box);
+
+        grid->addWidget(label, i, 0);
+        const bool shortBox = i == OwnerPos::State || i == OwnerPos::Zip;
+        grid->addWidget(box, i, 1, 1, 1, shortBox ? Qt::AlignLeft : Qt::Alignment());
+        lblField[i] = label;
+        txtBox[i] = box;
+    }
+    txtBox[OwnerPos::State]->setFixedWidth(160);
+    txtBox[OwnerPos::Zip]->setFixedWidth(160);
+
+    auto makeButton = [this](const QString &caption, const char *name) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(DataLook::arial(14.25));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(130);
+        return b;
+    };
+    cmdSave = makeButton(QStringLiteral("&Save"), "cmdSave");
+    cmdReload = makeButton(QStringLiteral("&Reload"), "cmdReload");
+    cmdClear = makeButton(QStringLiteral("&Clear"), "cmdClear");
+    cmdExit = makeButton(QStringLiteral("e&Xit"), "cmdExit");
+    connect(cmdSave, &QPushButton::clicked, this, &frmConfig::cmdSave_Click);
+    connect(cmdReload, &QPushButton::clicked, this, &frmConfig::cmdReload_Click);
+    connect(cmdClear, &QPushButton::clicked, this, &frmConfig::cmdClear_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmConfig::cmdExit_Click);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch();
+    for (QPushButton *b : {cmdSave, cmdReload, cmdClear, cmdExit})
+        buttons->addWidget(b);
+    buttons->addStretch();
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(18, 14, 18, 14);
+    outer->setSpacing(14);
+    outer->addWidget(lblHeader);
+    outer->addLayout(grid);
+    outer->addLayout(buttons);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(txtBox[8], cmdSave);
+}
+
+void frmConfig::Form_Load() {
+    try {
+        app::NewDataStore();
+        Pointer::hourglass(this);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Base));
+        setPalette(p);
+        setWindowTitle(AppInfo::caption(QStringLiteral("Update Owner Information      ")));
+        setWindowIcon(loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
+        lblHeader->setText(QStringLiteral("UPDATE  OWNER  INFORMATION"));
+        Pointer::arrow(this);
+    } catch (const std::exception &e) {
+        Pointer::arrow(this);
+        const auto [number, description] = describe(e);
+        Dialogs::show(QStringLiteral("Owner Information Load Error: %1  %2").arg(number).arg(description), Dialogs::Ok,
+                      Dialogs::NoIcon);
+        return;
+    }
+    LoadOwnerFields();
+}
+
+void frmConfig::showModal() {
+    frmConfig window;
+    window.setWindowModality(Qt::ApplicationModal);
+    window.exec();
+}
+
+frmConfig *frmConfig::showModeless() {
+    QPointer<frmConfig> &w = modelessInstance();
+    if (!w) {
+        w = new frmConfig;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setModal(false);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+frmConfig *frmConfig::openInstance() {
+    return modelessInstance().data();
+}
+
+void frmConfig::LoadOwnerFields() {
+    Pointer::hourglass(this);
+    try {
+        app::SharedRowSet = std::make_shared<RowSet>();
+        try {
+            app::SharedRowSet = dataStore().GetOwner();
+        } catch (...) {
+        }
+        RowSetPtr rows = app::SharedRowSet;
+        try {
+            if (rows)
+                rows->moveFirst();
+        } catch (...) {
+        }
+        for (;;) {
+            bool atEnd = true;
+            try {
+                atEnd = !rows || rows->eof();
+            } catch (...) {
+                atEnd = true;
+            }
+            if (atEnd)
+                break;
+            for (int i = 0; i < 9; ++i) {
+                try {
+                    const QString field = QString::fromLatin1(Fields[i].storeField);
+                    if (!rows->isNull(field))
+                        txtBox[i]->setText(rows->value(field).toString());
+                } catch (...) {
+                }
+            }
+            try {
+                rows->moveNext();
+            } catch (...) {
+                break;
+            }
+        }
+    } catch (...) {
+    }
+    app::CloseSharedRowSet();
+    QCoreApplication::processEvents();
+    Pointer::arrow(this);
+}
+
+bool frmConfig::ValidateOwner() {
+    struct Required {
+        int box;
+        const char *message;
+    };
+    static const Required required[] = {
+        {OwnerPos::Hunter, "Hunter's name is missing! "}, {OwnerPos::Add1, "Owner's address is missing! "},
+        {OwnerPos::City, "City name is missing! "},       {OwnerPos::State, "State / Prov is missing! "},
+        {OwnerPos::Zip, "Postal Code is missing! "},
+    };
+    for (const Required &r : required) {
+        if (txtBox[r.box]->text().isEmpty()) {
+            Pointer::arrow(this);
+            Dialogs::show(QString::fromLatin1(r.message), Dialogs::Ok, Dialogs::Warning);
+            txtBox[r.box]->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmConfig::cmdSave_Click() {
+    try {
+        app::TrimAllTextFields(this);
+        Pointer::hourglass(this);
+        if (!ValidateOwner())
+            return;
+        OwnerFields fields;
+        for (int i = 0; i < 9; ++i)
+            fields[i] = txtBox[i]->text();
+        fields[OwnerPos::State] = fields[OwnerPos::State].toUpper();
+        fields[OwnerPos::EMail] = fields[OwnerPos::EMail].toLower();
+        fields[OwnerPos::URL] = fields[OwnerPos::URL].toLower();
+        std::uint8_t oneUse = 1;
+        const bool saved = dataStore().SaveOwner(fields, oneUse);
+        // The name typed stands for the rest of the run, whether stored or not.
+        app::OwnerName = fields[OwnerPos::Hunter];
+        Pointer::arrow(this);
+        if (saved) {
+            Dialogs::show(QStringLiteral("Owner information saved. "), Dialogs::Ok, Dialogs::Information);
+            close();
+        } else {
+            Dialogs::show(QStringLiteral("Owner information was NOT saved. "), Dialogs::Ok, Dialogs::Critical);
+        }
+    } catch (const std::exception &e) {
+        Pointer::arrow(this);
+        const auto [number, description] = describe(e);
+        Dialogs::show(QStringLiteral("Owner Information Save Error: %1  %2").arg(number).arg(description), Dialogs::Ok,
+                      Dialogs::NoIcon);
+    }
+}
+
+void frmConfig::cmdReload_Click() {
+    LoadOwnerFields();
+}
+
+void frmConfig::cmdClear_Click() {
+    for (QLineEdit *box : txtBox)
+        box->clear();
+    Pointer::arrow(this);
+    txtBox[0]->setFocus();
+}
+
+void frmConfig::cmdExit_Click() {
+    close();
+}

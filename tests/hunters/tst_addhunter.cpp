@@ -1,0 +1,295 @@
+#include "HunterTestKit.h"
+
+#include "app/Globals.h"
+#include "hunters/frmAddHunter.h"
+#include "platform/DataWindow.h"
+
+#include <QPointer>
+
+using namespace kit;
+
+class TestAddHunter : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgram> program;
+    QPointer<frmAddHunter> window;
+
+    ScriptedDialogs &dialogs() { return program->dialogs(); }
+
+private slots:
+    void init()
+    {
+        program = std::make_unique<TestProgram>();
+        reviewAsks(dialogs());
+        window = new frmAddHunter;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(dialogs().shown.size(), 0);
+    }
+
+    void cleanup()
+    {
+        dialogs().verifyDone();
+        delete window.data();
+        program.reset();
+    }
+
+    void looksLikeADataWindow()
+    {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Add Hunter Records      Tallowby    Version 1.0.37"));
+        QVERIFY(!window->windowIcon().isNull() || !QFile::exists(program->file(QStringLiteral("/images/corvale.ico"))));
+        QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
+        auto *header = window->findChild<QLabel *>(QStringLiteral("lblHeader"));
+        QVERIFY(header);
+        QCOMPARE(header->text(), QStringLiteral("ADD  HUNTER  RECORDS"));
+        QCOMPARE(header->frameShape(), QFrame::Box);
+        QVERIFY(header->alignment() & Qt::AlignHCenter);
+        QCOMPARE(header->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+        QVERIFY(header->font().families().contains(QStringLiteral("Arial Black")));
+        QCOMPARE(header->font().pointSizeF(), 14.25);
+
+        auto *notesLabel = window->findChild<QLabel *>(QStringLiteral("Label1"));
+        QVERIFY(notesLabel);
+        QCOMPARE(notesLabel->buddy(), notes(window));
+        QCOMPARE(notesLabel->font().pointSizeF(), 11.25);
+        QCOMPARE(notes(window)->maxLength(), 255);
+        QCOMPARE(notes(window)->toolTip(), QStringLiteral(" Notes limited to 250 characters max!  "));
+
+        QCOMPARE(button(window, "cmdSave")->text(), QStringLiteral("&Save"));
+        QCOMPARE(button(window, "cmdClear")->text(), QStringLiteral("&Clear"));
+        QCOMPARE(button(window, "cmdExit")->text(), QStringLiteral("e&Xit"));
+    }
+
+    void boxesHaveLabelsAndLimits_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("limit");
+        const QStringList captions{"First Name", "Last Name",  "Address",    "Address",    "City",
+                                   "State / Province", "Postal Code", "Home Phone", "Cell Phone", "Email Address"};
+        const int limits[] = {35, 35, 35, 35, 35, 10, 10, 35, 35, 35};
+        for (int i = 0; i < 10; ++i)
+            QTest::addRow("txtBox(%d) %s", i, qPrintable(captions[i])) << i << captions[i] << limits[i];
+    }
+    void boxesHaveLabelsAndLimits()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, caption);
+        QFETCH(int, limit);
+        QLineEdit *b = box(window, index);
+        QVERIFY(b);
+        QCOMPARE(b->maxLength(), limit);
+        QVERIFY(b->font().bold());
+        QCOMPARE(b->font().pointSizeF(), 9.75);
+        QLabel *label = nullptr;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            if (l->buddy() == b)
+                label = l;
+        QVERIFY2(label, "every box has a label that is its buddy");
+        QString shown = label->text();
+        shown.remove(QLatin1Char('&'));
+        QCOMPARE(shown, caption);
+        QVERIFY(label->text().contains(QLatin1Char('&')));
+        QVERIFY(label->font().bold());
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+        QCOMPARE(bool(b->alignment() & Qt::AlignHCenter), index == 5);
+    }
+
+    void accessKeysAreDistinct()
+    {
+        QSet<QChar> keys;
+        for (QLabel *l : window->findChildren<QLabel *>()) {
+            const int amp = l->text().indexOf(QLatin1Char('&'));
+            if (amp >= 0) {
+                const QChar key = l->text().at(amp + 1).toLower();
+                QVERIFY2(!keys.contains(key), qPrintable(l->text()));
+                keys.insert(key);
+            }
+        }
+        for (const char *name : {"cmdSave", "cmdClear", "cmdExit"}) {
+            const QString text = button(window, name)->text();
+            const QChar key = text.at(text.indexOf(QLatin1Char('&')) + 1).toLower();
+            QVERIFY2(!keys.contains(key), name);
+            keys.insert(key);
+        }
+    }
+
+    void tabOrderRunsTopToBottom()
+    {
+        QList<QWidget *> expected;
+        for (int i = 0; i < 10; ++i)
+            expected << box(window, i);
+        expected << notes(window) << button(window, "cmdSave") << button(window, "cmdClear")
+                 << button(window, "cmdExit");
+        QCOMPARE(tabChain(box(window, 0), expected.size()), expected);
+        // ... and the boxes are placed top to bottom in that order.
+        for (int i = 1; i < 10; ++i)
+            QVERIFY(box(window, i)->mapTo(window, QPoint()).y() > box(window, i - 1)->mapTo(window, QPoint()).y());
+    }
+
+    void requiredFieldsInOrder_data()
+    {
+        QTest::addColumn<int>("emptied");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("first name") << 0 << QStringLiteral("Please enter the first name of this Hunter. ");
+        QTest::newRow("last name") << 1 << QStringLiteral("Please enter the last name of this Hunter. ");
+        QTest::newRow("address") << 2 << QStringLiteral("Please enter the address of this Hunter. ");
+        QTest::newRow("city") << 4 << QStringLiteral("Please enter the city name of this Hunter. ");
+        QTest::newRow("state") << 5 << QStringLiteral("Please enter the state or province name of this Hunter. ");
+    }
+    void requiredFieldsInOrder()
+    {
+        QFETCH(int, emptied);
+        QFETCH(QString, message);
+        QStringList values = typedHunter(QStringLiteral("ann"), QStringLiteral("lee"));
+        // Blanks alone count as empty: trimming leaves nothing.
+        values[emptied] = QStringLiteral("    ");
+        // Every box after the emptied one is empty too: the first missing one wins.
+        for (int later : {0, 1, 2, 4, 5})
+            if (later > emptied)
+                values[later].clear();
+        fill(window, values);
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdSave");
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QCOMPARE(window->focusWidget(), box(window, emptied));
+        QCOMPARE(box(window, emptied)->text(), QString());
+        QVERIFY(storedHunters().isEmpty());
+    }
+
+    void optionalFieldsMayBeEmpty()
+    {
+        fill(window, {QStringLiteral("ann"), QStringLiteral("lee"), QStringLiteral("1 Main St"), QString(),
+                      QStringLiteral("Springfield"), QStringLiteral("MS")});
+        dialogs().answer(Dialogs::No);
+        answerAddReview(dialogs());
+        click(window, "cmdSave");
+        const auto stored = storedHunters();
+        QCOMPARE(stored.size(), 1);
+        const QVariantMap h = stored.value(QStringLiteral("H-1"));
+        for (const char *field : {"Add2", "Zip", "Phone1", "Phone2", "Email", "Notes"})
+            QVERIFY2(h.value(QString::fromLatin1(field)).toString().isEmpty(), field);
+    }
+
+    void savesConvertedValuesWhileBoxesStayAsTyped()
+    {
+        QStringList typed = typedHunter(QStringLiteral("  ann  "), QStringLiteral(" lee   "));
+        fill(window, typed);
+        notes(window)->setPlainText(QStringLiteral("Shoots left-handed."));
+        QStringList boxesAtQuestion;
+        dialogs().answer(Dialogs::No, [&](const ShownBox &) { boxesAtQuestion = boxTexts(window); });
+        answerAddReview(dialogs());
+        click(window, "cmdSave");
+
+        expectBox(dialogs().shown.value(0),
+                  QStringLiteral("New Hunter record saved. Do you want to add another Hunter record? "),
+                  Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+        // The boxes show what was typed (trimmed), not the store's capitals and small letters.
+        typed[0] = QStringLiteral("ann");
+        typed[1] = QStringLiteral("lee");
+        QCOMPARE(boxesAtQuestion, typed);
+
+        const auto stored = storedHunters();
+        QCOMPARE(stored.keys(), QStringList{QStringLiteral("H-1")});
+        const QVariantMap h = stored.first();
+        QCOMPARE(h.value("FName").toString(), QStringLiteral("ann"));
+        QCOMPARE(h.value("LName").toString(), QStringLiteral("lee"));
+        QCOMPARE(h.value("Hunter").toString(), QStringLiteral("ann lee"));
+        QCOMPARE(h.value("State").toString(), QStringLiteral("MS"));
+        QCOMPARE(h.value("Zip").toString(), QStringLiteral("AB1 2CD"));
+        QCOMPARE(h.value("Email").toString(), QStringLiteral("ann.lee@example.com"));
+        QCOMPARE(h.value("Phone1").toString(), QStringLiteral("555-0100"));
+        QCOMPARE(h.value("Phone2").toString(), QStringLiteral("555-0199"));
+        QCOMPARE(h.value("Notes").toString(), QStringLiteral("Shoots left-handed."));
+        // No: the window closes.
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void addAnotherYesClearsButKeepsNotes()
+    {
+        fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
+        notes(window)->setPlainText(QStringLiteral("Party of the north camp"));
+        dialogs().answer(Dialogs::Yes);
+        answerAddReview(dialogs());
+        click(window, "cmdSave");
+        QVERIFY(!window.isNull());
+        QVERIFY(window->isVisible());
+        QCOMPARE(boxTexts(window), QStringList(10, QString()));
+        QCOMPARE(window->focusWidget(), box(window, 0));
+        QCOMPARE(notes(window)->toPlainText(), QStringLiteral("Party of the north camp"));
+
+        // The next hunter takes the next identifier and the notes left in the box.
+        fill(window, typedHunter(QStringLiteral("bob"), QStringLiteral("ray")));
+        dialogs().answer(Dialogs::Yes);
+        answerAddReview(dialogs());
+        click(window, "cmdSave");
+        const auto stored = storedHunters();
+        QCOMPARE(stored.keys(), (QStringList{QStringLiteral("H-1"), QStringLiteral("H-2")}));
+        QCOMPARE(stored.value("H-2").value("Hunter").toString(), QStringLiteral("bob ray"));
+        QCOMPARE(stored.value("H-2").value("Notes").toString(), QStringLiteral("Party of the north camp"));
+    }
+
+    void tenthHunterIsH10()
+    {
+        for (int i = 1; i <= 9; ++i)
+            storeHunter(QStringLiteral("H-%1").arg(i), QStringLiteral("first%1").arg(i), QStringLiteral("last"));
+        fill(window, typedHunter(QStringLiteral("ten"), QStringLiteral("th")));
+        dialogs().answer(Dialogs::No);
+        answerAddReview(dialogs());
+        click(window, "cmdSave");
+        QCOMPARE(storedHunters().value(QStringLiteral("H-10")).value("Hunter").toString(), QStringLiteral("ten th"));
+    }
+
+    void storeRefusalKeepsTheBoxes()
+    {
+        const QStringList typed = typedHunter(QStringLiteral("ann"), QStringLiteral("lee"));
+        fill(window, typed);
+        // Text set from code is not cut by the box; the store refuses it.
+        notes(window)->setPlainText(QString(300, QLatin1Char('n')));
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdSave");
+        QCOMPARE(dialogs().shown.size(), 1);
+        const ShownBox &b = dialogs().shown[0];
+        QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
+        QVERIFY2(b.text.endsWith(QStringLiteral("    Hunter Record was NOT saved! ")), qPrintable(b.text));
+        QCOMPARE(int(b.icon), int(Dialogs::Critical));
+        QCOMPARE(b.title, QStringLiteral("Tallowby"));
+        QCOMPARE(boxTexts(window), typed);
+        QVERIFY(storedHunters().isEmpty());
+    }
+
+    void missingStoreGivesSaveError()
+    {
+        fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
+        app::DataStore.reset();
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdSave");
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0],
+                  QStringLiteral("Save ERROR: 91   Object variable or With block variable not set"), Dialogs::NoIcon);
+        QCOMPARE(box(window, 0)->text(), QStringLiteral("ann"));
+    }
+
+    void clearEmptiesBoxesButNotNotes()
+    {
+        fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
+        notes(window)->setPlainText(QStringLiteral("kept"));
+        box(window, 7)->setFocus();
+        click(window, "cmdClear");
+        QCOMPARE(boxTexts(window), QStringList(10, QString()));
+        QCOMPARE(notes(window)->toPlainText(), QStringLiteral("kept"));
+        QCOMPARE(window->focusWidget(), box(window, 0));
+    }
+
+    void exitCloses()
+    {
+        click(window, "cmdExit");
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(storedHunters().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestAddHunter)
+#include "tst_addhunter.moc"

@@ -1,0 +1,411 @@
+#include "HunterTestKit.h"
+
+#include "app/Globals.h"
+#include "hunters/frmUpdateHunter.h"
+#include "platform/KeyedListView.h"
+#include "store/Connection.h"
+
+#include <QPointer>
+
+using namespace kit;
+
+class TestUpdateHunter : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgram> program;
+    QPointer<frmUpdateHunter> window;
+
+    ScriptedDialogs &dialogs() { return program->dialogs(); }
+    KeyedListView *list() { return window->findChild<KeyedListView *>(QStringLiteral("lvHunters")); }
+    QLabel *lblID() { return window->findChild<QLabel *>(QStringLiteral("lblID")); }
+
+    void open()
+    {
+        window = new frmUpdateHunter;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void clickRow(int row)
+    {
+        KeyedListView *lv = list();
+        QTreeWidgetItem *item = lv->topLevelItem(row);
+        QVERIFY(item);
+        lv->scrollToItem(item);
+        // The row spans every column; click in its first cell.
+        QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, QPoint(10, lv->visualItemRect(item).center().y()));
+    }
+
+    QStringList listedKeys()
+    {
+        QStringList keys;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            keys << list()->topLevelItem(i)->text(0);
+        return keys;
+    }
+
+    // Runs SQL on the file behind the store's back, to make states the store
+    // itself never leaves (Null fields, a repeated identifier).
+    void alterDatabase(const QList<const char *> &statements)
+    {
+        ::DataStore::closeShared();
+        store::Connection c(program->databasePath(), TestProgram::password());
+        for (const char *sql : statements)
+            c.exec(sql);
+    }
+
+    void twoHunters()
+    {
+        storeHunter(QStringLiteral("H-1"), QStringLiteral("ann"), QStringLiteral("lee"), QStringLiteral("north camp"));
+        storeHunter(QStringLiteral("H-2"), QStringLiteral("bob"), QStringLiteral("ray"));
+    }
+
+private slots:
+    void init()
+    {
+        program = std::make_unique<TestProgram>();
+        reviewAsks(dialogs());
+    }
+
+    void cleanup()
+    {
+        dialogs().verifyDone();
+        delete window.data();
+        program.reset();
+    }
+
+    void looksLikeAnUpdateWindow()
+    {
+        twoHunters();
+        open();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Update Hunter Records      Tallowby    Version 1.0.37"));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+                 QStringLiteral("UPDATE  HUNTER  RECORDS"));
+        QVERIFY(lblID()->isHidden());
+        QCOMPARE(lblID()->text(), QString());
+        QCOMPARE(box(window, 0)->font().pointSizeF(), 11.25);
+        QStringList captions;
+        for (const char *name : {"cmdSave", "cmdDelete", "cmdClear", "cmdExit"})
+            captions << button(window, name)->text();
+        QCOMPARE(captions, (QStringList{"&Save", "&Delete", "&Clear", "e&Xit"}));
+        // Buttons left to right in that order.
+        QVERIFY(button(window, "cmdSave")->x() < button(window, "cmdDelete")->x());
+        QVERIFY(button(window, "cmdDelete")->x() < button(window, "cmdClear")->x());
+        QVERIFY(button(window, "cmdClear")->x() < button(window, "cmdExit")->x());
+        QVERIFY(!list()->accessibleName().isEmpty());
+    }
+
+    void listColumns()
+    {
+        twoHunters();
+        open();
+        const QStringList headings{"ID",   "FIRST NAME",  "LAST NAME", "ADDRESS", "ADDRESS", "CITY",
+                                   "STATE/PROV", "POSTAL CODE", "HOME", "CELL", "EMAIL", "NOTES"};
+        const int twips[] = {800, 2000, 2000, 2000, 1500, 2000, 1500, 1500, 1500, 1500, 2000, 2500};
+        QCOMPARE(list()->columnCount(), 12);
+        for (int c = 0; c < 12; ++c) {
+            QCOMPARE(list()->headerItem()->text(c), headings[c]);
+            QCOMPARE(list()->columnWidth(c), KeyedListView::twipsToPixels(twips[c], list()));
+        }
+    }
+
+    void tabOrderRunsFromTheListDown()
+    {
+        twoHunters();
+        open();
+        QList<QWidget *> expected{list()};
+        for (int i = 0; i < 10; ++i)
+            expected << box(window, i);
+        expected << notes(window);
+        for (const char *name : {"cmdSave", "cmdDelete", "cmdClear", "cmdExit"})
+            expected << button(window, name);
+        QCOMPARE(tabChain(list(), expected.size()), expected);
+    }
+
+    void listShowsEveryHunterKeyedByIdentifier()
+    {
+        twoHunters();
+        alterDatabase({"UPDATE tblHunters SET Add2 = NULL, Notes = NULL, Email = NULL WHERE HunterID = 'H-2';"});
+        open();
+        QCOMPARE(listedKeys(), (QStringList{"H-1", "H-2"}));
+        QVERIFY(list()->containsKey(QStringLiteral("H-2")));
+        const QTreeWidgetItem *ann = list()->rowByKey(QStringLiteral("H-1"));
+        QCOMPARE(ann->text(1), QStringLiteral("ann"));
+        QCOMPARE(ann->text(2), QStringLiteral("lee"));
+        QCOMPARE(ann->text(6), QStringLiteral("MS"));
+        QCOMPARE(ann->text(10), QStringLiteral("ann@example.com"));
+        QCOMPARE(ann->text(11), QStringLiteral("north camp"));
+        // Null fields leave their cells empty and the row is still listed.
+        const QTreeWidgetItem *bob = list()->rowByKey(QStringLiteral("H-2"));
+        QCOMPARE(bob->text(1), QStringLiteral("bob"));
+        QCOMPARE(bob->text(4), QString());
+        QCOMPARE(bob->text(10), QString());
+        QCOMPARE(bob->text(11), QString());
+    }
+
+    void rowClickFillsTheBoxes()
+    {
+        twoHunters();
+        open();
+        clickRow(0);
+        QCOMPARE(lblID()->text(), QStringLiteral("H-1"));
+        QCOMPARE(boxTexts(window), (QStringList{"ann", "lee", "1 Main St", "", "Springfield", "MS", "39000", "", "",
+                                                "ann@example.com"}));
+        QCOMPARE(notes(window)->toPlainText(), QStringLiteral("north camp"));
+        clickRow(1);
+        QCOMPARE(lblID()->text(), QStringLiteral("H-2"));
+        QCOMPARE(box(window, 0)->text(), QStringLiteral("bob"));
+        QCOMPARE(notes(window)->toPlainText(), QString());
+    }
+
+    void keyboardChoosesARowToo()
+    {
+        twoHunters();
+        open();
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_Down);
+        QVERIFY(!lblID()->text().isEmpty());
+        const QString first = lblID()->text();
+        QTest::keyClick(list(), first == QStringLiteral("H-1") ? Qt::Key_Down : Qt::Key_Up);
+        QVERIFY(lblID()->text() != first);
+        QCOMPARE(box(window, 0)->text(), list()->rowByKey(lblID()->text())->text(1));
+    }
+
+    void selectARecordFirst_data()
+    {
+        QTest::addColumn<QByteArray>("buttonName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("save") << QByteArray("cmdSave") << QStringLiteral("Please select a record to update. ");
+        QTest::newRow("delete") << QByteArray("cmdDelete") << QStringLiteral("Please select a Hunter record to delete");
+    }
+    void selectARecordFirst()
+    {
+        QFETCH(QByteArray, buttonName);
+        QFETCH(QString, message);
+        twoHunters();
+        open();
+        // Boxes filled by hand: still no field check and no store call.
+        fill(window, typedHunter(QStringLiteral("new"), QStringLiteral("name")));
+        dialogs().answer(Dialogs::Ok);
+        click(window, buttonName.constData());
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        const auto stored = storedHunters();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.value("H-1").value("FName").toString(), QStringLiteral("ann"));
+    }
+
+    void updateThroughTheListThenAnother()
+    {
+        twoHunters();
+        open();
+        clickRow(1);
+        box(window, 1)->setText(QStringLiteral("  Smith "));
+        box(window, 5)->setText(QStringLiteral("tx"));
+        box(window, 9)->setText(QStringLiteral("Bob@Example.com"));
+        notes(window)->setPlainText(QStringLiteral("moved south"));
+        dialogs().answer(Dialogs::Yes, [&](const ShownBox &b) {
+            expectBox(b, QStringLiteral("Hunter record updated. Do you want to update another Hunter record? "),
+                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            // Stored converted; the box keeps what was typed.
+            QCOMPARE(box(window, 5)->text(), QStringLiteral("tx"));
+        });
+        answerUpdateReview(dialogs());
+        click(window, "cmdSave");
+
+        const QVariantMap bob = storedHunters().value(QStringLiteral("H-2"));
+        QCOMPARE(bob.value("LName").toString(), QStringLiteral("Smith"));
+        QCOMPARE(bob.value("Hunter").toString(), QStringLiteral("bob Smith"));
+        QCOMPARE(bob.value("State").toString(), QStringLiteral("TX"));
+        QCOMPARE(bob.value("Email").toString(), QStringLiteral("bob@example.com"));
+        QCOMPARE(bob.value("Notes").toString(), QStringLiteral("moved south"));
+
+        // Yes: boxes and notes cleared, list re-read, the chosen identifier kept.
+        QVERIFY(window->isVisible());
+        QCOMPARE(boxTexts(window), QStringList(10, QString()));
+        QCOMPARE(notes(window)->toPlainText(), QString());
+        QCOMPARE(window->focusWidget(), box(window, 0));
+        QCOMPARE(list()->rowByKey(QStringLiteral("H-2"))->text(2), QStringLiteral("Smith"));
+        QCOMPARE(list()->rowByKey(QStringLiteral("H-2"))->text(6), QStringLiteral("TX"));
+        QCOMPARE(lblID()->text(), QStringLiteral("H-2"));
+
+        // After Clear the last chosen hunter is still the one saved.
+        fill(window, typedHunter(QStringLiteral("rob"), QStringLiteral("ray")));
+        dialogs().answer(Dialogs::No);
+        answerUpdateReview(dialogs());
+        click(window, "cmdSave");
+        QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Hunter").toString(), QStringLiteral("rob ray"));
+        QCOMPARE(storedHunters().value(QStringLiteral("H-1")).value("Hunter").toString(), QStringLiteral("ann lee"));
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void renamingKeepsTheKills()
+    {
+        twoHunters();
+        {
+            ::DataStore ds;
+            KillText text;
+            KillInts numbers{};
+            text[KillPos::KillID] = QStringLiteral("K-1");
+            text[KillPos::Hunter] = QStringLiteral("bob ray");
+            text[KillPos::Animal] = QStringLiteral("Deer");
+            numbers[KillNum::Qty] = 2;
+            QDate day(2026, 6, 1);
+            QVERIFY2(ds.AddKill(text, numbers, day), qPrintable(ds.lastError().description));
+        }
+        open();
+        clickRow(1);
+        box(window, 1)->setText(QStringLiteral("Raye"));
+        dialogs().answer(Dialogs::No);
+        answerUpdateReview(dialogs());
+        click(window, "cmdSave");
+        QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Kills").toInt(), 2);
+        ::DataStore ds;
+        RowSetPtr kills = ds.GetKills();
+        kills->moveFirst();
+        QCOMPARE(kills->text(QStringLiteral("Hunter")), QStringLiteral("bob Raye"));
+    }
+
+    void updateChecksTheRequiredFields()
+    {
+        twoHunters();
+        open();
+        clickRow(0);
+        box(window, 4)->setText(QStringLiteral("   "));
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdSave");
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], QStringLiteral("Please enter the city name of this Hunter. "), Dialogs::Warning);
+        QCOMPARE(window->focusWidget(), box(window, 4));
+        QCOMPARE(storedHunters().value(QStringLiteral("H-1")).value("City").toString(), QStringLiteral("Springfield"));
+    }
+
+    void deleteThroughTheList_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::newRow("delete another: yes") << true;
+        QTest::newRow("delete another: no") << false;
+    }
+    void deleteThroughTheList()
+    {
+        QFETCH(bool, another);
+        twoHunters();
+        open();
+        clickRow(0);
+        dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
+            expectBox(b, QStringLiteral("Hunter record deleted. Do you want to delete another Hunter record? "),
+                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            // Deleted before the question is asked.
+            QVERIFY(!storedHunters().contains(QStringLiteral("H-1")));
+        });
+        click(window, "cmdDelete");
+        QCOMPARE(storedHunters().keys(), QStringList{QStringLiteral("H-2")});
+        if (another) {
+            QCOMPARE(listedKeys(), QStringList{QStringLiteral("H-2")});
+            QCOMPARE(boxTexts(window), QStringList(10, QString()));
+            QCOMPARE(notes(window)->toPlainText(), QString());
+            QCOMPARE(lblID()->text(), QStringLiteral("H-1"));
+        } else {
+            QTRY_VERIFY(window.isNull());
+        }
+    }
+
+    void actingOnADeletedHunterIsRefused()
+    {
+        twoHunters();
+        open();
+        clickRow(0);
+        dialogs().answer(Dialogs::Yes);
+        click(window, "cmdDelete");
+        // lblID still names the deleted hunter: the store refuses both.
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdDelete");
+        expectBox(dialogs().shown.last(), QStringLiteral("Hunter record was NOT deleted! "), Dialogs::Warning);
+
+        fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdSave");
+        const ShownBox &b = dialogs().shown.last();
+        QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
+        QVERIFY2(b.text.endsWith(QStringLiteral("    Hunter Record was NOT updated! ")), qPrintable(b.text));
+        QCOMPARE(int(b.icon), int(Dialogs::Critical));
+        QCOMPARE(box(window, 0)->text(), QStringLiteral("ann"));
+        QCOMPARE(storedHunters().keys(), QStringList{QStringLiteral("H-2")});
+    }
+
+    void deletingTheLastHunterEmptiesTheList()
+    {
+        storeHunter(QStringLiteral("H-1"), QStringLiteral("ann"), QStringLiteral("lee"), QStringLiteral("notes"));
+        open();
+        clickRow(0);
+        dialogs().answer(Dialogs::Yes);
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdDelete");
+        QCOMPARE(dialogs().shown.size(), 2);
+        expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(boxTexts(window), QStringList(10, QString()));
+        QCOMPARE(notes(window)->toPlainText(), QString());
+
+        // A click on the empty list.
+        dialogs().answer(Dialogs::Ok);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
+        QCOMPARE(dialogs().shown.size(), 3);
+        expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
+    }
+
+    void emptyStoreAtLoad()
+    {
+        dialogs().answer(Dialogs::Ok);
+        open();
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QCOMPARE(list()->topLevelItemCount(), 0);
+    }
+
+    void repeatedIdentifierStopsTheList()
+    {
+        twoHunters();
+        storeHunter(QStringLiteral("H-3"), QStringLiteral("cal"), QStringLiteral("day"));
+        // A damaged file: the identifier's uniqueness dropped and H-2 stored twice,
+        // followed by one more hunter.
+        alterDatabase({"CREATE TABLE tmpHunters AS SELECT * FROM tblHunters;", "DROP TABLE tblHunters;",
+                       "ALTER TABLE tmpHunters RENAME TO tblHunters;",
+                       "INSERT INTO tblHunters SELECT * FROM tblHunters WHERE HunterID = 'H-2';",
+                       "INSERT INTO tblHunters (HunterID, FName, LName) VALUES ('H-9', 'zed', 'last');"});
+        dialogs().answer(Dialogs::Ok);
+        open();
+        QCOMPARE(dialogs().shown.size(), 1);
+        const ShownBox &b = dialogs().shown[0];
+        QVERIFY2(b.text.startsWith(QStringLiteral("LoadHunters Load Error 35602  -  ")), qPrintable(b.text));
+        QVERIFY2(b.text.contains(QStringLiteral("\"H-2\"")), qPrintable(b.text));
+        QCOMPARE(int(b.icon), int(Dialogs::Critical));
+        // The rows before the repeat stay listed; loading stopped there.
+        QCOMPARE(listedKeys(), (QStringList{"H-1", "H-2", "H-3"}));
+    }
+
+    void clearKeepsTheChosenIdentifier()
+    {
+        twoHunters();
+        open();
+        clickRow(1);
+        click(window, "cmdClear");
+        QCOMPARE(boxTexts(window), QStringList(10, QString()));
+        QCOMPARE(notes(window)->toPlainText(), QString());
+        QCOMPARE(lblID()->text(), QStringLiteral("H-2"));
+        QCOMPARE(list()->selectedKey(), QStringLiteral("H-2"));
+        QCOMPARE(window->focusWidget(), box(window, 0));
+    }
+
+    void exitCloses()
+    {
+        twoHunters();
+        open();
+        click(window, "cmdExit");
+        QTRY_VERIFY(window.isNull());
+    }
+};
+
+QTEST_MAIN(TestUpdateHunter)
+#include "tst_updatehunter.moc"

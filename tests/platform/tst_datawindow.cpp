@@ -1,0 +1,166 @@
+#include "ScriptedDialogs.h"
+#include "TestProgram.h"
+#include "platform/DataWindow.h"
+#include "store/RowSet.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// A window made only of the shared pieces.
+class SampleWindow : public DataWindow {
+public:
+    SampleWindow()
+    {
+        applyLook(QStringLiteral("Sample Records     "));
+        header = makeHeader(DataLook::headerText(QStringLiteral("Sample Records")));
+        box = makeTextBox(QStringLiteral("txtBox(0)"), 12, 9.75);
+        label = makeFieldLabel(QStringLiteral("&Name"), box);
+        notesHeading = makeSectionLabel(QStringLiteral("Label1"), QStringLiteral("NOTES"));
+        save = makeButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+        id = makeIdLabel();
+    }
+    using DataWindow::reportListLoadError;
+    using DataWindow::reportRowClickError;
+
+    QLabel *header, *label, *notesHeading, *id;
+    QLineEdit *box;
+    QPushButton *save;
+};
+
+class TestDataWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void headerText_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("three words") << "Add Hunter Records" << "ADD  HUNTER  RECORDS";
+        QTest::newRow("five words") << "Select kill to update below" << "SELECT  KILL  TO  UPDATE  BELOW";
+        QTest::newRow("stray spaces") << "  Update   Hunt Club Record " << "UPDATE  HUNT  CLUB  RECORD";
+        QTest::newRow("one word") << "notes" << "NOTES";
+    }
+    void headerText()
+    {
+        QFETCH(QString, words);
+        QFETCH(QString, header);
+        QCOMPARE(DataLook::headerText(words), header);
+    }
+
+    void arrayNames()
+    {
+        QCOMPARE(DataLook::arrayName(QStringLiteral("txtBox"), 3), QStringLiteral("txtBox(3)"));
+        QCOMPARE(DataLook::arrayName(QStringLiteral("cboBox"), 0), QStringLiteral("cboBox(0)"));
+    }
+
+    void lookOfTheSharedPieces()
+    {
+        TestProgram program;
+        SampleWindow w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Sample Records     Tallowby    Version 1.0.37"));
+        QCOMPARE(w.palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(w.autoFillBackground());
+
+        QCOMPARE(w.header->objectName(), QStringLiteral("lblHeader"));
+        QCOMPARE(w.header->text(), QStringLiteral("SAMPLE  RECORDS"));
+        QCOMPARE(w.header->frameShape(), QFrame::Box);
+        QVERIFY(w.header->alignment() & Qt::AlignHCenter);
+        QCOMPARE(w.header->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+        QCOMPARE(w.header->font().families().value(0), QStringLiteral("Arial Black"));
+        QCOMPARE(w.header->font().pointSizeF(), 14.25);
+
+        QCOMPARE(w.label->buddy(), w.box);
+        QVERIFY(w.label->font().bold());
+        QCOMPARE(w.label->font().pointSizeF(), 11.25);
+        QCOMPARE(w.label->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+        // The control is announced by its caption without the access-key marker.
+        QCOMPARE(w.box->accessibleName(), QStringLiteral("Name"));
+        QCOMPARE(w.box->maxLength(), 12);
+        QVERIFY(w.box->font().bold());
+        QCOMPARE(w.box->font().pointSizeF(), 9.75);
+
+        QCOMPARE(w.notesHeading->frameShape(), QFrame::Box);
+        QCOMPARE(w.notesHeading->font().pointSizeF(), 11.25);
+        QCOMPARE(w.save->text(), QStringLiteral("&Save"));
+        QCOMPARE(w.save->font().pointSizeF(), 14.25);
+        QCOMPARE(w.id->objectName(), QStringLiteral("lblID"));
+        QVERIFY(w.id->isHidden());
+    }
+
+    void accessKeyMovesTheFocusToTheBuddy()
+    {
+        TestProgram program;
+        SampleWindow w;
+        auto *other = new QLineEdit(&w);
+        other->move(0, 100);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        other->setFocus();
+        QTest::keyClick(&w, Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(w.focusWidget(), w.box);
+    }
+
+    void errorTexts()
+    {
+        const AppError e(3021, QStringLiteral("No current record."));
+        QCOMPARE(DataWindow::errorText(QStringLiteral("Save ERROR: "), e, QStringLiteral("   ")),
+                 QStringLiteral("Save ERROR: 3021   No current record."));
+        const AppError other = asAppError(std::runtime_error("disk full"));
+        QCOMPARE(other.number, 51);
+        QCOMPARE(other.description, QStringLiteral("disk full"));
+        QCOMPARE(asAppError(AppError(6, QStringLiteral("Overflow"))).number, 6);
+    }
+
+    void fieldTextPassesOverNullOnly()
+    {
+        RowSet rows({QStringLiteral("A"), QStringLiteral("B")}, {{QVariant(), QStringLiteral("b")}});
+        rows.moveFirst();
+        QCOMPARE(DataWindow::fieldText(rows, QStringLiteral("A")), QString());
+        QCOMPARE(DataWindow::fieldText(rows, QStringLiteral("B")), QStringLiteral("b"));
+        QVERIFY_THROWS_EXCEPTION(AppError, DataWindow::fieldText(rows, QStringLiteral("Missing")));
+    }
+
+    void listErrorMessages_data()
+    {
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("load: no rows") << true << 3021 << "No records found matching selected Item! " << true;
+        QTest::newRow("load: other") << true << 35602 << "LoadThings Load Error 35602  -  dup" << false;
+        QTest::newRow("click: nothing chosen") << false << 91 << "No records found! " << false;
+        QTest::newRow("click: no current row") << false << 3021 << "No more records found! " << false;
+        QTest::newRow("click: other") << false << 13 << "LoadThings Click Error 13  -  dup" << false;
+    }
+    void listErrorMessages()
+    {
+        QFETCH(bool, loading);
+        QFETCH(int, number);
+        QFETCH(QString, message);
+        QFETCH(bool, emptied);
+        TestProgram program;
+        program.dialogs().answer(Dialogs::Ok);
+        const AppError e(number, QStringLiteral("dup"));
+        if (loading)
+            QCOMPARE(SampleWindow::reportListLoadError(e, QStringLiteral("LoadThings Load Error ")), emptied);
+        else
+            SampleWindow::reportRowClickError(e, QStringLiteral("LoadThings Click Error "));
+        QCOMPARE(program.dialogs().shown.size(), 1);
+        QCOMPARE(program.dialogs().shown[0].text, message);
+        QCOMPARE(int(program.dialogs().shown[0].icon), int(Dialogs::Critical));
+        QCOMPARE(program.dialogs().shown[0].title, QStringLiteral("Tallowby"));
+        program.dialogs().verifyDone();
+    }
+
+    void readOnlyPropertyErrorOfAClickIsPassedOver()
+    {
+        TestProgram program;
+        SampleWindow::reportRowClickError(AppError(383, QStringLiteral("read-only")), QString());
+        QCOMPARE(program.dialogs().shown.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestDataWindow)
+#include "tst_datawindow.moc"

@@ -1,0 +1,133 @@
+#include "TestProgram.h"
+#include "store/Connection.h"
+#include "store/DataStore.h"
+
+#include <QtTest>
+#include <csignal>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+KillText killRecord(int number)
+{
+    KillText t;
+    t[KillPos::KillID] = QStringLiteral("K-%1").arg(number);
+    t[KillPos::Hunter] = QStringLiteral("Ann Lee");
+    t[KillPos::Animal] = QStringLiteral("Whitetail Deer");
+    t[KillPos::Notes] = QString(200, QLatin1Char('n'));
+    return t;
+}
+
+// The child: writes kills as fast as it can and reports each success (by its
+// number) on the pipe, until it is killed.
+[[noreturn]] void writeKillsForever(int firstNumber, int reportFd)
+{
+    DataStore store;
+    for (int number = firstNumber;; ++number) {
+        KillText t = killRecord(number);
+        KillInts n{150, 8, 100, std::int16_t(1 + number % 3), 0};
+        QDate day(2025, 11, 1 + number % 28);
+        if (store.AddKill(t, n, day)) {
+            if (::write(reportFd, &number, sizeof number) != sizeof number)
+                ::_exit(3);
+        } else {
+            ::_exit(2);
+        }
+    }
+}
+
+} // namespace
+
+class tst_StoreDurability : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reportedWritesSurviveKill_data()
+    {
+        QTest::addColumn<int>("reportsBeforeKill");
+        QTest::addColumn<int>("extraMicroseconds");
+        QTest::newRow("killed right after a report") << 15 << 0;
+        QTest::newRow("killed a moment later") << 25 << 700;
+        QTest::newRow("killed later still") << 40 << 2300;
+    }
+
+    void reportedWritesSurviveKill()
+    {
+        QFETCH(int, reportsBeforeKill);
+        QFETCH(int, extraMicroseconds);
+        TestProgram program;
+        {
+            DataStore store;
+            HunterFields ann;
+            ann[HunterPos::HunterID] = QStringLiteral("H-1");
+            ann[HunterPos::FName] = QStringLiteral("Ann");
+            ann[HunterPos::LName] = QStringLiteral("Lee");
+            ann[HunterPos::Hunter] = QStringLiteral("Ann Lee");
+            QVERIFY(store.AddHunter(ann));
+        }
+        std::set<int> reported;
+        int firstNumber = 1;
+        for (int round = 0; round < 3; ++round) {
+            // No connection may cross the fork.
+            DataStore::closeShared();
+            int fds[2];
+            QCOMPARE(::pipe(fds), 0);
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                ::close(fds[0]);
+                writeKillsForever(firstNumber, fds[1]);
+            }
+            ::close(fds[1]);
+            int got = 0, number = 0;
+            while (got < reportsBeforeKill && ::read(fds[0], &number, sizeof number) == sizeof number) {
+                reported.insert(number);
+                ++got;
+            }
+            if (extraMicroseconds > 0)
+                ::usleep(useconds_t(extraMicroseconds));
+            ::kill(child, SIGKILL);
+            while (::read(fds[0], &number, sizeof number) == sizeof number)
+                reported.insert(number);
+            ::close(fds[0]);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the writer stopped on its own");
+            QCOMPARE(got, reportsBeforeKill);
+
+            // Reopen as the program would: the store's connection first.
+            DataStore::open();
+            {
+                store::Connection reader(program.databasePath(), TestProgram::password(),
+                                         store::Connection::Access::QueryOnly);
+                store::Statement check = reader.prepare("PRAGMA integrity_check;");
+                QVERIFY(check.step());
+                QCOMPARE(check.text(0), QStringLiteral("ok"));
+            }
+            DataStore store;
+            RowSetPtr kills = store.GetKills();
+            std::set<int> stored;
+            int qtySum = 0;
+            for (kills->moveFirst(); !kills->eof(); kills->moveNext()) {
+                stored.insert(kills->text("KillID").mid(2).toInt());
+                qtySum += kills->value("Qty").toInt();
+            }
+            for (int n : reported)
+                QVERIFY2(stored.count(n), qPrintable(QStringLiteral("reported kill K-%1 is lost").arg(n)));
+            // Kills to date and the counter agree with what is stored.
+            RowSetPtr hunters = store.GetHunters();
+            hunters->moveFirst();
+            QCOMPARE(hunters->value("Kills").toInt(), qtySum);
+            RowSetPtr counter = store.GetNewKillID();
+            counter->moveFirst();
+            QCOMPARE(counter->value("NewKillID").toInt(), *stored.rbegin());
+            firstNumber = *stored.rbegin() + 1;
+        }
+        QVERIFY(reported.size() >= std::size_t(3 * reportsBeforeKill));
+    }
+};
+
+QTEST_MAIN(tst_StoreDurability)
+#include "tst_storedurability.moc"
