@@ -266,8 +266,9 @@ std::vector<Report::Page> Report::paginate(QPaintDevice *device) const {
             y = h.height;
         }
     };
-    // Puts a band on the page, or on the next page when it does not fit whole;
-    // a band taller than a whole page starts on a fresh page and is cut there.
+    // Puts a band on the page, or on the next page when it does not fit whole.
+    // Only a band taller than a whole page is split: it starts on a fresh page
+    // and goes on over the next ones, so that nothing of it is lost.
     auto put = [&](const Band &band, int row) {
         if (band.height <= 0 && band.items.empty())
             return;
@@ -277,7 +278,17 @@ std::vector<Report::Page> Report::paginate(QPaintDevice *device) const {
             startPage();
         p.top = y;
         pages.back().push_back(p);
+        double shown = bottom - y;
         y += p.height;
+        while (shown < p.height - 0.01 && bottom > header.height) {
+            startPage();
+            Placed piece = p;
+            piece.top = y - shown;
+            piece.clipTop = y;
+            pages.back().push_back(piece);
+            shown += bottom - y;
+            y = piece.top + piece.height;
+        }
     };
 
     startPage();
@@ -301,10 +312,12 @@ void Report::paintBand(QPainter &painter, const Placed &placed, double sx, doubl
     };
     // Clipping costs a clip path per use in a PDF: clip only what would overflow.
     const double bandBottom = placed.top + placed.height;
-    const bool cut = bandBottom > clipBottom + 0.01;
+    const bool cut = bandBottom > clipBottom + 0.01 || placed.clipTop > placed.top;
     if (cut) {
+        const double from = std::max(placed.top, placed.clipTop);
         painter.save();
-        painter.setClipRect(QRectF(-1e6, placed.top * sy, 2e6, (clipBottom - placed.top) * sy), Qt::IntersectClip);
+        painter.setClipRect(QRectF(-1e6, from * sy, 2e6, (std::min(bandBottom, clipBottom) - from) * sy),
+                            Qt::IntersectClip);
     }
     for (std::size_t i = 0; i < band.items.size(); ++i) {
         const Item &item = band.items[i];

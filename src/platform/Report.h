@@ -140,6 +140,9 @@ public:
         double top;                 // twips from the top of the printable area
         double height;              // after growing
         std::vector<double> growth; // per item: how much it grew
+        // A band taller than a whole page goes on over the next pages: each
+        // piece shows only what lies below clipTop.
+        double clipTop = -1e300;
     };
     using Page = std::vector<Placed>;
     // A field of a row; Null (invalid) for a missing row or field.

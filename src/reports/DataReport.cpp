@@ -3,6 +3,10 @@
 #include "platform/ProgramFolder.h"
 #include "store/Connection.h"
 
+#include <QByteArray>
+#include <cstring>
+#include <sqlcipher/sqlite3.h>
+
 namespace reports {
 
 namespace {
@@ -49,15 +53,42 @@ report::TablePtr DataReport::run(Command command) {
         auto table = std::make_shared<report::Table>();
         const int columns = statement.columnCount();
         table->fields.reserve(columns);
-        for (int i = 0; i < columns; ++i)
+        sqlite3_stmt *raw = statement.handle();
+        // Text columns (not dates, which the statement turns into dates) are
+        // read here: a value equal to the one above it in the same column
+        // shares its text, as units, places and names repeat down a table.
+        std::vector<bool> plainText(static_cast<std::size_t>(columns), false);
+        std::vector<QByteArray> lastBytes(static_cast<std::size_t>(columns));
+        std::vector<QVariant> lastValue(static_cast<std::size_t>(columns));
+        for (int i = 0; i < columns; ++i) {
             table->fields.append(statement.columnName(i));
+            const char *declared = sqlite3_column_decltype(raw, i);
+            plainText[std::size_t(i)] = !declared || qstricmp(declared, "DATE") != 0;
+        }
+        table->rows.reserve(m_lastRowCount);
         while (statement.step()) {
             std::vector<QVariant> row;
             row.reserve(std::size_t(columns));
-            for (int i = 0; i < columns; ++i)
-                row.push_back(statement.value(i));
+            for (int i = 0; i < columns; ++i) {
+                const auto c = std::size_t(i);
+                if (plainText[c] && sqlite3_column_type(raw, i) == SQLITE_TEXT) {
+                    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, i));
+                    const int bytes = sqlite3_column_bytes(raw, i);
+                    if (lastValue[c].isValid() && lastBytes[c].size() == bytes &&
+                        std::memcmp(lastBytes[c].constData(), text, std::size_t(bytes)) == 0) {
+                        row.push_back(lastValue[c]);
+                        continue;
+                    }
+                    lastBytes[c] = QByteArray(text, bytes);
+                    lastValue[c] = QVariant(QString::fromUtf8(text, bytes));
+                    row.push_back(lastValue[c]);
+                } else {
+                    row.push_back(statement.value(i));
+                }
+            }
             table->rows.push_back(std::move(row));
         }
+        m_lastRowCount = table->rows.size();
         return table;
     } catch (...) {
         // A failed read may mean the file changed under us: open afresh next time.

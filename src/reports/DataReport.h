@@ -39,6 +39,7 @@ private:
 
     std::unique_ptr<store::Connection> m_connection;
     QString m_path;
+    std::size_t m_lastRowCount = 0;
 };
 
 // The one report data source of the run, made on first use.

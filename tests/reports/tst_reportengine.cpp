@@ -145,13 +145,22 @@ private slots:
         QVERIFY(moved[1][1].height > 6300);
     }
 
-    void bandTallerThanAPageStartsAFreshPage() {
+    // Only a band that cannot fit on any page is split, and none of it is lost.
+    void bandTallerThanAPageGoesOnOverTheNextPages() {
         report::Report r(layout(20000), notes({"a", "b"}));
         QPdfWriter w(QStringLiteral("/dev/null"));
         w.setResolution(1200);
         const auto pages = r.paginate(&w);
-        QCOMPARE(int(pages.size()), 2);
+        // Each 20000 band needs two pages of 12940: four pages, both bands starting on a fresh page.
+        QCOMPARE(int(pages.size()), 4);
         QCOMPARE(pages[0][1].top, 1000.0);
+        QCOMPARE(pages[0][1].row, 0);
+        QCOMPARE(pages[1][1].row, 0);
+        QCOMPARE(pages[1][1].clipTop, 1000.0);
+        QCOMPARE(pages[1][1].top, 1000.0 - 12940.0);
+        QCOMPARE(pages[2][1].row, 1);
+        QCOMPARE(pages[2][1].top, 1000.0);
+        QCOMPARE(pages[3][1].row, 1);
     }
 
     void noRowsGivesOnePage() {

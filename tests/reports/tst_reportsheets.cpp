@@ -139,6 +139,24 @@ private slots:
         QVERIFY(grown.top + grown.height <= body - sheet.layout().pageFooter.height);
     }
 
+    // A note of many short lines makes the datasheet taller than a page: it goes
+    // on over the next page rather than losing its end.
+    void noteTallerThanAPageIsNotLost() {
+        QStringList lines;
+        for (int i = 1; i <= 60; ++i)
+            lines << QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0'));
+        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), lines.join(QLatin1Char('\n'))});
+        addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QString()});
+        const QStringList pages = pdfPages(savePdf(reports::ReportKind::Hunters, QStringLiteral("tall.pdf")));
+        QCOMPARE(pages.size(), 3);
+        const QString anna = pages[0] + pages[1];
+        for (const QString &line : lines)
+            QVERIFY2(anna.contains(QRegularExpression(QStringLiteral("\\b") + line + QStringLiteral("\\b"))),
+                     qPrintable(line));
+        QVERIFY(pages[2].contains(QStringLiteral("Boris")));
+        QVERIFY(!pages[2].contains(QStringLiteral("L60")));
+    }
+
     void showingAgainReadsTheTableAfresh() {
         addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
         ReportPreview *first = reports::showReport(reports::ReportKind::Hunters);
