@@ -32,35 +32,30 @@ namespace {
 // the lowest free slot, as a player assigns them, so the indices match.
 class WmfWriter {
 public:
-    WmfWriter(int width, int height, int unitsPerInch) : m_w(width), m_h(height), m_inch(unitsPerInch)
-    {
-        record(0x0103, {8});               // anisotropic mapping
-        record(0x020B, {0, 0});            // window origin (y, x)
+    WmfWriter(int width, int height, int unitsPerInch) : m_w(width), m_h(height), m_inch(unitsPerInch) {
+        record(0x0103, {8});              // anisotropic mapping
+        record(0x020B, {0, 0});           // window origin (y, x)
         record(0x020C, {s(m_h), s(m_w)}); // window extent (y, x)
-        record(0x0102, {1});               // transparent text background
-        record(0x0106, {2});               // winding fill
+        record(0x0102, {1});              // transparent text background
+        record(0x0106, {2});              // winding fill
     }
 
-    void pen(quint32 rgb, int width, int style = 0)
-    {
+    void pen(quint32 rgb, int width, int style = 0) {
         const int slot = create(0x02FA, {quint16(style), quint16(width), 0, lo(rgb), hi(rgb)});
         select(slot, m_pen);
     }
     void noPen() { pen(0, 0, 5); }
-    void brush(quint32 rgb)
-    {
+    void brush(quint32 rgb) {
         const int slot = create(0x02FC, {0, lo(rgb), hi(rgb), 0});
         select(slot, m_brush);
     }
-    void noBrush()
-    {
+    void noBrush() {
         const int slot = create(0x02FC, {1, 0, 0, 0});
         select(slot, m_brush);
     }
-    void font(int height, int weight, const QByteArray &face, int escapement = 0)
-    {
-        std::vector<quint16> w = {quint16(qint16(-height)), 0, quint16(escapement), quint16(escapement),
-                                  quint16(weight), 0, 0, 0, 0};
+    void font(int height, int weight, const QByteArray &face, int escapement = 0) {
+        std::vector<quint16> w = {
+            quint16(qint16(-height)), 0, quint16(escapement), quint16(escapement), quint16(weight), 0, 0, 0, 0};
         QByteArray name = face.left(31);
         name.append('\0');
         if (name.size() % 2)
@@ -73,11 +68,12 @@ public:
 
     void rect(int l, int t, int r, int b) { record(0x041B, {s(b), s(r), s(t), s(l)}); }
     void ellipse(int l, int t, int r, int b) { record(0x0418, {s(b), s(r), s(t), s(l)}); }
-    void roundRect(int l, int t, int r, int b, int cw, int ch) { record(0x061C, {s(ch), s(cw), s(b), s(r), s(t), s(l)}); }
+    void roundRect(int l, int t, int r, int b, int cw, int ch) {
+        record(0x061C, {s(ch), s(cw), s(b), s(r), s(t), s(l)});
+    }
     void polygon(const QVector<QPoint> &pts) { points(0x0324, pts); }
     void polyline(const QVector<QPoint> &pts) { points(0x0325, pts); }
-    void polyPolygon(const QVector<QVector<QPoint>> &polys)
-    {
+    void polyPolygon(const QVector<QVector<QPoint>> &polys) {
         std::vector<quint16> w = {quint16(polys.size())};
         for (const auto &p : polys)
             w.push_back(quint16(p.size()));
@@ -88,8 +84,7 @@ public:
             }
         record(0x0538, w);
     }
-    void text(int x, int y, const QByteArray &str)
-    {
+    void text(int x, int y, const QByteArray &str) {
         QByteArray padded = str;
         if (padded.size() % 2)
             padded.append('\0');
@@ -99,12 +94,14 @@ public:
         record(0x0521, w, raw);
     }
 
-    QByteArray finish()
-    {
+    QByteArray finish() {
         record(0x0000, {});
         QByteArray out;
         auto put16 = [&out](quint16 v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
-        auto put32 = [&](quint32 v) { put16(quint16(v & 0xFFFF)); put16(quint16(v >> 16)); };
+        auto put32 = [&](quint32 v) {
+            put16(quint16(v & 0xFFFF));
+            put16(quint16(v >> 16));
+        };
         put32(0x9AC6CDD7);
         put16(0);
         put16(0);
@@ -133,8 +130,7 @@ private:
     static quint16 lo(quint32 rgb) { return quint16(((rgb >> 16) & 0xFF) | (rgb & 0xFF00)); }
     static quint16 hi(quint32 rgb) { return quint16(rgb & 0xFF); }
 
-    void points(quint16 fn, const QVector<QPoint> &pts)
-    {
+    void points(quint16 fn, const QVector<QPoint> &pts) {
         std::vector<quint16> w = {quint16(pts.size())};
         for (const QPoint &p : pts) {
             w.push_back(s(p.x()));
@@ -143,8 +139,7 @@ private:
         record(fn, w);
     }
 
-    void record(quint16 fn, const std::vector<quint16> &words, const QByteArray &raw = {})
-    {
+    void record(quint16 fn, const std::vector<quint16> &words, const QByteArray &raw = {}) {
         const quint32 size = quint32(3 + words.size() + raw.size() / 2);
         m_maxRecord = std::max(m_maxRecord, size);
         auto put16 = [this](quint16 v) { m_body.append(char(v & 0xFF)).append(char(v >> 8)); };
@@ -156,8 +151,7 @@ private:
         m_body.append(raw);
     }
 
-    int create(quint16 fn, const std::vector<quint16> &words, const QByteArray &raw = {})
-    {
+    int create(quint16 fn, const std::vector<quint16> &words, const QByteArray &raw = {}) {
         record(fn, words, raw);
         for (size_t i = 0; i < m_slots.size(); ++i) {
             if (!m_slots[i]) {
@@ -170,8 +164,7 @@ private:
     }
 
     // Selects the new object, then frees the one it replaced.
-    void select(int slot, int &current)
-    {
+    void select(int slot, int &current) {
         record(0x012D, {quint16(slot)});
         if (current >= 0) {
             record(0x01F0, {quint16(current)});
@@ -187,20 +180,18 @@ private:
     int m_pen = -1, m_brush = -1, m_font = -1;
 };
 
-constexpr quint32 rgb(int r, int g, int b) { return quint32(r) << 16 | quint32(g) << 8 | quint32(b); }
+constexpr quint32 rgb(int r, int g, int b) {
+    return quint32(r) << 16 | quint32(g) << 8 | quint32(b);
+}
 
-quint32 mix(quint32 a, quint32 b, double t)
-{
-    auto ch = [&](int shift) {
-        return int(std::lround(((a >> shift) & 0xFF) * (1 - t) + ((b >> shift) & 0xFF) * t));
-    };
+quint32 mix(quint32 a, quint32 b, double t) {
+    auto ch = [&](int shift) { return int(std::lround(((a >> shift) & 0xFF) * (1 - t) + ((b >> shift) & 0xFF) * t)); };
     return rgb(ch(16), ch(8), ch(0));
 }
 
 // A ridge line from a sum of gentle waves, closed down to the bottom edge.
 QVector<QPoint> ridge(int width, int bottom, double base, const std::vector<std::array<double, 3>> &waves,
-                      int step = 20)
-{
+                      int step = 20) {
     QVector<QPoint> pts;
     for (int x = 0; x <= width; x += step) {
         double y = base;
@@ -213,8 +204,7 @@ QVector<QPoint> ridge(int width, int bottom, double base, const std::vector<std:
     return pts;
 }
 
-double ridgeAt(double x, double base, const std::vector<std::array<double, 3>> &waves)
-{
+double ridgeAt(double x, double base, const std::vector<std::array<double, 3>> &waves) {
     double y = base;
     for (const auto &w : waves)
         y += w[0] * std::sin(x / w[1] + w[2]);
@@ -222,8 +212,7 @@ double ridgeAt(double x, double base, const std::vector<std::array<double, 3>> &
 }
 
 // A fir of three tiers standing on (x, foot).
-QVector<QPoint> fir(int x, int foot, int height, int width)
-{
+QVector<QPoint> fir(int x, int foot, int height, int width) {
     const int tier = height / 3;
     QVector<QPoint> p;
     p << QPoint(x, foot - height);
@@ -240,8 +229,7 @@ QVector<QPoint> fir(int x, int foot, int height, int width)
 // Simple repeatable noise so the drawings come out the same every run.
 struct Rand {
     quint32 v;
-    double next()
-    {
+    double next() {
         v = v * 1664525u + 1013904223u;
         return (v >> 8) / double(1 << 24);
     }
@@ -249,9 +237,7 @@ struct Rand {
 
 // A sky of horizontal bands from the top down to bottom, each band a little
 // taller than its place so that no seam shows between them when scaled.
-template <typename Colour>
-void sky(WmfWriter &w, int width, int bottom, int bands, Colour colourAt)
-{
+template <typename Colour> void sky(WmfWriter &w, int width, int bottom, int bands, Colour colourAt) {
     for (int i = 0; i < bands; ++i) {
         w.brush(colourAt(i / double(bands - 1)));
         w.rect(0, i * bottom / bands, width, (i + 1) * bottom / bands + 8);
@@ -259,10 +245,9 @@ void sky(WmfWriter &w, int width, int bottom, int bands, Colour colourAt)
 }
 
 // The main window's background: a quiet, light valley at midday.
-QByteArray background()
-{
+QByteArray background() {
     const int W = 1600, H = 1000;
-    WmfWriter w(W, H, 160);
+    WmfWriter w(W, H, 80);
     w.noPen();
 
     // Sky in soft bands, darker at the top.
@@ -274,8 +259,8 @@ QByteArray background()
     w.ellipse(1195, 155, 1305, 265);
     // A few clouds.
     w.brush(rgb(252, 253, 253));
-    for (const auto &c : {std::array<int, 3>{260, 150, 60}, std::array<int, 3>{700, 90, 45},
-                          std::array<int, 3>{980, 210, 38}}) {
+    for (const auto &c :
+         {std::array<int, 3>{260, 150, 60}, std::array<int, 3>{700, 90, 45}, std::array<int, 3>{980, 210, 38}}) {
         const int x = c[0], y = c[1], r = c[2];
         w.ellipse(x - 2 * r, y - r / 2, x, y + r / 2);
         w.ellipse(x - r, y - r, x + r, y + r / 2);
@@ -327,22 +312,19 @@ QByteArray background()
 }
 
 // A stag standing in profile, facing left, in a unit square of 100.
-QVector<QPoint> stag(int ox, int oy, double k)
-{
-    static const int pts[][2] = {
-        {0, 24},  {1, 20},  {8, 15},  {12, 10}, {12, 4},  {17, 10}, {19, 13}, {30, 31}, {38, 36},
-        {60, 38}, {82, 36}, {92, 39}, {97, 44}, {93, 46}, {93, 56}, {90, 66}, {92, 98}, {87, 100},
-        {85, 70}, {81, 62}, {79, 97}, {74, 99}, {75, 66}, {71, 58}, {50, 60}, {36, 58}, {34, 70},
-        {33, 98}, {28, 100}, {29, 70}, {27, 63}, {25, 97}, {20, 99}, {22, 64}, {21, 50}, {17, 38},
-        {10, 28}, {4, 27}};
+QVector<QPoint> stag(int ox, int oy, double k) {
+    static const int pts[][2] = {{0, 24},  {1, 20},   {8, 15},  {12, 10}, {12, 4},   {17, 10}, {19, 13}, {30, 31},
+                                 {38, 36}, {60, 38},  {82, 36}, {92, 39}, {97, 44},  {93, 46}, {93, 56}, {90, 66},
+                                 {92, 98}, {87, 100}, {85, 70}, {81, 62}, {79, 97},  {74, 99}, {75, 66}, {71, 58},
+                                 {50, 60}, {36, 58},  {34, 70}, {33, 98}, {28, 100}, {29, 70}, {27, 63}, {25, 97},
+                                 {20, 99}, {22, 64},  {21, 50}, {17, 38}, {10, 28},  {4, 27}};
     QVector<QPoint> out;
     for (const auto &p : pts)
         out.append(QPoint(ox + int(std::lround(p[0] * k)), oy + int(std::lround(p[1] * k))));
     return out;
 }
 
-QVector<QVector<QPoint>> antlers(int ox, int oy, double k)
-{
+QVector<QVector<QPoint>> antlers(int ox, int oy, double k) {
     auto at = [&](double x, double y) { return QPoint(ox + int(std::lround(x * k)), oy + int(std::lround(y * k))); };
     QVector<QVector<QPoint>> lines;
     for (double shift : {0.0, -5.0}) {
@@ -356,8 +338,7 @@ QVector<QVector<QPoint>> antlers(int ox, int oy, double k)
 }
 
 // The splash picture: a stag on a ridge against an evening sky.
-QByteArray splash()
-{
+QByteArray splash() {
     const int W = 1000, H = 1200;
     WmfWriter w(W, H, 400);
     w.noPen();
@@ -411,8 +392,7 @@ QByteArray splash()
 }
 
 // The window icon: a lit tallow candle on a forest-green disc.
-QImage iconImage(int size)
-{
+QImage iconImage(int size) {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -450,11 +430,13 @@ QImage iconImage(int size)
 }
 
 // An ICO file of 32-bit images with alpha and the 1-bit mask after them.
-QByteArray icoFile(const QList<QImage> &images)
-{
+QByteArray icoFile(const QList<QImage> &images) {
     QByteArray dir, data;
     auto put16 = [](QByteArray &b, quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
-    auto put32 = [&](QByteArray &b, quint32 v) { put16(b, quint16(v & 0xFFFF)); put16(b, quint16(v >> 16)); };
+    auto put32 = [&](QByteArray &b, quint32 v) {
+        put16(b, quint16(v & 0xFFFF));
+        put16(b, quint16(v >> 16));
+    };
     put16(dir, 0);
     put16(dir, 1);
     put16(dir, quint16(images.size()));
@@ -496,8 +478,7 @@ QByteArray icoFile(const QList<QImage> &images)
     return dir + data;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
+bool writeFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -508,8 +489,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -521,20 +501,23 @@ int main(int argc, char **argv)
     QDir().mkpath(images);
     const QByteArray bg = background(), sp = splash();
     const QByteArray ico = icoFile({iconImage(16), iconImage(32), iconImage(48)});
-    if (!writeFile(images + QStringLiteral("/gb-006.wmf"), bg) || !writeFile(images + QStringLiteral("/hunter-1.wmf"), sp)
-        || !writeFile(images + QStringLiteral("/corvale.ico"), ico))
+    if (!writeFile(images + QStringLiteral("/gb-006.wmf"), bg) ||
+        !writeFile(images + QStringLiteral("/hunter-1.wmf"), sp) ||
+        !writeFile(images + QStringLiteral("/corvale.ico"), ico))
         return 1;
 
     if (argc >= 3) {
         const QString preview = QString::fromLocal8Bit(argv[2]);
         QDir().mkpath(preview);
-        for (const auto &[name, bytes] : {std::pair{QStringLiteral("gb-006"), bg}, std::pair{QStringLiteral("hunter-1"), sp}}) {
+        for (const auto &[name, bytes] :
+             {std::pair{QStringLiteral("gb-006"), bg}, std::pair{QStringLiteral("hunter-1"), sp}}) {
             const WmfImage pic = WmfImage::fromData(bytes);
             if (pic.isNull()) {
                 std::fprintf(stderr, "%s does not read back\n", qPrintable(name));
                 return 1;
             }
-            pic.toImage(pic.defaultSize() * 2, Qt::white).save(preview + QLatin1Char('/') + name + QStringLiteral(".png"));
+            pic.toImage(pic.defaultSize() * 2, Qt::white)
+                .save(preview + QLatin1Char('/') + name + QStringLiteral(".png"));
         }
         QImage sheet(120, 60, QImage::Format_ARGB32);
         sheet.fill(QColor(230, 230, 230));

@@ -43,6 +43,7 @@ QString trimSpaces(const QString &s)
         --e;
     return s.mid(b, e - b);
 }
+
 // Lets the interface handle its events as they come, returning after some
 // arrived or after `msecs`, without keeping the processor busy.
 void waitForEvents(int msecs)
@@ -56,6 +57,7 @@ void waitForEvents(int msecs)
     wake.start(msecs);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
+
 bool isPartOfOtherControl(const QWidget *w)
 {
     const QWidget *parent = w->parentWidget();

@@ -95,6 +95,7 @@ void reportMissingDatabase()
 // message instead of failing in every window later.
 void openDatabase()
 {
+    Pointer::hourglass(); // deriving the key takes a moment
     if (ProgramFolder::databasePassword().isEmpty())
         throw AppError(ErrorNumber::ObjectMissing,
                        QStringLiteral("The database password is not set: tallowby.conf in the program folder needs "

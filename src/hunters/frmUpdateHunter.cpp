@@ -118,12 +118,16 @@ void frmUpdateHunter::LoadHunters()
             app::SharedRowSet = store().GetHunters();
             RowSet &rows = *app::SharedRowSet;
             rows.moveFirst();
+            const int idColumn = fieldColumn(rows, QStringLiteral("HunterID"));
+            std::array<int, std::size(listedFields)> columns{};
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                columns[i] = fieldColumn(rows, QString::fromLatin1(listedFields[i]));
             while (!rows.eof()) {
-                const QString id = fieldText(rows, QStringLiteral("HunterID"));
+                const QString id = fieldText(rows, idColumn);
                 QStringList cells;
-                cells.reserve(int(std::size(listedFields)));
-                for (const char *field : listedFields)
-                    cells.append(fieldText(rows, QString::fromLatin1(field)));
+                cells.reserve(int(columns.size()));
+                for (int column : columns)
+                    cells.append(fieldText(rows, column));
                 lvHunters->addRow(id, id, cells);
                 rows.moveNext();
             }

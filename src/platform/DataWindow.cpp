@@ -72,6 +72,22 @@ QString DataWindow::fieldText(const RowSet &rows, const QString &field)
     }
 }
 
+QString DataWindow::fieldText(const RowSet &rows, int column)
+{
+    const QVariant v = rows.value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+int DataWindow::fieldColumn(const RowSet &rows, const QString &field)
+{
+    const int column = int(rows.fieldNames().indexOf(field));
+    if (column < 0)
+        throw AppError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                            "name or ordinal: %1")
+                                 .arg(field));
+    return column;
+}
+
 void DataWindow::applyLook(const QString &ownTitle)
 {
     QPalette pal = palette();

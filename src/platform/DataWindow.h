@@ -45,6 +45,9 @@ public:
     static QString errorText(const QString &prefix, const AppError &e, const QString &separator);
     // A field of the current row as text; Null gives an empty cell (error 94 passed over).
     static QString fieldText(const RowSet &rows, const QString &field);
+    static QString fieldText(const RowSet &rows, int column);
+    // Where a field stands in the row set; error 3265 when the set lacks it.
+    static int fieldColumn(const RowSet &rows, const QString &field);
 
 protected:
     // Background, caption (own title, program title, version) and icon.

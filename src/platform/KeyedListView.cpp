@@ -26,6 +26,22 @@ KeyedListView::KeyedListView(QWidget *parent)
     header()->setSectionsMovable(false);
     header()->setMinimumSectionSize(1);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Rows removed by any route (clear(), deleting an item) give their keys back.
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_keys.clear(); });
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (parent.isValid())
+                    return;
+                for (int r = first; r <= last; ++r)
+                    m_keys.remove(keyOf(topLevelItem(r)));
+            });
+}
+
+KeyedListView::~KeyedListView()
+{
+    // The base class empties the model after this part is gone: stop listening first.
+    disconnect(model(), nullptr, this, nullptr);
+    qDeleteAll(m_pending);
 }
 
 int KeyedListView::twipsToPixels(int twips, const QWidget *on)

@@ -19,6 +19,7 @@ public:
     };
 
     explicit KeyedListView(QWidget *parent = nullptr);
+    ~KeyedListView() override;
 
     // 1440 twips to the inch: 96 px at 100 %.
     static int twipsToPixels(int twips, const QWidget *on = nullptr);

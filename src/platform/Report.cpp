@@ -15,8 +15,7 @@
 
 namespace report {
 
-QFont FontSpec::toFont() const
-{
+QFont FontSpec::toFont() const {
     QFont f(family);
     f.setPointSizeF(pointSize);
     f.setBold(bold);
@@ -25,8 +24,7 @@ QFont FontSpec::toFont() const
 }
 
 Item Item::label(const QString &text, int left, int top, int width, int height, Qt::Alignment alignment,
-                 std::optional<FontSpec> font)
-{
+                 std::optional<FontSpec> font) {
     Item i;
     i.kind = ItemKind::Label;
     i.text = text;
@@ -40,8 +38,7 @@ Item Item::label(const QString &text, int left, int top, int width, int height, 
 }
 
 Item Item::field(const QString &name, int left, int top, int width, int height, Qt::Alignment alignment,
-                 const QString &format)
-{
+                 const QString &format) {
     Item i;
     i.kind = ItemKind::Field;
     i.text = name;
@@ -54,8 +51,7 @@ Item Item::field(const QString &name, int left, int top, int width, int height, 
     return i;
 }
 
-Item Item::hline(int left, int top, int length)
-{
+Item Item::hline(int left, int top, int length) {
     Item i;
     i.kind = ItemKind::Line;
     i.left = left;
@@ -65,8 +61,7 @@ Item Item::hline(int left, int top, int length)
     return i;
 }
 
-QString formatNumber(double value, const QString &format)
-{
+QString formatNumber(double value, const QString &format) {
     const QLocale locale;
     const qsizetype point = format.indexOf(QLatin1Char('.'));
     int decimals = 0;
@@ -86,8 +81,7 @@ QString formatNumber(double value, const QString &format)
     return s;
 }
 
-QString formatValue(const QVariant &value, const QString &format)
-{
+QString formatValue(const QVariant &value, const QString &format) {
     if (!value.isValid() || value.isNull())
         return QString();
     switch (value.typeId()) {
@@ -124,12 +118,11 @@ QString formatValue(const QVariant &value, const QString &format)
     return value.toString();
 }
 
-QPageLayout pageLayoutFor(const Settings &settings)
-{
+QPageLayout pageLayoutFor(const Settings &settings) {
     QPageSize size = settings.pageSize;
     if (!size.isValid())
-        size = QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
-                                                                                     : QPageSize::A4);
+        size =
+            QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
     const QMarginsF m = settings.margins / TwipsPerPoint;
     QPageLayout layout(size, settings.orientation, QMarginsF(), QPageLayout::Point);
     layout.setMode(QPageLayout::StandardMode);
@@ -137,8 +130,7 @@ QPageLayout pageLayoutFor(const Settings &settings)
     return layout;
 }
 
-void checkSettings(const Settings &settings)
-{
+void checkSettings(const Settings &settings) {
     const QPageLayout layout = pageLayoutFor(settings);
     const QRectF paper = layout.fullRect(QPageLayout::Point);
     const QMarginsF m = settings.margins;
@@ -151,28 +143,28 @@ void checkSettings(const Settings &settings)
 }
 
 Report::Report(Layout layout, TablePtr rows)
-    : m_layout(std::move(layout))
-    , m_rows(rows ? std::move(rows) : std::make_shared<const Table>())
-{
+    : m_layout(std::move(layout)), m_rows(rows ? std::move(rows) : std::make_shared<const Table>()) {}
+
+Report::Report(const Report &other) : m_layout(other.m_layout), m_rows(other.m_rows) {}
+
+void Report::setRows(TablePtr rows) {
+    m_rows = rows ? std::move(rows) : std::make_shared<const Table>();
 }
 
-void Report::setRows(TablePtr rows) { m_rows = rows ? std::move(rows) : std::make_shared<const Table>(); }
-
-QFont Report::fontFor(const Item &item) const
-{
-    return (item.font ? *item.font : m_layout.settings.baseFont).toFont();
+const QFont &Report::fontFor(const Item &item) const {
+    auto it = m_fonts.find(&item);
+    if (it == m_fonts.end())
+        it = m_fonts.emplace(&item, (item.font ? *item.font : m_layout.settings.baseFont).toFont()).first;
+    return it->second;
 }
 
-double Report::bodyHeight() const
-{
+double Report::bodyHeight() const {
     return pageLayout().paintRect(QPageLayout::Point).height() * TwipsPerPoint;
 }
 
-QString Report::expand(const QString &text, int page, int pages) const
-{
+QString Report::expand(const QString &text, int page, int pages) const {
     if (!text.contains(QLatin1Char('%')))
         return text;
-    const QDate today = Clock::today();
     QString out;
     out.reserve(text.size() + 32);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -184,9 +176,9 @@ QString Report::expand(const QString &text, int page, int pages) const
             if (k == QLatin1Char('i'))
                 with = m_layout.settings.title;
             else if (k == QLatin1Char('D'))
-                with = QLocale().toString(today, QLocale::LongFormat);
+                with = dateText(QLocale::LongFormat);
             else if (k == QLatin1Char('d'))
-                with = QLocale().toString(today, QLocale::ShortFormat);
+                with = dateText(QLocale::ShortFormat);
             else if (k == QLatin1Char('p'))
                 with = QString::number(page);
             else if (k == QLatin1Char('P'))
@@ -206,8 +198,17 @@ QString Report::expand(const QString &text, int page, int pages) const
     return out;
 }
 
-Report::Placed Report::place(const Band &band, int row, QPaintDevice *device) const
-{
+QString Report::dateText(QLocale::FormatType format) const {
+    // Worked out once per printing; the clock and locale are read when it starts.
+    if (m_dates.empty() || m_datesFor != Clock::today()) {
+        m_datesFor = Clock::today();
+        m_dates = {QLocale().toString(m_datesFor, QLocale::LongFormat),
+                   QLocale().toString(m_datesFor, QLocale::ShortFormat)};
+    }
+    return m_dates[format == QLocale::LongFormat ? 0 : 1];
+}
+
+Report::Placed Report::place(const Band &band, int row, QPaintDevice *device) const {
     Placed p{&band, row, 0.0, double(band.height), std::vector<double>(band.items.size(), 0.0)};
     if (row < 0)
         return p;
@@ -239,8 +240,7 @@ Report::Placed Report::place(const Band &band, int row, QPaintDevice *device) co
     return p;
 }
 
-QVariant Report::valueAt(int row, const QString &field) const
-{
+QVariant Report::valueAt(int row, const QString &field) const {
     const int column = m_rows->column(field);
     if (row < 0 || row >= int(m_rows->rows.size()) || column < 0)
         return QVariant();
@@ -248,8 +248,7 @@ QVariant Report::valueAt(int row, const QString &field) const
     return column < int(values.size()) ? values[std::size_t(column)] : QVariant();
 }
 
-std::vector<Report::Page> Report::paginate(QPaintDevice *device) const
-{
+std::vector<Report::Page> Report::paginate(QPaintDevice *device) const {
     const double body = bodyHeight();
     const Band &header = m_layout.pageHeader;
     const Band &footer = m_layout.pageFooter;
@@ -290,8 +289,7 @@ std::vector<Report::Page> Report::paginate(QPaintDevice *device) const
 }
 
 void Report::paintBand(QPainter &painter, const Placed &placed, double sx, double sy, int page, int pages,
-                       double clipBottom) const
-{
+                       double clipBottom) const {
     const Band &band = *placed.band;
     // How far an item moves down: the growth of every growing box above it.
     auto shiftFor = [&](const Item &item) {
@@ -301,17 +299,19 @@ void Report::paintBand(QPainter &painter, const Placed &placed, double sx, doubl
                 shift += placed.growth[j];
         return shift;
     };
-    painter.save();
-    painter.setClipRect(QRectF(-1e6, placed.top * sy, 2e6, (std::min(clipBottom, placed.top + placed.height) -
-                                                             placed.top) * sy + 1),
-                        Qt::IntersectClip);
+    // Clipping costs a clip path per use in a PDF: clip only what would overflow.
+    const double bandBottom = placed.top + placed.height;
+    const bool cut = bandBottom > clipBottom + 0.01;
+    if (cut) {
+        painter.save();
+        painter.setClipRect(QRectF(-1e6, placed.top * sy, 2e6, (clipBottom - placed.top) * sy), Qt::IntersectClip);
+    }
     for (std::size_t i = 0; i < band.items.size(); ++i) {
         const Item &item = band.items[i];
         const double top = placed.top + item.top + shiftFor(item);
         if (item.kind == ItemKind::Line) {
-            QPen pen(Qt::black);
-            pen.setWidthF(15 * sx); // about one screen pixel
-            painter.setPen(pen);
+            if (painter.pen() != m_linePen)
+                painter.setPen(m_linePen);
             painter.drawLine(QPointF(item.left * sx, top * sy),
                              QPointF((item.left + item.width) * sx, (top + item.height) * sy));
             continue;
@@ -324,33 +324,41 @@ void Report::paintBand(QPainter &painter, const Placed &placed, double sx, doubl
         if (text.isEmpty())
             continue;
         const QRectF rect(item.left * sx, top * sy, item.width * sx, (item.height + placed.growth[i]) * sy);
-        painter.setFont(fontFor(item));
-        painter.setPen(Qt::black);
+        const QFont &font = fontFor(item);
+        if (painter.font() != font)
+            painter.setFont(font);
+        // Text takes only the pen's colour: the line pen serves, sparing pen changes.
+        if (painter.pen() != m_linePen)
+            painter.setPen(m_linePen);
         const int flags = int(item.alignment) | Qt::AlignTop | (item.canGrow ? Qt::TextWordWrap : Qt::TextSingleLine);
-        painter.save();
-        painter.setClipRect(rect, Qt::IntersectClip);
+        // drawText clips to the box by itself, and only when the text overflows it.
         painter.drawText(rect, flags, text);
-        painter.restore();
     }
-    painter.restore();
+    if (cut)
+        painter.restore();
 }
 
-int Report::print(QPagedPaintDevice *device) const
-{
+int Report::print(QPagedPaintDevice *device) const {
     if (!device)
         throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
     const QPageLayout wanted = pageLayout();
     if (!(device->pageLayout().isEquivalentTo(wanted)))
         device->setPageLayout(wanted);
+    m_dates.clear();
+    // Laid out before painting starts, so the page list is settled before the
+    // device's own buffers come and go page by page.
+    const std::vector<Page> pages = paginate(device);
+    const int count = int(pages.size());
+    const Band &footer = m_layout.pageFooter;
+    Placed footerPlaced = place(footer, -1, device);
     QPainter painter;
     if (!painter.begin(device))
         throw AppError(482, QStringLiteral("Printer error"));
     const double sx = device->logicalDpiX() / TwipsPerInch;
     const double sy = device->logicalDpiY() / TwipsPerInch;
+    m_linePen = QPen(Qt::black);
+    m_linePen.setWidthF(15 * sx); // about one screen pixel
     const double body = bodyHeight();
-    const std::vector<Page> pages = paginate(device);
-    const int count = int(pages.size());
-    const Band &footer = m_layout.pageFooter;
     for (int n = 0; n < count; ++n) {
         if (n > 0 && !device->newPage()) {
             painter.end();
@@ -360,17 +368,15 @@ int Report::print(QPagedPaintDevice *device) const
         for (const Placed &placed : pages[std::size_t(n)])
             paintBand(painter, placed, sx, sy, n + 1, count, footerTop);
         if (footer.height > 0 || !footer.items.empty()) {
-            Placed f = place(footer, -1, device);
-            f.top = footerTop;
-            paintBand(painter, f, sx, sy, n + 1, count, body);
+            footerPlaced.top = footerTop;
+            paintBand(painter, footerPlaced, sx, sy, n + 1, count, body);
         }
     }
     painter.end();
     return count;
 }
 
-void Report::writePdf(const QString &path) const
-{
+void Report::writePdf(const QString &path) const {
     {
         // QPdfWriter only says that painting failed; find out why first.
         QFile file(path);
@@ -386,8 +392,7 @@ void Report::writePdf(const QString &path) const
     print(&writer);
 }
 
-int Report::pageCount() const
-{
+int Report::pageCount() const {
     QPdfWriter writer(QStringLiteral("/dev/null"));
     writer.setResolution(1200);
     writer.setPageLayout(pageLayout());

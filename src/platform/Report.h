@@ -7,14 +7,17 @@
 
 #include <QDate>
 #include <QFont>
+#include <QLocale>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPen>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -110,6 +113,8 @@ void checkSettings(const Settings &settings);
 class Report {
 public:
     Report(Layout layout, TablePtr rows);
+    Report(const Report &other);
+    Report &operator=(const Report &) = delete;
 
     const Layout &layout() const { return m_layout; }
     const Table &rows() const { return *m_rows; }
@@ -131,9 +136,9 @@ public:
 
     struct Placed {
         const Band *band;
-        int row;           // -1 for bands without a row
-        double top;        // twips from the top of the printable area
-        double height;     // after growing
+        int row;                    // -1 for bands without a row
+        double top;                 // twips from the top of the printable area
+        double height;              // after growing
         std::vector<double> growth; // per item: how much it grew
     };
     using Page = std::vector<Placed>;
@@ -147,11 +152,17 @@ private:
     Placed place(const Band &band, int row, QPaintDevice *device) const;
     void paintBand(QPainter &painter, const Placed &placed, double scaleX, double scaleY, int page, int pages,
                    double clipBottom) const;
-    QFont fontFor(const Item &item) const;
+    const QFont &fontFor(const Item &item) const;
+    QString dateText(QLocale::FormatType format) const;
     double bodyHeight() const;
 
     Layout m_layout;
     TablePtr m_rows;
+    // Painting state, kept between items to spare the device needless changes.
+    mutable std::unordered_map<const Item *, QFont> m_fonts;
+    mutable std::vector<QString> m_dates;
+    mutable QDate m_datesFor;
+    mutable QPen m_linePen;
 };
 
 } // namespace report

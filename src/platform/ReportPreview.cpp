@@ -21,33 +21,34 @@
 #include <QVBoxLayout>
 
 namespace {
-std::function<void(ReportPreview::Stage)> &faultHook()
-{
+std::function<void(ReportPreview::Stage)> &faultHook() {
     static std::function<void(ReportPreview::Stage)> hook;
     return hook;
 }
 
 // Twips to screen pixels: 1440 twips are an inch, 96 pixels at 100 %.
-int px(int twips) { return (twips * 96 + 720) / 1440; }
+int px(int twips) {
+    return (twips * 96 + 720) / 1440;
+}
 
 struct ZoomChoice {
     const char *text;
     double factor; // 0: fit width, -1: whole page
 };
-const ZoomChoice zoomChoices[] = {{"Fit Width", 0},   {"Whole Page", -1}, {"50%", 0.5}, {"75%", 0.75},
-                                  {"100%", 1.0},     {"125%", 1.25},     {"150%", 1.5}, {"200%", 2.0}};
+const ZoomChoice zoomChoices[] = {{"Fit Width", 0}, {"Whole Page", -1}, {"50%", 0.5},  {"75%", 0.75},
+                                  {"100%", 1.0},    {"125%", 1.25},     {"150%", 1.5}, {"200%", 2.0}};
 } // namespace
 
-void ReportPreview::setFaultHook(std::function<void(Stage)> hook) { faultHook() = std::move(hook); }
+void ReportPreview::setFaultHook(std::function<void(Stage)> hook) {
+    faultHook() = std::move(hook);
+}
 
-void ReportPreview::checkFault(Stage stage)
-{
+void ReportPreview::checkFault(Stage stage) {
     if (faultHook())
         faultHook()(stage);
 }
 
-bool PrinterErrors::show(const AppError &error)
-{
+bool PrinterErrors::show(const AppError &error) {
     if (error.number == 482) {
         Dialogs::show(QStringLiteral("Make sure your printer is ON and has paper! "), Dialogs::Ok, Dialogs::Critical,
                       QStringLiteral("Printer Error"));
@@ -63,10 +64,8 @@ bool PrinterErrors::show(const AppError &error)
 }
 
 ReportPreview::ReportPreview(std::shared_ptr<report::Report> report, QWidget *parent)
-    : QWidget(parent, Qt::Window)
-    , m_report(std::move(report))
-    , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
-{
+    : QWidget(parent, Qt::Window), m_report(std::move(report)),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setObjectName(QStringLiteral("frmReportPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
@@ -105,10 +104,9 @@ ReportPreview::ReportPreview(std::shared_ptr<report::Report> report, QWidget *pa
 
     auto *printButton = makeButton(QStringLiteral("cmdPrint"), tr("&Print..."), tr("Print the report (Ctrl+P)"),
                                    QIcon::fromTheme(QStringLiteral("document-print")));
-    auto *pdfButton = makeButton(QStringLiteral("cmdSavePdf"), tr("Save as P&DF..."),
-                                 tr("Save the report as a PDF file"),
-                                 QIcon::fromTheme(QStringLiteral("document-save-as"),
-                                                  st->standardIcon(QStyle::SP_DialogSaveButton)));
+    auto *pdfButton =
+        makeButton(QStringLiteral("cmdSavePdf"), tr("Save as P&DF..."), tr("Save the report as a PDF file"),
+                   QIcon::fromTheme(QStringLiteral("document-save-as"), st->standardIcon(QStyle::SP_DialogSaveButton)));
     auto *closeButton = makeButton(QStringLiteral("cmdClose"), tr("&Close"), tr("Close the preview (Esc)"),
                                    st->standardIcon(QStyle::SP_DialogCloseButton));
     for (QToolButton *b : {printButton, pdfButton, closeButton})
@@ -175,8 +173,7 @@ ReportPreview::ReportPreview(std::shared_ptr<report::Report> report, QWidget *pa
 ReportPreview::~ReportPreview() = default;
 
 QToolButton *ReportPreview::makeButton(const QString &name, const QString &text, const QString &tip,
-                                       const QIcon &icon)
-{
+                                       const QIcon &icon) {
     auto *b = new QToolButton(this);
     b->setObjectName(name);
     b->setText(text);
@@ -190,15 +187,13 @@ QToolButton *ReportPreview::makeButton(const QString &name, const QString &text,
     return b;
 }
 
-void ReportPreview::setReport(std::shared_ptr<report::Report> report)
-{
+void ReportPreview::setReport(std::shared_ptr<report::Report> report) {
     m_report = std::move(report);
     m_printer->setPageLayout(m_report->pageLayout());
     refresh();
 }
 
-void ReportPreview::refresh()
-{
+void ReportPreview::refresh() {
     const QString caption = m_report->layout().settings.caption;
     setWindowTitle(caption.isEmpty() ? AppInfo::title() : caption);
     m_paintError.reset();
@@ -212,8 +207,7 @@ void ReportPreview::refresh()
     updateControls();
 }
 
-void ReportPreview::paintPages(QPrinter *printer)
-{
+void ReportPreview::paintPages(QPrinter *printer) {
     try {
         m_report->print(printer);
     } catch (const AppError &e) {
@@ -223,23 +217,35 @@ void ReportPreview::paintPages(QPrinter *printer)
     }
 }
 
-int ReportPreview::pageCount() const { return m_preview->pageCount(); }
-int ReportPreview::currentPage() const { return m_preview->currentPage(); }
-double ReportPreview::zoomFactor() const { return m_preview->zoomFactor(); }
+int ReportPreview::pageCount() const {
+    return m_preview->pageCount();
+}
+int ReportPreview::currentPage() const {
+    return m_preview->currentPage();
+}
+double ReportPreview::zoomFactor() const {
+    return m_preview->zoomFactor();
+}
 
-void ReportPreview::setCurrentPage(int page)
-{
+void ReportPreview::setCurrentPage(int page) {
     m_preview->setCurrentPage(std::clamp(page, 1, std::max(1, pageCount())));
     updateControls();
 }
 
-void ReportPreview::firstPage() { setCurrentPage(1); }
-void ReportPreview::previousPage() { setCurrentPage(currentPage() - 1); }
-void ReportPreview::nextPage() { setCurrentPage(currentPage() + 1); }
-void ReportPreview::lastPage() { setCurrentPage(pageCount()); }
+void ReportPreview::firstPage() {
+    setCurrentPage(1);
+}
+void ReportPreview::previousPage() {
+    setCurrentPage(currentPage() - 1);
+}
+void ReportPreview::nextPage() {
+    setCurrentPage(currentPage() + 1);
+}
+void ReportPreview::lastPage() {
+    setCurrentPage(pageCount());
+}
 
-void ReportPreview::updateControls()
-{
+void ReportPreview::updateControls() {
     const int pages = pageCount();
     const int page = currentPage();
     const QSignalBlocker block(m_pageNumber);
@@ -252,8 +258,7 @@ void ReportPreview::updateControls()
     m_last->setEnabled(page < pages);
 }
 
-void ReportPreview::applyZoom(int index)
-{
+void ReportPreview::applyZoom(int index) {
     if (index < 0 || index >= int(std::size(zoomChoices)))
         return;
     const double f = zoomChoices[index].factor;
@@ -267,8 +272,7 @@ void ReportPreview::applyZoom(int index)
     }
 }
 
-void ReportPreview::print()
-{
+void ReportPreview::print() {
     try {
         checkFault(Stage::Print);
         QPrinter printer(QPrinter::HighResolution);
@@ -296,15 +300,16 @@ void ReportPreview::print()
     }
 }
 
-void ReportPreview::saveAsPdf(const QString &path) { m_report->writePdf(path); }
+void ReportPreview::saveAsPdf(const QString &path) {
+    m_report->writePdf(path);
+}
 
-void ReportPreview::saveAsPdfAs()
-{
+void ReportPreview::saveAsPdfAs() {
     QString name = m_report->layout().name;
     name = (name.isEmpty() ? QStringLiteral("Report") : name) + QStringLiteral(".pdf");
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), QDir(folder).filePath(name),
-                                                      tr("PDF files (*.pdf)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Save as PDF"), QDir(folder).filePath(name), tr("PDF files (*.pdf)"));
     if (path.isEmpty())
         return;
     try {

@@ -20,18 +20,23 @@ constexpr int MaxDepth = 128;
 constexpr int MaxWordLength = 32;
 
 // Windows-1252 code points 0x80-0x9F; the rest of the page is Latin-1.
-constexpr std::array<char16_t, 32> Cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> Cp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QChar cp1252(uchar c) { return c >= 0x80 && c < 0xA0 ? QChar(Cp1252High[c - 0x80]) : QChar(c); }
+QChar cp1252(uchar c) {
+    return c >= 0x80 && c < 0xA0 ? QChar(Cp1252High[c - 0x80]) : QChar(c);
+}
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-int hexValue(char c)
-{
+int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -41,16 +46,66 @@ int hexValue(char c)
     return -1;
 }
 
-const QSet<QByteArray> &skippedDestinations()
-{
-    static const QSet<QByteArray> names = {
-        "fonttbl", "colortbl", "stylesheet", "info", "pict", "header", "footer", "headerl", "headerr",
-        "headerf", "footerl", "footerr", "footerf", "footnote", "fldinst", "listtable", "listoverridetable",
-        "revtbl", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "datastore",
-        "latentstyles", "pgdsctbl", "object", "nonshppict", "shppict", "filetbl", "private", "annotation",
-        "atnid", "atnauthor", "bkmkstart", "bkmkend", "xe", "tc", "txe", "background", "shp", "fchars", "lchars",
-        "pntext", "pntxta", "pntxtb", "listtext", "author", "operator", "title", "subject", "keywords",
-        "comment", "doccomm", "company", "category", "manager", "hlinkbase", "userprops"};
+const QSet<QByteArray> &skippedDestinations() {
+    static const QSet<QByteArray> names = {"fonttbl",
+                                           "colortbl",
+                                           "stylesheet",
+                                           "info",
+                                           "pict",
+                                           "header",
+                                           "footer",
+                                           "headerl",
+                                           "headerr",
+                                           "headerf",
+                                           "footerl",
+                                           "footerr",
+                                           "footerf",
+                                           "footnote",
+                                           "fldinst",
+                                           "listtable",
+                                           "listoverridetable",
+                                           "revtbl",
+                                           "rsidtbl",
+                                           "generator",
+                                           "xmlnstbl",
+                                           "themedata",
+                                           "colorschememapping",
+                                           "datastore",
+                                           "latentstyles",
+                                           "pgdsctbl",
+                                           "object",
+                                           "nonshppict",
+                                           "shppict",
+                                           "filetbl",
+                                           "private",
+                                           "annotation",
+                                           "atnid",
+                                           "atnauthor",
+                                           "bkmkstart",
+                                           "bkmkend",
+                                           "xe",
+                                           "tc",
+                                           "txe",
+                                           "background",
+                                           "shp",
+                                           "fchars",
+                                           "lchars",
+                                           "pntext",
+                                           "pntxta",
+                                           "pntxtb",
+                                           "listtext",
+                                           "author",
+                                           "operator",
+                                           "title",
+                                           "subject",
+                                           "keywords",
+                                           "comment",
+                                           "doccomm",
+                                           "company",
+                                           "category",
+                                           "manager",
+                                           "hlinkbase",
+                                           "userprops"};
     return names;
 }
 
@@ -69,8 +124,7 @@ public:
     Reader(const QByteArray &in, QTextDocument *doc) : m_in(in), m_cursor(doc) {}
 
     // True when the whole input was well formed.
-    bool run()
-    {
+    bool run() {
         m_groups.push_back(GroupState());
         int depth = 0;
         bool ok = true;
@@ -138,8 +192,7 @@ public:
 private:
     GroupState &state() { return m_groups.back(); }
 
-    void controlWord()
-    {
+    void controlWord() {
         const qsizetype n = m_in.size();
         ++m_pos; // the backslash
         if (m_pos >= n)
@@ -174,15 +227,21 @@ private:
         keyword(word, hasParam, int(param));
     }
 
-    void controlSymbol(char c)
-    {
+    void controlSymbol(char c) {
         switch (c) {
         case '\\':
         case '{':
-        case '}': character(QChar::fromLatin1(c)); break;
-        case '~': character(QChar(0x00A0)); break;
-        case '_': character(QChar(0x2011)); break;
-        case '-': break; // optional hyphen
+        case '}':
+            character(QChar::fromLatin1(c));
+            break;
+        case '~':
+            character(QChar(0x00A0));
+            break;
+        case '_':
+            character(QChar(0x2011));
+            break;
+        case '-':
+            break; // optional hyphen
         case '*':
             if (m_groupStart)
                 startSkipping();
@@ -202,14 +261,16 @@ private:
             break;
         }
         case '\r':
-        case '\n': paragraph(); break;
-        default: break;
+        case '\n':
+            paragraph();
+            break;
+        default:
+            break;
         }
     }
 
     // One character of the document, subject to \ucN skipping after \uN.
-    void character(QChar ch)
-    {
+    void character(QChar ch) {
         if (m_skipChars > 0) {
             --m_skipChars;
             return;
@@ -217,13 +278,17 @@ private:
         text(ch);
     }
 
-    void keyword(const QByteArray &w, bool hasParam, int param)
-    {
+    void keyword(const QByteArray &w, bool hasParam, int param) {
         const bool wasGroupStart = m_groupStart;
         GroupState &s = state();
         if (skippedDestinations().contains(w)) {
             if (wasGroupStart)
                 startSkipping();
+            return;
+        }
+        if (w == "bin") { // raw bytes follow; they are never text
+            if (hasParam && param > 0)
+                m_pos += std::min<qsizetype>(param, m_in.size() - m_pos);
             return;
         }
         // Keywords other than \u count as one skipped character after \uN.
@@ -290,22 +355,19 @@ private:
         }
     }
 
-    void startSkipping()
-    {
+    void startSkipping() {
         flush();
         state().skip = true;
     }
 
-    void setFormat(bool &field, bool on)
-    {
+    void setFormat(bool &field, bool on) {
         if (field != on) {
             flush();
             field = on;
         }
     }
 
-    void text(QChar ch)
-    {
+    void text(QChar ch) {
         if (state().skip)
             return;
         if (m_pendingParagraphs > 0) {
@@ -320,8 +382,7 @@ private:
         m_pending.append(ch);
     }
 
-    void flush()
-    {
+    void flush() {
         if (m_pending.isEmpty())
             return;
         QTextCharFormat f;
@@ -337,8 +398,7 @@ private:
     // The paragraph's properties at its \par are the ones it keeps. The next
     // block is made only when text follows, so a closing \par leaves no empty
     // line at the end.
-    void paragraph()
-    {
+    void paragraph() {
         if (state().skip)
             return;
         flush();
@@ -346,8 +406,7 @@ private:
         ++m_pendingParagraphs;
     }
 
-    void finishParagraph()
-    {
+    void finishParagraph() {
         if (m_pendingParagraphs > 0)
             return;
         QTextBlockFormat block = m_cursor.blockFormat();
@@ -366,8 +425,7 @@ private:
     GroupState m_pendingFormat;
 };
 
-QString plainTextOf(const QByteArray &bytes)
-{
+QString plainTextOf(const QByteArray &bytes) {
     QString s;
     s.reserve(bytes.size());
     for (char c : bytes) {
@@ -379,8 +437,7 @@ QString plainTextOf(const QByteArray &bytes)
 
 } // namespace
 
-bool Rtf::read(const QByteArray &rtf, QTextDocument *doc)
-{
+bool Rtf::read(const QByteArray &rtf, QTextDocument *doc) {
     if (!doc)
         return false;
     doc->clear();

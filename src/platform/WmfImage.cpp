@@ -94,13 +94,12 @@ enum Fn : quint16 {
 };
 
 // Windows-1252 code points 0x80-0x9F; the rest of the page is Latin-1.
-constexpr std::array<char16_t, 32> Cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> Cp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString fromCp1252(const uchar *p, int n)
-{
+QString fromCp1252(const uchar *p, int n) {
     QString s;
     s.reserve(n);
     for (int i = 0; i < n; ++i) {
@@ -129,10 +128,16 @@ private:
     qint64 m_bytes;
 };
 
-quint32 le32(const uchar *p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
-quint16 le16(const uchar *p) { return quint16(p[0] | p[1] << 8); }
+quint32 le32(const uchar *p) {
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+quint16 le16(const uchar *p) {
+    return quint16(p[0] | p[1] << 8);
+}
 
-QColor colorRef(quint32 v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
+QColor colorRef(quint32 v) {
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
 
 struct Cmd {
     quint16 fn = 0;
@@ -146,8 +151,7 @@ struct Cmd {
 
 // A device-independent bitmap (BITMAPINFOHEADER or BITMAPCOREHEADER, no
 // compression) turned into an image; a null image when anything does not fit.
-QImage decodeDib(const uchar *p, qint64 bytes, qint64 &pixelBudget)
-{
+QImage decodeDib(const uchar *p, qint64 bytes, qint64 &pixelBudget) {
     if (bytes < 12)
         return {};
     const quint32 headerSize = le32(p);
@@ -209,16 +213,26 @@ QImage decodeDib(const uchar *p, qint64 bytes, qint64 &pixelBudget)
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
         for (qint64 x = 0; x < width; ++x) {
             switch (bpp) {
-            case 1: out[x] = palette[(row[x / 8] >> (7 - x % 8)) & 1]; break;
-            case 4: out[x] = palette[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF]; break;
-            case 8: out[x] = palette[row[x]]; break;
+            case 1:
+                out[x] = palette[(row[x / 8] >> (7 - x % 8)) & 1];
+                break;
+            case 4:
+                out[x] = palette[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF];
+                break;
+            case 8:
+                out[x] = palette[row[x]];
+                break;
             case 16: {
                 const quint16 v = le16(row + x * 2);
                 out[x] = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
                 break;
             }
-            case 24: out[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]); break;
-            case 32: out[x] = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]); break;
+            case 24:
+                out[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+                break;
+            case 32:
+                out[x] = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+                break;
             }
         }
     }
@@ -228,8 +242,8 @@ QImage decodeDib(const uchar *p, qint64 bytes, qint64 &pixelBudget)
 } // namespace
 
 struct WmfImage::Data {
-    QRectF bounds;   // the picture frame in logical units
-    QSize size;      // at 96 dpi
+    QRectF bounds; // the picture frame in logical units
+    QSize size;    // at 96 dpi
     bool placeable = false;
     int objectSlots = 0;
     std::vector<Cmd> cmds;
@@ -237,12 +251,25 @@ struct WmfImage::Data {
 
 namespace {
 
-bool isDrawing(quint16 fn)
-{
+bool isDrawing(quint16 fn) {
     switch (fn) {
-    case LineTo: case Ellipse: case Rectangle: case RoundRect: case Arc: case Pie: case Chord: case SetPixel:
-    case PatBlt: case Polygon: case Polyline: case PolyPolygon: case TextOut: case ExtTextOut: case StretchDIBits:
-    case DibStretchBlt: case DibBitBlt:
+    case LineTo:
+    case Ellipse:
+    case Rectangle:
+    case RoundRect:
+    case Arc:
+    case Pie:
+    case Chord:
+    case SetPixel:
+    case PatBlt:
+    case Polygon:
+    case Polyline:
+    case PolyPolygon:
+    case TextOut:
+    case ExtTextOut:
+    case StretchDIBits:
+    case DibStretchBlt:
+    case DibBitBlt:
         return true;
     default:
         return false;
@@ -250,8 +277,7 @@ bool isDrawing(quint16 fn)
 }
 
 // Parses and checks the records. Returns false when nothing usable was found.
-bool parse(const QByteArray &data, WmfImage::Data &out)
-{
+bool parse(const QByteArray &data, WmfImage::Data &out) {
     const auto *p = reinterpret_cast<const uchar *>(data.constData());
     const qint64 size = data.size();
     qint64 pos = 0;
@@ -526,18 +552,18 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
                 keep = false;
                 break;
             }
-            c.v[0] = a.u16(0);            // style
-            c.v[1] = a.i16(1);            // width
-            c.v[2] = qint32(a.u32(3));    // colour
+            c.v[0] = a.u16(0);         // style
+            c.v[1] = a.i16(1);         // width
+            c.v[2] = qint32(a.u32(3)); // colour
             break;
         case CreateBrushIndirect:
             if (n < 4) {
                 keep = false;
                 break;
             }
-            c.v[0] = a.u16(0);            // style
-            c.v[1] = qint32(a.u32(1));    // colour
-            c.v[2] = a.u16(3);            // hatch
+            c.v[0] = a.u16(0);         // style
+            c.v[1] = qint32(a.u32(1)); // colour
+            c.v[2] = a.u16(3);         // hatch
             break;
         case CreateFontIndirect: {
             if (n < 9) {
@@ -548,9 +574,9 @@ bool parse(const QByteArray &data, WmfImage::Data &out)
             c.v[1] = a.i16(2); // escapement
             c.v[2] = a.i16(4); // weight
             const uchar *f = a.at(10);
-            c.v[3] = f[0];     // italic
-            c.v[4] = f[1];     // underline
-            c.v[5] = f[2];     // strike out
+            c.v[3] = f[0]; // italic
+            c.v[4] = f[1]; // underline
+            c.v[5] = f[2]; // strike out
             const qint64 faceBytes = std::min<qint64>(32, a.bytes() - 18);
             c.text = fromCp1252(a.at(18), int(faceBytes));
             break;
@@ -656,12 +682,10 @@ struct DcState {
 
 class Player {
 public:
-    Player(const WmfImage::Data &d, QPainter &painter, const QRectF &target) : m_d(d), m_p(painter)
-    {
-        m_device = QTransform::fromTranslate(-d.bounds.left(), -d.bounds.top())
-                   * QTransform::fromScale(target.width() / d.bounds.width(), target.height() / d.bounds.height())
-                   * QTransform::fromTranslate(target.left(), target.top())
-                   * painter.worldTransform();
+    Player(const WmfImage::Data &d, QPainter &painter, const QRectF &target) : m_d(d), m_p(painter) {
+        m_device = QTransform::fromTranslate(-d.bounds.left(), -d.bounds.top()) *
+                   QTransform::fromScale(target.width() / d.bounds.width(), target.height() / d.bounds.height()) *
+                   QTransform::fromTranslate(target.left(), target.top()) * painter.worldTransform();
         m_objects.resize(size_t(d.objectSlots));
         m_deviceTarget = painter.worldTransform().mapRect(target);
         m_budget = PaintBudgetInTargets * m_deviceTarget.width() * m_deviceTarget.height() + 4e6;
@@ -672,8 +696,7 @@ public:
         m_defaultFontHeight = d.placeable ? d.bounds.height() / std::max(1, d.size.height()) * 16 : 16;
     }
 
-    void play()
-    {
+    void play() {
         m_p.save();
         m_p.setWorldTransform(m_device);
         m_p.setClipRect(m_d.bounds, Qt::IntersectClip);
@@ -686,8 +709,7 @@ public:
     }
 
 private:
-    void applyTransform()
-    {
+    void applyTransform() {
         double sx = m_s.vpExt.x() / m_s.winExt.x(), sy = m_s.vpExt.y() / m_s.winExt.y();
         double dx = 0, dy = 0;
         if (m_s.mapMode == 7) { // isotropic: same scale both ways, centred
@@ -697,20 +719,20 @@ private:
             sx = std::copysign(s, sx);
             sy = std::copysign(s, sy);
         }
-        m_logical = QTransform::fromTranslate(-m_s.winOrg.x(), -m_s.winOrg.y()) * QTransform::fromScale(sx, sy)
-                    * QTransform::fromTranslate(m_s.vpOrg.x() + dx, m_s.vpOrg.y() + dy);
+        m_logical = QTransform::fromTranslate(-m_s.winOrg.x(), -m_s.winOrg.y()) * QTransform::fromScale(sx, sy) *
+                    QTransform::fromTranslate(m_s.vpOrg.x() + dx, m_s.vpOrg.y() + dy);
         // Offsets and scalings that pile up (OffsetWindowOrg, ScaleWindowExt)
         // can reach sizes no picture has; draw nothing until they come back.
         const QTransform full = m_logical * m_device;
         auto sane = [](double v, double limit) { return std::isfinite(v) && std::abs(v) <= limit; };
-        m_sane = sane(full.m11(), 1e6) && sane(full.m22(), 1e6) && sane(full.dx(), 1e8) && sane(full.dy(), 1e8)
-                 && std::abs(full.m11()) >= 1e-6 && std::abs(full.m22()) >= 1e-6;
+        const double scaleX = std::hypot(full.m11(), full.m12()), scaleY = std::hypot(full.m21(), full.m22());
+        m_sane = sane(scaleX, 1e6) && sane(scaleY, 1e6) && sane(full.dx(), 1e8) && sane(full.dy(), 1e8) &&
+                 scaleX >= 1e-6 && scaleY >= 1e-6;
         if (m_sane)
             m_p.setWorldTransform(full);
     }
 
-    void setPenBrush(bool fill)
-    {
+    void setPenBrush(bool fill) {
         m_p.setPen(m_s.pen);
         m_p.setBrush(fill ? m_s.brush : QBrush(Qt::NoBrush));
         if (m_s.brush.style() != Qt::SolidPattern && m_s.brush.style() != Qt::NoBrush) {
@@ -719,16 +741,14 @@ private:
         }
     }
 
-    void save()
-    {
+    void save() {
         if (m_saved.size() >= size_t(MaxSavedStates))
             return;
         m_saved.push_back(m_s);
         m_p.save();
     }
 
-    void restore()
-    {
+    void restore() {
         if (m_saved.empty())
             return;
         m_s = m_saved.back();
@@ -737,8 +757,7 @@ private:
         applyTransform();
     }
 
-    void addObject(const GdiObject &o)
-    {
+    void addObject(const GdiObject &o) {
         for (auto &slot : m_objects) {
             if (slot.kind == GdiObject::Free) {
                 slot = o;
@@ -747,8 +766,7 @@ private:
         }
     }
 
-    static QPen makePen(const Cmd &c)
-    {
+    static QPen makePen(const Cmd &c) {
         const int style = c.v[0] & 0x0F;
         if (style == 5)
             return QPen(Qt::NoPen);
@@ -764,28 +782,26 @@ private:
         return pen;
     }
 
-    static QBrush makeBrush(const Cmd &c)
-    {
+    static QBrush makeBrush(const Cmd &c) {
         const QColor color = colorRef(quint32(c.v[1]));
         switch (c.v[0]) {
-        case 0: return QBrush(color);
-        case 1: return QBrush(Qt::NoBrush);
+        case 0:
+            return QBrush(color);
+        case 1:
+            return QBrush(Qt::NoBrush);
         case 2: {
-            static constexpr Qt::BrushStyle Hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+            static constexpr Qt::BrushStyle Hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                          Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
             return QBrush(color, c.v[2] >= 0 && c.v[2] < 6 ? Hatches[c.v[2]] : Qt::SolidPattern);
         }
-        default: return QBrush(Qt::gray); // pattern brushes: a neutral stand-in
+        default:
+            return QBrush(Qt::gray); // pattern brushes: a neutral stand-in
         }
     }
 
-    static QRectF rectOf(const Cmd &c)
-    {
-        return QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized();
-    }
+    static QRectF rectOf(const Cmd &c) { return QRectF(QPointF(c.v[0], c.v[1]), QPointF(c.v[2], c.v[3])).normalized(); }
 
-    QPainterPath arcPath(const Cmd &c) const
-    {
+    QPainterPath arcPath(const Cmd &c) const {
         const QRectF r = rectOf(c);
         QPainterPath path;
         if (r.width() <= 0 || r.height() <= 0)
@@ -811,8 +827,7 @@ private:
         return path;
     }
 
-    void drawText(const QPointF &at, const QString &text, const Cmd &c)
-    {
+    void drawText(const QPointF &at, const QString &text, const Cmd &c) {
         const QTransform full = m_logical * m_device;
         if (c.fn == ExtTextOut && (c.v[2] & 0x0002)) {
             const QRectF r = QRectF(QPointF(c.v[3], c.v[4]), QPointF(c.v[5], c.v[6])).normalized();
@@ -872,8 +887,7 @@ private:
             m_s.cursor = full.inverted().map(origin + QPointF(width, 0));
     }
 
-    void drawImage(const Cmd &c)
-    {
+    void drawImage(const Cmd &c) {
         const quint32 rop = quint32(c.v[0]);
         const QRectF dest = QRectF(QPointF(c.v[1], c.v[2]), QSizeF(c.v[3], c.v[4])).normalized();
         if (rop == 0x00000042 || rop == 0x00FF0062) { // blackness, whiteness
@@ -889,21 +903,21 @@ private:
 
     // Counts the device area a drawing covers; false once the picture has
     // cost more than any sensible one would.
-    bool afford(const QRectF &logical)
-    {
+    bool afford(const QRectF &logical) {
         const QRectF r = (m_logical * m_device).mapRect(logical).intersected(m_deviceTarget);
         m_work += 16 + std::max(0.0, r.width()) * std::max(0.0, r.height());
         return m_work <= m_budget;
     }
 
-    void run(const Cmd &c)
-    {
+    void run(const Cmd &c) {
         if (isDrawing(c.fn) && !m_sane)
             return;
         if (isDrawing(c.fn) && c.fn != TextOut && c.fn != ExtTextOut && !afford(c.box.adjusted(-1, -1, 1, 1)))
             return;
         switch (c.fn) {
-        case SaveDC: save(); break;
+        case SaveDC:
+            save();
+            break;
         case RestoreDC: {
             if (c.v[0] < 0) {
                 for (int i = 0; i < -c.v[0] && !m_saved.empty(); ++i)
@@ -914,15 +928,25 @@ private:
             }
             break;
         }
-        case SetBkMode: m_s.opaque = c.v[0] == 2; break;
+        case SetBkMode:
+            m_s.opaque = c.v[0] == 2;
+            break;
         case SetMapMode:
             m_s.mapMode = c.v[0];
             applyTransform();
             break;
-        case SetPolyFillMode: m_s.fillRule = c.v[0] == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-        case SetTextAlign: m_s.textAlign = c.v[0]; break;
-        case SetBkColor: m_s.bkColor = colorRef(quint32(c.v[0])); break;
-        case SetTextColor: m_s.textColor = colorRef(quint32(c.v[0])); break;
+        case SetPolyFillMode:
+            m_s.fillRule = c.v[0] == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+            break;
+        case SetTextAlign:
+            m_s.textAlign = c.v[0];
+            break;
+        case SetBkColor:
+            m_s.bkColor = colorRef(quint32(c.v[0]));
+            break;
+        case SetTextColor:
+            m_s.textColor = colorRef(quint32(c.v[0]));
+            break;
         case SetWindowOrg:
             m_s.winOrg = QPointF(c.v[0], c.v[1]);
             applyTransform();
@@ -968,7 +992,9 @@ private:
                 applyTransform();
             }
             break;
-        case MoveTo: m_s.cursor = QPointF(c.v[0], c.v[1]); break;
+        case MoveTo:
+            m_s.cursor = QPointF(c.v[0], c.v[1]);
+            break;
         case LineTo: {
             const QPointF to(c.v[0], c.v[1]);
             m_p.setPen(m_s.pen);
@@ -1049,7 +1075,9 @@ private:
             break;
         }
         case TextOut:
-        case ExtTextOut: drawText(QPointF(c.v[0], c.v[1]), c.text, c); break;
+        case ExtTextOut:
+            drawText(QPointF(c.v[0], c.v[1]), c.text, c);
+            break;
         case CreatePenIndirect: {
             GdiObject o;
             o.kind = GdiObject::Pen;
@@ -1102,8 +1130,11 @@ private:
             break;
         case StretchDIBits:
         case DibStretchBlt:
-        case DibBitBlt: drawImage(c); break;
-        default: break;
+        case DibBitBlt:
+            drawImage(c);
+            break;
+        default:
+            break;
         }
     }
 
@@ -1126,16 +1157,14 @@ WmfImage::~WmfImage() = default;
 WmfImage::WmfImage(const WmfImage &) = default;
 WmfImage &WmfImage::operator=(const WmfImage &) = default;
 
-WmfImage WmfImage::fromFile(const QString &path)
-{
+WmfImage WmfImage::fromFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileBytes)
         return {};
     return fromData(file.read(MaxFileBytes));
 }
 
-WmfImage WmfImage::fromData(const QByteArray &data)
-{
+WmfImage WmfImage::fromData(const QByteArray &data) {
     WmfImage image;
     if (data.size() > MaxFileBytes)
         return image;
@@ -1145,21 +1174,25 @@ WmfImage WmfImage::fromData(const QByteArray &data)
     return image;
 }
 
-bool WmfImage::isNull() const { return !d; }
+bool WmfImage::isNull() const {
+    return !d;
+}
 
-QRectF WmfImage::bounds() const { return d ? d->bounds : QRectF(); }
+QRectF WmfImage::bounds() const {
+    return d ? d->bounds : QRectF();
+}
 
-QSize WmfImage::defaultSize() const { return d ? d->size : QSize(); }
+QSize WmfImage::defaultSize() const {
+    return d ? d->size : QSize();
+}
 
-void WmfImage::paint(QPainter &painter, const QRectF &target) const
-{
+void WmfImage::paint(QPainter &painter, const QRectF &target) const {
     if (!d || !painter.isActive() || !(target.width() > 0) || !(target.height() > 0))
         return;
     Player(*d, painter, target).play();
 }
 
-QImage WmfImage::toImage(const QSize &size, const QColor &background) const
-{
+QImage WmfImage::toImage(const QSize &size, const QColor &background) const {
     if (!d)
         return {};
     const QSize s = size.isValid() && !size.isEmpty() ? size : d->size;

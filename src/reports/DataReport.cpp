@@ -15,19 +15,21 @@ constexpr const char *SqlClubs = "SELECT * FROM tblClubs";
 DataReport::DataReport() = default;
 DataReport::~DataReport() = default;
 
-const char *DataReport::sql(Command command)
-{
+const char *DataReport::sql(Command command) {
     switch (command) {
-    case Command::cmdHunter: return SqlHunter;
-    case Command::cmdWeapons: return SqlWeapons;
-    case Command::cmdKills: return SqlKills;
-    case Command::cmdClubs: return SqlClubs;
+    case Command::cmdHunter:
+        return SqlHunter;
+    case Command::cmdWeapons:
+        return SqlWeapons;
+    case Command::cmdKills:
+        return SqlKills;
+    case Command::cmdClubs:
+        return SqlClubs;
     }
     return SqlHunter;
 }
 
-store::Connection &DataReport::connection()
-{
+store::Connection &DataReport::connection() {
     const QString path = ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb"));
     if (m_connection && m_path != path)
         close();
@@ -39,8 +41,7 @@ store::Connection &DataReport::connection()
     return *m_connection;
 }
 
-report::TablePtr DataReport::run(Command command)
-{
+report::TablePtr DataReport::run(Command command) {
     try {
         store::Connection &c = connection();
         store::Statement &statement = c.cached(sql(command));
@@ -65,14 +66,12 @@ report::TablePtr DataReport::run(Command command)
     }
 }
 
-void DataReport::close()
-{
+void DataReport::close() {
     m_connection.reset();
     m_path.clear();
 }
 
-DataReport &dataReport()
-{
+DataReport &dataReport() {
     static DataReport instance;
     return instance;
 }

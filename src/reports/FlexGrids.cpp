@@ -21,26 +21,21 @@
 namespace reports {
 
 namespace {
-QFont makeFont(const QString &family, double size, bool bold)
-{
+QFont makeFont(const QString &family, double size, bool bold) {
     QFont f(family);
     f.setPointSizeF(size);
     f.setBold(bold);
     return f;
 }
 
-QFont arialBlack()
-{
+QFont arialBlack() {
     QFont f = makeFont(QStringLiteral("Arial Black"), 14.25, true);
     f.setWeight(QFont::Black);
     return f;
 }
 } // namespace
 
-FlexGridWindow::FlexGridWindow(GridKind kind, QWidget *parent)
-    : QWidget(parent)
-    , m_kind(std::move(kind))
-{
+FlexGridWindow::FlexGridWindow(GridKind kind, QWidget *parent) : QWidget(parent), m_kind(std::move(kind)) {
     setObjectName(QString::fromLatin1(m_kind.objectName));
     setAutoFillBackground(true);
 
@@ -90,12 +85,13 @@ FlexGridWindow::FlexGridWindow(GridKind kind, QWidget *parent)
     layout->addWidget(cmdExit, 0, Qt::AlignHCenter);
     cmdExit->setMinimumWidth(160);
 
-    resize(960, 540);
+    // A fixed frame, as the listing windows have always had; wide enough for
+    // several columns, the rest reached by scrolling.
+    setFixedSize(920, 480);
     Form_Load();
 }
 
-void FlexGridWindow::Form_Load()
-{
+void FlexGridWindow::Form_Load() {
     try {
         app::NewDataStore();
         Pointer::hourglass();
@@ -117,8 +113,7 @@ void FlexGridWindow::Form_Load()
     }
 }
 
-void FlexGridWindow::fillGrid()
-{
+void FlexGridWindow::fillGrid() {
     report::TablePtr rows = dataReport().run(m_kind.command);
     auto right = QSet<QString>(m_kind.rightAligned.begin(), m_kind.rightAligned.end());
     m_model = new ReportTableModel(std::move(rows), right, this);
@@ -135,28 +130,22 @@ void FlexGridWindow::fillGrid()
             MSHFlexGrid1->setColumnWidth(c, 320);
 }
 
-void FlexGridWindow::showEvent(QShowEvent *event)
-{
+void FlexGridWindow::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    // A fixed frame without a maximise button, also inside the main window.
+    // Without a maximise button, also inside the main window.
     if (!m_framed) {
         m_framed = true;
         const Qt::WindowFlags flags = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                       Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
             sub->setWindowFlags(Qt::SubWindow | flags);
-            sub->setOption(QMdiSubWindow::RubberBandResize, false);
-            sub->resize(sub->sizeHint());
-            sub->setFixedSize(sub->size());
+            sub->setFixedSize(sub->sizeHint());
             sub->show();
-        } else if (isWindow()) {
-            setFixedSize(size());
         }
     }
 }
 
-QStringList FlexGridWindow::visibleColumns() const
-{
+QStringList FlexGridWindow::visibleColumns() const {
     QStringList out;
     if (!m_model)
         return out;
@@ -169,8 +158,7 @@ QStringList FlexGridWindow::visibleColumns() const
     return out;
 }
 
-QString FlexGridWindow::selectedText() const
-{
+QString FlexGridWindow::selectedText() const {
     if (!m_model)
         return QString();
     const QModelIndexList selected = MSHFlexGrid1->selectionModel()->selectedIndexes();
@@ -198,15 +186,13 @@ QString FlexGridWindow::selectedText() const
     return lines.join(QLatin1Char('\n'));
 }
 
-void FlexGridWindow::copySelection()
-{
+void FlexGridWindow::copySelection() {
     const QString text = selectedText();
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
 }
 
-void FlexGridWindow::exitClicked()
-{
+void FlexGridWindow::exitClicked() {
     try {
         QCoreApplication::processEvents();
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
@@ -218,46 +204,41 @@ void FlexGridWindow::exitClicked()
 }
 
 frmFlexHunter::frmFlexHunter(QWidget *parent)
-    : FlexGridWindow({"frmFlexHunter",
-                      QStringLiteral("Hunter Records     "),
-                      QStringLiteral("HUNTER  RECORDS"),
-                      Command::cmdHunter,
-                      QStringLiteral("Hunter Records Form Load Error: "),
-                      QStringLiteral("cmdExit"),
-                      {QStringLiteral("ID"), QStringLiteral("HunterID"), QStringLiteral("FName"), QStringLiteral("LName"),
-                       QStringLiteral("Phone3"), QStringLiteral("Notes"), QStringLiteral("AddDate"),
-                       QStringLiteral("ModDate")},
-                      {QStringLiteral("Kills")}},
-                     parent)
-{
-}
+    : FlexGridWindow(
+          {"frmFlexHunter",
+           QStringLiteral("Hunter Records     "),
+           QStringLiteral("HUNTER  RECORDS"),
+           Command::cmdHunter,
+           QStringLiteral("Hunter Records Form Load Error: "),
+           QStringLiteral("cmdExit"),
+           {QStringLiteral("ID"), QStringLiteral("HunterID"), QStringLiteral("FName"), QStringLiteral("LName"),
+            QStringLiteral("Phone3"), QStringLiteral("Notes"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
+           {QStringLiteral("Kills")}},
+          parent) {}
 
 frmFlexKills::frmFlexKills(QWidget *parent)
-    : FlexGridWindow({"frmFlexKills",
-                      QStringLiteral("Kill Records     "),
-                      QStringLiteral("KILL  RECORDS"),
-                      Command::cmdKills,
-                      QString(),
-                      QStringLiteral("cdmExit"),
-                      {QStringLiteral("ID"), QStringLiteral("KillID"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
-                      {QStringLiteral("Weight"), QStringLiteral("Rack"), QStringLiteral("Distance"), QStringLiteral("Qty")}},
-                     parent)
-{
-}
+    : FlexGridWindow(
+          {"frmFlexKills",
+           QStringLiteral("Kill Records     "),
+           QStringLiteral("KILL  RECORDS"),
+           Command::cmdKills,
+           QString(),
+           QStringLiteral("cdmExit"),
+           {QStringLiteral("ID"), QStringLiteral("KillID"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
+           {QStringLiteral("Weight"), QStringLiteral("Rack"), QStringLiteral("Distance"), QStringLiteral("Qty")}},
+          parent) {}
 
 frmFlexWeapons::frmFlexWeapons(QWidget *parent)
-    : FlexGridWindow({"frmFlexWeapons",
-                      QStringLiteral("Weapons Records     "),
-                      QStringLiteral("WEAPONS  RECORDS"),
-                      Command::cmdWeapons,
-                      QStringLiteral("Weapons Form Load Error: "),
-                      QStringLiteral("cmdExit"),
-                      {QStringLiteral("ID"), QStringLiteral("WeaponID"), QStringLiteral("AddDate"),
-                       QStringLiteral("ModDate")},
-                      {QStringLiteral("Cost"), QStringLiteral("ValueNow")}},
-                     parent)
-{
-}
+    : FlexGridWindow(
+          {"frmFlexWeapons",
+           QStringLiteral("Weapons Records     "),
+           QStringLiteral("WEAPONS  RECORDS"),
+           Command::cmdWeapons,
+           QStringLiteral("Weapons Form Load Error: "),
+           QStringLiteral("cmdExit"),
+           {QStringLiteral("ID"), QStringLiteral("WeaponID"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
+           {QStringLiteral("Cost"), QStringLiteral("ValueNow")}},
+          parent) {}
 
 frmFlexClubs::frmFlexClubs(QWidget *parent)
     : FlexGridWindow({"frmFlexClubs",
@@ -266,11 +247,9 @@ frmFlexClubs::frmFlexClubs(QWidget *parent)
                       Command::cmdClubs,
                       QStringLiteral("Club Records Form Load Error: "),
                       QStringLiteral("cmdExit"),
-                      {QStringLiteral("ID"), QStringLiteral("ClubID"), QStringLiteral("Notes"), QStringLiteral("AddDate"),
-                       QStringLiteral("ModDate")},
+                      {QStringLiteral("ID"), QStringLiteral("ClubID"), QStringLiteral("Notes"),
+                       QStringLiteral("AddDate"), QStringLiteral("ModDate")},
                       {QStringLiteral("Dues")}},
-                     parent)
-{
-}
+                     parent) {}
 
 } // namespace reports

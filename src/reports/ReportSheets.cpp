@@ -17,46 +17,49 @@ namespace reports {
 
 namespace {
 
-FontSpec arial(double size, bool bold) { return FontSpec{QStringLiteral("Arial"), size, bold, false}; }
+FontSpec arial(double size, bool bold) {
+    return FontSpec{QStringLiteral("Arial"), size, bold, false};
+}
 
 // "Label" + field pair of the datasheets: label left, field beside it.
-void pair(report::Band &band, const QString &label, int labelLeft, int labelWidth, const QString &field,
-          int fieldLeft, int fieldWidth, int top, int height)
-{
+void pair(report::Band &band, const QString &label, int labelLeft, int labelWidth, const QString &field, int fieldLeft,
+          int fieldWidth, int top, int height) {
     band.items.push_back(Item::label(label, labelLeft, top, labelWidth, height));
     band.items.push_back(Item::field(field, fieldLeft, top, fieldWidth, height));
 }
 
-QPointer<ReportPreview> &previewSlot(ReportKind kind)
-{
+QPointer<ReportPreview> &previewSlot(ReportKind kind) {
     static QPointer<ReportPreview> previews[3];
     return previews[int(kind)];
 }
 
-QString nameOf(ReportKind kind)
-{
+QString nameOf(ReportKind kind) {
     switch (kind) {
-    case ReportKind::Hunters: return QStringLiteral("Hunter Datasheet");
-    case ReportKind::Weapons: return QStringLiteral("Weapon Record");
-    case ReportKind::Kills: return QStringLiteral("Kill Record");
+    case ReportKind::Hunters:
+        return QStringLiteral("Hunter Datasheet");
+    case ReportKind::Weapons:
+        return QStringLiteral("Weapon Record");
+    case ReportKind::Kills:
+        return QStringLiteral("Kill Record");
     }
     return QString();
 }
 
-Command commandOf(ReportKind kind)
-{
+Command commandOf(ReportKind kind) {
     switch (kind) {
-    case ReportKind::Hunters: return Command::cmdHunter;
-    case ReportKind::Weapons: return Command::cmdWeapons;
-    case ReportKind::Kills: return Command::cmdKills;
+    case ReportKind::Hunters:
+        return Command::cmdHunter;
+    case ReportKind::Weapons:
+        return Command::cmdWeapons;
+    case ReportKind::Kills:
+        return Command::cmdKills;
     }
     return Command::cmdHunter;
 }
 
 } // namespace
 
-void applySettings(report::Layout &layout, const QString &name, const QPageSize &paper)
-{
+void applySettings(report::Layout &layout, const QString &name, const QPageSize &paper) {
     report::Settings &s = layout.settings;
     const auto step = [](auto &&set) {
         try {
@@ -81,8 +84,7 @@ void applySettings(report::Layout &layout, const QString &name, const QPageSize 
     });
 }
 
-report::Layout rptHunters(const QPageSize &paper)
-{
+report::Layout rptHunters(const QPageSize &paper) {
     report::Layout l;
     applySettings(l, nameOf(ReportKind::Hunters), paper);
 
@@ -102,14 +104,15 @@ report::Layout rptHunters(const QPageSize &paper)
         int top;
         const char *label;
         const char *field;
-    } rows[] = {{144, "FIRST NAME", "FName"},    {576, "LAST NAME", "LName"},    {1008, "ADDRESS", "Add1"},
-                {1440, "ADDRESS", "Add2"},       {1872, "CITY", "City"},         {2304, "STATE / PROV", "State"},
-                {2736, "POSTAL CODE", "Zip"},    {3168, "HOME PHONE", "Phone1"}, {3600, "CELLUAR", "Phone2"},
+    } rows[] = {{144, "FIRST NAME", "FName"}, {576, "LAST NAME", "LName"},    {1008, "ADDRESS", "Add1"},
+                {1440, "ADDRESS", "Add2"},    {1872, "CITY", "City"},         {2304, "STATE / PROV", "State"},
+                {2736, "POSTAL CODE", "Zip"}, {3168, "HOME PHONE", "Phone1"}, {3600, "CELLUAR", "Phone2"},
                 {4032, "EMAIL", "Email"}};
     for (const auto &r : rows)
         pair(d, QString::fromLatin1(r.label), 144, 1584, QString::fromLatin1(r.field), 1728, 4032, r.top, 288);
     d.items.push_back(Item::label(QStringLiteral("KILLS TO DATE:"), 7056, 144, 1584, 288));
-    d.items.push_back(Item::field(QStringLiteral("Kills"), 8640, 144, 1296, 288, Qt::AlignLeft, QStringLiteral("#,##0")));
+    d.items.push_back(
+        Item::field(QStringLiteral("Kills"), 8640, 144, 1296, 288, Qt::AlignLeft, QStringLiteral("#,##0")));
     d.items.push_back(Item::hline(144, 4320, 10224));
     d.items.push_back(Item::label(QStringLiteral("NOTES"), 144, 4464, 10224, 288, Qt::AlignHCenter));
     d.items.push_back(Item::hline(144, 4752, 10224));
@@ -130,8 +133,7 @@ report::Layout rptHunters(const QPageSize &paper)
     return l;
 }
 
-report::Layout rptWeapons(const QPageSize &paper)
-{
+report::Layout rptWeapons(const QPageSize &paper) {
     report::Layout l;
     applySettings(l, nameOf(ReportKind::Weapons), paper);
     l.pageHeader.height = 1905;
@@ -144,8 +146,7 @@ report::Layout rptWeapons(const QPageSize &paper)
     return l;
 }
 
-report::Layout rptKills(const QPageSize &paper)
-{
+report::Layout rptKills(const QPageSize &paper) {
     report::Layout l;
     applySettings(l, nameOf(ReportKind::Kills), paper);
 
@@ -166,14 +167,18 @@ report::Layout rptKills(const QPageSize &paper)
     const struct {
         const char *label;
         const char *field;
-    } left[] = {{"HUNTER", "Hunter"},     {"ANIMAL", "Animal"}, {"KILL DATE", "KillDate"}, {"LOCATION", "Location"},
-                {"WEATHER", "Weather"},   {"GPS", "GPS"},       {"QUANTITY", "Qty"},       {"KILL ID", "KillID"}},
-      right[] = {{"WEAPON", "Weapon"}, {"CAL / GAUGE", "CalGauge"}, {"BULLET", "Bullet"}, {"B && C POINTS", "BCPoints"}};
+    } left[] = {{"HUNTER", "Hunter"},   {"ANIMAL", "Animal"}, {"KILL DATE", "KillDate"}, {"LOCATION", "Location"},
+                {"WEATHER", "Weather"}, {"GPS", "GPS"},       {"QUANTITY", "Qty"},       {"KILL ID", "KillID"}},
+      right[] = {
+          {"WEAPON", "Weapon"}, {"CAL / GAUGE", "CalGauge"}, {"BULLET", "Bullet"}, {"B && C POINTS", "BCPoints"}};
     int top = first;
     for (const auto &r : left) {
         pair(d, QString::fromLatin1(r.label), 144, 1440, QString::fromLatin1(r.field), 1656, 3600, top, row);
         top += row;
     }
+    for (Item &item : d.items)
+        if (item.kind == report::ItemKind::Field && item.text == QLatin1String("Qty"))
+            item.format = QStringLiteral("#,##0");
     top = first;
     for (const auto &r : right) {
         QString label = QString::fromLatin1(r.label).replace(QStringLiteral("&&"), QStringLiteral("&"));
@@ -185,11 +190,12 @@ report::Layout rptKills(const QPageSize &paper)
         const char *label;
         const char *number;
         const char *unit;
-    } measures[] = {{"WEIGHT", "Weight", "WType"}, {"RACK (POINTS)", "Rack", nullptr}, {"DISTANCE", "Distance", "DType"}};
+    } measures[] = {
+        {"WEIGHT", "Weight", "WType"}, {"RACK (POINTS)", "Rack", nullptr}, {"DISTANCE", "Distance", "DType"}};
     for (const auto &m : measures) {
         d.items.push_back(Item::label(QString::fromLatin1(m.label), 5472, top, 1584, row));
-        d.items.push_back(Item::field(QString::fromLatin1(m.number), 7128, top, 1008, row, Qt::AlignRight,
-                                      QStringLiteral("#,##0")));
+        d.items.push_back(
+            Item::field(QString::fromLatin1(m.number), 7128, top, 1008, row, Qt::AlignRight, QStringLiteral("#,##0")));
         if (m.unit)
             d.items.push_back(Item::field(QString::fromLatin1(m.unit), 8280, top, 2088, row));
         top += row;
@@ -212,20 +218,23 @@ report::Layout rptKills(const QPageSize &paper)
     return l;
 }
 
-report::Layout layoutFor(ReportKind kind, const QPageSize &paper)
-{
+report::Layout layoutFor(ReportKind kind, const QPageSize &paper) {
     switch (kind) {
-    case ReportKind::Hunters: return rptHunters(paper);
-    case ReportKind::Weapons: return rptWeapons(paper);
-    case ReportKind::Kills: return rptKills(paper);
+    case ReportKind::Hunters:
+        return rptHunters(paper);
+    case ReportKind::Weapons:
+        return rptWeapons(paper);
+    case ReportKind::Kills:
+        return rptKills(paper);
     }
     return rptHunters(paper);
 }
 
-ReportPreview *openPreview(ReportKind kind) { return previewSlot(kind).data(); }
+ReportPreview *openPreview(ReportKind kind) {
+    return previewSlot(kind).data();
+}
 
-ReportPreview *showReport(ReportKind kind)
-{
+ReportPreview *showReport(ReportKind kind) {
     ReportPreview::checkFault(ReportPreview::Stage::Show);
     report::TablePtr rows = dataReport().run(commandOf(kind));
     auto sheet = std::make_shared<report::Report>(layoutFor(kind), std::move(rows));

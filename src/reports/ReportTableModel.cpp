@@ -7,16 +7,16 @@
 namespace reports {
 
 namespace {
-const QVariant &nullValue()
-{
+const QVariant &nullValue() {
     static const QVariant v;
     return v;
 }
 
-bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant &v) {
+    return !v.isValid() || v.isNull();
+}
 
-bool isNumber(const QVariant &v)
-{
+bool isNumber(const QVariant &v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -25,15 +25,16 @@ bool isNumber(const QVariant &v)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Float:
-    case QMetaType::Double: return true;
-    default: return false;
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
     }
 }
 
 // Null first, then by kind: numbers by value, dates by date, text as the
 // user's language sorts it.
-int compare(const QVariant &a, const QVariant &b)
-{
+int compare(const QVariant &a, const QVariant &b) {
     const bool na = isNull(a), nb = isNull(b);
     if (na || nb)
         return int(nb) - int(na);
@@ -50,37 +51,33 @@ int compare(const QVariant &a, const QVariant &b)
 } // namespace
 
 ReportTableModel::ReportTableModel(report::TablePtr rows, QSet<QString> rightAligned, QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_rows(rows ? std::move(rows) : std::make_shared<const report::Table>())
-{
+    : QAbstractTableModel(parent), m_rows(rows ? std::move(rows) : std::make_shared<const report::Table>()) {
     for (const QString &field : m_rows->fields)
         m_right.push_back(rightAligned.contains(field));
     m_order.resize(m_rows->rows.size());
     std::iota(m_order.begin(), m_order.end(), 0);
 }
 
-int ReportTableModel::rowCount(const QModelIndex &parent) const
-{
+int ReportTableModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_rows->rows.size());
 }
 
-int ReportTableModel::columnCount(const QModelIndex &parent) const
-{
+int ReportTableModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_rows->fields.size());
 }
 
-const QVariant &ReportTableModel::value(int row, int column) const
-{
+const QVariant &ReportTableModel::value(int row, int column) const {
     if (row < 0 || row >= int(m_order.size()) || column < 0)
         return nullValue();
     const auto &values = m_rows->rows[std::size_t(m_order[std::size_t(row)])];
     return column < int(values.size()) ? values[std::size_t(column)] : nullValue();
 }
 
-QString ReportTableModel::text(int row, int column) const { return report::formatValue(value(row, column)); }
+QString ReportTableModel::text(int row, int column) const {
+    return report::formatValue(value(row, column));
+}
 
-QVariant ReportTableModel::data(const QModelIndex &index, int role) const
-{
+QVariant ReportTableModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid())
         return QVariant();
     switch (role) {
@@ -94,12 +91,12 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(
             Qt::Alignment((m_right[std::size_t(index.column())] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
-QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal)
@@ -107,15 +104,13 @@ QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, 
     return section + 1;
 }
 
-Qt::ItemFlags ReportTableModel::flags(const QModelIndex &index) const
-{
+Qt::ItemFlags ReportTableModel::flags(const QModelIndex &index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-void ReportTableModel::sort(int column, Qt::SortOrder order)
-{
+void ReportTableModel::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> oldOrder = m_order;

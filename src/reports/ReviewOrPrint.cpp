@@ -11,35 +11,35 @@
 
 namespace {
 
-QString questionFor(ReviewVariant variant)
-{
+QString questionFor(ReviewVariant variant) {
     switch (variant) {
-    case ReviewVariant::AddHunter: return QStringLiteral("Do you want to review or print this new Hunter Record?");
-    case ReviewVariant::AddWeapon: return QStringLiteral("Do you want to review or print this new Weapon Record?");
-    case ReviewVariant::AddKill: return QStringLiteral("Do you want to review or print this new Kill Record?");
+    case ReviewVariant::AddHunter:
+        return QStringLiteral("Do you want to review or print this new Hunter Record?");
+    case ReviewVariant::AddWeapon:
+        return QStringLiteral("Do you want to review or print this new Weapon Record?");
+    case ReviewVariant::AddKill:
+        return QStringLiteral("Do you want to review or print this new Kill Record?");
     case ReviewVariant::UpdateHunter:
     case ReviewVariant::UpdateWeapon:
-    case ReviewVariant::UpdateKill: return QStringLiteral("Do you want to review or print this updated Record?");
+    case ReviewVariant::UpdateKill:
+        return QStringLiteral("Do you want to review or print this updated Record?");
     }
     return QString();
 }
 
-void arrow(QWidget *window)
-{
+void arrow(QWidget *window) {
     Pointer::arrow(window);
     Pointer::arrow();
 }
 
-void hourglass(QWidget *window)
-{
+void hourglass(QWidget *window) {
     Pointer::hourglass(window);
     Pointer::hourglass();
 }
 
 // The hunter datasheet, after making sure there are hunters to show. Returns
 // false when there were none.
-bool reviewHunters(QWidget *window)
-{
+bool reviewHunters(QWidget *window) {
     if (!app::DataStore)
         app::NewDataStore();
     if (!app::DataStore)
@@ -62,8 +62,7 @@ bool reviewHunters(QWidget *window)
 
 } // namespace
 
-void ReviewOrPrint(QWidget *window, ReviewVariant variant)
-{
+void ReviewOrPrint(QWidget *window, ReviewVariant variant) {
     arrow(window);
     const Dialogs::Button answer =
         Dialogs::show(questionFor(variant), Dialogs::Yes | Dialogs::No, Dialogs::Question, QString(), Dialogs::Yes);
@@ -94,8 +93,8 @@ void ReviewOrPrint(QWidget *window, ReviewVariant variant)
     } catch (const AppError &e) {
         arrow(window);
         if (!PrinterErrors::show(e)) {
-            const QString prefix = variant == ReviewVariant::UpdateWeapon ? QStringLiteral("Error: ")
-                                                                          : QStringLiteral("Print Error: ");
+            const QString prefix =
+                variant == ReviewVariant::UpdateWeapon ? QStringLiteral("Error: ") : QStringLiteral("Print Error: ");
             Dialogs::show(prefix + QString::number(e.number) + QStringLiteral(" - ") + e.description, Dialogs::Ok,
                           Dialogs::Critical);
         }

@@ -1,5 +1,7 @@
 #include "store/Connection.h"
 
+#include "store/RowSetBuilder.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
@@ -51,6 +53,10 @@ QString describe(int rc, sqlite3 *db)
         return notOurs();
     case SQLITE_CORRUPT:
         return QStringLiteral("The database file is damaged: %1").arg(detail);
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("The database file could not be opened: %1. Check that the file and its folder can be "
+                              "written.")
+            .arg(detail);
     case SQLITE_FULL:
         return QStringLiteral("The disk is full; the change was not written.");
     case SQLITE_IOERR:
@@ -227,7 +233,7 @@ QString Statement::text(int column) const
     return QString::fromUtf8(s, sqlite3_column_bytes(m_stmt, column));
 }
 
-QVariant Statement::value(int column) const
+int Statement::kindOf(int column) const
 {
     if (m_kinds.empty()) {
         const int n = columnCount();
@@ -235,13 +241,21 @@ QVariant Statement::value(int column) const
         for (int c = 0; c < n; ++c)
             m_kinds[std::size_t(c)] = kindOfDeclared(sqlite3_column_decltype(m_stmt, c));
     }
+    return m_kinds[std::size_t(column)];
+}
+
+QVariant Statement::value(int column) const
+{
     const int type = sqlite3_column_type(m_stmt, column);
     if (type == SQLITE_NULL)
         return QVariant();
-    switch (m_kinds[std::size_t(column)]) {
+    switch (kindOf(column)) {
     case Date:
-        if (type == SQLITE_TEXT)
-            return QVariant(isoDate(sqlite3_column_text(m_stmt, column), sqlite3_column_bytes(m_stmt, column)));
+        if (type == SQLITE_TEXT) {
+            const QDate d = isoDate(sqlite3_column_text(m_stmt, column), sqlite3_column_bytes(m_stmt, column));
+            if (d.isValid())
+                return QVariant(d);
+        }
         break;
     case Single:
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
@@ -260,6 +274,35 @@ QVariant Statement::value(int column) const
                                    sqlite3_column_bytes(m_stmt, column)));
     default:
         return QVariant(text(column));
+    }
+}
+
+void Statement::addCell(RowSetBuilder &rows, int column) const
+{
+    const int type = sqlite3_column_type(m_stmt, column);
+    switch (type) {
+    case SQLITE_NULL:
+        return rows.addNull();
+    case SQLITE_INTEGER:
+        if (kindOf(column) == Single)
+            return rows.addSingle(float(sqlite3_column_int64(m_stmt, column)));
+        return rows.addWhole(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT:
+        if (kindOf(column) == Single)
+            return rows.addSingle(float(sqlite3_column_double(m_stmt, column)));
+        return rows.addReal(sqlite3_column_double(m_stmt, column));
+    case SQLITE_BLOB:
+        return rows.addVariant(value(column));
+    default: {
+        const unsigned char *s = sqlite3_column_text(m_stmt, column);
+        const int n = sqlite3_column_bytes(m_stmt, column);
+        if (kindOf(column) == Date) {
+            const QDate d = isoDate(s, n);
+            if (d.isValid())
+                return rows.addDate(d);
+        }
+        return rows.addText(reinterpret_cast<const char *>(s), std::size_t(n));
+    }
     }
 }
 
@@ -290,14 +333,18 @@ Connection::Connection(const QString &path, const QString &password, Access acce
         throw AppError(ErrorNumber::CannotOpenDatabase,
                        QStringLiteral("The database file could not be opened: no database password is set."));
 
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE |
+    // A connection is used by one thread at a time (the store guards its own
+    // with a lock), so SQLite's per-call locking is left out.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX |
                       (access == Access::Create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = describe(rc, m_db);
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw AppError(numberFor(rc), QStringLiteral("The database file could not be opened: %1").arg(why));
+        throw AppError(numberFor(rc), why.startsWith(QLatin1String("The database file could not be opened"))
+                                          ? why
+                                          : QStringLiteral("The database file could not be opened: %1").arg(why));
     }
     sqlite3_extended_result_codes(m_db, 1);
 
@@ -337,8 +384,9 @@ Connection::Connection(const QString &path, const QString &password, Access acce
 Connection::~Connection()
 {
     m_cache.clear();
+    // close_v2: a statement someone still holds cannot keep the file open.
     if (m_db)
-        sqlite3_close(m_db);
+        sqlite3_close_v2(m_db);
 }
 
 void Connection::fail(int rc, const char *what) const
@@ -372,15 +420,17 @@ RowSetPtr Connection::readAll(Statement &statement)
     names.reserve(n);
     for (int c = 0; c < n; ++c)
         names.append(statement.columnName(c));
-    std::vector<std::vector<QVariant>> rows;
+    RowSetBuilder rows(std::move(names));
+    // The same read tends to return about as many rows as last time.
+    rows.reserveRows(statement.m_lastRowCount, statement.m_lastTextBytes);
     while (statement.step()) {
-        std::vector<QVariant> row;
-        row.reserve(std::size_t(n));
         for (int c = 0; c < n; ++c)
-            row.push_back(statement.value(c));
-        rows.push_back(std::move(row));
+            statement.addCell(rows, c);
     }
-    return std::make_shared<RowSet>(std::move(names), std::move(rows));
+    RowSetPtr done = rows.finish();
+    statement.m_lastRowCount = std::size_t(done->recordCount());
+    statement.m_lastTextBytes = rows.textBytes();
+    return done;
 }
 
 RowSetPtr Connection::readAll(const char *sql) { return readAll(cached(sql)); }

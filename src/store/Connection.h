@@ -16,6 +16,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class RowSetBuilder;
 
 namespace store {
 
@@ -57,16 +58,22 @@ public:
     // numbers as int (or qint64 when large), REAL as float for single-precision
     // money columns and double otherwise, DATE columns as QDate, text as QString.
     QVariant value(int column) const;
+    // Adds the column's value of the current row to a row set being built,
+    // converted as value() does.
+    void addCell(RowSetBuilder &rows, int column) const;
 
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:
     friend class Connection;
     void check(int rc) const;
+    int kindOf(int column) const;
 
     Connection *m_connection = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     mutable std::vector<int> m_kinds; // per column, how value() converts
+    std::size_t m_lastRowCount = 0;   // of the last readAll
+    std::size_t m_lastTextBytes = 0;
 };
 
 // Resets a statement (kept by the connection's cache) when the scope ends,

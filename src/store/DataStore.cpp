@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 #include <mutex>
 
 using store::Connection;
@@ -406,6 +408,12 @@ void DataStore::createDatabase(const QString &databasePath, const QString &passw
         if (!QFile::rename(temporary, databasePath))
             throw AppError(ErrorNumber::PathFileAccess,
                            QStringLiteral("The database file could not be made: %1").arg(databasePath));
+        // The new name is durable only once its folder is synced.
+        const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
     } catch (...) {
         removeTemporary();
         throw;

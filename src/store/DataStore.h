@@ -12,8 +12,12 @@
 // process, and every instance uses it, so making a fresh instance neither
 // opens the file nor derives the key again.
 //
-// Writes return their success flag; on false, lastError() says why. Reads
-// return a row set and throw AppError when the read fails.
+// Writes return their success flag; on false, lastError() says why (3163 a
+// text longer than its field takes, 5 an empty or malformed identifier, 3167
+// a record that is not stored, 3022 an identifier or game animal name that
+// is stored already). Each write is one transaction: a refused write leaves
+// nothing behind. Reads return a row set and throw AppError when the read
+// fails. Dates come back as QDate, money as float, whole numbers as int.
 class DataStore {
 public:
     // Where the database is and its password. Opening happens on first use
@@ -61,7 +65,11 @@ public:
     RowSetPtr GetNewAnimalID();
     RowSetPtr GetNewWeaponID();
     RowSetPtr GetOwner();
+    // Replaces the one owner row. FName is the first word of the name
+    // (position 0), LName the rest (empty for a one-word name); the flag is
+    // kept as OneUse.
     bool SaveOwner(OwnerFields &fields, std::uint8_t &oneUse);
+    // 0 to 4 as in TableNo; another number throws AppError 5.
     RowSetPtr GetTable(std::int16_t &tableNumber);
 
     // The error of the last write that returned false.

@@ -4,8 +4,12 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
+
+class RowSetBuilder;
 
 // Rows with named fields, read forward from the first. Before the first row
 // and past the last at once means no rows. A field may be Null (an invalid or
@@ -21,7 +25,7 @@ public:
     // Throws AppError 3021 when there is no row to move to.
     void moveFirst();
     void moveNext();
-    int recordCount() const { return int(m_rows.size()); }
+    int recordCount() const { return m_rowCount; }
     const QStringList &fieldNames() const { return m_fields; }
 
     // The value of a field of the current row; throws AppError 3021 with no
@@ -36,11 +40,32 @@ public:
     bool isOpen() const { return m_open; }
 
 private:
+    friend class RowSetBuilder;
+
+    // Cells are kept typed, text as UTF-8, and become QVariants only when
+    // read: a large read then costs little more than SQLite's own stepping.
+    enum class CellKind : std::uint8_t { Null, Whole, Real, Single, Date, Text, Boxed };
+    struct Cell {
+        CellKind kind = CellKind::Null;
+        std::uint32_t size = 0;
+        union {
+            std::int64_t whole = 0;
+            double real;
+            std::size_t offset;
+        };
+    };
+
     int columnOf(const QString &field) const;
     void requireCurrent() const;
+    QVariant cellValue(const Cell &cell) const;
+    const Cell &cell(int column) const;
 
     QStringList m_fields;
-    std::vector<std::vector<QVariant>> m_rows;
+    int m_columns = 0;
+    int m_rowCount = 0;
+    std::vector<Cell> m_cells;
+    std::string m_text;
+    std::vector<QVariant> m_boxed;
     int m_pos = 0;
     bool m_open = true;
 };

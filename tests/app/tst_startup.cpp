@@ -157,7 +157,9 @@ private slots:
     {
         start();
         setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(QDir::setCurrent(QDir::tempPath()));
         QVERIFY(app::Main());
+        QCOMPARE(QDir::current().canonicalPath(), QDir(program->folder()).canonicalPath());
         QCOMPARE(events, (QStringList{QStringLiteral("main"), QStringLiteral("splash")}));
         QMainWindow *main = app::mainWindow();
         QVERIFY(main);
@@ -245,6 +247,17 @@ private slots:
         QCOMPARE(readAll(logPath()), expected + second);
         QCOMPARE(readAll(logPath()).count("\r\n"), 15);
         QCOMPARE(readAll(logPath()).count("\n"), 15);
+    }
+
+    void unwritableLogStillShowsTheBox()
+    {
+        start();
+        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(QDir().mkpath(logPath())); // a folder where the log would go
+        app::runSplash = [] { throw AppError(91, QStringLiteral("Object variable not set")); };
+        expectStartupError(91);
+        QVERIFY(!app::Main());
+        QVERIFY(QFileInfo(logPath()).isDir());
     }
 
     void timeLine_data()

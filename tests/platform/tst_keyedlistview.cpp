@@ -112,6 +112,21 @@ private slots:
         QCOMPARE(list.topLevelItem(1)->text(1), QStringLiteral("bob"));
     }
 
+    void keysFollowRowsRemovedAnyWay()
+    {
+        KeyedListView list;
+        list.setColumns(threeColumns());
+        list.addRow(QStringLiteral("H-1"), QStringLiteral("H-1"));
+        list.addRow(QStringLiteral("H-2"), QStringLiteral("H-2"));
+        delete list.rowByKey(QStringLiteral("H-1"));
+        QVERIFY(!list.containsKey(QStringLiteral("H-1")));
+        QVERIFY(list.containsKey(QStringLiteral("H-2")));
+        list.clear();
+        QVERIFY(!list.containsKey(QStringLiteral("H-2")));
+        list.addRow(QStringLiteral("H-2"), QStringLiteral("H-2"));
+        QCOMPARE(list.rowCount(), 1);
+    }
+
     void rowsWithoutKeyMayRepeat()
     {
         KeyedListView list;

@@ -8,8 +8,7 @@
 namespace {
 
 // The character format of the first fragment that holds the given text.
-QTextCharFormat formatOf(const QTextDocument &doc, const QString &text)
-{
+QTextCharFormat formatOf(const QTextDocument &doc, const QString &text) {
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().text().contains(text))
@@ -17,8 +16,7 @@ QTextCharFormat formatOf(const QTextDocument &doc, const QString &text)
     return {};
 }
 
-QTextBlock blockOf(const QTextDocument &doc, const QString &text)
-{
+QTextBlock blockOf(const QTextDocument &doc, const QString &text) {
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         if (b.text().contains(text))
             return b;
@@ -31,8 +29,7 @@ class TestRtf : public QObject {
     Q_OBJECT
 
 private slots:
-    void characterFormats()
-    {
+    void characterFormats() {
         QTextDocument doc;
         QVERIFY(Rtf::read(R"({\rtf1\ansi plain \b bold\b0  \i italic\i0  \ul under\ulnone  {\fs36 big} after})", &doc));
         QCOMPARE(doc.toPlainText(), QStringLiteral("plain bold italic under big after"));
@@ -46,8 +43,7 @@ private slots:
         QVERIFY(!formatOf(doc, "after").hasProperty(QTextFormat::FontPointSize));
     }
 
-    void groupsRestoreFormatting()
-    {
+    void groupsRestoreFormatting() {
         QTextDocument doc;
         QVERIFY(Rtf::read(R"({\rtf1 {\b inner {\i both}} outer \b on\plain  off})", &doc));
         QCOMPARE(formatOf(doc, "inner").fontWeight(), int(QFont::Bold));
@@ -58,8 +54,7 @@ private slots:
         QCOMPARE(formatOf(doc, "off").fontWeight(), int(QFont::Normal));
     }
 
-    void alignment_data()
-    {
+    void alignment_data() {
         QTest::addColumn<QByteArray>("word");
         QTest::addColumn<int>("align");
         QTest::newRow("left") << QByteArray("\\ql") << int(Qt::AlignLeft);
@@ -67,8 +62,7 @@ private slots:
         QTest::newRow("right") << QByteArray("\\qr") << int(Qt::AlignRight);
         QTest::newRow("justified") << QByteArray("\\qj") << int(Qt::AlignJustify);
     }
-    void alignment()
-    {
+    void alignment() {
         QFETCH(QByteArray, word);
         QFETCH(int, align);
         QTextDocument doc;
@@ -79,12 +73,12 @@ private slots:
         QCOMPARE(int(blockOf(doc, "third").blockFormat().alignment() & Qt::AlignHorizontal_Mask), int(Qt::AlignLeft));
     }
 
-    void text_data()
-    {
+    void text_data() {
         QTest::addColumn<QByteArray>("rtf");
         QTest::addColumn<QString>("text");
         QTest::newRow("unicode with one fallback") << QByteArray(R"({\rtf1 \u8364? 5})") << QStringLiteral(u"€ 5");
-        QTest::newRow("unicode with two fallbacks") << QByteArray(R"({\rtf1\uc2 \u8364EU 5})") << QStringLiteral(u"€ 5");
+        QTest::newRow("unicode with two fallbacks")
+            << QByteArray(R"({\rtf1\uc2 \u8364EU 5})") << QStringLiteral(u"€ 5");
         QTest::newRow("unicode with no fallback") << QByteArray(R"({\rtf1\uc0 \u8364 5})") << QStringLiteral(u"€5");
         QTest::newRow("unicode fallback as hex byte") << QByteArray(R"({\rtf1 \u233\'e9 x})") << QStringLiteral(u"é x");
         QTest::newRow("negative unicode") << QByteArray(R"({\rtf1 \u-3913?})") << QStringLiteral(u"\uF0B7");
@@ -107,11 +101,13 @@ private slots:
             << QStringLiteral(u"body");
         QTest::newRow("unknown starred destination skipped")
             << QByteArray(R"({\rtf1 a{\*\unheard {nested} words}b})") << QStringLiteral(u"ab");
-        QTest::newRow("unknown control word ignored") << QByteArray(R"({\rtf1 a\frobnicate42 b})") << QStringLiteral(u"ab");
+        QTest::newRow("binary data skipped")
+            << QByteArray("{\\rtf1 a{\\*\\blob\\bin4 }{\\}}b}") << QStringLiteral(u"ab");
+        QTest::newRow("unknown control word ignored")
+            << QByteArray(R"({\rtf1 a\frobnicate42 b})") << QStringLiteral(u"ab");
         QTest::newRow("white space after the last brace") << QByteArray("{\\rtf1 a}\r\n\0", 12) << QStringLiteral(u"a");
     }
-    void text()
-    {
+    void text() {
         QFETCH(QByteArray, rtf);
         QFETCH(QString, text);
         QTextDocument doc;
@@ -119,8 +115,7 @@ private slots:
         QCOMPARE(doc.toRawText(), text);
     }
 
-    void damaged_givesPlainText_data()
-    {
+    void damaged_givesPlainText_data() {
         QTest::addColumn<QByteArray>("rtf");
         QTest::addColumn<QString>("text");
         QTest::newRow("no header") << QByteArray("Just words, {not} rtf.") << QStringLiteral("Just words, {not} rtf.");
@@ -128,16 +123,16 @@ private slots:
         QTest::newRow("empty") << QByteArray() << QString();
         QTest::newRow("missing closing brace") << QByteArray(R"({\rtf1 \b bold words)") << QStringLiteral("bold words");
         QTest::newRow("extra closing brace") << QByteArray(R"({\rtf1 a}})") << QStringLiteral("a");
-        QTest::newRow("truncated in a control word") << QByteArray(R"({\rtf1 abc\par de\u83)") << QStringLiteral("abc\nde\u0053");
+        QTest::newRow("truncated in a control word")
+            << QByteArray(R"({\rtf1 abc\par de\u83)") << QStringLiteral("abc\nde\u0053");
         QTest::newRow("truncated in a hex byte") << QByteArray(R"({\rtf1 abc\')") << QStringLiteral("abc");
         QTest::newRow("text after the last brace") << QByteArray(R"({\rtf1 \b a} trailing)") << QStringLiteral("a");
         QTest::newRow("truncated in the font table") << QByteArray(R"({\rtf1{\fonttbl{\f0 Ari)") << QString();
-        QTest::newRow("nesting too deep") << QByteArray(R"({\rtf1 a)") + QByteArray(100000, '{') + "b"
-                                          << QStringLiteral("a");
+        QTest::newRow("nesting too deep")
+            << QByteArray(R"({\rtf1 a)") + QByteArray(100000, '{') + "b" << QStringLiteral("a");
         QTest::newRow("closing brace first") << QByteArray("}{\\rtf1 a}") << QStringLiteral("}{\\rtf1 a}");
     }
-    void damaged_givesPlainText()
-    {
+    void damaged_givesPlainText() {
         QFETCH(QByteArray, rtf);
         QFETCH(QString, text);
         QTextDocument doc;
@@ -148,9 +143,9 @@ private slots:
         QCOMPARE(formatOf(doc, text.left(1)).fontWeight() == int(QFont::Bold), false);
     }
 
-    void anyPrefixOfAValidFile_isHandled()
-    {
-        const QByteArray full = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\pard\qc\b Title\b0\par caf\'e9 \u8364? {\i x}\par})";
+    void anyPrefixOfAValidFile_isHandled() {
+        const QByteArray full =
+            R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\pard\qc\b Title\b0\par caf\'e9 \u8364? {\i x}\par})";
         for (int n = 0; n < full.size(); ++n) {
             QTextDocument doc;
             QVERIFY2(!Rtf::read(full.left(n), &doc), qPrintable(QString::number(n)));
@@ -159,8 +154,7 @@ private slots:
         QVERIFY(Rtf::read(full, &doc));
     }
 
-    void binaryGarbage_isHandled()
-    {
+    void binaryGarbage_isHandled() {
         QByteArray junk = "{\\rtf1 ";
         quint32 v = 12345;
         for (int i = 0; i < 200000; ++i) {
@@ -172,8 +166,7 @@ private slots:
         QVERIFY(doc.characterCount() >= 1);
     }
 
-    void shippedAboutText_reads()
-    {
+    void shippedAboutText_reads() {
         QFile file(QStringLiteral(TALLOWBY_SOURCE_DIR "/program/text/About.rtf"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QTextDocument doc;

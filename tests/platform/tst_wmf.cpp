@@ -12,8 +12,7 @@ namespace {
 // Builds metafiles record by record for the fixtures.
 class Wmf {
 public:
-    Wmf &rec(quint16 fn, std::initializer_list<int> words, const QByteArray &raw = {})
-    {
+    Wmf &rec(quint16 fn, std::initializer_list<int> words, const QByteArray &raw = {}) {
         QByteArray r;
         const quint32 size = quint32(3 + words.size() + (raw.size() + 1) / 2);
         put32(r, size);
@@ -26,15 +25,13 @@ public:
         m_body.append(r);
         return *this;
     }
-    Wmf &raw(const QByteArray &bytes)
-    {
+    Wmf &raw(const QByteArray &bytes) {
         m_body.append(bytes);
         return *this;
     }
     Wmf &window(int x, int y, int w, int h) { return rec(0x020B, {y, x}).rec(0x020C, {h, w}); }
     Wmf &noPen() { return rec(0x02FA, {5, 0, 0, 0, 0}).rec(0x012D, {m_objects++}); }
-    Wmf &brush(QRgb c)
-    {
+    Wmf &brush(QRgb c) {
         rec(0x02FC, {0, qRed(c) | qGreen(c) << 8, qBlue(c), 0});
         return rec(0x012D, {m_objects++});
     }
@@ -42,8 +39,7 @@ public:
     Wmf &end() { return rec(0x0000, {}); }
 
     // A plain file (no placeable header).
-    QByteArray plain(int objects = 8) const
-    {
+    QByteArray plain(int objects = 8) const {
         QByteArray h;
         put16(h, 1);
         put16(h, 9);
@@ -54,8 +50,7 @@ public:
         put16(h, 0);
         return h + m_body;
     }
-    QByteArray placeable(int left, int top, int right, int bottom, int inch, int objects = 8) const
-    {
+    QByteArray placeable(int left, int top, int right, int bottom, int inch, int objects = 8) const {
         QByteArray h;
         put32(h, 0x9AC6CDD7);
         put16(h, 0);
@@ -70,8 +65,7 @@ public:
     }
 
     static void put16(QByteArray &b, quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
-    static void put32(QByteArray &b, quint32 v)
-    {
+    static void put32(QByteArray &b, quint32 v) {
         put16(b, quint16(v & 0xFFFF));
         put16(b, quint16(v >> 16));
     }
@@ -83,17 +77,24 @@ private:
 
 // A 100 x 100 placeable picture with a red square from 20 to 60, 96 units
 // to the inch, so it is 100 pixels square at its own size.
-QByteArray redSquare()
-{
-    return Wmf().window(0, 0, 100, 100).noPen().brush(qRgb(255, 0, 0)).rect(20, 20, 60, 60).end().placeable(0, 0, 100,
-                                                                                                           100, 96);
+QByteArray redSquare() {
+    return Wmf()
+        .window(0, 0, 100, 100)
+        .noPen()
+        .brush(qRgb(255, 0, 0))
+        .rect(20, 20, 60, 60)
+        .end()
+        .placeable(0, 0, 100, 100, 96);
 }
 
-bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
-bool isWhite(QRgb c) { return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240; }
+bool isRed(QRgb c) {
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+bool isWhite(QRgb c) {
+    return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240;
+}
 
-int darkPixels(const QImage &img, const QRect &area)
-{
+int darkPixels(const QImage &img, const QRect &area) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -103,8 +104,7 @@ int darkPixels(const QImage &img, const QRect &area)
 }
 
 // A DIB of 2 x 2 pixels, 24 bits, bottom-up: red green on the lower row.
-QByteArray dib2x2()
-{
+QByteArray dib2x2() {
     QByteArray d;
     Wmf::put32(d, 40);
     Wmf::put32(d, 2);
@@ -124,8 +124,7 @@ class TestWmf : public QObject {
     Q_OBJECT
 
 private slots:
-    void redRectangle_paintsWhereExpected()
-    {
+    void redRectangle_paintsWhereExpected() {
         const WmfImage pic = WmfImage::fromData(redSquare());
         QVERIFY(!pic.isNull());
         QCOMPARE(pic.defaultSize(), QSize(100, 100));
@@ -139,8 +138,7 @@ private slots:
         QVERIFY(pic.toImage(QSize(100000, 100000)).isNull());
     }
 
-    void placeableHeader_scales_data()
-    {
+    void placeableHeader_scales_data() {
         QTest::addColumn<int>("right");
         QTest::addColumn<int>("bottom");
         QTest::addColumn<int>("inch");
@@ -150,8 +148,7 @@ private slots:
         QTest::newRow("pixels at 96") << 300 << 150 << 96 << QSize(300, 150);
         QTest::newRow("one unit to the inch, kept within 4096") << 32000 << 16000 << 1 << QSize(4096, 2048);
     }
-    void placeableHeader_scales()
-    {
+    void placeableHeader_scales() {
         QFETCH(int, right);
         QFETCH(int, bottom);
         QFETCH(int, inch);
@@ -174,8 +171,7 @@ private slots:
         QVERIFY(isWhite(img.pixel(190, 50)));
     }
 
-    void paint_fitsTheTargetRectangle()
-    {
+    void paint_fitsTheTargetRectangle() {
         const WmfImage pic = WmfImage::fromData(redSquare());
         QImage img(300, 300, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -187,8 +183,23 @@ private slots:
         QVERIFY(isWhite(img.pixel(250, 250)));
     }
 
-    void plainHeader_usesTheWindow()
-    {
+    void paint_followsThePaintersTransform() {
+        // Turned a quarter round clockwise about the centre, the square up
+        // and left of the centre moves up and right of it.
+        const WmfImage pic = WmfImage::fromData(redSquare());
+        QImage img(100, 100, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.translate(50, 50);
+        p.rotate(90);
+        p.translate(-50, -50);
+        pic.paint(p, QRectF(0, 0, 100, 100));
+        p.end();
+        QVERIFY(isRed(img.pixel(70, 30)));
+        QVERIFY(isWhite(img.pixel(30, 30)));
+    }
+
+    void plainHeader_usesTheWindow() {
         const QByteArray data =
             Wmf().window(100, 100, 200, 200).noPen().brush(qRgb(255, 0, 0)).rect(100, 100, 200, 200).end().plain();
         const WmfImage pic = WmfImage::fromData(data);
@@ -199,8 +210,7 @@ private slots:
         QVERIFY(isWhite(img.pixel(70, 70)));
     }
 
-    void negativeWindowExtent_flipsTheYAxis()
-    {
+    void negativeWindowExtent_flipsTheYAxis() {
         // Logical y grows upwards: the square near y = 0 ends at the bottom.
         const Wmf body = Wmf().window(0, 100, 100, -100).noPen().brush(qRgb(255, 0, 0)).rect(0, 0, 100, 40).end();
         for (const QByteArray &data : {body.placeable(0, 0, 100, 100, 96), body.plain()}) {
@@ -210,8 +220,7 @@ private slots:
         }
     }
 
-    void shapes_fillAsDrawn()
-    {
+    void shapes_fillAsDrawn() {
         // An ellipse, and a two-ring polygon whose inner ring is a hole
         // under the alternate fill rule.
         Wmf w;
@@ -219,25 +228,26 @@ private slots:
         w.rec(0x0418, {100, 100, 0, 0}); // ellipse 0,0 - 100,100
         w.rec(0x0106, {1});
         w.rec(0x0538, {2, 4, 4, 110, 10, 190, 10, 190, 90, 110, 90, 130, 30, 170, 30, 170, 70, 130, 70});
-        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 200, 100, 96)).toImage(QSize(200, 100), Qt::white);
+        const QImage img =
+            WmfImage::fromData(w.end().placeable(0, 0, 200, 100, 96)).toImage(QSize(200, 100), Qt::white);
         QCOMPARE(QColor(img.pixel(50, 50)), QColor(Qt::blue));
         QVERIFY(isWhite(img.pixel(3, 3)));
         QCOMPARE(QColor(img.pixel(120, 50)), QColor(Qt::blue));
         QVERIFY(isWhite(img.pixel(150, 50)));
     }
 
-    void linesAndPie()
-    {
+    void linesAndPie() {
         Wmf w;
         w.window(0, 0, 200, 100);
         w.rec(0x02FA, {0, 10, 0, 0x00FF, 0}).rec(0x012D, {0}); // red pen 10 wide
-        w.rec(0x0214, {10, 0}).rec(0x0213, {10, 100});            // move to (0,10), line to (100,10)
-        w.rec(0x0325, {2, 10, 90, 90, 90});                       // polyline (10,90) - (90,90)
-        w.rec(0x02FA, {5, 0, 0, 0, 0}).rec(0x012D, {1});      // no pen
-        w.rec(0x02FC, {0, 0, 0x00FF, 0}).rec(0x012D, {2});    // blue brush
+        w.rec(0x0214, {10, 0}).rec(0x0213, {10, 100});         // move to (0,10), line to (100,10)
+        w.rec(0x0325, {2, 10, 90, 90, 90});                    // polyline (10,90) - (90,90)
+        w.rec(0x02FA, {5, 0, 0, 0, 0}).rec(0x012D, {1});       // no pen
+        w.rec(0x02FC, {0, 0, 0x00FF, 0}).rec(0x012D, {2});     // blue brush
         // Pie in 100,0 - 200,100 from 3 o'clock round to 12 o'clock: the top right quarter.
         w.rec(0x081A, {0, 150, 50, 200, 100, 200, 0, 100});
-        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 200, 100, 96)).toImage(QSize(200, 100), Qt::white);
+        const QImage img =
+            WmfImage::fromData(w.end().placeable(0, 0, 200, 100, 96)).toImage(QSize(200, 100), Qt::white);
         QVERIFY(isRed(img.pixel(50, 10)));
         QVERIFY(isRed(img.pixel(50, 90)));
         QVERIFY(isWhite(img.pixel(50, 50)));
@@ -246,14 +256,13 @@ private slots:
         QVERIFY(isWhite(img.pixel(170, 70)));
     }
 
-    void objectTable_reusesTheLowestFreeSlot()
-    {
+    void objectTable_reusesTheLowestFreeSlot() {
         // After the pen, red and blue brushes take slots 1 and 2; once slot 1
         // is deleted the green brush takes it, so selecting 1 paints green.
         Wmf w;
         w.window(0, 0, 100, 100).rec(0x02FA, {5, 0, 0, 0, 0}).rec(0x012D, {0}); // pen in slot 0
-        w.rec(0x02FC, {0, 0x00FF, 0, 0});                                          // red, slot 1
-        w.rec(0x02FC, {0, 0x0000, 0x00FF, 0});                                     // blue, slot 2
+        w.rec(0x02FC, {0, 0x00FF, 0, 0});                                       // red, slot 1
+        w.rec(0x02FC, {0, 0x0000, 0x00FF, 0});                                  // blue, slot 2
         w.rec(0x01F0, {1});
         w.rec(0x02FC, {0, 0xFF00, 0, 0}); // green, slot 1 again
         w.rec(0x012D, {1}).rect(0, 0, 100, 100);
@@ -261,14 +270,12 @@ private slots:
         QCOMPARE(QColor(img.pixel(25, 25)), QColor(Qt::green));
     }
 
-    void text_isDrawnAtItsPlace_data()
-    {
+    void text_isDrawnAtItsPlace_data() {
         QTest::addColumn<bool>("extended");
         QTest::newRow("TextOut") << false;
         QTest::newRow("ExtTextOut") << true;
     }
-    void text_isDrawnAtItsPlace()
-    {
+    void text_isDrawnAtItsPlace() {
         QFETCH(bool, extended);
         Wmf w;
         w.window(0, 0, 200, 100);
@@ -281,39 +288,39 @@ private slots:
             w.rec(0x0A32, {10, 10, 4, 0}, "WWWW"); // y, x, length, options
         else
             w.rec(0x0521, {4}, QByteArray("WWWW") + QByteArray::fromHex("0a000a00"));
-        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 200, 100, 96)).toImage(QSize(200, 100), Qt::white);
+        const QImage img =
+            WmfImage::fromData(w.end().placeable(0, 0, 200, 100, 96)).toImage(QSize(200, 100), Qt::white);
         // Top-left aligned at (10, 10): ink below and right of it only.
         QVERIFY(darkPixels(img, QRect(10, 10, 120, 40)) > 200);
         QCOMPARE(darkPixels(img, QRect(0, 60, 200, 40)), 0);
         QCOMPARE(darkPixels(img, QRect(0, 0, 200, 8)), 0);
     }
 
-    void extTextOut_opaqueRectangleIsFilled()
-    {
+    void extTextOut_opaqueRectangleIsFilled() {
         Wmf w;
         w.window(0, 0, 100, 100);
-        w.rec(0x0201, {0x00FF, 0}); // red background colour
+        w.rec(0x0201, {0x00FF, 0});                    // red background colour
         w.rec(0x0A32, {10, 10, 0, 2, 20, 20, 80, 80}); // no text, opaque rectangle 20,20 - 80,80
-        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 100, 100, 96)).toImage(QSize(100, 100), Qt::white);
+        const QImage img =
+            WmfImage::fromData(w.end().placeable(0, 0, 100, 100, 96)).toImage(QSize(100, 100), Qt::white);
         QVERIFY(isRed(img.pixel(50, 50)));
         QVERIFY(isWhite(img.pixel(10, 50)));
     }
 
-    void stretchDIBits_paintsTheBitmap()
-    {
+    void stretchDIBits_paintsTheBitmap() {
         Wmf w;
         w.window(0, 0, 100, 100);
         // rop, colour use, src h, src w, src y, src x, dest h, dest w, dest y, dest x
         w.rec(0x0F43, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 0}, dib2x2());
-        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 100, 100, 96)).toImage(QSize(100, 100), Qt::black);
+        const QImage img =
+            WmfImage::fromData(w.end().placeable(0, 0, 100, 100, 96)).toImage(QSize(100, 100), Qt::black);
         QCOMPARE(QColor(img.pixel(10, 10)), QColor(Qt::blue));
         QCOMPARE(QColor(img.pixel(90, 10)), QColor(Qt::white));
         QCOMPARE(QColor(img.pixel(10, 90)), QColor(Qt::red));
         QCOMPARE(QColor(img.pixel(90, 90)), QColor(Qt::green));
     }
 
-    void truncatedAtEveryByte_neverFails()
-    {
+    void truncatedAtEveryByte_neverFails() {
         const QByteArray full = redSquare();
         const int rectangleEnds = full.size() - 6; // the end-of-file record is 6 bytes
         for (int n = 0; n < full.size(); ++n) {
@@ -328,15 +335,13 @@ private slots:
         }
     }
 
-    void damagedRecords_keepWhatCameBefore_data()
-    {
+    void damagedRecords_keepWhatCameBefore_data() {
         QTest::addColumn<QByteArray>("damage");
         const QByteArray tail = QByteArray::fromHex("0400000018041000"); // a short ellipse
         QTest::newRow("record of zero words") << QByteArray::fromHex("000000001b04");
         QTest::newRow("record of two words") << QByteArray::fromHex("020000001b04");
         QTest::newRow("record longer than the file") << QByteArray::fromHex("ffffff7f1b0401000100");
-        QTest::newRow("record longer than the file by one word")
-            << QByteArray::fromHex("070000001b04010001000100");
+        QTest::newRow("record longer than the file by one word") << QByteArray::fromHex("070000001b04010001000100");
         QTest::newRow("polygon claiming 32767 points") << QByteArray::fromHex("060000002403ff7f00000000");
         QTest::newRow("polygon with a negative count") << QByteArray::fromHex("060000002403ffff00000000");
         QTest::newRow("polypolygon claiming 65535 rings") << QByteArray::fromHex("050000003805ffff0100");
@@ -360,8 +365,7 @@ private slots:
             Wmf::put16(bitmapRecord, quint16(v));
         QTest::newRow("bitmap of 30000 x 30000 with no pixels") << bitmapRecord + hugeBitmap;
     }
-    void damagedRecords_keepWhatCameBefore()
-    {
+    void damagedRecords_keepWhatCameBefore() {
         QFETCH(QByteArray, damage);
         Wmf w;
         w.window(0, 0, 100, 100).noPen().brush(qRgb(255, 0, 0)).rect(20, 20, 60, 60).raw(damage);
@@ -374,8 +378,7 @@ private slots:
         }
     }
 
-    void damagedHeader_givesNoPicture_data()
-    {
+    void damagedHeader_givesNoPicture_data() {
         QTest::addColumn<QByteArray>("data");
         const Wmf body = Wmf().window(0, 0, 100, 100).noPen().brush(qRgb(255, 0, 0)).rect(20, 20, 60, 60).end();
         QTest::newRow("empty") << QByteArray();
@@ -391,8 +394,7 @@ private slots:
         QTest::newRow("plain file drawing nothing") << Wmf().window(0, 0, 100, 100).end().plain();
         QTest::newRow("text file") << QByteArray("This is not a picture at all, only words.");
     }
-    void damagedHeader_givesNoPicture()
-    {
+    void damagedHeader_givesNoPicture() {
         QFETCH(QByteArray, data);
         const WmfImage pic = WmfImage::fromData(data);
         QVERIFY(pic.isNull());
@@ -403,8 +405,7 @@ private slots:
         pic.paint(p, QRectF(0, 0, 10, 10)); // nothing to paint, no fault
     }
 
-    void tooManyRecords_stopAtTheLimit()
-    {
+    void tooManyRecords_stopAtTheLimit() {
         // Two hundred and fifty thousand saved states after the red square:
         // the reader stops at its record limit, so the blue square after them
         // is not drawn, and the saved-state depth stays capped.
@@ -421,8 +422,7 @@ private slots:
         QVERIFY(isWhite(img.pixel(90, 90)));
     }
 
-    void runawayWindow_drawsNothingUntilReset()
-    {
+    void runawayWindow_drawsNothingUntilReset() {
         // Scaling the window down a hundred times by 1/32767 leaves nothing
         // drawable; a fresh extent brings the picture back.
         Wmf w;
@@ -431,13 +431,13 @@ private slots:
             w.rec(0x0410, {32767, 1, 32767, 1}); // y den, y num, x den, x num
         w.rect(0, 0, 100, 100);
         w.rec(0x020C, {100, 100}).brush(qRgb(255, 0, 0)).rect(20, 20, 60, 60);
-        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 100, 100, 96)).toImage(QSize(100, 100), Qt::white);
+        const QImage img =
+            WmfImage::fromData(w.end().placeable(0, 0, 100, 100, 96)).toImage(QSize(100, 100), Qt::white);
         QVERIFY(isRed(img.pixel(40, 40)));
         QVERIFY(isWhite(img.pixel(90, 90)));
     }
 
-    void overdrawnPicture_stopsAtItsPaintBudget()
-    {
+    void overdrawnPicture_stopsAtItsPaintBudget() {
         // Thousands of rectangles over the whole frame cost far more than
         // any real picture; painting stops and the late red square is not
         // reached.
@@ -446,12 +446,12 @@ private slots:
         for (int i = 0; i < 5000; ++i)
             w.rect(0, 0, 100, 100);
         w.brush(qRgb(255, 0, 0)).rect(20, 20, 60, 60);
-        const QImage img = WmfImage::fromData(w.end().placeable(0, 0, 100, 100, 96)).toImage(QSize(100, 100), Qt::white);
+        const QImage img =
+            WmfImage::fromData(w.end().placeable(0, 0, 100, 100, 96)).toImage(QSize(100, 100), Qt::white);
         QCOMPARE(QColor(img.pixel(40, 40)), QColor(Qt::blue));
     }
 
-    void plainFileWithoutWindow_isFramedByWhatItDraws()
-    {
+    void plainFileWithoutWindow_isFramedByWhatItDraws() {
         const QByteArray data = Wmf().noPen().brush(qRgb(255, 0, 0)).rect(50, 50, 150, 100).end().plain();
         const WmfImage pic = WmfImage::fromData(data);
         QVERIFY(!pic.isNull());
@@ -460,8 +460,7 @@ private slots:
         QVERIFY(isRed(pic.toImage(QSize(20, 10), Qt::white).pixel(10, 5)));
     }
 
-    void shippedPictures_read()
-    {
+    void shippedPictures_read() {
         const QString images = QStringLiteral(TALLOWBY_SOURCE_DIR "/program/images");
         for (const QString name : {QStringLiteral("gb-006.wmf"), QStringLiteral("hunter-1.wmf")}) {
             const WmfImage pic = WmfImage::fromFile(images + QLatin1Char('/') + name);

@@ -19,8 +19,7 @@
 namespace fixtures {
 
 // The report connection reads the password from the installation's settings.
-inline void ensureSettings(const TestProgram &program)
-{
+inline void ensureSettings(const TestProgram &program) {
     const QString conf = program.file(QStringLiteral("/tallowby.conf"));
     if (!QFile::exists(conf)) {
         QFile f(conf);
@@ -36,8 +35,7 @@ struct Hunter {
     QString city = QStringLiteral("Bozeman");
 };
 
-inline QString addHunter(int number, const Hunter &h)
-{
+inline QString addHunter(int number, const Hunter &h) {
     HunterFields f{};
     f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(number);
     f[HunterPos::FName] = h.first;
@@ -67,8 +65,7 @@ struct Kill {
     QDate date = QDate(2025, 10, 18);
 };
 
-inline void addKill(int number, const Kill &k)
-{
+inline void addKill(int number, const Kill &k) {
     KillText t{};
     KillInts n{};
     t[KillPos::KillID] = QStringLiteral("K-%1").arg(number);
@@ -94,8 +91,7 @@ inline void addKill(int number, const Kill &k)
         QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
 }
 
-inline void addWeapon(int number, const QString &manufacturer, const QString &calGauge, float cost = 899.5f)
-{
+inline void addWeapon(int number, const QString &manufacturer, const QString &calGauge, float cost = 899.5f) {
     WeaponText t{};
     WeaponNumbers n{};
     t[WeaponPos::WeaponID] = QStringLiteral("W-%1").arg(number);
@@ -112,8 +108,7 @@ inline void addWeapon(int number, const QString &manufacturer, const QString &ca
         QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
 }
 
-inline void addClub(int number, const QString &name, Dues dues)
-{
+inline void addClub(int number, const QString &name, Dues dues) {
     ClubText t{};
     ClubDates d{};
     t[ClubPos::ClubID] = QStringLiteral("C-%1").arg(number);
@@ -128,8 +123,7 @@ inline void addClub(int number, const QString &name, Dues dues)
 }
 
 // The text of a PDF as pdftotext lays it out; pages are separated by form feeds.
-inline QString pdfText(const QString &pdf)
-{
+inline QString pdfText(const QString &pdf) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
@@ -137,8 +131,7 @@ inline QString pdfText(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-inline QStringList pdfPages(const QString &pdf)
-{
+inline QStringList pdfPages(const QString &pdf) {
     QStringList pages = pdfText(pdf).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
@@ -148,8 +141,7 @@ inline QStringList pdfPages(const QString &pdf)
 // Two words of one line of a PDF, joined by as many spaces as the gap
 // between them is wide in spaces of the given font: pdftotext collapses a
 // run of spaces into one, so a heading's double space is measured instead.
-inline QString wordsWithGap(const QString &pdf, const QString &first, const QString &second, const QFont &font)
-{
+inline QString wordsWithGap(const QString &pdf, const QString &first, const QString &second, const QFont &font) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);

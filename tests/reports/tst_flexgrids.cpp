@@ -22,8 +22,7 @@ class FlexGridsTest : public QObject {
 private:
     std::unique_ptr<TestProgram> program;
 
-    static std::unique_ptr<reports::FlexGridWindow> open(const QString &kind)
-    {
+    static std::unique_ptr<reports::FlexGridWindow> open(const QString &kind) {
         if (kind == QLatin1String("hunters"))
             return std::make_unique<frmFlexHunter>();
         if (kind == QLatin1String("kills"))
@@ -33,8 +32,7 @@ private:
         return std::make_unique<frmFlexClubs>();
     }
 
-    void addRows()
-    {
+    void addRows() {
         const QString anna = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QStringLiteral("n")});
         const QString carl = addHunter(2, {QStringLiteral("Carl"), QStringLiteral("Aberg"), QString()});
         const QString bea = addHunter(3, {QStringLiteral("Bea"), QStringLiteral("Moreau"), QString()});
@@ -48,38 +46,46 @@ private:
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         program = std::make_unique<TestProgram>();
         ensureSettings(*program);
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         program->dialogs().verifyDone();
         reports::dataReport().close();
         program.reset();
     }
 
-    void windowLooks_data()
-    {
+    void windowLooks_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("objectName");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("exitName");
-        QTest::newRow("hunters") << "hunters" << "frmFlexHunter" << "Hunter Records     Tallowby    Version 1.0.37"
-                                 << "HUNTER  RECORDS" << "cmdExit";
-        QTest::newRow("kills") << "kills" << "frmFlexKills" << "Kill Records     Tallowby    Version 1.0.37"
-                               << "KILL  RECORDS" << "cdmExit";
-        QTest::newRow("weapons") << "weapons" << "frmFlexWeapons" << "Weapons Records     Tallowby    Version 1.0.37"
-                                 << "WEAPONS  RECORDS" << "cmdExit";
-        QTest::newRow("clubs") << "clubs" << "frmFlexClubs" << "Club Records     Tallowby    Version 1.0.37"
-                               << "CLUB  RECORDS" << "cmdExit";
+        QTest::newRow("hunters") << "hunters"
+                                 << "frmFlexHunter"
+                                 << "Hunter Records     Tallowby    Version 1.0.37"
+                                 << "HUNTER  RECORDS"
+                                 << "cmdExit";
+        QTest::newRow("kills") << "kills"
+                               << "frmFlexKills"
+                               << "Kill Records     Tallowby    Version 1.0.37"
+                               << "KILL  RECORDS"
+                               << "cdmExit";
+        QTest::newRow("weapons") << "weapons"
+                                 << "frmFlexWeapons"
+                                 << "Weapons Records     Tallowby    Version 1.0.37"
+                                 << "WEAPONS  RECORDS"
+                                 << "cmdExit";
+        QTest::newRow("clubs") << "clubs"
+                               << "frmFlexClubs"
+                               << "Club Records     Tallowby    Version 1.0.37"
+                               << "CLUB  RECORDS"
+                               << "cmdExit";
     }
 
-    void windowLooks()
-    {
+    void windowLooks() {
         QFETCH(QString, kind);
         QFETCH(QString, objectName);
         QFETCH(QString, caption);
@@ -88,6 +94,7 @@ private slots:
         auto w = open(kind);
         QCOMPARE(w->objectName(), objectName);
         QCOMPARE(w->windowTitle(), caption);
+        QVERIFY(!w->windowIcon().isNull());
         auto *label = w->findChild<QLabel *>(QStringLiteral("lblHeader"));
         QVERIFY(label);
         QCOMPARE(label->text(), header);
@@ -97,35 +104,31 @@ private slots:
         QVERIFY(w->findChild<QTableView *>(QStringLiteral("MSHFlexGrid1")));
     }
 
-    void columns_data()
-    {
+    void columns_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("visible");
         QTest::addColumn<QStringList>("right");
-        QTest::newRow("hunters") << "hunters"
-                                 << QStringList{"Hunter", "Add1",   "Add2",   "City",  "State",
-                                                "Zip",    "Phone1", "Phone2", "Email", "Kills"}
+        QTest::newRow("hunters") << "hunters" << QStringList{"Hunter", "Add1",   "Add2",   "City",  "State",
+                                                             "Zip",    "Phone1", "Phone2", "Email", "Kills"}
                                  << QStringList{"Kills"};
         QTest::newRow("kills") << "kills"
-                               << QStringList{"Hunter", "Animal", "KillDate", "Location", "Weather", "Weapon",
-                                              "CalGauge", "Bullet", "Weight", "WType", "Rack", "BCPoints",
-                                              "Distance", "DType", "Qty", "GPS", "Notes"}
+                               << QStringList{"Hunter",   "Animal", "KillDate", "Location", "Weather", "Weapon",
+                                              "CalGauge", "Bullet", "Weight",   "WType",    "Rack",    "BCPoints",
+                                              "Distance", "DType",  "Qty",      "GPS",      "Notes"}
                                << QStringList{"Weight", "Rack", "Distance", "Qty"};
         QTest::newRow("weapons") << "weapons"
-                                 << QStringList{"WeaponType", "Manufacturer", "Model",      "CalGauge",
-                                                "SN",         "Cost",         "ValueNow",   "DrawLength",
+                                 << QStringList{"WeaponType", "Manufacturer", "Model",         "CalGauge",
+                                                "SN",         "Cost",         "ValueNow",      "DrawLength",
                                                 "Arrow",      "DrawWeight",   "DateAccquired", "Notes"}
                                  << QStringList{"Cost", "ValueNow"};
-        QTest::newRow("clubs") << "clubs"
-                               << QStringList{"ClubName", "Add1",     "Add2", "City",        "State",     "Zip",
-                                              "Phone1",   "Phone2",   "Manager", "DuesPaid", "Dues", "SeasonOpens",
-                                              "SeasonEnds"}
+        QTest::newRow("clubs") << "clubs" << QStringList{"ClubName", "Add1",        "Add2",      "City",    "State",
+                                                         "Zip",      "Phone1",      "Phone2",    "Manager", "DuesPaid",
+                                                         "Dues",     "SeasonOpens", "SeasonEnds"}
                                << QStringList{"Dues"};
     }
 
     // Every field is in the model in table order; the hidden ones are not shown.
-    void columns()
-    {
+    void columns() {
         QFETCH(QString, kind);
         QFETCH(QStringList, visible);
         QFETCH(QStringList, right);
@@ -143,8 +146,7 @@ private slots:
         }
     }
 
-    void hunterGridHidesPersonalFields()
-    {
+    void hunterGridHidesPersonalFields() {
         addRows();
         frmFlexHunter w;
         QCOMPARE(w.visibleColumns().size(), 10);
@@ -158,8 +160,7 @@ private slots:
         QCOMPARE(w.model()->text(1, w.model()->column("Kills")), QStringLiteral("12"));
     }
 
-    void modelIsConsistentAndReadOnly()
-    {
+    void modelIsConsistentAndReadOnly() {
         addRows();
         frmFlexKills w;
         QAbstractItemModelTester tester(w.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -178,16 +179,14 @@ private slots:
         QCOMPARE(rows->rows[0][std::size_t(rows->column("Animal"))].toString(), QStringLiteral("Elk"));
     }
 
-    void sortByClickingAHeading_data()
-    {
+    void sortByClickingAHeading_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QStringList>("ascending");
         QTest::newRow("text") << "Animal" << QStringList{"Antelope", "Elk", "Moose"};
         QTest::newRow("number, not as text") << "Qty" << QStringList{"Moose", "Elk", "Antelope"};
     }
 
-    void sortByClickingAHeading()
-    {
+    void sortByClickingAHeading() {
         QFETCH(QString, field);
         QFETCH(QStringList, ascending);
         addRows();
@@ -212,8 +211,7 @@ private slots:
         QCOMPARE(again, QStringList(order.rbegin(), order.rend()));
     }
 
-    void copySelectedCells()
-    {
+    void copySelectedCells() {
         addRows();
         frmFlexHunter w;
         w.show();
@@ -230,12 +228,10 @@ private slots:
         w.grid()->setFocus();
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(w.grid(), Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QStringLiteral("Anna Lindqvist\tBozeman\nCarl Aberg\tBozeman"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Anna Lindqvist\tBozeman\nCarl Aberg\tBozeman"));
     }
 
-    void clubWithoutDuesShowsAnEmptyCell()
-    {
+    void clubWithoutDuesShowsAnEmptyCell() {
         addRows();
         frmFlexClubs w;
         const int dues = w.model()->column("Dues");
@@ -245,8 +241,7 @@ private slots:
     }
 
     // Each opening reads the table as it is now.
-    void reopeningShowsNewRows()
-    {
+    void reopeningShowsNewRows() {
         addRows();
         auto first = std::make_unique<frmFlexKills>();
         QCOMPARE(first->model()->rowCount(), 3);
@@ -256,18 +251,20 @@ private slots:
         QCOMPARE(second.model()->rowCount(), 4);
     }
 
-    void loadError_data()
-    {
+    void loadError_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("hunters") << "hunters" << "Hunter Records Form Load Error: ";
-        QTest::newRow("kills") << "kills" << "";
-        QTest::newRow("weapons") << "weapons" << "Weapons Form Load Error: ";
-        QTest::newRow("clubs") << "clubs" << "Club Records Form Load Error: ";
+        QTest::newRow("hunters") << "hunters"
+                                 << "Hunter Records Form Load Error: ";
+        QTest::newRow("kills") << "kills"
+                               << "";
+        QTest::newRow("weapons") << "weapons"
+                                 << "Weapons Form Load Error: ";
+        QTest::newRow("clubs") << "clubs"
+                               << "Club Records Form Load Error: ";
     }
 
-    void loadError()
-    {
+    void loadError() {
         QFETCH(QString, kind);
         QFETCH(QString, prefix);
         reports::dataReport().close();
@@ -284,8 +281,7 @@ private slots:
         QVERIFY(w->findChild<QLabel *>(QStringLiteral("lblHeader"))->text().endsWith(QStringLiteral("RECORDS")));
     }
 
-    void exitCloses()
-    {
+    void exitCloses() {
         addRows();
         auto *w = new frmFlexWeapons;
         w->setAttribute(Qt::WA_DeleteOnClose);

@@ -14,8 +14,7 @@ class ReportEngineTest : public QObject {
 private:
     std::unique_ptr<TestProgram> program;
 
-    static report::TablePtr notes(const QStringList &values)
-    {
+    static report::TablePtr notes(const QStringList &values) {
         auto t = std::make_shared<report::Table>();
         t->fields = {QStringLiteral("Notes")};
         for (const QString &v : values)
@@ -24,8 +23,7 @@ private:
     }
 
     // A page header of 1000, a detail band of `detail` with a growing note, a footer of 500.
-    static report::Layout layout(int detail)
-    {
+    static report::Layout layout(int detail) {
         report::Layout l;
         l.pageHeader.height = 1000;
         l.pageFooter.height = 500;
@@ -40,32 +38,38 @@ private slots:
     void init() { program = std::make_unique<TestProgram>(false); }
     void cleanup() { program.reset(); }
 
-    void numberFormats_data()
-    {
+    void numberFormats_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("thousands") << 1234.0 << "#,##0" << "1,234";
-        QTest::newRow("millions") << 1234567.0 << "#,##0" << "1,234,567";
-        QTest::newRow("zero") << 0.0 << "#,##0" << "0";
-        QTest::newRow("small") << 7.0 << "#,##0" << "7";
-        QTest::newRow("rounds half up") << 2.5 << "#,##0" << "3";
-        QTest::newRow("negative") << -1234.0 << "#,##0" << "-1,234";
-        QTest::newRow("tiny negative is zero") << -0.2 << "#,##0" << "0";
-        QTest::newRow("dues, no grouping") << 1250.5 << "#####0.00" << "1250.50";
-        QTest::newRow("two decimals grouped") << 1250.5 << "#,##0.00" << "1,250.50";
+        QTest::newRow("thousands") << 1234.0 << "#,##0"
+                                   << "1,234";
+        QTest::newRow("millions") << 1234567.0 << "#,##0"
+                                  << "1,234,567";
+        QTest::newRow("zero") << 0.0 << "#,##0"
+                              << "0";
+        QTest::newRow("small") << 7.0 << "#,##0"
+                               << "7";
+        QTest::newRow("rounds half up") << 2.5 << "#,##0"
+                                        << "3";
+        QTest::newRow("negative") << -1234.0 << "#,##0"
+                                  << "-1,234";
+        QTest::newRow("tiny negative is zero") << -0.2 << "#,##0"
+                                               << "0";
+        QTest::newRow("dues, no grouping") << 1250.5 << "#####0.00"
+                                           << "1250.50";
+        QTest::newRow("two decimals grouped") << 1250.5 << "#,##0.00"
+                                              << "1,250.50";
     }
 
-    void numberFormats()
-    {
+    void numberFormats() {
         QFETCH(double, value);
         QFETCH(QString, format);
         QFETCH(QString, expected);
         QCOMPARE(report::formatNumber(value, format), expected);
     }
 
-    void valuesAsPrinted_data()
-    {
+    void valuesAsPrinted_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("expected");
         QTest::newRow("null") << QVariant() << QString();
@@ -75,28 +79,32 @@ private slots:
         QTest::newRow("text") << QVariant(QStringLiteral("O'Brien")) << "O'Brien";
     }
 
-    void valuesAsPrinted()
-    {
+    void valuesAsPrinted() {
         QFETCH(QVariant, value);
         QFETCH(QString, expected);
         QCOMPARE(report::formatValue(value), expected);
     }
 
-    void placeholders_data()
-    {
+    void placeholders_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("title") << "%i" << "Owner Name";
-        QTest::newRow("long date") << "%D" << "Monday, June 15, 2026";
-        QTest::newRow("short date") << "%d" << "6/15/26";
-        QTest::newRow("pages") << "Page %p of %P" << "Page 2 of 5";
-        QTest::newRow("in text") << "By %i on %d" << "By Owner Name on 6/15/26";
-        QTest::newRow("unknown stays") << "100%x %" << "100%x %";
-        QTest::newRow("percent sign") << "%%i" << "%i";
+        QTest::newRow("title") << "%i"
+                               << "Owner Name";
+        QTest::newRow("long date") << "%D"
+                                   << "Monday, June 15, 2026";
+        QTest::newRow("short date") << "%d"
+                                    << "6/15/26";
+        QTest::newRow("pages") << "Page %p of %P"
+                               << "Page 2 of 5";
+        QTest::newRow("in text") << "By %i on %d"
+                                 << "By Owner Name on 6/15/26";
+        QTest::newRow("unknown stays") << "100%x %"
+                                       << "100%x %";
+        QTest::newRow("percent sign") << "%%i"
+                                      << "%i";
     }
 
-    void placeholders()
-    {
+    void placeholders() {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         report::Layout l;
@@ -105,8 +113,7 @@ private slots:
         QCOMPARE(r.expand(text, 2, 5), expected);
     }
 
-    void detailBandsNeverSplit()
-    {
+    void detailBandsNeverSplit() {
         // Letter: 15840 - 1400 margins = 14440; less header and footer leaves 12940 for details.
         report::Report r(layout(5000), notes({"a", "b", "c", "d", "e"}));
         QPdfWriter w(QStringLiteral("/dev/null"));
@@ -122,8 +129,7 @@ private slots:
         QCOMPARE(pages[1][1].row, 2);
     }
 
-    void grownBandMovesToTheNextPage()
-    {
+    void grownBandMovesToTheNextPage() {
         QString longNote;
         for (int i = 0; i < 30; ++i)
             longNote += QStringLiteral("growing ");
@@ -139,8 +145,7 @@ private slots:
         QVERIFY(moved[1][1].height > 6300);
     }
 
-    void bandTallerThanAPageStartsAFreshPage()
-    {
+    void bandTallerThanAPageStartsAFreshPage() {
         report::Report r(layout(20000), notes({"a", "b"}));
         QPdfWriter w(QStringLiteral("/dev/null"));
         w.setResolution(1200);
@@ -149,14 +154,12 @@ private slots:
         QCOMPARE(pages[0][1].top, 1000.0);
     }
 
-    void noRowsGivesOnePage()
-    {
+    void noRowsGivesOnePage() {
         report::Report r(layout(5000), notes({}));
         QCOMPARE(r.pageCount(), 1);
     }
 
-    void tooWideForThePaper()
-    {
+    void tooWideForThePaper() {
         report::Settings s;
         s.pageSize = QPageSize(QPageSize::A5);
         QVERIFY_THROWS_EXCEPTION(AppError, report::checkSettings(s));

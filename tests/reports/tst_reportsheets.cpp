@@ -5,15 +5,15 @@
 #include "platform/ReportPreview.h"
 #include "reports/ReportSheets.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLocale>
+#include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QComboBox>
-#include <QLabel>
-#include <QPdfWriter>
-#include <QSpinBox>
 
 using namespace fixtures;
 
@@ -24,8 +24,7 @@ private:
     std::unique_ptr<TestProgram> program;
     QTemporaryDir out;
 
-    QString savePdf(reports::ReportKind kind, const QString &name)
-    {
+    QString savePdf(reports::ReportKind kind, const QString &name) {
         ReportPreview *preview = reports::showReport(kind);
         if (!preview)
             return QString();
@@ -35,15 +34,13 @@ private:
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         program = std::make_unique<TestProgram>();
         ensureSettings(*program);
         app::OwnerName = QStringLiteral("Margaret Holloway");
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         for (auto kind : {reports::ReportKind::Hunters, reports::ReportKind::Weapons, reports::ReportKind::Kills})
             delete reports::openPreview(kind);
         program->dialogs().verifyDone();
@@ -51,8 +48,7 @@ private slots:
         program.reset();
     }
 
-    void hunterDatasheetTexts()
-    {
+    void hunterDatasheetTexts() {
         const QString name = addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
         addKill(1, {name, QStringLiteral("Elk"), 1234});
         const QString pdf = savePdf(reports::ReportKind::Hunters, QStringLiteral("hunters.pdf"));
@@ -78,16 +74,14 @@ private slots:
         QVERIFY(page.contains(QStringLiteral("Tallowby v1.0.0")));
     }
 
-    void killsToDateFollowLocale_data()
-    {
+    void killsToDateFollowLocale_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("expected");
         QTest::newRow("english, comma") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("1,234");
         QTest::newRow("german, point") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("1.234");
     }
 
-    void killsToDateFollowLocale()
-    {
+    void killsToDateFollowLocale() {
         QFETCH(QLocale, locale);
         QFETCH(QString, expected);
         QLocale::setDefault(locale);
@@ -99,8 +93,7 @@ private slots:
                  qPrintable(text));
     }
 
-    void onePagePerHunter()
-    {
+    void onePagePerHunter() {
         const QStringList first = {QStringLiteral("Anna"), QStringLiteral("Boris"), QStringLiteral("Carla"),
                                    QStringLiteral("Dmitri")};
         for (int i = 0; i < first.size(); ++i)
@@ -114,8 +107,7 @@ private slots:
         }
     }
 
-    void longNoteGrowsWithoutSplitting()
-    {
+    void longNoteGrowsWithoutSplitting() {
         QString note;
         for (int i = 1; note.size() < 240; ++i)
             note += QStringLiteral("word%1 ").arg(i);
@@ -147,8 +139,7 @@ private slots:
         QVERIFY(grown.top + grown.height <= body - sheet.layout().pageFooter.height);
     }
 
-    void showingAgainReadsTheTableAfresh()
-    {
+    void showingAgainReadsTheTableAfresh() {
         addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
         ReportPreview *first = reports::showReport(reports::ReportKind::Hunters);
         QCOMPARE(first->pageCount(), 1);
@@ -158,8 +149,7 @@ private slots:
         QCOMPARE(second->pageCount(), 2);
     }
 
-    void weaponReportTexts()
-    {
+    void weaponReportTexts() {
         addWeapon(1, QStringLiteral("Winchester"), QStringLiteral(".270"));
         addWeapon(2, QStringLiteral("Browning"), QStringLiteral("12 ga"));
         const QString text = pdfText(savePdf(reports::ReportKind::Weapons, QStringLiteral("weapons.pdf")));
@@ -170,8 +160,7 @@ private slots:
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("CalGauge:\\s+12 ga"))));
     }
 
-    void killReportPrintsEachKill()
-    {
+    void killReportPrintsEachKill() {
         const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
         addKill(1, {name, QStringLiteral("Elk"), 1, 650, QStringLiteral("Quartered on site")});
         addKill(2, {name, QStringLiteral("Mule Deer"), 2, 1420});
@@ -189,8 +178,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Page 1 of 1")));
     }
 
-    void previewPagesAndControls()
-    {
+    void previewPagesAndControls() {
         for (int i = 1; i <= 3; ++i)
             addHunter(i, {QStringLiteral("Hunter%1").arg(i), QStringLiteral("Doe"), QString()});
         ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
@@ -199,6 +187,7 @@ private slots:
         QVERIFY(!preview->isModal());
         QCOMPARE(preview->windowTitle(), QStringLiteral("Tallowby     Hunter Datasheet"));
         QCOMPARE(preview->size(), QSize(867, 633));
+        QVERIFY(!preview->windowIcon().isNull());
         QCOMPARE(preview->pageCount(), 3);
         QCOMPARE(preview->currentPage(), 1);
         auto *next = preview->findChild<QToolButton *>(QStringLiteral("cmdNextPage"));
@@ -231,8 +220,7 @@ private slots:
         QVERIFY(preview->findChild<QToolButton *>(QStringLiteral("cmdSavePdf")));
     }
 
-    void printFailureFromThePreview_data()
-    {
+    void printFailureFromThePreview_data() {
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
@@ -246,8 +234,7 @@ private slots:
                                << QStringLiteral("Tallowby");
     }
 
-    void printFailureFromThePreview()
-    {
+    void printFailureFromThePreview() {
         QFETCH(int, number);
         QFETCH(QString, message);
         QFETCH(QString, title);
@@ -269,8 +256,7 @@ private slots:
         QVERIFY(preview->isVisible());
     }
 
-    void saveToUnwritablePlaceFails()
-    {
+    void saveToUnwritablePlaceFails() {
         addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
         ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
         try {
@@ -281,8 +267,7 @@ private slots:
         }
     }
 
-    void paperTooNarrowIsReportedAndTheReportGoesOn()
-    {
+    void paperTooNarrowIsReportedAndTheReportGoesOn() {
         program->dialogs().answer(Dialogs::Ok);
         const report::Layout layout = reports::rptHunters(QPageSize(QPageSize::A5));
         QCOMPARE(program->dialogs().shown.size(), 1);
@@ -295,17 +280,16 @@ private slots:
         QCOMPARE(layout.detail.height, 9510);
     }
 
-    void settingsOfEveryReport_data()
-    {
+    void settingsOfEveryReport_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("hunters") << int(reports::ReportKind::Hunters) << QStringLiteral("Tallowby     Hunter Datasheet");
+        QTest::newRow("hunters") << int(reports::ReportKind::Hunters)
+                                 << QStringLiteral("Tallowby     Hunter Datasheet");
         QTest::newRow("weapons") << int(reports::ReportKind::Weapons) << QStringLiteral("Tallowby     Weapon Record");
         QTest::newRow("kills") << int(reports::ReportKind::Kills) << QStringLiteral("Tallowby     Kill Record");
     }
 
-    void settingsOfEveryReport()
-    {
+    void settingsOfEveryReport() {
         QFETCH(int, kind);
         QFETCH(QString, caption);
         const report::Layout l = reports::layoutFor(reports::ReportKind(kind));
@@ -319,8 +303,7 @@ private slots:
         QCOMPARE(l.settings.title, QStringLiteral("Margaret Holloway"));
     }
 
-    void bandHeights()
-    {
+    void bandHeights() {
         const report::Layout h = reports::rptHunters();
         QCOMPARE(h.pageHeader.height, 1440);
         QCOMPARE(h.detail.height, 9510);

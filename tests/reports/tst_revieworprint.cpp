@@ -22,24 +22,21 @@ private:
     std::unique_ptr<TestProgram> program;
     std::unique_ptr<QWidget> window;
 
-    static ReportPreview *anyPreview()
-    {
+    static ReportPreview *anyPreview() {
         for (auto kind : {reports::ReportKind::Hunters, reports::ReportKind::Weapons, reports::ReportKind::Kills})
             if (ReportPreview *p = reports::openPreview(kind))
                 return p;
         return nullptr;
     }
 
-    void addOneOfEach()
-    {
+    void addOneOfEach() {
         const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
         addKill(1, {name});
         addWeapon(1, QStringLiteral("Winchester"), QStringLiteral(".270"));
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         program = std::make_unique<TestProgram>();
         ensureSettings(*program);
         app::OwnerName = QStringLiteral("Margaret Holloway");
@@ -47,8 +44,7 @@ private slots:
         window->show();
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         ReportPreview::setFaultHook({});
         for (auto kind : {reports::ReportKind::Hunters, reports::ReportKind::Weapons, reports::ReportKind::Kills})
             delete reports::openPreview(kind);
@@ -60,8 +56,7 @@ private slots:
         program.reset();
     }
 
-    void questionAndNo_data()
-    {
+    void questionAndNo_data() {
         QTest::addColumn<ReviewVariant>("variant");
         QTest::addColumn<QString>("question");
         QTest::newRow("add hunter") << ReviewVariant::AddHunter
@@ -79,8 +74,7 @@ private slots:
     }
 
     // No shows nothing and leaves the arrow.
-    void questionAndNo()
-    {
+    void questionAndNo() {
         QFETCH(ReviewVariant, variant);
         QFETCH(QString, question);
         addOneOfEach();
@@ -102,8 +96,7 @@ private slots:
         QVERIFY(!anyPreview());
     }
 
-    void yesShowsTheRecordTypesReport_data()
-    {
+    void yesShowsTheRecordTypesReport_data() {
         QTest::addColumn<ReviewVariant>("variant");
         QTest::addColumn<int>("kind");
         QTest::newRow("add hunter") << ReviewVariant::AddHunter << int(reports::ReportKind::Hunters);
@@ -114,8 +107,7 @@ private slots:
         QTest::newRow("update kill") << ReviewVariant::UpdateKill << int(reports::ReportKind::Kills);
     }
 
-    void yesShowsTheRecordTypesReport()
-    {
+    void yesShowsTheRecordTypesReport() {
         QFETCH(ReviewVariant, variant);
         QFETCH(int, kind);
         addOneOfEach();
@@ -130,8 +122,7 @@ private slots:
         QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
     }
 
-    void updatedHunterShowsNewValues()
-    {
+    void updatedHunterShowsNewValues() {
         addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
         addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QString()});
         // A first review, then an update, then a second review.
@@ -159,8 +150,7 @@ private slots:
         QVERIFY(pages[0].contains(QStringLiteral("Margaret Holloway")));
     }
 
-    void noHuntersOnFile()
-    {
+    void noHuntersOnFile() {
         program->dialogs().answer(Dialogs::Yes);
         program->dialogs().answer(Dialogs::Ok);
         ReviewOrPrint(window.get(), ReviewVariant::UpdateHunter);
@@ -175,8 +165,7 @@ private slots:
         QVERIFY(!app::SharedRowSet);
     }
 
-    void failuresWhileShowing_data()
-    {
+    void failuresWhileShowing_data() {
         QTest::addColumn<ReviewVariant>("variant");
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("message");
@@ -198,8 +187,7 @@ private slots:
             << ReviewVariant::UpdateHunter << 7 << QStringLiteral("Print Error: 7 - Out of memory") << app;
     }
 
-    void failuresWhileShowing()
-    {
+    void failuresWhileShowing() {
         QFETCH(ReviewVariant, variant);
         QFETCH(int, number);
         QFETCH(QString, message);
@@ -223,8 +211,7 @@ private slots:
         QVERIFY(window->isVisible());
     }
 
-    void missingDatabaseIsAnError()
-    {
+    void missingDatabaseIsAnError() {
         addOneOfEach();
         reports::dataReport().close();
         QFile::rename(program->databasePath(), program->databasePath() + QStringLiteral(".moved"));
@@ -237,8 +224,7 @@ private slots:
         QVERIFY(!anyPreview());
     }
 
-    void addKillCascadesTheChildWindows()
-    {
+    void addKillCascadesTheChildWindows() {
         addOneOfEach();
         QMdiArea area;
         area.resize(900, 700);

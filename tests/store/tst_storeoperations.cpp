@@ -918,6 +918,36 @@ private slots:
         QCOMPARE(store.lastError().number, 0);
     }
 
+    void failureMidWriteLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("counter refused after the row was added")
+            << "CREATE TRIGGER refuse BEFORE UPDATE ON tblCounters BEGIN SELECT RAISE(ABORT, 'counter refused'); END;";
+        QTest::newRow("kills to date refused after the row was added")
+            << "CREATE TRIGGER refuse BEFORE UPDATE OF Kills ON tblHunters BEGIN SELECT RAISE(ABORT, 'no'); END;";
+    }
+
+    void failureMidWriteLeavesNothing()
+    {
+        QFETCH(QString, refusal);
+        TestProgram program;
+        DataStore store;
+        auto h = hunter("H-1", "Ann", "Lee");
+        QVERIFY(store.AddHunter(h));
+        const QString before = snapshot(store);
+        QVERIFY(program.execSql(refusal));
+
+        auto k = kill("K-1", "Ann Lee");
+        KillInts n{0, 0, 0, 2, 0};
+        QDate d(2025, 1, 1);
+        QVERIFY(!store.AddKill(k, n, d));
+        QVERIFY(!store.lastError().description.isEmpty());
+        QCOMPARE(snapshot(store), before);
+        QVERIFY(program.execSql("DROP TRIGGER refuse;"));
+        QVERIFY2(store.AddKill(k, n, d), qPrintable(store.lastError().description));
+        QCOMPARE(killsOf(store, "H-1"), 2);
+    }
+
     void instancesKeepTheirOwnError()
     {
         TestProgram program;

@@ -154,6 +154,42 @@ private slots:
         QVERIFY(QDir(program.file(QStringLiteral("/mdb"))).entryList(QDir::Files | QDir::Hidden).size() == 1);
     }
 
+    void createFailsCleanly_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("folder missing") << "/nowhere/hunter.mdb" << TestProgram::password();
+        QTest::newRow("no password") << "/mdb/hunter.mdb" << QString();
+    }
+
+    void createFailsCleanly()
+    {
+        QFETCH(QString, relative);
+        QFETCH(QString, password);
+        TestProgram program(false);
+        QVERIFY_THROWS_EXCEPTION(AppError, DataStore::createDatabase(program.file(relative), password));
+        QVERIFY(!QFileInfo::exists(program.file(relative)));
+        QVERIFY(QDir(program.file(QStringLiteral("/mdb"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void makerToolWithoutPasswordMakesNothing()
+    {
+        const QString tool = QStringLiteral(TALLOWBY_BINARY_DIR) + QStringLiteral("/tallowby-mkdb");
+        if (!QFileInfo::exists(tool))
+            QSKIP("tallowby-mkdb is not built");
+        TestProgram program(false);
+        QFile conf(program.file(QStringLiteral("/tallowby.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write("[Database]\n");
+        conf.close();
+        QProcess run;
+        run.start(tool, {program.folder()});
+        QVERIFY(run.waitForFinished());
+        QCOMPARE(run.exitCode(), 1);
+        QVERIFY(run.readAllStandardError().contains("Password"));
+        QVERIFY(!QFileInfo::exists(program.databasePath()));
+    }
+
     void makerToolMakesOnlyWhenAbsent()
     {
         const QString tool = QStringLiteral(TALLOWBY_BINARY_DIR) + QStringLiteral("/tallowby-mkdb");

@@ -1,0 +1,163 @@
+#include "platform/Convert.h"
+#include "store/AppError.h"
+
+#include <QLocale>
+#include <QTest>
+#include <functional>
+
+namespace {
+int errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const AppError &e) {
+        return e.number;
+    }
+    return 0;
+}
+const QLocale us(QLocale::English, QLocale::UnitedStates);
+const QLocale german(QLocale::German, QLocale::Germany);
+} // namespace
+
+class TestConvert : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QLocale::setDefault(us); }
+
+    void numbers_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<double>("value");
+        QTest::newRow("plain") << us << "1250" << true << 1250.0;
+        QTest::newRow("blanks around") << us << "  12.5 " << true << 12.5;
+        QTest::newRow("grouping") << us << "1,250.75" << true << 1250.75;
+        QTest::newRow("currency text from a list") << us << "$1,250.00" << true << 1250.0;
+        QTest::newRow("negative in parentheses") << us << "($5.00)" << true << -5.0;
+        QTest::newRow("minus sign") << us << "-3" << true << -3.0;
+        QTest::newRow("empty") << us << "" << false << 0.0;
+        QTest::newRow("only a symbol") << us << "$" << false << 0.0;
+        QTest::newRow("words") << us << "ten" << false << 0.0;
+        QTest::newRow("two decimal points") << us << "1.2.3" << false << 0.0;
+        QTest::newRow("german currency text") << german << "1.250,00 €" << true << 1250.0;
+        QTest::newRow("german decimal comma") << german << "12,5" << true << 12.5;
+    }
+    void numbers()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QFETCH(double, value);
+        QLocale::setDefault(locale);
+        QCOMPARE(Convert::isNumeric(text), numeric);
+        if (numeric)
+            QCOMPARE(Convert::toDouble(text), value);
+        else
+            QCOMPARE(errorOf([&] { Convert::toDouble(text); }), 13);
+    }
+
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("error");
+        QTest::newRow("half rounds down to even") << "12.5" << 12 << 0;
+        QTest::newRow("half rounds up to even") << "13.5" << 14 << 0;
+        QTest::newRow("negative half") << "-2.5" << -2 << 0;
+        QTest::newRow("above half") << "12.51" << 13 << 0;
+        QTest::newRow("largest") << "32767" << 32767 << 0;
+        QTest::newRow("smallest") << "-32768" << -32768 << 0;
+        QTest::newRow("too large") << "32768" << 0 << 6;
+        QTest::newRow("rounds past the largest") << "32767.5" << 0 << 6;
+        QTest::newRow("too small") << "-32769" << 0 << 6;
+        QTest::newRow("not a number") << "heavy" << 0 << 13;
+    }
+    void wholeNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QFETCH(int, error);
+        int got = 0;
+        QCOMPARE(errorOf([&] { got = Convert::toInt16(text); }), error);
+        QCOMPARE(got, value);
+    }
+
+    void moneyRoundTrips_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("us") << us << 1250.0 << "$1,250.00";
+        QTest::newRow("us cents") << us << 19.99 << "$19.99";
+        QTest::newRow("germany") << german << 1250.0 << "1.250,00\u00A0€";
+    }
+    void moneyRoundTrips()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QLocale::setDefault(locale);
+        QCOMPARE(Convert::currency(value), shown);
+        QCOMPARE(Convert::toSingle(Convert::currency(value)), float(value));
+    }
+
+    void duesFormat()
+    {
+        QCOMPARE(Convert::fixed2(150), QStringLiteral("150.00"));
+        QCOMPARE(Convert::fixed2(1234.5), QStringLiteral("1234.50"));
+        QCOMPARE(Convert::fixed2(0.004), QStringLiteral("0.00"));
+        QLocale::setDefault(german);
+        QCOMPARE(Convert::fixed2(1234.5), QStringLiteral("1234,50"));
+        QCOMPARE(Convert::toSingle(Convert::fixed2(1234.5)), 1234.5f);
+    }
+
+    void singleOverflow() { QCOMPARE(errorOf([] { Convert::toSingle(QStringLiteral("1e39")); }), 6); }
+
+    void dates_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("us") << us << QDate(2026, 6, 15) << "6/15/2026";
+        QTest::newRow("germany") << german << QDate(2026, 6, 5) << "05.06.2026";
+    }
+    void dates()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QDate, date);
+        QFETCH(QString, shown);
+        QLocale::setDefault(locale);
+        QCOMPARE(Convert::shortDate(date), shown);
+        QCOMPARE(Convert::toDate(shown), date);
+    }
+
+    void datesReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("two-digit year this century") << "6/15/26" << QDate(2026, 6, 15);
+        QTest::newRow("two-digit year last century") << "6/15/85" << QDate(1985, 6, 15);
+        QTest::newRow("iso") << "2026-01-02" << QDate(2026, 1, 2);
+        QTest::newRow("blanks around") << " 1/2/2026 " << QDate(2026, 1, 2);
+    }
+    void datesReadBack()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(Convert::toDate(text), date);
+    }
+
+    void notADate()
+    {
+        QCOMPARE(errorOf([] { Convert::toDate(QString()); }), 13);
+        QCOMPARE(errorOf([] { Convert::toDate(QStringLiteral("13/45/2026")); }), 13);
+        QCOMPARE(Convert::shortDate(QDate()), QString());
+    }
+
+    void initTestCase() { QLocale::setDefault(us); }
+};
+
+QTEST_MAIN(TestConvert)
+#include "tst_convert.moc"
