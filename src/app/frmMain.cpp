@@ -30,33 +30,40 @@
 // incomplete type, and its command ends after its record checks.
 #if __has_include("kills/frmAddKill.h")
 #include "kills/frmAddKill.h"
+#else
+class frmAddKill;
 #endif
 #if __has_include("kills/frmUpdateKill.h")
 #include "kills/frmUpdateKill.h"
+#else
+class frmUpdateKill;
 #endif
 #if __has_include("weapons/frmAddWeapon.h")
 #include "weapons/frmAddWeapon.h"
+#else
+class frmAddWeapon;
 #endif
 #if __has_include("weapons/frmUpdateWeapon.h")
 #include "weapons/frmUpdateWeapon.h"
+#else
+class frmUpdateWeapon;
 #endif
 #if __has_include("animals/frmAddAnimal.h")
 #include "animals/frmAddAnimal.h"
+#else
+class frmAddAnimal;
 #endif
 #if __has_include("clubs/frmAddHuntClub.h")
 #include "clubs/frmAddHuntClub.h"
+#else
+class frmAddHuntClub;
 #endif
 #if __has_include("clubs/frmUpdateHuntClub.h")
 #include "clubs/frmUpdateHuntClub.h"
+#else
+class frmUpdateHuntClub;
 #endif
 
-class frmAddKill;
-class frmUpdateKill;
-class frmAddWeapon;
-class frmUpdateWeapon;
-class frmAddAnimal;
-class frmAddHuntClub;
-class frmUpdateHuntClub;
 
 namespace {
 
