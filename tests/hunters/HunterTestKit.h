@@ -6,7 +6,6 @@
 #include "TestProgram.h"
 #include "platform/DataWindow.h"
 #include "platform/LimitedTextEdit.h"
-#include "reports/ReviewOrPrint.h"
 #include "store/DataStore.h"
 
 #include <QApplication>
@@ -121,28 +120,14 @@ inline QList<QWidget *> tabChain(QWidget *first, int count)
     return chain;
 }
 
-// Whether ReviewOrPrint asks its question in this build (a build without the
-// reports asks nothing). Call with nothing queued and nothing shown yet.
-inline bool reviewAsks(ScriptedDialogs &dialogs)
-{
-    static const bool asks = [&dialogs] {
-        dialogs.answer(Dialogs::No);
-        ReviewOrPrint(nullptr, ReviewVariant::AddHunter);
-        const bool asked = !dialogs.shown.isEmpty();
-        dialogs.clear();
-        return asked;
-    }();
-    return asks;
-}
-
 // Queues the answer No to the review-or-print question that follows a save.
 inline void answerReview(ScriptedDialogs &dialogs, const QString &question)
 {
-    if (reviewAsks(dialogs))
-        dialogs.answer(Dialogs::No, [question](const ShownBox &b) {
-            QCOMPARE(b.text, question);
-            QCOMPARE(int(b.icon), int(Dialogs::Question));
-        });
+    dialogs.answer(Dialogs::No, [question](const ShownBox &b) {
+        QCOMPARE(b.text, question);
+        QCOMPARE(int(b.icon), int(Dialogs::Question));
+        QCOMPARE(b.buttons, Dialogs::Yes | Dialogs::No);
+    });
 }
 inline void answerAddReview(ScriptedDialogs &d)
 {

@@ -20,7 +20,6 @@ private slots:
     void init()
     {
         program = std::make_unique<TestProgram>();
-        reviewAsks(dialogs());
         window = new frmAddHunter;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();

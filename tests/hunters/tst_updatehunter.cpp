@@ -65,7 +65,6 @@ private slots:
     void init()
     {
         program = std::make_unique<TestProgram>();
-        reviewAsks(dialogs());
     }
 
     void cleanup()
