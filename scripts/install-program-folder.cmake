@@ -11,14 +11,9 @@ file(MAKE_DIRECTORY "${home}/mdb")
 file(CHMOD "${home}/mdb" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 if(NOT EXISTS "${conf}")
-    if(EXISTS "${db}")
-        # A database without settings: the shipped settings are the best guess.
-        file(READ "${TALLOWBY_SHIPPED_CONF}" text)
-    else()
-        # A new installation gets a database password of its own.
-        file(READ /dev/urandom secret LIMIT 16 HEX)
-        set(text "; Tallowby installation settings.\n[Database]\nPassword=${secret}\n")
-    endif()
+    # The shipped settings carry the password the shipped database uses; an
+    # installation can change it later (rekey the database and edit the file).
+    file(READ "${TALLOWBY_SHIPPED_CONF}" text)
     message(STATUS "Installing: ${conf}")
     file(WRITE "${conf}" "${text}")
 else()

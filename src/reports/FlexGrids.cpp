@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -139,7 +140,11 @@ void FlexGridWindow::showEvent(QShowEvent *event) {
                                       Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
             sub->setWindowFlags(Qt::SubWindow | flags);
-            sub->setFixedSize(sub->sizeHint());
+            // The frame's own hint can be stale before it is laid out on a
+            // real display; size it from the window plus the frame's parts.
+            const int frame = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+            const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+            sub->setFixedSize(sub->sizeHint().expandedTo(size() + QSize(2 * frame, title + frame)));
             sub->show();
         }
     }

@@ -1,6 +1,7 @@
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "reports/FlexGrids.h"
 #include "reports/ReportTableModel.h"
@@ -279,6 +280,23 @@ private slots:
         QCOMPARE(box.icon, Dialogs::NoIcon);
         QCOMPARE(box.title, QStringLiteral("Tallowby"));
         QVERIFY(w->findChild<QLabel *>(QStringLiteral("lblHeader"))->text().endsWith(QStringLiteral("RECORDS")));
+    }
+
+    void gridFrameInsideTheMainWindowHoldsTheWholeWindow() {
+        addRows();
+        QMdiArea area;
+        area.resize(1600, 1000);
+        area.show();
+        app::setChildArea(&area);
+        auto *w = app::openChild<frmFlexKills>();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QVERIFY(sub);
+        QCOMPARE(w->size(), QSize(920, 480));
+        QVERIFY2(sub->width() >= w->width() && sub->height() >= w->height(),
+                 qPrintable(QStringLiteral("frame %1x%2").arg(sub->width()).arg(sub->height())));
+        app::setChildArea(nullptr);
+        area.closeAllSubWindows();
     }
 
     void exitCloses() {
