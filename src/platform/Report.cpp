@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <algorithm>
+#include <malloc.h>
 #include <cmath>
 
 namespace report {
@@ -351,7 +352,24 @@ void Report::paintBand(QPainter &painter, const Placed &placed, double sx, doubl
         painter.restore();
 }
 
+namespace {
+// The PDF writer compresses every page into short-lived buffers of several
+// hundred kilobytes; with glibc's default trimming each page hands its memory
+// back to the system and asks for it again. Keeping a modest pad makes long
+// reports markedly faster.
+void keepAllocatorPad() {
+    static const bool done = [] {
+        mallopt(M_TOP_PAD, 16 << 20);
+        mallopt(M_TRIM_THRESHOLD, 32 << 20);
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        return true;
+    }();
+    (void)done;
+}
+} // namespace
+
 int Report::print(QPagedPaintDevice *device) const {
+    keepAllocatorPad();
     if (!device)
         throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
     const QPageLayout wanted = pageLayout();
