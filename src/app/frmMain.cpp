@@ -6,6 +6,7 @@
 #include "owner/frmConfig.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
+#include "platform/Pictures.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
 #include "store/AppError.h"
@@ -64,7 +65,6 @@ class frmAddHuntClub;
 class frmUpdateHuntClub;
 #endif
 
-
 namespace {
 
 const QString W1 = QStringLiteral(
@@ -105,31 +105,12 @@ AppError missingObject() {
     return AppError(ErrorNumber::ObjectMissing, QStringLiteral("The data store is not available."));
 }
 
-// The failure's number and description, whatever kind it was.
-std::pair<int, QString> describe(const std::exception &e) {
-    if (auto *app = dynamic_cast<const AppError *>(&e))
-        return {app->number, app->description};
-    return {51, QString::fromLocal8Bit(e.what())};
-}
-
-// Reads an icon file; a missing or unreadable file is a failure of the step.
-QIcon loadIcon(const QString &path) {
-    if (!QFileInfo::exists(path))
-        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path));
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw AppError(481, QStringLiteral("Invalid picture: %1").arg(path));
-    QIcon icon(path);
-    return icon;
-}
-
 WmfImage loadPicture(const QString &path) {
     if (!QFileInfo::exists(path))
         throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path));
     WmfImage picture = WmfImage::fromFile(path);
     if (picture.isNull())
-        throw AppError(481, QStringLiteral("Invalid picture: %1").arg(path));
+        throw AppError(ErrorNumber::InvalidPicture, QStringLiteral("Invalid picture: %1").arg(path));
     return picture;
 }
 
@@ -291,14 +272,14 @@ void frmMain::Form_Load() {
         Pointer::hourglass(this);
         m_area->setBackground(QBrush(palette().color(QPalette::Base)));
         setWindowTitle(AppInfo::caption(QString()));
-        setWindowIcon(loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
+        setWindowIcon(Pictures::loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
         m_area->setPicture(loadPicture(ProgramFolder::file(QStringLiteral("/images/gb-006.wmf"))));
         Pointer::arrow(this);
     } catch (const std::exception &e) {
         Pointer::arrow(this);
-        const auto [number, description] = describe(e);
-        Dialogs::show(QStringLiteral("Main Screen Load Error: %1  %2").arg(number).arg(description), Dialogs::Ok,
-                      Dialogs::NoIcon);
+        const AppError failure = asAppError(e);
+        Dialogs::show(QStringLiteral("Main Screen Load Error: %1  %2").arg(failure.number).arg(failure.description),
+                      Dialogs::Ok, Dialogs::NoIcon);
     }
 }
 
@@ -453,9 +434,9 @@ void frmMain::runCommand(const std::function<void()> &command) {
         command();
     } catch (const std::exception &e) {
         Pointer::arrow(this);
-        const auto [number, description] = describe(e);
-        Dialogs::show(QStringLiteral("Main Screen ERROR: %1  %2").arg(number).arg(description), Dialogs::Ok,
-                      Dialogs::NoIcon);
+        const AppError failure = asAppError(e);
+        Dialogs::show(QStringLiteral("Main Screen ERROR: %1  %2").arg(failure.number).arg(failure.description),
+                      Dialogs::Ok, Dialogs::NoIcon);
     } catch (...) {
         Pointer::arrow(this);
         Dialogs::show(QStringLiteral("Main Screen ERROR: 51  Internal error"), Dialogs::Ok, Dialogs::NoIcon);

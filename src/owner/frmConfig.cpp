@@ -4,6 +4,7 @@
 #include "platform/AppInfo.h"
 #include "platform/DataWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/Pictures.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
 #include "store/AppError.h"
@@ -41,20 +42,6 @@ const FieldSpec Fields[9] = {
 QPointer<frmConfig> &modelessInstance() {
     static QPointer<frmConfig> w;
     return w;
-}
-
-std::pair<int, QString> describe(const std::exception &e) {
-    if (auto *app = dynamic_cast<const AppError *>(&e))
-        return {app->number, app->description};
-    return {51, QString::fromLocal8Bit(e.what())};
-}
-
-QIcon loadIcon(const QString &path) {
-    if (!QFileInfo::exists(path))
-        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path));
-    if (QImageReader(path).read().isNull())
-        throw AppError(481, QStringLiteral("Invalid picture: %1").arg(path));
-    return QIcon(path);
 }
 
 ::DataStore &dataStore() {
@@ -163,14 +150,15 @@ void frmConfig::Form_Load() {
         p.setColor(QPalette::Window, p.color(QPalette::Base));
         setPalette(p);
         setWindowTitle(AppInfo::caption(QStringLiteral("Update Owner Information      ")));
-        setWindowIcon(loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
+        setWindowIcon(Pictures::loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
         lblHeader->setText(QStringLiteral("UPDATE  OWNER  INFORMATION"));
         Pointer::arrow(this);
     } catch (const std::exception &e) {
         Pointer::arrow(this);
-        const auto [number, description] = describe(e);
-        Dialogs::show(QStringLiteral("Owner Information Load Error: %1  %2").arg(number).arg(description), Dialogs::Ok,
-                      Dialogs::NoIcon);
+        const AppError failure = asAppError(e);
+        Dialogs::show(
+            QStringLiteral("Owner Information Load Error: %1  %2").arg(failure.number).arg(failure.description),
+            Dialogs::Ok, Dialogs::NoIcon);
         return;
     }
     LoadOwnerFields();
@@ -289,9 +277,10 @@ void frmConfig::cmdSave_Click() {
         }
     } catch (const std::exception &e) {
         Pointer::arrow(this);
-        const auto [number, description] = describe(e);
-        Dialogs::show(QStringLiteral("Owner Information Save Error: %1  %2").arg(number).arg(description), Dialogs::Ok,
-                      Dialogs::NoIcon);
+        const AppError failure = asAppError(e);
+        Dialogs::show(
+            QStringLiteral("Owner Information Save Error: %1  %2").arg(failure.number).arg(failure.description),
+            Dialogs::Ok, Dialogs::NoIcon);
     }
 }
 

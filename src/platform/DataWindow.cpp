@@ -44,13 +44,6 @@ QString arrayName(const QString &base, int index) { return QStringLiteral("%1(%2
 
 } // namespace DataLook
 
-AppError asAppError(const std::exception &e)
-{
-    if (auto *app = dynamic_cast<const AppError *>(&e))
-        return *app;
-    return AppError(51, QString::fromLocal8Bit(e.what()));
-}
-
 DataWindow::DataWindow(QWidget *parent)
     : QWidget(parent)
 {

@@ -32,10 +32,6 @@ QString headerText(const QString &words);
 QString arrayName(const QString &base, int index);
 } // namespace DataLook
 
-// Any failure caught by a handler as the program's one error type; a failure
-// that is not an AppError (out of memory and the like) gets number 51.
-AppError asAppError(const std::exception &e);
-
 class DataWindow : public QWidget {
     Q_OBJECT
 public:

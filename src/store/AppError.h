@@ -18,8 +18,10 @@ constexpr int TypeMismatch = 13;
 constexpr int FileNotFound = 53;
 constexpr int PathFileAccess = 75;
 constexpr int ObjectMissing = 91;
+constexpr int Internal = 51;
 constexpr int InvalidNull = 94;
 constexpr int ReadOnlyProperty = 383;
+constexpr int InvalidPicture = 481;
 constexpr int PrinterError = 482;
 constexpr int PrinterNotAvailable = 484;
 constexpr int NoCurrentRecord = 3021;
@@ -36,3 +38,12 @@ constexpr int FieldTooSmall = 3163;
 constexpr int RecordNotFound = 3167;
 constexpr int RecordLocked = 3260;
 } // namespace ErrorNumber
+
+// Any failure caught by a handler as the program's one error type; a failure
+// that is not an AppError (out of memory and the like) gets number 51.
+inline AppError asAppError(const std::exception &e)
+{
+    if (auto *app = dynamic_cast<const AppError *>(&e))
+        return *app;
+    return AppError(ErrorNumber::Internal, QString::fromLocal8Bit(e.what()));
+}
