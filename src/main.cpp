@@ -1,7 +1,7 @@
 #include "app/Globals.h"
-#include "app/Startup.h"
-#include "app/frmMain.h"
-#include "app/frmSplash.h"
+#include "shell/Startup.h"
+#include "shell/frmMain.h"
+#include "shell/frmSplash.h"
 #include "owner/frmConfig.h"
 
 #include <QApplication>

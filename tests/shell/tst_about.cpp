@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "app/Globals.h"
-#include "app/frmAbout.h"
+#include "shell/frmAbout.h"
 
 #include <QFile>
 #include <QLabel>

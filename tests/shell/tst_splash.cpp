@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "app/Globals.h"
-#include "app/frmSplash.h"
+#include "shell/frmSplash.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "app/frmSplash.h"
+#include "shell/frmSplash.h"
 
 #include "app/Globals.h"
 #include "platform/AppInfo.h"

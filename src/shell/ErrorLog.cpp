@@ -1,4 +1,4 @@
-#include "app/ErrorLog.h"
+#include "shell/ErrorLog.h"
 
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"

@@ -5,9 +5,9 @@
 #include "ScriptedDialogs.h"
 
 #include "app/ChildWindows.h"
-#include "app/ErrorLog.h"
+#include "shell/ErrorLog.h"
 #include "app/Globals.h"
-#include "app/Startup.h"
+#include "shell/Startup.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
 #include "store/DataStore.h"

@@ -1,8 +1,8 @@
-#include "app/frmMain.h"
+#include "shell/frmMain.h"
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
-#include "app/frmAbout.h"
+#include "shell/frmAbout.h"
 #include "owner/frmConfig.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"

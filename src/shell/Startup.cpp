@@ -1,7 +1,7 @@
-#include "app/Startup.h"
+#include "shell/Startup.h"
 
 #include "app/ChildWindows.h"
-#include "app/ErrorLog.h"
+#include "shell/ErrorLog.h"
 #include "app/Globals.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"

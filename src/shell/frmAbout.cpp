@@ -1,4 +1,4 @@
-#include "app/frmAbout.h"
+#include "shell/frmAbout.h"
 
 #include "app/Globals.h"
 #include "platform/AppInfo.h"
