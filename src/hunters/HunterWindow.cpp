@@ -1,8 +1,7 @@
 #include "hunters/HunterWindow.h"
 
-#include "platform/Dialogs.h"
+#include "app/RecordFlow.h"
 #include "platform/LimitedTextEdit.h"
-#include "platform/Pointer.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,42 +9,48 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-struct BoxSpec {
-    const char *caption;
-    int maxLength;
-};
 // Captions with access keys that clash neither with each other nor with the
 // buttons (S, D, C, X).
-constexpr BoxSpec boxSpecs[HunterBox::Count] = {
-    {"&First Name", 35}, {"&Last Name", 35},       {"&Address", 35},      {"Addr&ess", 35},
-    {"Cit&y", 35},       {"S&tate / Province", 10}, {"&Postal Code", 10}, {"&Home Phone", 35},
-    {"Cell Ph&one", 35}, {"E&mail Address", 35},
-};
-} // namespace
+const std::array<BoxSpec, HunterBox::Count> hunterBoxes = {{
+    {.caption = "&First Name", .maxLength = 35, .field = "FName", .position = HunterPos::FName},
+    {.caption = "&Last Name", .maxLength = 35, .field = "LName", .position = HunterPos::LName},
+    {.caption = "&Address", .maxLength = 35, .field = "Add1", .position = HunterPos::Add1},
+    {.caption = "Addr&ess", .maxLength = 35, .field = "Add2", .position = HunterPos::Add2},
+    {.caption = "Cit&y", .maxLength = 35, .field = "City", .position = HunterPos::City},
+    {.caption = "S&tate / Province",
+     .maxLength = 10,
+     .field = "State",
+     .position = HunterPos::State,
+     .textCase = TextCase::Upper,
+     .alignment = Qt::AlignCenter},
+    {.caption = "&Postal Code",
+     .maxLength = 10,
+     .field = "Zip",
+     .position = HunterPos::Zip,
+     .textCase = TextCase::Upper},
+    {.caption = "&Home Phone", .maxLength = 35, .field = "Phone1", .position = HunterPos::Phone1},
+    {.caption = "Cell Ph&one", .maxLength = 35, .field = "Phone2", .position = HunterPos::Phone2},
+    {.caption = "E&mail Address",
+     .maxLength = 35,
+     .field = "Email",
+     .position = HunterPos::Email,
+     .textCase = TextCase::Lower},
+}};
 
-HunterWindow::HunterWindow(QWidget *parent)
-    : DataWindow(parent)
-{
-}
+HunterWindow::HunterWindow(QWidget *parent) : DataWindow(parent) {}
 
-QLayout *HunterWindow::buildHunterFields(qreal textPoints)
-{
+QLayout *HunterWindow::buildHunterFields(qreal textPoints) {
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
     const int wide = fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22;
+    const QList<QLabel *> labels = makeTextBoxes(txtBox, hunterBoxes, textPoints);
     for (int i = 0; i < HunterBox::Count; ++i) {
-        QLineEdit *box = makeTextBox(DataLook::arrayName(QStringLiteral("txtBox"), i), boxSpecs[i].maxLength,
-                                     textPoints);
-        QLabel *label = makeFieldLabel(QString::fromLatin1(boxSpecs[i].caption), box);
-        const bool shortBox = boxSpecs[i].maxLength <= 10;
-        box->setFixedWidth(shortBox ? wide * 2 / 5 : wide);
-        txtBox[std::size_t(i)] = box;
-        grid->addWidget(label, i, 0);
+        QLineEdit *box = txtBox[std::size_t(i)];
+        box->setFixedWidth(hunterBoxes[std::size_t(i)].maxLength <= 10 ? wide * 2 / 5 : wide);
+        grid->addWidget(labels[i], i, 0);
         grid->addWidget(box, i, 1, Qt::AlignLeft);
     }
-    txtBox[HunterBox::State]->setAlignment(Qt::AlignCenter);
     // Both address lines bear the caption "Address"; a reader tells them apart.
     txtBox[HunterBox::Address2]->setAccessibleName(QStringLiteral("Address, second line"));
 
@@ -70,8 +75,7 @@ QLayout *HunterWindow::buildHunterFields(qreal textPoints)
     return row;
 }
 
-bool HunterWindow::CheckHunterFields()
-{
+bool HunterWindow::CheckHunterFields() {
     struct Required {
         int box;
         const char *message;
@@ -83,53 +87,25 @@ bool HunterWindow::CheckHunterFields()
         {HunterBox::City, "Please enter the city name of this Hunter. "},
         {HunterBox::State, "Please enter the state or province name of this Hunter. "},
     };
-    try {
-        for (const Required &r : required) {
-            QLineEdit *box = txtBox[std::size_t(r.box)];
-            if (box->text().isEmpty()) {
-                Pointer::arrow();
-                Dialogs::show(QString::fromLatin1(r.message), Dialogs::Ok, Dialogs::Warning);
-                box->setFocus();
-                return false;
-            }
-        }
-    } catch (...) {
+    for (const Required &r : required) {
+        QLineEdit *box = txtBox[std::size_t(r.box)];
+        if (box->text().isEmpty())
+            return app::failValidation(QString::fromLatin1(r.message), box);
     }
     return true;
 }
 
-HunterFields HunterWindow::hunterArray(const QString &hunterId) const
-{
-    const auto text = [this](int i) { return txtBox[std::size_t(i)]->text(); };
+HunterFields HunterWindow::hunterArray(const QString &hunterId) const {
     HunterFields f;
     f[HunterPos::HunterID] = hunterId;
-    f[HunterPos::FName] = text(HunterBox::FirstName);
-    f[HunterPos::LName] = text(HunterBox::LastName);
-    f[HunterPos::Add1] = text(HunterBox::Address1);
-    f[HunterPos::Add2] = text(HunterBox::Address2);
-    f[HunterPos::City] = text(HunterBox::City);
-    f[HunterPos::State] = text(HunterBox::State).toUpper();
-    f[HunterPos::Zip] = text(HunterBox::PostalCode).toUpper();
-    f[HunterPos::Phone1] = text(HunterBox::HomePhone);
-    f[HunterPos::Phone2] = text(HunterBox::CellPhone);
-    f[HunterPos::Email] = text(HunterBox::Email).toLower();
-    f[HunterPos::Hunter] = text(HunterBox::FirstName) + QLatin1Char(' ') + text(HunterBox::LastName);
+    FieldTables::boxesToArray(f, txtBox, hunterBoxes);
+    f[HunterPos::Hunter] =
+        txtBox[HunterBox::FirstName]->text() + QLatin1Char(' ') + txtBox[HunterBox::LastName]->text();
     f[HunterPos::Notes] = rtBox->toPlainText();
     return f;
 }
 
-void HunterWindow::clearBoxes()
-{
-    for (QLineEdit *box : txtBox) {
-        try {
-            box->clear();
-        } catch (...) {
-        }
-    }
-}
-
-QList<QWidget *> HunterWindow::fieldTabOrder() const
-{
+QList<QWidget *> HunterWindow::fieldTabOrder() const {
     QList<QWidget *> order(txtBox.begin(), txtBox.end());
     order.append(rtBox);
     return order;

@@ -5,12 +5,12 @@
 // array built from the boxes.
 
 #include "platform/DataWindow.h"
+#include "platform/FieldTables.h"
 #include "store/FieldArrays.h"
 
 #include <array>
 
 class LimitedTextEdit;
-class QGridLayout;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -20,6 +20,10 @@ namespace HunterBox {
 constexpr int FirstName = 0, LastName = 1, Address1 = 2, Address2 = 3, City = 4, State = 5, PostalCode = 6,
               HomePhone = 7, CellPhone = 8, Email = 9, Count = 10;
 } // namespace HunterBox
+
+// The boxes: caption, limit, the field each edits and where it goes in the
+// hunter field array.
+extern const std::array<BoxSpec, HunterBox::Count> hunterBoxes;
 
 class HunterWindow : public DataWindow {
     Q_OBJECT
@@ -42,7 +46,6 @@ protected:
     // small letters, Hunter = first name, one space, last name. The boxes
     // themselves are not changed.
     HunterFields hunterArray(const QString &hunterId) const;
-    void clearBoxes();
     // Focus order of the boxes and the notes box, top to bottom.
     QList<QWidget *> fieldTabOrder() const;
 };

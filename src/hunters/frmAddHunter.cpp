@@ -2,9 +2,8 @@
 
 #include "app/Globals.h"
 #include "app/NewRecordID.h"
-#include "platform/Dialogs.h"
+#include "app/RecordFlow.h"
 #include "platform/LimitedTextEdit.h"
-#include "platform/Pointer.h"
 #include "reports/ReviewOrPrint.h"
 
 #include <QHBoxLayout>
@@ -13,9 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmAddHunter::frmAddHunter(QWidget *parent)
-    : HunterWindow(parent)
-{
+frmAddHunter::frmAddHunter(QWidget *parent) : HunterWindow(parent) {
     setObjectName(QStringLiteral("frmAddHunter"));
     lblHeader = makeHeader(QString());
     QLayout *fields = buildHunterFields(9.75);
@@ -51,23 +48,18 @@ frmAddHunter::frmAddHunter(QWidget *parent)
     Form_Load();
 }
 
-void frmAddHunter::Form_Load()
-{
-    try {
+void frmAddHunter::Form_Load() {
+    app::guarded(QStringLiteral("Form Load ERROR: "), QStringLiteral("  "), [this] {
         app::NewDataStore();
         Pointer::hourglass();
         applyLook(QStringLiteral("Add Hunter Records      "));
         lblHeader->setText(QStringLiteral("ADD  HUNTER  RECORDS"));
         Pointer::arrow();
-    } catch (const std::exception &ex) {
-        Pointer::arrow();
-        Dialogs::show(errorText(QStringLiteral("Form Load ERROR: "), asAppError(ex), QStringLiteral("  ")));
-    }
+    });
 }
 
-void frmAddHunter::cmdSave_Click()
-{
-    try {
+void frmAddHunter::cmdSave_Click() {
+    app::guarded(QStringLiteral("Save ERROR: "), QStringLiteral("   "), [this] {
         Pointer::hourglass();
         app::TrimAllTextFields(this);
         if (!CheckHunterFields()) {
@@ -75,45 +67,23 @@ void frmAddHunter::cmdSave_Click()
             return;
         }
         HunterFields fields = hunterArray(app::NewRecordID(QStringLiteral("H-"), &::DataStore::GetNewHunterID));
-        if (!app::DataStore)
-            throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
-        const bool saved = app::DataStore->AddHunter(fields);
-        // Taken now: letting events run may put a fresh store into the shared slot.
-        const AppError failure = app::DataStore->lastError();
-        Pointer::arrow();
-        if (saved) {
-            const auto answer = Dialogs::show(
-                QStringLiteral("New Hunter record saved. Do you want to add another Hunter record? "),
-                Dialogs::Yes | Dialogs::No, Dialogs::Question, QString(), Dialogs::No);
-            letEventsRun();
-            if (answer == Dialogs::Yes) {
-                cmdClear_Click();
-                ReviewOrPrint(this, ReviewVariant::AddHunter);
-            } else {
-                ReviewOrPrint(this, ReviewVariant::AddHunter);
-                close();
-            }
-        } else {
-            letEventsRun();
-            Dialogs::show(errorText(QStringLiteral("ERROR: "), failure, QStringLiteral("  ")) +
-                              QStringLiteral("    Hunter Record was NOT saved! "),
-                          Dialogs::Ok, Dialogs::Critical);
-        }
-    } catch (const std::exception &ex) {
-        Pointer::arrow();
-        Dialogs::show(errorText(QStringLiteral("Save ERROR: "), asAppError(ex), QStringLiteral("   ")));
-    }
+        const auto outcome = app::callStore([&](::DataStore &ds) { return ds.AddHunter(fields); });
+        app::afterSave(
+            this, outcome,
+            {.anotherQuestion = QStringLiteral("New Hunter record saved. Do you want to add another Hunter record? "),
+             .notDone = QStringLiteral("    Hunter Record was NOT saved! "),
+             .onYes = [this] { cmdClear_Click(); },
+             .review = [this] { ReviewOrPrint(this, ReviewVariant::AddHunter); }});
+    });
 }
 
-void frmAddHunter::cmdClear_Click()
-{
+void frmAddHunter::cmdClear_Click() {
     // The notes box keeps its text, so the same notes can go with the next hunter.
-    clearBoxes();
+    FieldTables::clearBoxes(txtBox);
     txtBox[HunterBox::FirstName]->setFocus();
 }
 
-void frmAddHunter::cmdExit_Click()
-{
+void frmAddHunter::cmdExit_Click() {
     letEventsRun();
     close();
 }

@@ -1,6 +1,7 @@
 #include "hunters/frmUpdateHunter.h"
 
 #include "app/Globals.h"
+#include "app/RecordFlow.h"
 #include "platform/Dialogs.h"
 #include "platform/KeyedListView.h"
 #include "platform/LimitedTextEdit.h"
@@ -14,41 +15,22 @@
 #include <QVBoxLayout>
 
 namespace {
-// The list's columns after the identifier, with the field each one shows; the
-// boxes take columns 1 to 10 in this order and the notes box the last.
-const char *const listedFields[] = {"FName", "LName", "Add1",   "Add2",  "City", "State",
-                                    "Zip",   "Phone1", "Phone2", "Email", "Notes"};
-constexpr int NotesColumn = 11;
-
-::DataStore &store()
-{
-    if (!app::DataStore)
-        throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
-    return *app::DataStore;
-}
+const ListColumn hunterColumns[] = {
+    {"ID", 800, "HunterID"},       {"FIRST NAME", 2000, "FName"}, {"LAST NAME", 2000, "LName"},
+    {"ADDRESS", 2000, "Add1"},     {"ADDRESS", 1500, "Add2"},     {"CITY", 2000, "City"},
+    {"STATE/PROV", 1500, "State"}, {"POSTAL CODE", 1500, "Zip"},  {"HOME", 1500, "Phone1"},
+    {"CELL", 1500, "Phone2"},      {"EMAIL", 2000, "Email"},      {"NOTES", 2500, "Notes"},
+};
 } // namespace
 
-frmUpdateHunter::frmUpdateHunter(QWidget *parent)
-    : HunterWindow(parent)
-{
+frmUpdateHunter::frmUpdateHunter(QWidget *parent) : HunterWindow(parent) {
     setObjectName(QStringLiteral("frmUpdateHunter"));
     lblHeader = makeHeader(QString());
 
     lvHunters = new KeyedListView(this);
     lvHunters->setObjectName(QStringLiteral("lvHunters"));
     lvHunters->setAccessibleName(QStringLiteral("Hunters"));
-    lvHunters->setColumns({{QStringLiteral("ID"), 800},
-                           {QStringLiteral("FIRST NAME"), 2000},
-                           {QStringLiteral("LAST NAME"), 2000},
-                           {QStringLiteral("ADDRESS"), 2000},
-                           {QStringLiteral("ADDRESS"), 1500},
-                           {QStringLiteral("CITY"), 2000},
-                           {QStringLiteral("STATE/PROV"), 1500},
-                           {QStringLiteral("POSTAL CODE"), 1500},
-                           {QStringLiteral("HOME"), 1500},
-                           {QStringLiteral("CELL"), 1500},
-                           {QStringLiteral("EMAIL"), 2000},
-                           {QStringLiteral("NOTES"), 2500}});
+    FieldTables::setColumns(*lvHunters, hunterColumns);
     lvHunters->setFont(DataLook::arial(9, false));
     lvHunters->setMinimumSize(900, 170);
 
@@ -91,47 +73,25 @@ frmUpdateHunter::frmUpdateHunter(QWidget *parent)
     Form_Load();
 }
 
-void frmUpdateHunter::Form_Load()
-{
-    try {
+void frmUpdateHunter::Form_Load() {
+    const bool loaded = app::guarded(QStringLiteral("ERROR: "), QStringLiteral("  "), [this] {
         app::NewDataStore();
         Pointer::hourglass();
         applyLook(QStringLiteral("Update Hunter Records      "));
         lblID->hide();
         lblHeader->setText(QStringLiteral("UPDATE  HUNTER  RECORDS"));
         Pointer::arrow();
-    } catch (const std::exception &ex) {
-        Pointer::arrow();
-        Dialogs::show(errorText(QStringLiteral("ERROR: "), asAppError(ex), QStringLiteral("  ")));
-        return;
-    }
-    LoadHunters();
+    });
+    if (loaded)
+        LoadHunters();
 }
 
-void frmUpdateHunter::LoadHunters()
-{
+void frmUpdateHunter::LoadHunters() {
     try {
         Pointer::hourglass();
         lvHunters->clearRows();
-        {
-            KeyedListView::Batch batch(*lvHunters);
-            app::SharedRowSet = store().GetHunters();
-            RowSet &rows = *app::SharedRowSet;
-            rows.moveFirst();
-            const int idColumn = fieldColumn(rows, QStringLiteral("HunterID"));
-            std::array<int, std::size(listedFields)> columns{};
-            for (std::size_t i = 0; i < columns.size(); ++i)
-                columns[i] = fieldColumn(rows, QString::fromLatin1(listedFields[i]));
-            while (!rows.eof()) {
-                const QString id = fieldText(rows, idColumn);
-                QStringList cells;
-                cells.reserve(int(columns.size()));
-                for (int column : columns)
-                    cells.append(fieldText(rows, column));
-                lvHunters->addRow(id, id, cells);
-                rows.moveNext();
-            }
-        }
+        app::SharedRowSet = app::store().GetHunters();
+        FieldTables::fill(*lvHunters, *app::SharedRowSet, hunterColumns);
         app::CloseSharedRowSet();
         Pointer::arrow();
         letEventsRun();
@@ -143,15 +103,13 @@ void frmUpdateHunter::LoadHunters()
     }
 }
 
-void frmUpdateHunter::lvHunters_Click()
-{
+void frmUpdateHunter::lvHunters_Click() {
     try {
         Pointer::hourglass();
         const QStringList cells = lvHunters->selectedCells();
         lblID->setText(cells.value(0));
-        for (int i = 0; i < HunterBox::Count; ++i)
-            txtBox[std::size_t(i)]->setText(cells.value(i + 1));
-        rtBox->setPlainText(cells.value(NotesColumn));
+        FieldTables::boxesFromCells(txtBox, hunterBoxes, hunterColumns, cells);
+        rtBox->setPlainText(FieldTables::cellOf(hunterColumns, cells, "Notes"));
         Pointer::arrow();
     } catch (const std::exception &ex) {
         Pointer::arrow();
@@ -159,9 +117,8 @@ void frmUpdateHunter::lvHunters_Click()
     }
 }
 
-void frmUpdateHunter::cmdSave_Click()
-{
-    try {
+void frmUpdateHunter::cmdSave_Click() {
+    app::guarded(QStringLiteral("Save ERROR: "), QStringLiteral("   "), [this] {
         if (lblID->text().isEmpty()) {
             Dialogs::show(QStringLiteral("Please select a record to update. "), Dialogs::Ok, Dialogs::Warning);
             return;
@@ -173,39 +130,22 @@ void frmUpdateHunter::cmdSave_Click()
             return;
         }
         HunterFields fields = hunterArray(lblID->text());
-        ::DataStore &ds = store();
-        const bool updated = ds.UpdateHunter(fields);
-        // Taken now: letting events run may put a fresh store into the shared slot.
-        const AppError failure = ds.lastError();
-        Pointer::arrow();
-        if (updated) {
-            const auto answer = Dialogs::show(
-                QStringLiteral("Hunter record updated. Do you want to update another Hunter record? "),
-                Dialogs::Yes | Dialogs::No, Dialogs::Question, QString(), Dialogs::No);
-            letEventsRun();
-            if (answer == Dialogs::Yes) {
-                cmdClear_Click();
-                LoadHunters();
-                ReviewOrPrint(this, ReviewVariant::UpdateHunter);
-            } else {
-                ReviewOrPrint(this, ReviewVariant::UpdateHunter);
-                close();
-            }
-        } else {
-            letEventsRun();
-            Dialogs::show(errorText(QStringLiteral("ERROR: "), failure, QStringLiteral("  ")) +
-                              QStringLiteral("    Hunter Record was NOT updated! "),
-                          Dialogs::Ok, Dialogs::Critical);
-        }
-    } catch (const std::exception &ex) {
-        Pointer::arrow();
-        Dialogs::show(errorText(QStringLiteral("Save ERROR: "), asAppError(ex), QStringLiteral("   ")));
-    }
+        const auto outcome = app::callStore([&](::DataStore &ds) { return ds.UpdateHunter(fields); });
+        app::afterSave(
+            this, outcome,
+            {.anotherQuestion = QStringLiteral("Hunter record updated. Do you want to update another Hunter record? "),
+             .notDone = QStringLiteral("    Hunter Record was NOT updated! "),
+             .onYes =
+                 [this] {
+                     cmdClear_Click();
+                     LoadHunters();
+                 },
+             .review = [this] { ReviewOrPrint(this, ReviewVariant::UpdateHunter); }});
+    });
 }
 
-void frmUpdateHunter::cmdDelete_Click()
-{
-    try {
+void frmUpdateHunter::cmdDelete_Click() {
+    app::guarded(QStringLiteral("Delete ERROR: "), QStringLiteral("   "), [this] {
         Pointer::hourglass();
         if (lblID->text().isEmpty()) {
             Pointer::arrow();
@@ -213,41 +153,28 @@ void frmUpdateHunter::cmdDelete_Click()
             return;
         }
         QString id = lblID->text();
-        const bool deleted = store().DeleteHunter(id);
-        Pointer::arrow();
-        if (deleted) {
-            const auto answer = Dialogs::show(
-                QStringLiteral("Hunter record deleted. Do you want to delete another Hunter record? "),
-                Dialogs::Yes | Dialogs::No, Dialogs::Question, QString(), Dialogs::No);
-            cmdClear_Click();
-            if (answer == Dialogs::Yes) {
-                LoadHunters();
-                letEventsRun();
-            } else {
-                close();
-            }
-        } else {
-            Dialogs::show(QStringLiteral("Hunter record was NOT deleted! "), Dialogs::Ok, Dialogs::Warning);
-        }
-    } catch (const std::exception &ex) {
-        Pointer::arrow();
-        Dialogs::show(errorText(QStringLiteral("Delete ERROR: "), asAppError(ex), QStringLiteral("   ")));
-    }
+        const bool deleted = app::store().DeleteHunter(id);
+        app::afterDelete(
+            this, deleted,
+            {.anotherQuestion = QStringLiteral("Hunter record deleted. Do you want to delete another Hunter record? "),
+             .notDone = QStringLiteral("Hunter record was NOT deleted! "),
+             .afterAnswer = [this] { cmdClear_Click(); },
+             .onYes = [this] { LoadHunters(); }});
+    });
 }
 
-void frmUpdateHunter::cmdClear_Click()
-{
-    // lblID and the list's choice stay: Save and Delete still act on the last chosen hunter.
-    clearBoxes();
-    try {
-        rtBox->clear();
-    } catch (...) {
-    }
+void frmUpdateHunter::cmdClear_Click() {
+    // The chosen hunter is forgotten too: a person typed after Clear must not
+    // overwrite the hunter last chosen, nor Delete remove one no longer shown.
+    FieldTables::clearBoxes(txtBox);
+    rtBox->clear();
+    lblID->clear();
+    lvHunters->clearSelection();
+    lvHunters->setCurrentItem(nullptr);
     txtBox[HunterBox::FirstName]->setFocus();
 }
 
-void frmUpdateHunter::cmdExit_Click()
-{
+void frmUpdateHunter::cmdExit_Click() {
     letEventsRun();
     close();
 }

@@ -1,6 +1,7 @@
 #include "owner/frmConfig.h"
 
 #include "app/Globals.h"
+#include "app/RecordFlow.h"
 #include "platform/AppInfo.h"
 #include "platform/DataWindow.h"
 #include "platform/Dialogs.h"
@@ -44,11 +45,7 @@ QPointer<frmConfig> &modelessInstance() {
     return w;
 }
 
-::DataStore &dataStore() {
-    if (!app::DataStore)
-        throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The data store is not available."));
-    return *app::DataStore;
-}
+::DataStore &dataStore() { return app::store(); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
+#include "platform/Pictures.h"
 #include "platform/ProgramFolder.h"
 #include "store/RowSet.h"
 
@@ -88,7 +89,7 @@ void DataWindow::applyLook(const QString &ownTitle)
     setPalette(pal);
     setAutoFillBackground(true);
     setWindowTitle(AppInfo::caption(ownTitle));
-    setWindowIcon(QIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
+    setWindowIcon(Pictures::loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
 }
 
 namespace {
@@ -150,6 +151,23 @@ QLineEdit *DataWindow::makeTextBox(const QString &name, int maxLength, qreal poi
     box->setMaxLength(maxLength);
     box->setFont(DataLook::arial(points));
     return box;
+}
+
+QList<QLabel *> DataWindow::makeTextBoxes(std::span<QLineEdit *> boxes, std::span<const BoxSpec> specs, qreal points,
+                                          qreal labelPoints)
+{
+    QList<QLabel *> labels;
+    for (std::size_t i = 0; i < specs.size() && i < boxes.size(); ++i) {
+        const BoxSpec &spec = specs[i];
+        QLineEdit *box = makeTextBox(DataLook::arrayName(QStringLiteral("txtBox"), int(i)),
+                                     spec.maxLength > 0 ? spec.maxLength : 32767, points);
+        box->setAlignment(spec.alignment | Qt::AlignVCenter);
+        if (spec.toolTip)
+            box->setToolTip(QString::fromLatin1(spec.toolTip));
+        boxes[i] = box;
+        labels.append(makeFieldLabel(QString::fromLatin1(spec.caption), box, labelPoints));
+    }
+    return labels;
 }
 
 QPushButton *DataWindow::makeButton(const QString &name, const QString &caption)

@@ -5,6 +5,7 @@
 // of their controls, a row of buttons at the bottom, caption and icon. The
 // update windows add a keyed list above the fields and a hidden lblID.
 
+#include "platform/FieldTables.h"
 #include "store/AppError.h"
 
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <span>
 
 class QLabel;
 class QLineEdit;
@@ -46,7 +48,9 @@ public:
     static int fieldColumn(const RowSet &rows, const QString &field);
 
 protected:
-    // Background, caption (own title, program title, version) and icon.
+    // Background, caption (own title, program title, version) and icon; a
+    // missing or unreadable icon file throws (AppError 53 or 481), for the
+    // window's load step to report.
     void applyLook(const QString &ownTitle);
 
     // The bordered, centred header label lblHeader.
@@ -58,6 +62,11 @@ protected:
     // the access key ("&First Name").
     QLabel *makeFieldLabel(const QString &caption, QWidget *buddy, qreal points = 11.25);
     QLineEdit *makeTextBox(const QString &name, int maxLength, qreal points);
+    // The text box array from its table: "txtBox(0)", "txtBox(1)", ... with
+    // their limits, alignment and tool tips, each with its field label.
+    // Returns the labels in the same order.
+    QList<QLabel *> makeTextBoxes(std::span<QLineEdit *> boxes, std::span<const BoxSpec> specs, qreal points,
+                                  qreal labelPoints = 11.25);
     QPushButton *makeButton(const QString &name, const QString &caption);
     // The hidden label that holds the identifier of the record chosen in the list.
     QLabel *makeIdLabel();

@@ -2,6 +2,7 @@
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
+#include "app/RecordFlow.h"
 #include "platform/Dialogs.h"
 #include "platform/Pointer.h"
 #include "platform/ReportPreview.h"
@@ -42,10 +43,8 @@ void hourglass(QWidget *window) {
 bool reviewHunters(QWidget *window) {
     if (!app::DataStore)
         app::NewDataStore();
-    if (!app::DataStore)
-        throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
     std::int16_t table = TableNo::Hunters;
-    app::SharedRowSet = app::DataStore->GetTable(table);
+    app::SharedRowSet = app::store().GetTable(table);
     const bool none = !app::SharedRowSet || (app::SharedRowSet->bof() && app::SharedRowSet->eof());
     app::CloseSharedRowSet();
     arrow(window);

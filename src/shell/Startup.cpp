@@ -3,6 +3,7 @@
 #include "app/ChildWindows.h"
 #include "shell/ErrorLog.h"
 #include "app/Globals.h"
+#include "app/RecordFlow.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/Pointer.h"
@@ -39,15 +40,6 @@ QPointer<QMainWindow> &loadedMainWindow()
 {
     static QPointer<QMainWindow> w;
     return w;
-}
-
-// Steps whose failure start-up passes over.
-template <class F> void passOver(F &&step)
-{
-    try {
-        step();
-    } catch (const std::exception &) {
-    }
 }
 
 // The start-up error handling. Returns true when start-up goes on with the
@@ -248,9 +240,7 @@ void LoadOwnerInfo()
 {
     passOver([] {
         SharedRowSet = std::make_shared<RowSet>();
-        if (!DataStore)
-            throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable not set"));
-        SharedRowSet = DataStore->GetOwner();
+        SharedRowSet = store().GetOwner();
     });
 
     bool noOwner = true;

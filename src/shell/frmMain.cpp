@@ -2,6 +2,7 @@
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
+#include "app/RecordFlow.h"
 #include "shell/frmAbout.h"
 #include "owner/frmConfig.h"
 #include "platform/AppInfo.h"
@@ -102,7 +103,7 @@ std::function<bool(const QUrl &)> &urlOpener() {
 }
 
 AppError missingObject() {
-    return AppError(ErrorNumber::ObjectMissing, QStringLiteral("The data store is not available."));
+    return AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
 }
 
 WmfImage loadPicture(const QString &path) {
@@ -391,9 +392,7 @@ void frmMain::mnuWindowsIcons_Click() {
 // --- commands -------------------------------------------------------------------
 
 RowSetPtr frmMain::readTable(std::int16_t tableNumber) {
-    if (!app::DataStore)
-        throw missingObject();
-    RowSetPtr rows = app::DataStore->GetTable(tableNumber);
+    RowSetPtr rows = app::store().GetTable(tableNumber);
     if (!rows)
         throw missingObject();
     return rows;
@@ -450,6 +449,10 @@ template <class W> void frmMain::openWindow() {
     if constexpr (requires { sizeof(W); }) {
         app::openChild<W>();
         app::CascadeChildWindows();
+    } else {
+        Pointer::arrow(this);
+        Dialogs::show(QStringLiteral("This window is not available in this version yet. "), Dialogs::Ok,
+                      Dialogs::Information);
     }
 }
 

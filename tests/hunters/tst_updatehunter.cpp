@@ -220,23 +220,22 @@ private slots:
         QCOMPARE(bob.value("Email").toString(), QStringLiteral("bob@example.com"));
         QCOMPARE(bob.value("Notes").toString(), QStringLiteral("moved south"));
 
-        // Yes: boxes and notes cleared, list re-read, the chosen identifier kept.
+        // Yes: boxes and notes cleared, list re-read, the chosen hunter forgotten.
         QVERIFY(window->isVisible());
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(notes(window)->toPlainText(), QString());
         QCOMPARE(window->focusWidget(), box(window, 0));
         QCOMPARE(list()->rowByKey(QStringLiteral("H-2"))->text(2), QStringLiteral("Smith"));
         QCOMPARE(list()->rowByKey(QStringLiteral("H-2"))->text(6), QStringLiteral("TX"));
-        QCOMPARE(lblID()->text(), QStringLiteral("H-2"));
+        QCOMPARE(lblID()->text(), QString());
 
-        // After Clear the last chosen hunter is still the one saved.
+        // A person typed after Clear overwrites nobody: Save asks for a choice.
         fill(window, typedHunter(QStringLiteral("rob"), QStringLiteral("ray")));
-        dialogs().answer(Dialogs::No);
-        answerUpdateReview(dialogs());
+        dialogs().answer(Dialogs::Ok);
         click(window, "cmdSave");
-        QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Hunter").toString(), QStringLiteral("rob ray"));
+        expectBox(dialogs().shown.last(), QStringLiteral("Please select a record to update. "), Dialogs::Warning);
+        QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Hunter").toString(), QStringLiteral("bob Smith"));
         QCOMPARE(storedHunters().value(QStringLiteral("H-1")).value("Hunter").toString(), QStringLiteral("ann lee"));
-        QTRY_VERIFY(window.isNull());
     }
 
     void renamingKeepsTheKills()
@@ -304,7 +303,7 @@ private slots:
             QCOMPARE(listedKeys(), QStringList{QStringLiteral("H-2")});
             QCOMPARE(boxTexts(window), QStringList(10, QString()));
             QCOMPARE(notes(window)->toPlainText(), QString());
-            QCOMPARE(lblID()->text(), QStringLiteral("H-1"));
+            QCOMPARE(lblID()->text(), QString());
         } else {
             QTRY_VERIFY(window.isNull());
         }
@@ -315,9 +314,12 @@ private slots:
         twoHunters();
         open();
         clickRow(0);
-        dialogs().answer(Dialogs::Yes);
-        click(window, "cmdDelete");
-        // lblID still names the deleted hunter: the store refuses both.
+        // Deleted behind the window's back: lblID names a hunter no longer stored.
+        {
+            ::DataStore ds;
+            QString id = QStringLiteral("H-1");
+            QVERIFY(ds.DeleteHunter(id));
+        }
         dialogs().answer(Dialogs::Ok);
         click(window, "cmdDelete");
         expectBox(dialogs().shown.last(), QStringLiteral("Hunter record was NOT deleted! "), Dialogs::Warning);
@@ -384,7 +386,7 @@ private slots:
         QCOMPARE(listedKeys(), (QStringList{"H-1", "H-2", "H-3"}));
     }
 
-    void clearKeepsTheChosenIdentifier()
+    void clearForgetsTheChosenHunter()
     {
         twoHunters();
         open();
@@ -392,9 +394,20 @@ private slots:
         click(window, "cmdClear");
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(notes(window)->toPlainText(), QString());
-        QCOMPARE(lblID()->text(), QStringLiteral("H-2"));
-        QCOMPARE(list()->selectedKey(), QStringLiteral("H-2"));
+        QCOMPARE(lblID()->text(), QString());
+        QVERIFY(list()->selectedItems().isEmpty());
         QCOMPARE(window->focusWidget(), box(window, 0));
+
+        // Save and Delete then ask for a choice and change nothing.
+        fill(window, typedHunter(QStringLiteral("zed"), QStringLiteral("new")));
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdSave");
+        expectBox(dialogs().shown.last(), QStringLiteral("Please select a record to update. "), Dialogs::Warning);
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdDelete");
+        expectBox(dialogs().shown.last(), QStringLiteral("Please select a Hunter record to delete"), Dialogs::Warning);
+        QCOMPARE(storedHunters().keys(), (QStringList{"H-1", "H-2"}));
+        QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Hunter").toString(), QStringLiteral("bob ray"));
     }
 
     void exitCloses()

@@ -245,7 +245,7 @@ private slots:
         w.cmdSave->click();
         QCOMPARE(program.dialogs().shown.size(), 1);
         QCOMPARE(program.dialogs().shown.first().text,
-                 QString("Owner Information Save Error: 91  The data store is not available."));
+                 QString("Owner Information Save Error: 91  Object variable or With block variable not set"));
         QCOMPARE(program.dialogs().shown.first().icon, Dialogs::NoIcon);
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
     }

@@ -152,6 +152,13 @@ QMdiSubWindow *addTestChild(frmMain &w, const QString &title) {
 
 } // namespace
 
+// The commands whose windows are still to come.
+static QStringList notYetBuilt()
+{
+    return {"mnuFileAddKill", "mnuUtilsUpdateKill", "mnuFileAddWeapon", "mnuUtilsUpdateWeapon",
+            "mnuFileAddAnimal", "mnuFileAddHuntClub", "mnuUtilsUpdateHuntClub"};
+}
+
 class tst_Main : public QObject {
     Q_OBJECT
 
@@ -271,14 +278,20 @@ private slots:
         for (int table : filled)
             addRecord(table);
         ProbedMain w;
-        if (!warning.isEmpty())
+        if (!warning.isEmpty() || notYetBuilt().contains(command))
             program.dialogs().answer(Dialogs::Ok);
         QAction *a = action(w, command.toLatin1().constData());
         QVERIFY(a);
         a->trigger();
 
         QCOMPARE(w.queried, queried);
-        if (warning.isEmpty()) {
+        if (warning.isEmpty() && notYetBuilt().contains(command)) {
+            // Until its window is in the program the command says so.
+            QCOMPARE(program.dialogs().shown.size(), 1);
+            QCOMPARE(program.dialogs().shown.first().text,
+                     QString("This window is not available in this version yet. "));
+            QCOMPARE(program.dialogs().shown.first().icon, Dialogs::Information);
+        } else if (warning.isEmpty()) {
             QVERIFY(program.dialogs().shown.isEmpty());
         } else {
             QCOMPARE(program.dialogs().shown.size(), 1);
@@ -303,7 +316,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("icon");
         QTest::newRow("add kill passes over 91") << "mnuFileAddKill" << W1 << int(Dialogs::Warning);
-        const QString error = "Main Screen ERROR: 91  The data store is not available.";
+        const QString error = "Main Screen ERROR: 91  Object variable or With block variable not set";
         QTest::newRow("update kill") << "mnuUtilsUpdateKill" << error << int(Dialogs::NoIcon);
         QTest::newRow("update hunter") << "mnuUtilsUpdateHunter" << error << int(Dialogs::NoIcon);
         QTest::newRow("club report") << "mnuReportsClubs" << error << int(Dialogs::NoIcon);

@@ -1,0 +1,88 @@
+#pragma once
+
+// A record kind as data: the columns of its keyed list and the text boxes of
+// its window, each naming the record field it shows. The row click, Clear and
+// building the field array are loops over these tables.
+
+#include <QStringList>
+#include <Qt>
+#include <array>
+#include <span>
+
+class KeyedListView;
+class QLineEdit;
+class QVariant;
+class RowSet;
+
+// How a list cell shows its field.
+enum class CellFormat {
+    Text,      // as stored
+    Money,     // the regional currency format: 1250 -> "$1,250.00"
+    ShortDate, // the regional short date, four-digit year
+    Fixed2,    // "#####0.00" with the regional decimal separator
+};
+
+struct ListColumn {
+    const char *heading;
+    int widthTwips;
+    const char *field; // the row-set field the column shows
+    Qt::Alignment alignment = Qt::AlignLeft;
+    CellFormat format = CellFormat::Text;
+};
+
+namespace FieldTables {
+
+// The list's headings, widths and alignments.
+void setColumns(KeyedListView &list, std::span<const ListColumn> columns);
+
+// Adds one row to the list for every row of the set, from the first:
+// the first column's field is the row's key and text. A Null field leaves
+// its cell empty. Throws AppError 3021 when the set has no rows, AppError
+// 35602 at a key already listed (the rows before it stay listed).
+void fill(KeyedListView &list, RowSet &rows, std::span<const ListColumn> columns);
+
+// A field value as a cell shows it; Null gives an empty cell.
+QString cellText(const QVariant &value, CellFormat format);
+
+// Where the column that shows `field` stands; -1 when no column shows it.
+int columnOf(std::span<const ListColumn> columns, const char *field);
+
+} // namespace FieldTables
+
+// What a text box of a record window edits.
+enum class TextCase { AsTyped, Upper, Lower };
+
+struct BoxSpec {
+    const char *caption; // with its access key: "&First Name"
+    int maxLength;       // 0: no limit
+    const char *field;   // the record field, also the list column that fills the box
+    int position = -1;   // position in the record's text array; -1 when the window converts the text itself
+    TextCase textCase = TextCase::AsTyped; // applied to the stored value only, never to the box
+    Qt::Alignment alignment = Qt::AlignLeft;
+    const char *toolTip = nullptr;
+};
+
+namespace FieldTables {
+
+// The text a box stores under its spec's case rule.
+QString storedText(const QLineEdit &box, const BoxSpec &spec);
+
+// Copies the text boxes into the record's text array at their positions.
+template <std::size_t N>
+void boxesToArray(std::array<QString, N> &record, std::span<QLineEdit *const> boxes, std::span<const BoxSpec> specs) {
+    for (std::size_t i = 0; i < specs.size() && i < boxes.size(); ++i)
+        if (specs[i].position >= 0 && std::size_t(specs[i].position) < N)
+            record[std::size_t(specs[i].position)] = storedText(*boxes[i], specs[i]);
+}
+
+// Fills each box from the list cell of the column that shows its field.
+void boxesFromCells(std::span<QLineEdit *const> boxes, std::span<const BoxSpec> specs,
+                    std::span<const ListColumn> columns, const QStringList &cells);
+
+// The cell of the column that shows `field` ("" when no column shows it).
+QString cellOf(std::span<const ListColumn> columns, const QStringList &cells, const char *field);
+
+// Empties the boxes, lowest index first.
+void clearBoxes(std::span<QLineEdit *const> boxes);
+
+} // namespace FieldTables

@@ -1,0 +1,83 @@
+#pragma once
+
+// Helpers for tests that drive the record windows: controls found by their
+// objectName, clicks, the expected look of a message box, the Tab chain and
+// the answer to the review-or-print question.
+
+#include "ScriptedDialogs.h"
+#include "TestProgram.h"
+#include "platform/DataWindow.h"
+#include "platform/LimitedTextEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+namespace kit {
+
+// The text box txtBox(i) of a record window.
+inline QLineEdit *box(QWidget *w, int i) {
+    return w->findChild<QLineEdit *>(DataLook::arrayName(QStringLiteral("txtBox"), i));
+}
+
+inline LimitedTextEdit *notes(QWidget *w) {
+    return w->findChild<LimitedTextEdit *>(QStringLiteral("rtBox"));
+}
+
+inline QPushButton *button(QWidget *w, const char *name) {
+    return w->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+inline void click(QWidget *w, const char *name) {
+    QPushButton *b = button(w, name);
+    QVERIFY2(b && b->isEnabled(), name);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+inline void expectBox(const ShownBox &b, const QString &text, Dialogs::Icon icon,
+                      Dialogs::Buttons buttons = Dialogs::Ok, Dialogs::Button defaultButton = Dialogs::NoButton) {
+    QCOMPARE(b.text, text);
+    QCOMPARE(int(b.icon), int(icon));
+    QCOMPARE(b.buttons, buttons);
+    QCOMPARE(b.title, QStringLiteral("Tallowby"));
+    if (defaultButton != Dialogs::NoButton)
+        QCOMPARE(int(b.defaultButton), int(defaultButton));
+}
+
+// The focus chain from `first` onwards, as Tab walks it, `count` widgets long.
+inline QList<QWidget *> tabChain(QWidget *first, int count) {
+    QList<QWidget *> chain{first};
+    QWidget *w = first;
+    while (chain.size() < count) {
+        w = w->nextInFocusChain();
+        while (w && !(w->focusPolicy() & Qt::TabFocus))
+            w = w->nextInFocusChain();
+        if (!w || w == first)
+            break;
+        chain << w;
+    }
+    return chain;
+}
+
+// Queues the answer No to the review-or-print question that follows a save.
+inline void answerReview(ScriptedDialogs &dialogs, const QString &question) {
+    dialogs.answer(Dialogs::No, [question](const ShownBox &b) {
+        QCOMPARE(b.text, question);
+        QCOMPARE(int(b.icon), int(Dialogs::Question));
+        QCOMPARE(b.buttons, Dialogs::Yes | Dialogs::No);
+    });
+}
+
+// Triggers a menu command, checking first that it exists and is enabled.
+inline void trigger(QWidget *mainWindow, const char *actionName) {
+    auto *a = mainWindow->findChild<QAction *>(QString::fromLatin1(actionName));
+    QVERIFY2(a, actionName);
+    QVERIFY2(a->isEnabled(), actionName);
+    a->trigger();
+}
+
+} // namespace kit
