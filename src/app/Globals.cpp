@@ -92,26 +92,23 @@ void TrimAllTextFields(QWidget *window)
     // findChildren lists the children in creation order, the window's control order.
     const auto widgets = window->findChildren<QWidget *>();
     for (QWidget *w : widgets) {
-        try {
-            if (auto *line = qobject_cast<QLineEdit *>(w)) {
-                // The editor inside a date picker, spin box or drop-down belongs to that control.
-                if (isPartOfOtherControl(line))
-                    continue;
-                const QString t = trimSpaces(line->text());
-                if (t != line->text())
-                    line->setText(t);
-            } else if (auto *rich = qobject_cast<QTextEdit *>(w)) {
-                const QString plain = rich->toPlainText();
-                const QString t = trimSpaces(plain);
-                if (t != plain)
-                    rich->setPlainText(t);
-            } else if (auto *plainEdit = qobject_cast<QPlainTextEdit *>(w)) {
-                const QString plain = plainEdit->toPlainText();
-                const QString t = trimSpaces(plain);
-                if (t != plain)
-                    plainEdit->setPlainText(t);
-            }
-        } catch (...) {
+        if (auto *line = qobject_cast<QLineEdit *>(w)) {
+            // The editor inside a date picker, spin box or drop-down belongs to that control.
+            if (isPartOfOtherControl(line))
+                continue;
+            const QString t = trimSpaces(line->text());
+            if (t != line->text())
+                line->setText(t);
+        } else if (auto *rich = qobject_cast<QTextEdit *>(w)) {
+            const QString plain = rich->toPlainText();
+            const QString t = trimSpaces(plain);
+            if (t != plain)
+                rich->setPlainText(t);
+        } else if (auto *plainEdit = qobject_cast<QPlainTextEdit *>(w)) {
+            const QString plain = plainEdit->toPlainText();
+            const QString t = trimSpaces(plain);
+            if (t != plain)
+                plainEdit->setPlainText(t);
         }
     }
 }

@@ -268,7 +268,7 @@ void frmMain::buildMenus() {
 }
 
 void frmMain::Form_Load() {
-    try {
+    app::guarded(QStringLiteral("Main Screen Load Error: "), QStringLiteral("  "), [this] {
         app::NewDataStore();
         Pointer::hourglass(this);
         m_area->setBackground(QBrush(palette().color(QPalette::Base)));
@@ -276,12 +276,8 @@ void frmMain::Form_Load() {
         setWindowIcon(Pictures::loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
         m_area->setPicture(loadPicture(ProgramFolder::file(QStringLiteral("/images/gb-006.wmf"))));
         Pointer::arrow(this);
-    } catch (const std::exception &e) {
-        Pointer::arrow(this);
-        const AppError failure = asAppError(e);
-        Dialogs::show(QStringLiteral("Main Screen Load Error: %1  %2").arg(failure.number).arg(failure.description),
-                      Dialogs::Ok, Dialogs::NoIcon);
-    }
+    });
+    Pointer::arrow(this);
 }
 
 // --- the Windows menu ----------------------------------------------------------
@@ -429,17 +425,7 @@ bool frmMain::checkRecords(std::int16_t tableNumber, const QString &warning, boo
 }
 
 void frmMain::runCommand(const std::function<void()> &command) {
-    try {
-        command();
-    } catch (const std::exception &e) {
-        Pointer::arrow(this);
-        const AppError failure = asAppError(e);
-        Dialogs::show(QStringLiteral("Main Screen ERROR: %1  %2").arg(failure.number).arg(failure.description),
-                      Dialogs::Ok, Dialogs::NoIcon);
-    } catch (...) {
-        Pointer::arrow(this);
-        Dialogs::show(QStringLiteral("Main Screen ERROR: 51  Internal error"), Dialogs::Ok, Dialogs::NoIcon);
-    }
+    app::guarded(QStringLiteral("Main Screen ERROR: "), QStringLiteral("  "), command);
     Pointer::arrow(this);
 }
 

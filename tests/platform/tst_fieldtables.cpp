@@ -1,0 +1,142 @@
+#include "platform/FieldTables.h"
+#include "platform/KeyedListView.h"
+#include "store/AppError.h"
+#include "store/RowSet.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+
+namespace {
+const ListColumn columns[] = {
+    {"ID", 800, "WeaponID"},
+    {"COST", 1200, "Cost", Qt::AlignRight, CellFormat::Money},
+    {"DUES", 1200, "Dues", Qt::AlignRight, CellFormat::Fixed2},
+    {"DATE", 1500, "Bought", Qt::AlignLeft, CellFormat::ShortDate},
+    {"NOTES", 2500, "Notes"},
+};
+
+RowSet rowsOf(std::vector<std::vector<QVariant>> rows)
+{
+    return RowSet({"Notes", "WeaponID", "Bought", "Dues", "Cost"}, std::move(rows));
+}
+} // namespace
+
+class TestFieldTables : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void cellText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("text");
+        const int money = int(CellFormat::Money), fixed2 = int(CellFormat::Fixed2),
+                  date = int(CellFormat::ShortDate), plain = int(CellFormat::Text);
+        QTest::newRow("money, en_US") << "en_US" << QVariant(1250.0f) << money << "$1,250.00";
+        QTest::newRow("money, de_DE") << "de_DE" << QVariant(1250.5f) << money << QString::fromUtf8("1.250,50\u00a0€");
+        QTest::newRow("dues, en_US") << "en_US" << QVariant(150.0f) << fixed2 << "150.00";
+        QTest::newRow("dues, de_DE, no grouping") << "de_DE" << QVariant(1500.25f) << fixed2 << "1500,25";
+        QTest::newRow("date, en_US, four-digit year") << "en_US" << QVariant(QDate(2019, 3, 2)) << date << "3/2/2019";
+        QTest::newRow("date, de_DE") << "de_DE" << QVariant(QDate(2019, 3, 2)) << date << "02.03.2019";
+        QTest::newRow("whole number as stored") << "en_US" << QVariant(32767) << plain << "32767";
+        QTest::newRow("Null money is an empty cell") << "en_US" << QVariant() << money << "";
+        QTest::newRow("Null date is an empty cell") << "en_US" << QVariant(QMetaType(QMetaType::QDate)) << date << "";
+    }
+    void cellText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QVariant, value);
+        QFETCH(int, format);
+        QFETCH(QString, text);
+        QLocale::setDefault(QLocale(locale));
+        QCOMPARE(FieldTables::cellText(value, CellFormat(format)), text);
+    }
+
+    void fillKeysRowsByTheFirstColumnAndLeavesNullCellsEmpty()
+    {
+        KeyedListView list;
+        FieldTables::setColumns(list, columns);
+        QCOMPARE(list.columnCount(), 5);
+        QCOMPARE(list.headerItem()->text(1), QStringLiteral("COST"));
+        QCOMPARE(list.columnWidthTwips(4), 2500);
+
+        RowSet rows = rowsOf({{"old rifle", "W-2", QDate(2020, 1, 5), 150.0f, 1250.0f},
+                              {QVariant(), "W-1", QVariant(), QVariant(), QVariant()}});
+        FieldTables::fill(list, rows, columns);
+        QCOMPARE(list.rowCount(), 2);
+        QTreeWidgetItem *first = list.rowByKey(QStringLiteral("W-2"));
+        QVERIFY(first);
+        QCOMPARE(first->text(0), QStringLiteral("W-2"));
+        QCOMPARE(first->text(1), QStringLiteral("$1,250.00"));
+        QCOMPARE(first->text(2), QStringLiteral("150.00"));
+        QCOMPARE(first->text(3), QStringLiteral("1/5/2020"));
+        QCOMPARE(first->text(4), QStringLiteral("old rifle"));
+        QTreeWidgetItem *second = list.rowByKey(QStringLiteral("W-1"));
+        QVERIFY(second);
+        for (int c = 1; c < 5; ++c)
+            QCOMPARE(second->text(c), QString());
+    }
+
+    void fillStopsAtARepeatedKeyKeepingTheRowsBefore()
+    {
+        KeyedListView list;
+        FieldTables::setColumns(list, columns);
+        RowSet rows = rowsOf({{"a", "W-1", QVariant(), QVariant(), QVariant()},
+                              {"b", "W-2", QVariant(), QVariant(), QVariant()},
+                              {"c", "W-1", QVariant(), QVariant(), QVariant()}});
+        try {
+            FieldTables::fill(list, rows, columns);
+            QFAIL("a repeated key was listed");
+        } catch (const AppError &e) {
+            QCOMPARE(e.number, ErrorNumber::DuplicateKey);
+        }
+        QCOMPARE(list.rowCount(), 2);
+    }
+
+    void fillOfAnEmptySetFailsWithNoCurrentRow()
+    {
+        KeyedListView list;
+        FieldTables::setColumns(list, columns);
+        RowSet rows = rowsOf({});
+        try {
+            FieldTables::fill(list, rows, columns);
+            QFAIL("an empty set filled the list");
+        } catch (const AppError &e) {
+            QCOMPARE(e.number, ErrorNumber::NoCurrentRecord);
+        }
+        QCOMPARE(list.rowCount(), 0);
+    }
+
+    void boxesTakeTheCellsOfTheirFieldsAndStoreTheirCase()
+    {
+        const BoxSpec specs[] = {
+            {.caption = "&Notes", .maxLength = 35, .field = "Notes", .position = 2},
+            {.caption = "&Id", .maxLength = 10, .field = "WeaponID", .position = 0, .textCase = TextCase::Lower},
+            {.caption = "&Cost", .maxLength = 10, .field = "Cost"},
+        };
+        QLineEdit a, b, c;
+        QLineEdit *const boxes[] = {&a, &b, &c};
+        FieldTables::boxesFromCells(boxes, specs, columns, {"W-7", "$10.00", "", "", "north ridge"});
+        QCOMPARE(a.text(), QStringLiteral("north ridge"));
+        QCOMPARE(b.text(), QStringLiteral("W-7"));
+        QCOMPARE(c.text(), QStringLiteral("$10.00"));
+
+        std::array<QString, 4> record;
+        FieldTables::boxesToArray(record, boxes, specs);
+        QCOMPARE(record[0], QStringLiteral("w-7"));
+        QCOMPARE(record[2], QStringLiteral("north ridge"));
+        // A box the window converts itself is left to the window.
+        QCOMPARE(record[1], QString());
+        QCOMPARE(b.text(), QStringLiteral("W-7"));
+
+        FieldTables::clearBoxes(boxes);
+        QVERIFY(a.text().isEmpty() && b.text().isEmpty() && c.text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFieldTables)
+#include "tst_fieldtables.moc"
