@@ -222,6 +222,19 @@ private slots:
         addKill(1, {name});
         QVERIFY(program->execSql(
             QStringLiteral("UPDATE tblKills SET Weight = %1, Rack = %1, Distance = %1, Qty = %1").arg(stored)));
+        // Each number fits its box: a clipped one would still be in the PDF's text.
+        const report::Layout layout = reports::rptKills();
+        QPdfWriter probe(out.filePath(QStringLiteral("fit.pdf")));
+        probe.setResolution(1440); // a device unit is a twip
+        const QFontMetricsF metrics(layout.settings.baseFont.toFont(), &probe);
+        int boxes = 0;
+        for (const report::Item &item : layout.detail.items)
+            if (item.kind == report::ItemKind::Field &&
+                QStringList{"Weight", "Rack", "Distance", "Qty"}.contains(item.text)) {
+                ++boxes;
+                QVERIFY2(metrics.horizontalAdvance(shown) <= item.width, qPrintable(item.text));
+            }
+        QCOMPARE(boxes, 4);
         const QString text = pdfText(savePdf(reports::ReportKind::Kills, QStringLiteral("numbers.pdf")));
         const QString number = QRegularExpression::escape(shown);
         for (const QString &label : {QStringLiteral("WEIGHT"), QStringLiteral("RACK \\(POINTS\\)"),
