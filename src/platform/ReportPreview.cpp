@@ -280,7 +280,8 @@ void ReportPreview::print() {
         if (!Dialogs::choosePrinter(printer, pageCount(), this))
             return;
         Pointer::hourglass();
-        m_report->print(&printer, printer.fromPage(), printer.toPage());
+        const bool range = printer.printRange() == QPrinter::PageRange;
+        m_report->print(&printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
         Pointer::arrow();
     } catch (const AppError &e) {
         Pointer::arrow();
