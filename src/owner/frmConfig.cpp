@@ -263,8 +263,9 @@ void frmConfig::cmdSave_Click() {
         fields[OwnerPos::URL] = fields[OwnerPos::URL].toLower();
         std::uint8_t oneUse = 1;
         const bool saved = dataStore().SaveOwner(fields, oneUse);
-        // The name typed stands for the rest of the run, whether stored or not.
-        app::OwnerName = fields[OwnerPos::Hunter];
+        // Report titles name the stored owner: a refused save leaves the name as it was.
+        if (saved)
+            app::OwnerName = fields[OwnerPos::Hunter];
         Pointer::arrow(this);
         if (saved) {
             Dialogs::show(QStringLiteral("Owner information saved. "), Dialogs::Ok, Dialogs::Information);

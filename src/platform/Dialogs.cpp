@@ -3,6 +3,10 @@
 #include "platform/AppInfo.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 std::unique_ptr<Dialogs> &slot()
@@ -16,6 +20,15 @@ Dialogs::Button Dialogs::show(const QString &text, Buttons buttons, Icon icon, c
                               Button defaultButton)
 {
     return current().ask(text, buttons, icon, title.isNull() ? AppInfo::title() : title, defaultButton);
+}
+
+QString Dialogs::saveFileName(const QString &caption, const QString &suggested, const QString &filter,
+                              QWidget *parent) {
+    return current().askSaveFileName(caption, suggested, filter, parent);
+}
+
+bool Dialogs::choosePrinter(QPrinter &printer, int pages, QWidget *parent) {
+    return current().askPrinter(printer, pages, parent);
 }
 
 void Dialogs::install(std::unique_ptr<Dialogs> impl) { slot() = std::move(impl); }
@@ -59,4 +72,16 @@ Dialogs::Button MessageBoxDialogs::ask(const QString &text, Buttons buttons, Ico
     if (buttons & Cancel) return Cancel;
     if (buttons & No) return No;
     return Ok;
+}
+
+QString MessageBoxDialogs::askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
+                                           QWidget *parent) {
+    return QFileDialog::getSaveFileName(parent ? parent : QApplication::activeWindow(), caption, suggested, filter);
+}
+
+bool MessageBoxDialogs::askPrinter(QPrinter &printer, int pages, QWidget *parent) {
+    QPrintDialog dialog(&printer, parent ? parent : QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("dlgPrint"));
+    dialog.setMinMax(1, std::max(1, pages));
+    return dialog.exec() == QDialog::Accepted;
 }

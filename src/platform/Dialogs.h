@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QMessageBox>
 #include <QString>
 #include <memory>
 
-// Every message box of the program goes through this one seam, so tests can
-// script the answers and read back what was shown.
+class QPrinter;
+class QWidget;
+
+// Every message box, file dialog and print dialog of the program goes through
+// this one seam, so tests can script the answers and read back what was shown.
 class Dialogs {
 public:
     enum Icon { NoIcon, Information, Question, Warning, Critical };
@@ -18,6 +20,15 @@ public:
     static Button show(const QString &text, Buttons buttons = Ok, Icon icon = NoIcon, const QString &title = QString(),
                        Button defaultButton = NoButton);
 
+    // Asks where to save a file, offering `suggested` (a path); returns the
+    // chosen path, or an empty text when the user cancels.
+    static QString saveFileName(const QString &caption, const QString &suggested, const QString &filter,
+                                QWidget *parent = nullptr);
+
+    // Lets the user choose the printer and its settings for a document of
+    // `pages` pages; returns false when the user cancels.
+    static bool choosePrinter(QPrinter &printer, int pages, QWidget *parent = nullptr);
+
     // Installs another implementation (tests); nullptr restores the real one.
     static void install(std::unique_ptr<Dialogs> impl);
     static Dialogs &current();
@@ -25,10 +36,16 @@ public:
 protected:
     virtual Button ask(const QString &text, Buttons buttons, Icon icon, const QString &title,
                        Button defaultButton) = 0;
+    virtual QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
+                                    QWidget *parent) = 0;
+    virtual bool askPrinter(QPrinter &printer, int pages, QWidget *parent) = 0;
 };
 
-// The real implementation, with QMessageBox.
+// The real implementation, with Qt's standard dialogs.
 class MessageBoxDialogs : public Dialogs {
 protected:
     Button ask(const QString &text, Buttons buttons, Icon icon, const QString &title, Button defaultButton) override;
+    QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
+                            QWidget *parent) override;
+    bool askPrinter(QPrinter &printer, int pages, QWidget *parent) override;
 };

@@ -11,8 +11,9 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <algorithm>
-#include <malloc.h>
+#include <charconv>
 #include <cmath>
+#include <malloc.h>
 
 namespace report {
 
@@ -82,6 +83,21 @@ QString formatNumber(double value, const QString &format) {
     return s;
 }
 
+namespace {
+// The shortest plain decimal text that reads back to the same value: a
+// single-precision amount of 12345.67 shows as "12345.67", not "12345.7" or
+// "12345.669921875", and a million without an exponent.
+template <typename Number> QString exactText(Number value) {
+    if (value == 0)
+        return QStringLiteral("0"); // also for -0
+    char buffer[512];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (error != std::errc())
+        return QString::number(double(value), 'g', 17);
+    return QString::fromLatin1(buffer, end - buffer);
+}
+} // namespace
+
 QString formatValue(const QVariant &value, const QString &format) {
     if (!value.isValid() || value.isNull())
         return QString();
@@ -102,11 +118,11 @@ QString formatValue(const QVariant &value, const QString &format) {
     case QMetaType::Float:
         if (!format.isEmpty())
             return formatNumber(value.toDouble(), format);
-        return QString::number(value.toFloat());
+        return exactText(value.toFloat());
     case QMetaType::Double:
         if (!format.isEmpty())
             return formatNumber(value.toDouble(), format);
-        return QString::number(value.toDouble());
+        return exactText(value.toDouble());
     default:
         break;
     }
@@ -368,7 +384,7 @@ void keepAllocatorPad() {
 }
 } // namespace
 
-int Report::print(QPagedPaintDevice *device) const {
+int Report::print(QPagedPaintDevice *device, int fromPage, int toPage) const {
     keepAllocatorPad();
     if (!device)
         throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
@@ -390,8 +406,11 @@ int Report::print(QPagedPaintDevice *device) const {
     m_linePen = QPen(Qt::black);
     m_linePen.setWidthF(15 * sx); // about one screen pixel
     const double body = bodyHeight();
-    for (int n = 0; n < count; ++n) {
-        if (n > 0 && !device->newPage()) {
+    // A chosen range keeps each page's own number ("Page 2 of 3").
+    const int first = fromPage > 0 ? std::min(fromPage, std::max(count, 1)) - 1 : 0;
+    const int last = toPage > 0 ? std::min(toPage, count) - 1 : count - 1;
+    for (int n = first; n <= last; ++n) {
+        if (n > first && !device->newPage()) {
             painter.end();
             throw AppError(482, QStringLiteral("Printer error"));
         }
@@ -404,7 +423,7 @@ int Report::print(QPagedPaintDevice *device) const {
         }
     }
     painter.end();
-    return count;
+    return std::max(0, last - first + 1);
 }
 
 void Report::writePdf(const QString &path) const {

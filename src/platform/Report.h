@@ -98,7 +98,9 @@ struct Table {
 using TablePtr = std::shared_ptr<const Table>;
 
 // A field value as a report prints it: Null as empty text, dates in the
-// short date format, numbers through the format when one is given.
+// short date format, numbers through the format when one is given, and
+// otherwise whole: the shortest text that reads back to the stored value,
+// without exponent or grouping.
 QString formatValue(const QVariant &value, const QString &format = QString());
 // "#,##0" style number formats: '#' and '0' digits, ',' grouping (the
 // locale's separator), '.' decimals (the locale's point).
@@ -121,9 +123,10 @@ public:
     void setRows(TablePtr rows);
     QPageLayout pageLayout() const { return pageLayoutFor(m_layout.settings); }
 
-    // Sets the device's page layout and paints every page onto it.
+    // Sets the device's page layout and paints every page onto it, or only
+    // the pages fromPage to toPage (counted from 1; 0 leaves that end open).
     // Returns the number of pages painted.
-    int print(QPagedPaintDevice *device) const;
+    int print(QPagedPaintDevice *device, int fromPage = 0, int toPage = 0) const;
     // Writes the report as a PDF file; throws AppError 75 when the file
     // cannot be written.
     void writePdf(const QString &path) const;

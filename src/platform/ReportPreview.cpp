@@ -7,10 +7,8 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QShortcut>
@@ -279,13 +277,11 @@ void ReportPreview::print() {
         printer.setPageLayout(m_report->pageLayout());
         printer.setDocName(m_report->layout().settings.caption.trimmed());
         printer.setFromTo(0, 0);
-        QPrintDialog dialog(&printer, this);
-        dialog.setObjectName(QStringLiteral("dlgPrint"));
-        dialog.setMinMax(1, std::max(1, pageCount()));
-        if (dialog.exec() != QDialog::Accepted)
+        if (!Dialogs::choosePrinter(printer, pageCount(), this))
             return;
         Pointer::hourglass();
-        m_report->print(&printer);
+        const bool range = printer.printRange() == QPrinter::PageRange;
+        m_report->print(&printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
         Pointer::arrow();
     } catch (const AppError &e) {
         Pointer::arrow();
@@ -309,7 +305,7 @@ void ReportPreview::saveAsPdfAs() {
     name = (name.isEmpty() ? QStringLiteral("Report") : name) + QStringLiteral(".pdf");
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path =
-        QFileDialog::getSaveFileName(this, tr("Save as PDF"), QDir(folder).filePath(name), tr("PDF files (*.pdf)"));
+        Dialogs::saveFileName(tr("Save as PDF"), QDir(folder).filePath(name), tr("PDF files (*.pdf)"), this);
     if (path.isEmpty())
         return;
     try {

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
+#include "platform/Pictures.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
 #include "reports/ReportTableModel.h"
@@ -100,18 +101,26 @@ void FlexGridWindow::Form_Load() {
         p.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
         setPalette(p);
         setWindowTitle(AppInfo::caption(m_kind.titleText));
-        setWindowIcon(QIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
+        setWindowIcon(Pictures::loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
         lblHeader->setText(m_kind.headerText);
         Pointer::arrow();
-        // Each opening reads the table as it is now.
-        fillGrid();
-    } catch (const AppError &e) {
-        Pointer::arrow();
-        Dialogs::show(m_kind.loadErrorPrefix + QString::number(e.number) + QStringLiteral("  ") + e.description);
     } catch (const std::exception &e) {
-        Pointer::arrow();
-        Dialogs::show(m_kind.loadErrorPrefix + QStringLiteral("51  ") + QString::fromLocal8Bit(e.what()));
+        showLoadError(e);
     }
+    // The grid is bound to its command whatever became of the steps above;
+    // each opening reads the table as it is now.
+    try {
+        fillGrid();
+    } catch (const std::exception &e) {
+        showLoadError(e);
+    }
+}
+
+void FlexGridWindow::showLoadError(const std::exception &e) {
+    Pointer::arrow();
+    const AppError failure = asAppError(e);
+    Dialogs::show(m_kind.loadErrorPrefix + QString::number(failure.number) + QStringLiteral("  ") +
+                  failure.description);
 }
 
 void FlexGridWindow::fillGrid() {

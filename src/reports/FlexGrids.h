@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <exception>
 
 class QLabel;
 class QPushButton;
@@ -53,6 +54,7 @@ protected:
 private:
     void Form_Load();
     void fillGrid();
+    void showLoadError(const std::exception &e);
 
     GridKind m_kind;
     ReportTableModel *m_model = nullptr;

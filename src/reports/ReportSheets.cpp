@@ -176,16 +176,14 @@ report::Layout rptKills(const QPageSize &paper) {
         pair(d, QString::fromLatin1(r.label), 144, 1440, QString::fromLatin1(r.field), 1656, 3600, top, row);
         top += row;
     }
-    for (Item &item : d.items)
-        if (item.kind == report::ItemKind::Field && item.text == QLatin1String("Qty"))
-            item.format = QStringLiteral("#,##0");
     top = first;
     for (const auto &r : right) {
         QString label = QString::fromLatin1(r.label).replace(QStringLiteral("&&"), QStringLiteral("&"));
         pair(d, label, 5472, 1584, QString::fromLatin1(r.field), 7128, 3240, top, row);
         top += row;
     }
-    // A measure and its unit side by side.
+    // A measure and its unit side by side; the number as stored, whole, in a
+    // box wide enough for the longest one.
     const struct {
         const char *label;
         const char *number;
@@ -194,10 +192,9 @@ report::Layout rptKills(const QPageSize &paper) {
         {"WEIGHT", "Weight", "WType"}, {"RACK (POINTS)", "Rack", nullptr}, {"DISTANCE", "Distance", "DType"}};
     for (const auto &m : measures) {
         d.items.push_back(Item::label(QString::fromLatin1(m.label), 5472, top, 1584, row));
-        d.items.push_back(
-            Item::field(QString::fromLatin1(m.number), 7128, top, 1008, row, Qt::AlignRight, QStringLiteral("#,##0")));
+        d.items.push_back(Item::field(QString::fromLatin1(m.number), 7128, top, 1584, row, Qt::AlignRight));
         if (m.unit)
-            d.items.push_back(Item::field(QString::fromLatin1(m.unit), 8280, top, 2088, row));
+            d.items.push_back(Item::field(QString::fromLatin1(m.unit), 8784, top, 1584, row));
         top += row;
     }
     const int notesTop = first + 8 * row + 144;

@@ -75,7 +75,15 @@ private slots:
         QCOMPARE(date->date(), QDate(2026, 6, 15));
     }
 
-    void trimWithoutWindowDoesNothing() { app::TrimAllTextFields(nullptr); }
+    // Without a window there is nothing to trim: no failure, and the boxes
+    // of the windows that are open stay as typed.
+    void trimWithoutWindowDoesNothing() {
+        QWidget open;
+        auto *line = new QLineEdit(QStringLiteral("  Ann Lee  "), &open);
+        open.show();
+        QVERIFY_THROWS_NO_EXCEPTION(app::TrimAllTextFields(nullptr));
+        QCOMPARE(line->text(), QStringLiteral("  Ann Lee  "));
+    }
 
     void pauseZeroEndsWhenTheSecondChanges_data()
     {

@@ -218,8 +218,11 @@ private slots:
                                             "802-555-0101", "ann.lee@example.com", "www.example.org/ann"}));
     }
 
-    void refusedSaveKeepsTheWindowAndStillSetsOwnerName() {
+    // Report titles keep naming the stored owner when a save is refused.
+    void refusedSaveKeepsTheWindowAndTheStoredOwnerName() {
         TestProgram program;
+        app::OwnerName = "Margaret Holloway";
+        app::OwnerCityLine = "Millford, VT";
         frmConfig w;
         w.show();
         QStringList typed = Typical;
@@ -232,7 +235,8 @@ private slots:
         QCOMPARE(program.dialogs().shown.first().icon, Dialogs::Critical);
         QVERIFY(w.isVisible());
         QCOMPARE(w.txtBox[0]->text(), typed[0]);
-        QCOMPARE(app::OwnerName, typed[0]);
+        QCOMPARE(app::OwnerName, QString("Margaret Holloway"));
+        QCOMPARE(app::OwnerCityLine, QString("Millford, VT"));
         QVERIFY(storedOwner().isEmpty());
     }
 
@@ -267,6 +271,24 @@ private slots:
         QCOMPARE(storedOwner().mid(0, 9), Typical);
         QVERIFY(program.dialogs().shown.isEmpty());
         QVERIFY(!app::SharedRowSet);
+    }
+
+    // A field that is Null in the store leaves its box as typed; an empty
+    // text empties it.
+    void reloadLeavesATypedBoxWhoseFieldIsNull() {
+        TestProgram program;
+        storeOwner(Typical);
+        QVERIFY(program.execSql("UPDATE tblOwner SET Add2 = NULL, Phone1 = NULL, URL = ''"));
+        frmConfig w;
+        w.show();
+        fill(w, QStringList(9, "typed"));
+        w.cmdReload->click();
+        QStringList expected = Typical;
+        expected[2] = "typed";
+        expected[6] = "typed";
+        expected[8] = "";
+        QCOMPARE(boxes(w), expected);
+        QVERIFY(program.dialogs().shown.isEmpty());
     }
 
     void missingIconStopsTheLoad() {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 
 using namespace fixtures;
 
@@ -232,6 +233,116 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Anna Lindqvist\tBozeman\nCarl Aberg\tBozeman"));
     }
 
+    void numberCellsShowTheStoredValueWhole_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        const struct {
+            const char *kind, *table, *field;
+            bool single; // REAL: kept in single precision
+        } fields[] = {
+            {"hunters", "tblHunters", "Kills", false},   {"kills", "tblKills", "Weight", false},
+            {"kills", "tblKills", "Rack", false},        {"kills", "tblKills", "Distance", false},
+            {"kills", "tblKills", "Qty", false},         {"weapons", "tblWeapons", "Cost", true},
+            {"weapons", "tblWeapons", "ValueNow", true}, {"clubs", "tblClubs", "Dues", true},
+        };
+        const struct {
+            const char *stored, *shown, *shownSingle;
+        } values[] = {
+            {"0", "0", "0"},
+            {"0.5", "0.5", "0.5"},
+            {"12345.67", "12345.67", "12345.67"},
+            {"1500000", "1500000", "1500000"},
+            // Single precision has no 99999999.99: the nearest value is 100000000.
+            {"99999999.99", "99999999.99", "100000000"},
+            {"-12345.67", "-12345.67", "-12345.67"},
+        };
+        for (const auto &f : fields)
+            for (const auto &v : values)
+                QTest::addRow("%s %s", f.field, v.stored)
+                    << f.kind << f.table << f.field << v.stored << (f.single ? v.shownSingle : v.shown);
+    }
+
+    // Whole and exact: no rounding to six digits, no exponent, no grouping,
+    // no trailing zeros the stored value does not have.
+    void numberCellsShowTheStoredValueWhole() {
+        QFETCH(QString, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        addRows();
+        QVERIFY(program->execSql(QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, field, stored)));
+        auto w = open(kind);
+        const int column = w->model()->column(field);
+        QVERIFY(column >= 0);
+        QCOMPARE(w->model()->index(0, column).data().toString(), shown);
+        QCOMPARE(w->model()->text(0, column), shown);
+    }
+
+    void emptyCellsSortBeforeFilledOnes_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("no dues (Null number)") << "clubs"
+                                               << "Dues" << QString();
+        QTest::newRow("Null text") << "hunters"
+                                   << "Add2"
+                                   << "UPDATE tblHunters SET Add2 = NULL WHERE HunterID = 'H-2'";
+        QTest::newRow("empty text") << "kills"
+                                    << "Notes"
+                                    << "UPDATE tblKills SET Notes = '' WHERE KillID <> 'K-4'";
+        QTest::newRow("Null date") << "weapons"
+                                   << "DateAccquired"
+                                   << "UPDATE tblWeapons SET DateAccquired = NULL WHERE WeaponID = 'W-2'";
+    }
+
+    void emptyCellsSortBeforeFilledOnes() {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, sql);
+        addRows();
+        addKill(4, {QStringLiteral("Anna Lindqvist"), QStringLiteral("Bear"), 1, 300, QStringLiteral("Aged")});
+        if (!sql.isEmpty())
+            QVERIFY(program->execSql(sql));
+        auto w = open(kind);
+        const int column = w->model()->column(field);
+        w->grid()->sortByColumn(column, Qt::AscendingOrder);
+        QStringList cells;
+        for (int r = 0; r < w->model()->rowCount(); ++r)
+            cells << w->model()->text(r, column);
+        QVERIFY2(cells.first().isEmpty() && !cells.last().isEmpty(), qPrintable(cells.join('|')));
+        const auto firstFilled =
+            std::find_if(cells.begin(), cells.end(), [](const QString &t) { return !t.isEmpty(); });
+        QVERIFY2(std::all_of(firstFilled, cells.end(), [](const QString &t) { return !t.isEmpty(); }),
+                 qPrintable(cells.join('|')));
+    }
+
+    // A tab or line break inside a cell would start a new column or row where
+    // the copy is pasted; they are copied as spaces.
+    void copiedCellKeepsItsColumns() {
+        const QString anna = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        addKill(1, {anna, QStringLiteral("Elk"), 1, 650, QStringLiteral("Shot at dawn\tnear the creek\r\nPacked out")});
+        frmFlexKills w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *sel = w.grid()->selectionModel();
+        for (const char *f : {"Animal", "GPS", "Notes"})
+            sel->select(w.model()->index(0, w.model()->column(f)), QItemSelectionModel::Select);
+        w.grid()->setFocus();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(w.grid(), Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied.split('\n').size(), 1);
+        const QStringList columns = copied.split('\t');
+        QCOMPARE(columns.size(), 3);
+        QCOMPARE(columns[0], QStringLiteral("Elk"));
+        QCOMPARE(columns[1], QStringLiteral("45.5N 111.0W"));
+        QCOMPARE(columns[2].simplified(), QStringLiteral("Shot at dawn near the creek Packed out"));
+    }
+
     void clubWithoutDuesShowsAnEmptyCell() {
         addRows();
         frmFlexClubs w;
@@ -255,21 +366,28 @@ private slots:
     void loadError_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("hunters") << "hunters"
-                                 << "Hunter Records Form Load Error: ";
-        QTest::newRow("kills") << "kills"
-                               << "";
-        QTest::newRow("weapons") << "weapons"
-                                 << "Weapons Form Load Error: ";
-        QTest::newRow("clubs") << "clubs"
-                               << "Club Records Form Load Error: ";
+        QTest::addColumn<QString>("missing");
+        const struct {
+            const char *kind, *prefix;
+        } kinds[] = {{"hunters", "Hunter Records Form Load Error: "},
+                     {"kills", ""},
+                     {"weapons", "Weapons Form Load Error: "},
+                     {"clubs", "Club Records Form Load Error: "}};
+        for (const auto &k : kinds) {
+            QTest::addRow("%s", k.kind) << k.kind << k.prefix << "/mdb/hunter.mdb";
+            QTest::addRow("%s, no icon", k.kind) << k.kind << k.prefix << "/images/corvale.ico";
+        }
     }
 
     void loadError() {
         QFETCH(QString, kind);
         QFETCH(QString, prefix);
+        QFETCH(QString, missing);
+        const bool noIcon = missing.endsWith(QLatin1String(".ico"));
+        if (noIcon)
+            addRows();
         reports::dataReport().close();
-        QFile::remove(program->databasePath());
+        QVERIFY(QFile::remove(program->file(missing)));
         program->dialogs().answer(Dialogs::Ok);
         auto w = open(kind);
         QCOMPARE(program->dialogs().shown.size(), 1);
@@ -279,7 +397,17 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d+  \\S")).match(rest).hasMatch(), qPrintable(box.text));
         QCOMPARE(box.icon, Dialogs::NoIcon);
         QCOMPARE(box.title, QStringLiteral("Tallowby"));
-        QVERIFY(w->findChild<QLabel *>(QStringLiteral("lblHeader"))->text().endsWith(QStringLiteral("RECORDS")));
+        if (noIcon) {
+            // File not found; the steps after the icon are not run, but the
+            // grid still shows its rows.
+            QVERIFY2(rest.startsWith(QStringLiteral("53  ")), qPrintable(box.text));
+            QVERIFY(w->windowIcon().isNull());
+            QVERIFY(w->windowTitle().endsWith(QStringLiteral("Version 1.0.37")));
+            QVERIFY(w->model());
+            QVERIFY(w->model()->rowCount() >= 2);
+        } else {
+            QVERIFY(w->findChild<QLabel *>(QStringLiteral("lblHeader"))->text().endsWith(QStringLiteral("RECORDS")));
+        }
     }
 
     void gridFrameInsideTheMainWindowHoldsTheWholeWindow() {

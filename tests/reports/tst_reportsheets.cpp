@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -189,11 +190,171 @@ private slots:
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("ANIMAL\\s+Elk"))));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("ANIMAL\\s+Mule Deer"))));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("KILL DATE\\s+10/18/25"))));
-        QVERIFY(text.contains(QRegularExpression(QStringLiteral("WEIGHT\\s+1,420\\s+Pounds"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("WEIGHT\\s+1420\\s+Pounds"))));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("DISTANCE\\s+220\\s+Yards"))));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("KILL ID\\s+K-2"))));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("NOTES\\s+Quartered on site"))));
         QVERIFY(text.contains(QStringLiteral("Page 1 of 1")));
+    }
+
+    void killSheetNumbersAreWhole_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero") << "0"
+                              << "0";
+        QTest::newRow("half") << "0.5"
+                              << "0.5";
+        QTest::newRow("decimals") << "12345.67"
+                                  << "12345.67";
+        QTest::newRow("million") << "1500000"
+                                 << "1500000";
+        QTest::newRow("largest amount") << "99999999.99"
+                                        << "99999999.99";
+        QTest::newRow("negative") << "-12345.67"
+                                  << "-12345.67";
+    }
+
+    // The measures print as stored: no rounding, exponent or grouping.
+    void killSheetNumbersAreWhole() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        addKill(1, {name});
+        QVERIFY(program->execSql(
+            QStringLiteral("UPDATE tblKills SET Weight = %1, Rack = %1, Distance = %1, Qty = %1").arg(stored)));
+        // Each number fits its box: a clipped one would still be in the PDF's text.
+        const report::Layout layout = reports::rptKills();
+        QPdfWriter probe(out.filePath(QStringLiteral("fit.pdf")));
+        probe.setResolution(1440); // a device unit is a twip
+        const QFontMetricsF metrics(layout.settings.baseFont.toFont(), &probe);
+        int boxes = 0;
+        for (const report::Item &item : layout.detail.items)
+            if (item.kind == report::ItemKind::Field &&
+                QStringList{"Weight", "Rack", "Distance", "Qty"}.contains(item.text)) {
+                ++boxes;
+                QVERIFY2(metrics.horizontalAdvance(shown) <= item.width, qPrintable(item.text));
+            }
+        QCOMPARE(boxes, 4);
+        const QString text = pdfText(savePdf(reports::ReportKind::Kills, QStringLiteral("numbers.pdf")));
+        const QString number = QRegularExpression::escape(shown);
+        for (const QString &label : {QStringLiteral("WEIGHT"), QStringLiteral("RACK \\(POINTS\\)"),
+                                     QStringLiteral("DISTANCE"), QStringLiteral("QUANTITY")})
+            QVERIFY2(
+                text.contains(QRegularExpression(label + QStringLiteral("\\s+") + number + QStringLiteral("(\\s|$)"))),
+                qPrintable(label + QStringLiteral(": ") + text));
+    }
+
+    void killsToDateIsWhole() {
+        const QString name = addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
+        addKill(1, {name});
+        QVERIFY(program->execSql(QStringLiteral("UPDATE tblHunters SET Kills = 1500000")));
+        const QString text = pdfText(savePdf(reports::ReportKind::Hunters, QStringLiteral("million.pdf")));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("KILLS TO DATE:\\s+1,500,000\\s"))), qPrintable(text));
+    }
+
+    // As on the hunter datasheet, a long note wraps and its band grows, the
+    // whole note printed and the band kept on one page.
+    void longKillNoteGrowsWithoutBeingCut() {
+        QString note;
+        for (int i = 1; note.size() < 230; ++i)
+            note += QStringLiteral("word%1 ").arg(i);
+        note = note.trimmed() + QStringLiteral(" ENDOFNOTE");
+        const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        for (int k = 1; k <= 6; ++k)
+            addKill(k, {name, QStringLiteral("Elk"), 1, 650, k == 3 ? note : QStringLiteral("short")});
+        const QString pdf = savePdf(reports::ReportKind::Kills, QStringLiteral("killnote.pdf"));
+        const QString text = pdfText(pdf).simplified();
+        QVERIFY2(text.contains(note), qPrintable(text));
+
+        const report::Layout layout = reports::rptKills();
+        auto sheet = report::Report(layout, reports::dataReport().run(reports::Command::cmdKills));
+        QPdfWriter probe(out.filePath(QStringLiteral("probe.pdf")));
+        probe.setResolution(1200);
+        const double body = sheet.pageLayout().paintRect(QPageLayout::Point).height() * report::TwipsPerPoint;
+        const auto pages = sheet.paginate(&probe);
+        int grown = 0;
+        for (const auto &page : pages)
+            for (const auto &placed : page) {
+                if (placed.band != &sheet.layout().detail)
+                    continue;
+                if (placed.row == 2) {
+                    QVERIFY(placed.height > layout.detail.height + 288);
+                    ++grown;
+                } else {
+                    QCOMPARE(placed.height, double(layout.detail.height));
+                }
+                QVERIFY(placed.top + placed.height <= body - layout.pageFooter.height);
+            }
+        QCOMPARE(grown, 1);
+    }
+
+    void savePdfThroughThePreview() {
+        addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
+        ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
+        const QString path = out.filePath(QStringLiteral("chosen.pdf"));
+        program->dialogs().answerFileName(path);
+        preview->findChild<QToolButton *>(QStringLiteral("cmdSavePdf"))->click();
+        QCOMPARE(program->dialogs().fileDialogs.size(), 1);
+        const ShownFileDialog asked = program->dialogs().fileDialogs.first();
+        QCOMPARE(asked.caption, QStringLiteral("Save as PDF"));
+        QVERIFY2(asked.suggested.endsWith(QStringLiteral("/Hunter Datasheet.pdf")), qPrintable(asked.suggested));
+        QCOMPARE(asked.filter, QStringLiteral("PDF files (*.pdf)"));
+        const QStringList pages = pdfPages(path);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages.first().contains(QStringLiteral("HUNTER DATASHEET")));
+        QVERIFY(pages.first().contains(QRegularExpression(QStringLiteral("FIRST NAME\\s+Walter"))));
+        QVERIFY(program->dialogs().shown.isEmpty());
+
+        // Cancelled: nothing is written and nothing is said.
+        const QString other = out.filePath(QStringLiteral("cancelled.pdf"));
+        program->dialogs().answerFileName(QString());
+        preview->findChild<QToolButton *>(QStringLiteral("cmdSavePdf"))->click();
+        QVERIFY(!QFile::exists(other));
+        QVERIFY(program->dialogs().shown.isEmpty());
+    }
+
+    void saveToAFolderThatIsNotThereSaysSo() {
+        addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
+        ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
+        const QString path = out.filePath(QStringLiteral("missing/x.pdf"));
+        program->dialogs().answerFileName(path);
+        program->dialogs().answer(Dialogs::Ok);
+        preview->findChild<QToolButton *>(QStringLiteral("cmdSavePdf"))->click();
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        const ShownBox box = program->dialogs().shown.first();
+        QCOMPARE(box.text, QStringLiteral("The report could not be saved as %1. 75  Path/File access error").arg(path));
+        QCOMPARE(box.icon, Dialogs::Critical);
+        QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
+        QCOMPARE(box.title, QStringLiteral("Tallowby"));
+    }
+
+    // The print dialog's choices reach the printer: here a PDF file and the
+    // second of three pages.
+    void printThroughThePrintDialog() {
+        for (int i = 1; i <= 3; ++i)
+            addHunter(i, {QStringLiteral("Hunter%1").arg(i), QStringLiteral("Doe"), QString()});
+        ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
+        const QString path = out.filePath(QStringLiteral("printed.pdf"));
+        program->dialogs().answerPrinter(true, [&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 2);
+        });
+        preview->findChild<QToolButton *>(QStringLiteral("cmdPrint"))->click();
+        QCOMPARE(program->dialogs().printDialogs, QList<int>{3});
+        const QStringList pages = pdfPages(path);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(pages.first().contains(QRegularExpression(QStringLiteral("FIRST NAME\\s+Hunter2"))),
+                 qPrintable(pages.first()));
+        QVERIFY(program->dialogs().shown.isEmpty());
+
+        // Cancelled: nothing printed, nothing said.
+        QFile::remove(path);
+        program->dialogs().answerPrinter(false);
+        preview->findChild<QToolButton *>(QStringLiteral("cmdPrint"))->click();
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(program->dialogs().shown.isEmpty());
     }
 
     void previewPagesAndControls() {

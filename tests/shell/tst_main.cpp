@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -616,6 +617,21 @@ private slots:
         QCOMPARE(first->txtBox[0]->text(), QString("typed, not saved"));
         QVERIFY(pointerIsArrow(w));
         QVERIFY(w.isEnabled());
+    }
+
+    // The owner window is a top-level window of its own: closing the main
+    // window through its frame takes it along.
+    void closingTheMainWindowClosesTheOwnerWindow() {
+        TestProgram program;
+        frmMain w;
+        w.show();
+        action(w, "mnuOwnerInfo")->trigger();
+        QPointer<frmConfig> owner = frmConfig::openInstance();
+        QVERIFY(owner);
+        QVERIFY(owner->isVisible());
+        QVERIFY(w.close());
+        QTRY_VERIFY(owner.isNull() || !owner->isVisible());
+        QVERIFY(program.dialogs().shown.isEmpty());
     }
 
     void aboutIsModal() {

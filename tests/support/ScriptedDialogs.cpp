@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 
+#include <QPrinter>
 #include <QTest>
 
 namespace {
@@ -27,9 +28,9 @@ void ScriptedDialogs::answer(Dialogs::Button button, std::function<void(const Sh
 
 bool ScriptedDialogs::verifyDone() const
 {
-    if (!m_answers.empty() || unexpected > 0) {
+    if (pending() > 0 || unexpected > 0) {
         QTest::qFail(qPrintable(QStringLiteral("scripted dialogs: %1 answer(s) unused, %2 unexpected box(es)")
-                                    .arg(m_answers.size())
+                                    .arg(pending())
                                     .arg(unexpected)),
                      __FILE__, __LINE__);
         return false;
@@ -40,7 +41,11 @@ bool ScriptedDialogs::verifyDone() const
 void ScriptedDialogs::clear()
 {
     shown.clear();
+    fileDialogs.clear();
+    printDialogs.clear();
     m_answers.clear();
+    m_fileNames.clear();
+    m_printers.clear();
     unexpected = 0;
 }
 
@@ -59,4 +64,39 @@ Dialogs::Button ScriptedDialogs::ask(const QString &text, Buttons buttons, Icon 
     if (a.check)
         a.check(box);
     return a.button;
+}
+
+void ScriptedDialogs::answerFileName(const QString &path) {
+    m_fileNames.push_back(path);
+}
+
+void ScriptedDialogs::answerPrinter(bool accept, std::function<void(QPrinter &)> setup) {
+    m_printers.push_back({accept, std::move(setup)});
+}
+
+QString ScriptedDialogs::askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
+                                         QWidget *) {
+    fileDialogs.append({caption, suggested, filter});
+    if (m_fileNames.empty()) {
+        ++unexpected;
+        qWarning("unexpected file dialog: %s", qPrintable(caption));
+        return QString();
+    }
+    const QString path = m_fileNames.front();
+    m_fileNames.pop_front();
+    return path;
+}
+
+bool ScriptedDialogs::askPrinter(QPrinter &printer, int pages, QWidget *) {
+    printDialogs.append(pages);
+    if (m_printers.empty()) {
+        ++unexpected;
+        qWarning("unexpected print dialog");
+        return false;
+    }
+    PrinterAnswer a = m_printers.front();
+    m_printers.pop_front();
+    if (a.accept && a.setup)
+        a.setup(printer);
+    return a.accept;
 }

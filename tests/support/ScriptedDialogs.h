@@ -18,6 +18,13 @@ struct ShownBox {
     Dialogs::Button defaultButton;
 };
 
+// A file or print dialog that was asked for.
+struct ShownFileDialog {
+    QString caption;
+    QString suggested;
+    QString filter;
+};
+
 class ScriptedDialogs : public Dialogs {
 public:
     // Installs a fresh scripted implementation and returns it.
@@ -28,7 +35,18 @@ public:
     // before it is answered (e.g. to look at the window state at that moment).
     void answer(Dialogs::Button button, std::function<void(const ShownBox &)> check = {});
     QList<ShownBox> shown;
-    std::size_t pending() const { return m_answers.size(); }
+
+    // Answers the next save-file dialog with a path (an empty one cancels).
+    void answerFileName(const QString &path);
+    QList<ShownFileDialog> fileDialogs;
+
+    // Answers the next print dialog: `setup` may change the printer as the
+    // user would (e.g. print to a PDF file, choose pages); false cancels.
+    void answerPrinter(bool accept, std::function<void(QPrinter &)> setup = {});
+    // The page count each print dialog was offered.
+    QList<int> printDialogs;
+
+    std::size_t pending() const { return m_answers.size() + m_fileNames.size() + m_printers.size(); }
     // True when every queued answer was used; otherwise records a failure.
     bool verifyDone() const;
     void clear();
@@ -38,6 +56,9 @@ public:
 protected:
     Button ask(const QString &text, Buttons buttons, Icon icon, const QString &title,
                Button defaultButton) override;
+    QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
+                            QWidget *parent) override;
+    bool askPrinter(QPrinter &printer, int pages, QWidget *parent) override;
 
 private:
     struct Answer {
@@ -45,4 +66,10 @@ private:
         std::function<void(const ShownBox &)> check;
     };
     std::deque<Answer> m_answers;
+    std::deque<QString> m_fileNames;
+    struct PrinterAnswer {
+        bool accept;
+        std::function<void(QPrinter &)> setup;
+    };
+    std::deque<PrinterAnswer> m_printers;
 };
