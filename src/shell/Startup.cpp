@@ -63,12 +63,12 @@ bool handleStartupError(int number, const QString &description, bool mayPassOver
     ErrorProcName = startupProcedure;
     // The user must not believe the error was kept when it was not.
     const QString notLogged = logged ? QString()
-                                     : crlf + crlf + QStringLiteral("The error could not be written to ") +
+                                     : QStringLiteral("(This error could not be written to ") +
                                            QDir::toNativeSeparators(ErrorLog::path()) + QStringLiteral(": ") +
-                                           ErrorLog::lastFailure();
+                                           ErrorLog::lastFailure() + QStringLiteral(".)") + crlf;
     Dialogs::show(QStringLiteral("ERROR #") + QString::number(number) + crlf + crlf + description + crlf +
-                      QStringLiteral("In the: ModMain code module") + crlf + QStringLiteral("Procedure: ") +
-                      ErrorProcName + notLogged,
+                      notLogged + QStringLiteral("In the: ModMain code module") + crlf +
+                      QStringLiteral("Procedure: ") + ErrorProcName,
                   Dialogs::Ok, Dialogs::Critical, AppInfo::title());
     return false;
 }
