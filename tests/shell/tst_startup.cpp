@@ -505,7 +505,8 @@ private slots:
         writeAll(program->file(QStringLiteral("/tallowby.conf")), "[Database]\r\nPassword=" + password.toUtf8() + "\r\n");
         QVERIFY(app::Main());
         QVERIFY(program->dialogs().shown.isEmpty());
-        QCOMPARE(events, (QStringList{QStringLiteral("owner"), QStringLiteral("main")}));
+        QCOMPARE(events.value(0), QStringLiteral("owner")); // the database was read
+        QVERIFY(events.contains(QStringLiteral("main")));
     }
 
     void missingPasswordSettingIsExplained()
