@@ -29,7 +29,9 @@ password_file=$vnc_dir/vnc.passwd
 umask 077
 mkdir -p "$vnc_dir"
 chmod 700 "$vnc_dir"
-# A fresh random password each start, kept only in the file (never printed).
+# A fresh random password each start, kept only in the file (never printed)
+# and removed when this script ends.
+trap 'rm -f "$password_file"' EXIT
 head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 8 | vncpasswd -f >"$password_file"
 chmod 600 "$password_file"
 umask 022
@@ -40,7 +42,8 @@ Xvnc ":$display" -localhost -interface 127.0.0.1 -rfbport "$port" -nolisten tcp 
     -geometry 1400x1000 -depth 24 -desktop Tallowby >"$log_file" 2>&1 &
 xvnc_pid=$!
 wm_pid=
-trap 'kill $wm_pid "$xvnc_pid" 2>/dev/null || true' EXIT
+# The password file is needed only while the server runs.
+trap 'kill $wm_pid "$xvnc_pid" 2>/dev/null || true; rm -f "$password_file"' EXIT
 
 for _ in $(seq 1 50); do
     [ -e "/tmp/.X11-unix/X$display" ] && break

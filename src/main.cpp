@@ -3,6 +3,7 @@
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
 #include "owner/frmConfig.h"
+#include "store/RunLock.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ void releaseStore() {
     app::CloseSharedRowSet();
     app::DataStore.reset();
     ::DataStore::closeShared();
+    store::RunLock::release();
 }
 } // namespace
 

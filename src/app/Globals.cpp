@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
+#include "store/RunLock.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -67,6 +68,8 @@ bool isPartOfOtherControl(const QWidget *w)
 
 void NewDataStore()
 {
+    // The store's AddDate and ModDate follow the program's clock.
+    ::DataStore::setClock(&Clock::now);
     try {
         DataStore = std::make_unique<::DataStore>();
     } catch (...) {
@@ -143,7 +146,10 @@ void ShutDown()
     try {
         if (DataStore)
             DataStore.reset();
+        // Every connection, the report reader's too, so that no -wal or
+        // -shm is left beside the database.
         ::DataStore::closeShared();
+        store::RunLock::release();
     } catch (...) {
     }
     QDir::setCurrent(ProgramFolder::path());

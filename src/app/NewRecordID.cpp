@@ -32,8 +32,10 @@ QString NewRecordID(const QString &prefix, CounterOperation counter)
                 number = qint32(current + 1);
         }
     } catch (...) {
-        // The counter could not be read: the number stays 0.
-        number = 0;
+        // The counter could not be read (or is used up). Never "-0": 1 is a
+        // valid identifier, and the add takes the real next number inside its
+        // own transaction, since 1 is not above any counter in use.
+        number = 1;
     }
     CloseSharedRowSet();
     return prefix + QString::number(number);

@@ -10,6 +10,10 @@ QString path();
 QString file(const QString &relative);
 // Tests point the program at a folder of their own.
 void setPath(const QString &folder);
-// The installation's settings (tallowby.conf).
+// The installation's settings (tallowby.conf): the line "Password=" in the
+// [Database] section, read literally. Blanks before "Password" are ignored;
+// the password is every character after the "=" up to the end of the line
+// (blanks, commas, semicolons, quotes and backslashes included); a CR before
+// the line feed is not part of it.
 QString databasePassword();
 } // namespace ProgramFolder

@@ -13,6 +13,12 @@ namespace app::ErrorLog {
 namespace {
 const QString crlf = QStringLiteral("\r\n");
 
+QString &failure()
+{
+    static QString why;
+    return why;
+}
+
 // The locale's time format with seconds, without a time-zone part.
 QString timeFormat(const QLocale &locale)
 {
@@ -40,9 +46,13 @@ QString path() { return ProgramFolder::file(QStringLiteral("/error.log")); }
 bool write(int number, const QString &description, const QString &procedure)
 {
     QFile file(path());
-    const bool isNew = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        failure() = file.errorString();
         return false;
+    }
+    failure().clear();
+    // By size, not existence: an empty file still needs its title block.
+    const bool isNew = file.size() == 0;
     QStringList lines;
     if (isNew)
         lines << dashBar() << QStringLiteral("           Tallowby - Error Log") << dashBar();
@@ -51,7 +61,13 @@ bool write(int number, const QString &description, const QString &procedure)
     const QByteArray bytes = (lines.join(crlf) + crlf).toUtf8();
     const bool ok = file.write(bytes) == bytes.size();
     file.close();
-    return ok && file.error() == QFileDevice::NoError;
+    if (!ok || file.error() != QFileDevice::NoError) {
+        failure() = file.errorString();
+        return false;
+    }
+    return true;
 }
+
+QString lastFailure() { return failure(); }
 
 } // namespace app::ErrorLog

@@ -4,7 +4,7 @@
 #include <QString>
 
 // error.log in the program folder: one entry per start-up failure, the first
-// entry of a new file preceded by a title block. Lines end with CR LF (UTF-8).
+// entry of a new (or empty) file preceded by a title block. Lines end with CR LF (UTF-8).
 namespace app::ErrorLog {
 
 // The bar lines: a percent sign, 51 dashes or spaces, a percent sign.
@@ -19,6 +19,8 @@ QString timeLine(const QDateTime &when, int number);
 // Appends one entry (creating the file with its title block when it is new)
 // and closes the file again. Returns false when it could not be written.
 bool write(int number, const QString &description, const QString &procedure);
+// Why the last write failed (the system's words), empty after a good one.
+QString lastFailure();
 
 QString path();
 

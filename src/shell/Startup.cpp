@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
+#include "store/RunLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,12 +50,17 @@ bool handleStartupError(int number, const QString &description, bool mayPassOver
     Pointer::hourglass();
     if (mayPassOver && (number == ErrorNumber::FileNotFound || number == ErrorNumber::PathFileAccess))
         return true;
-    ErrorLog::write(number, description, startupProcedure);
+    const bool logged = ErrorLog::write(number, description, startupProcedure);
     Pointer::arrow();
     ErrorProcName = startupProcedure;
+    // The user must not believe the error was kept when it was not.
+    const QString notLogged = logged ? QString()
+                                     : QStringLiteral("(This error could not be written to ") +
+                                           QDir::toNativeSeparators(ErrorLog::path()) + QStringLiteral(": ") +
+                                           ErrorLog::lastFailure() + QStringLiteral(".)") + crlf;
     Dialogs::show(QStringLiteral("ERROR #") + QString::number(number) + crlf + crlf + description + crlf +
-                      QStringLiteral("In the: ModMain code module") + crlf + QStringLiteral("Procedure: ") +
-                      ErrorProcName,
+                      notLogged + QStringLiteral("In the: ModMain code module") + crlf +
+                      QStringLiteral("Procedure: ") + ErrorProcName,
                   Dialogs::Ok, Dialogs::Critical, AppInfo::title());
     return false;
 }
@@ -79,6 +85,20 @@ void reportMissingDatabase()
     Dialogs::show(QStringLiteral("Database Not Found.") + crlf + crlf +
                       QStringLiteral("The database must reside in the folder where it was originally installed."),
                   Dialogs::Ok, Dialogs::Critical, QStringLiteral(" ERROR - DATABASE NOT FOUND"));
+    ShutDown();
+}
+
+// One running copy per program folder: a second start says so and ends
+// before it reads or writes the database.
+void takeRunLock()
+{
+    const QString database = ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb"));
+    if (store::RunLock::take(database) == store::RunLock::Result::Taken)
+        return;
+    Pointer::defaultPointer();
+    Dialogs::show(QStringLiteral("Tallowby is already running with this database.") + crlf + crlf +
+                      QDir::toNativeSeparators(database),
+                  Dialogs::Ok, Dialogs::Information, AppInfo::title());
     ShutDown();
 }
 
@@ -190,6 +210,8 @@ bool Main()
             if (!CheckDatabase())
                 reportMissingDatabase();
         }))
+        return stop();
+    if (!runStep(takeRunLock, false))
         return stop();
     if (!runStep(openDatabase, false))
         return stop();

@@ -41,8 +41,7 @@ constexpr int RecordLocked = 3260;
 
 // Any failure caught by a handler as the program's one error type; a failure
 // that is not an AppError (out of memory and the like) gets number 51.
-inline AppError asAppError(const std::exception &e)
-{
+inline AppError asAppError(const std::exception &e) {
     if (auto *app = dynamic_cast<const AppError *>(&e))
         return *app;
     return AppError(ErrorNumber::Internal, QString::fromLocal8Bit(e.what()));

@@ -3,8 +3,13 @@
 #include "store/RowSetBuilder.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlcipher/sqlite3.h>
+#include <unistd.h>
 
 namespace store {
 
@@ -43,8 +48,23 @@ int numberFor(int rc) {
     }
 }
 
+QString diskFull() {
+    return QStringLiteral("The disk is full: the database file could not be written. Make room on the disk and "
+                          "try again.");
+}
+
 QString describe(int rc, sqlite3 *db) {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    // SQLite reports some failed writes (the -shm at start-up, for one) as
+    // I/O errors; the system's own error says what really happened.
+    if (db && ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_FULL)) {
+        const int system = sqlite3_system_errno(db);
+        if (system == ENOSPC || system == EDQUOT)
+            return diskFull();
+        if (system == EFBIG)
+            return QStringLiteral("The database file has reached the largest file size allowed for this program; "
+                                  "the change was not written.");
+    }
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
         return notOurs();
@@ -55,7 +75,7 @@ QString describe(int rc, sqlite3 *db) {
                               "written.")
             .arg(detail);
     case SQLITE_FULL:
-        return QStringLiteral("The disk is full; the change was not written.");
+        return diskFull();
     case SQLITE_IOERR:
         return QStringLiteral("The database file could not be read or written: %1").arg(detail);
     case SQLITE_READONLY:
@@ -114,7 +134,7 @@ int kindOfDeclared(const char *decl) {
 // --- Statement -----------------------------------------------------------
 
 Statement::Statement(Connection &connection, const char *sql) : m_connection(&connection) {
-    const int rc = sqlite3_prepare_v2(connection.handle(), sql, -1, &m_stmt, nullptr);
+    const int rc = sqlite3_prepare_v2(connection.m_db, sql, -1, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -267,6 +287,15 @@ QVariant Statement::value(int column) const {
     }
 }
 
+bool Statement::isPlainText(int column) const {
+    return kindOf(column) != Date && sqlite3_column_type(m_stmt, column) == SQLITE_TEXT;
+}
+
+QByteArrayView Statement::utf8(int column) const {
+    const auto *s = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QByteArrayView(s, sqlite3_column_bytes(m_stmt, column));
+}
+
 void Statement::addCell(RowSetBuilder &rows, int column) const {
     const int type = sqlite3_column_type(m_stmt, column);
     switch (type) {
@@ -297,6 +326,32 @@ void Statement::addCell(RowSetBuilder &rows, int column) const {
 
 // --- Connection ----------------------------------------------------------
 
+void requireWritable(const QString &path) {
+    const QFileInfo info(path);
+    const QString folder = QDir::toNativeSeparators(info.absolutePath());
+    // The effective user's rights, as the open() calls of SQLite will see them.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(info.absoluteFilePath()).constData(), R_OK | W_OK, AT_EACCESS) != 0) {
+        const int why = errno;
+        if (why == ENOENT)
+            return; // a missing file has its own message
+        throw AppError(
+            ErrorNumber::ReadOnlyDatabase,
+            QStringLiteral("The database file %1 cannot be written (%2). Tallowby needs to read and "
+                           "write it: make the file writable for this user and start Tallowby again.")
+                .arg(QDir::toNativeSeparators(info.absoluteFilePath()), QString::fromLocal8Bit(std::strerror(why))));
+    }
+    // The journal files (-wal, -shm) are made beside the file.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const int why = errno;
+        throw AppError(ErrorNumber::ReadOnlyDatabase,
+                       QStringLiteral("The folder %1 of the database file %2 cannot be written (%3). Tallowby keeps "
+                                      "its journal files beside the database: make the folder writable for this "
+                                      "user and start Tallowby again.")
+                           .arg(folder, QDir::toNativeSeparators(info.absoluteFilePath()),
+                                QString::fromLocal8Bit(std::strerror(why))));
+    }
+}
+
 Connection::Connection(const QString &path, const QString &password, Access access) : m_path(path) {
     const QFileInfo info(path);
     if (access == Access::Create) {
@@ -319,10 +374,13 @@ Connection::Connection(const QString &path, const QString &password, Access acce
     if (password.isEmpty())
         throw AppError(ErrorNumber::CannotOpenDatabase,
                        QStringLiteral("The database file could not be opened: no database password is set."));
+    if (access != Access::ReadOnly)
+        requireWritable(path);
 
     // A connection is used by one thread at a time (the store guards its own
     // with a lock), so SQLite's per-call locking is left out.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX |
+    const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX |
                       (access == Access::Create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -358,7 +416,8 @@ Connection::Connection(const QString &path, const QString &password, Access acce
     try {
         sqlite3_busy_timeout(m_db, BusyTimeoutMs);
         // Not kept in the file: set on every open.
-        exec("PRAGMA synchronous=FULL;");
+        if (access != Access::ReadOnly)
+            exec("PRAGMA synchronous=FULL;");
         if (access == Access::QueryOnly)
             exec("PRAGMA query_only=1;");
     } catch (...) {
@@ -445,8 +504,8 @@ void Transaction::commit() {
 }
 
 Transaction::~Transaction() {
-    if (m_open && !sqlite3_get_autocommit(m_connection.handle()))
-        sqlite3_exec(m_connection.handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (m_open && !sqlite3_get_autocommit(m_connection.m_db))
+        sqlite3_exec(m_connection.m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 
 } // namespace store

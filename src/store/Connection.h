@@ -7,6 +7,7 @@
 #include "store/AppError.h"
 #include "store/RowSet.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -61,8 +62,11 @@ public:
     // Adds the column's value of the current row to a row set being built,
     // converted as value() does.
     void addCell(RowSetBuilder &rows, int column) const;
-
-    sqlite3_stmt *handle() const { return m_stmt; }
+    // True when the column's value is text that is not a date (read raw by
+    // readText, to share repeated values).
+    bool isPlainText(int column) const;
+    // The column's text as UTF-8 bytes, valid until the next step.
+    QByteArrayView utf8(int column) const;
 
 private:
     friend class Connection;
@@ -97,13 +101,16 @@ public:
         ReadWrite, // the store's own connection
         QueryOnly, // a reader on the same file (PRAGMA query_only=1)
         Create,    // makes a new file; fails when the file exists
+        ReadOnly,  // proves a file: never writes, never merges or removes a -wal
     };
 
     // Opens the file and proves the key before anything else runs: the key is
     // sent first, then sqlite_master is read. A missing, empty or unreadable
     // file, a wrong password, or a file that is not an encrypted database
-    // throws AppError and leaves the file as it was. Every connection gets
-    // synchronous=FULL and a busy timeout.
+    // throws AppError and leaves the file as it was. A file (or its folder)
+    // that cannot be written is refused before anything is read, unless the
+    // access is ReadOnly. Every connection gets synchronous=FULL and a busy
+    // timeout.
     Connection(const QString &path, const QString &password, Access access = Access::ReadWrite);
     ~Connection();
     Connection(const Connection &) = delete;
@@ -123,17 +130,24 @@ public:
 
     std::int64_t lastInsertRowId() const;
     int changes() const;
-    sqlite3 *handle() const { return m_db; }
     const QString &path() const { return m_path; }
 
     // Turns an SQLite result code into the program's error.
     [[noreturn]] void fail(int rc, const char *what = nullptr) const;
 
 private:
+    friend class Statement;
+    friend class Transaction;
+
     sqlite3 *m_db = nullptr;
     QString m_path;
     std::unordered_map<const char *, std::unique_ptr<Statement>> m_cache;
 };
+
+// Throws AppError 3027 naming the file when the database file or its folder
+// cannot be written (SQLite would quietly open it read-only and leave a
+// -shm behind that locks out every later start).
+void requireWritable(const QString &path);
 
 // One write transaction (BEGIN IMMEDIATE); rolled back unless committed.
 class Transaction {

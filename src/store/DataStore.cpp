@@ -1,18 +1,22 @@
 #include "store/DataStore.h"
 
 #include "store/Connection.h"
+#include "store/ReadQuery.h"
 #include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <climits>
 #include <cmath>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
+#include <unordered_map>
 
 using store::Connection;
+using store::Statement;
 using store::StatementUse;
 using store::Transaction;
 
@@ -25,6 +29,9 @@ struct Shared {
     QString path;
     QString password;
     std::unique_ptr<Connection> connection;
+    // The report data source's reader, a connection of its own.
+    std::unique_ptr<Connection> queries;
+    std::function<QDateTime()> clock;
 };
 
 Shared &shared() {
@@ -39,20 +46,46 @@ Connection &connection() {
         if (s.path.isEmpty())
             throw AppError(ErrorNumber::CannotOpenDatabase,
                            QStringLiteral("The database file could not be opened: no database file is set."));
-        auto c = std::make_unique<Connection>(s.path, s.password, Connection::Access::ReadWrite);
-        store::schema::verify(*c);
-        // A damaged file is refused here, before anything can write to it.
-        bool whole = false;
+        // Before the first read: a read-only file would be opened read-only
+        // and leave a -shm behind that no later start could open.
+        store::requireWritable(s.path);
+        // This SQLite makes a -wal and -shm even for a read-only connection
+        // to a WAL file; those it made for a refused file are removed again.
+        const QString wal = s.path + QStringLiteral("-wal"), shm = s.path + QStringLiteral("-shm");
+        const bool hadWal = QFileInfo::exists(wal), hadShm = QFileInfo::exists(shm);
+        const auto removeMade = [&] {
+            if (!hadWal && QFileInfo(wal).size() == 0)
+                QFile::remove(wal);
+            if (!hadShm)
+                QFile::remove(shm);
+        };
         try {
-            StatementUse check(c->cached("PRAGMA quick_check;"));
-            whole = check->step() && check->text(0) == QLatin1String("ok");
-        } catch (const AppError &) {
-            // A page that cannot be read or decrypted is damage too.
+            // The key, the schema and the pages are proven on a read-only
+            // connection: closing it never merges or removes a -wal, so a
+            // refused file and its -wal keep their bytes.
+            bool whole = false;
+            {
+                Connection proof(s.path, s.password, Connection::Access::ReadOnly);
+                store::schema::verify(proof);
+                try {
+                    StatementUse check(proof.cached("PRAGMA quick_check;"));
+                    whole = check->step() && check->text(0) == QLatin1String("ok");
+                } catch (const AppError &e) {
+                    // A page that cannot be read or decrypted is damage too; a
+                    // full disk or a failing device is not.
+                    if (e.number == ErrorNumber::DiskError)
+                        throw;
+                }
+            }
+            if (!whole)
+                throw AppError(ErrorNumber::DatabaseDamaged,
+                               QStringLiteral("The database file is damaged and could not be opened."));
+        } catch (...) {
+            removeMade();
+            throw;
         }
-        if (!whole)
-            throw AppError(ErrorNumber::DatabaseDamaged,
-                           QStringLiteral("The database file is damaged and could not be opened."));
         // Only now that the file is proven may anything write to it.
+        auto c = std::make_unique<Connection>(s.path, s.password, Connection::Access::ReadWrite);
         c->exec("PRAGMA journal_mode=WAL;");
         s.connection = std::move(c);
     }
@@ -147,27 +180,78 @@ void requireIdentifier(const QString &id) {
         throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("No record identifier was given."));
 }
 
+// Identifier numbers are 32-bit: 1 to 2147483647.
+constexpr std::int64_t LargestIdentifier = INT32_MAX;
+
 // The number of a new identifier ("H-12" -> 12) for a record of `prefix`.
 std::int64_t identifierNumber(const QString &id, const char *prefix) {
     requireIdentifier(id);
     const QLatin1String p(prefix);
     const QString digits = id.mid(p.size());
-    bool ok = id.startsWith(p) && !digits.isEmpty() && digits.size() <= 10;
+    bool ok = id.startsWith(p) && !digits.isEmpty();
     for (const QChar c : digits)
         ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    const std::int64_t n = ok ? digits.toLongLong() : -1;
-    // The next identifier is made as a 32-bit number one above the counter.
-    if (n < 0 || n >= INT32_MAX)
+    if (!ok)
         throw AppError(ErrorNumber::InvalidArgument,
                        QStringLiteral("The record identifier \"%1\" is not valid: it must be %2 followed by a number.")
                            .arg(id, p));
+    // Written without leading zeros, so that one number has one identifier.
+    const bool leadingZero = digits.size() > 1 && digits.at(0) == QLatin1Char('0');
+    const std::int64_t n = digits.size() <= 10 ? digits.toLongLong() : -1;
+    if (leadingZero || n < 1 || n > LargestIdentifier)
+        throw AppError(ErrorNumber::InvalidArgument,
+                       QStringLiteral("The record identifier \"%1\" is not valid: the number after %2 must be 1 to "
+                                      "%3, without leading zeros.")
+                           .arg(id, p)
+                           .arg(LargestIdentifier));
     return n;
+}
+
+// Text the database would store altered: a lone surrogate.
+template <typename Array, std::size_t N> void checkUnicode(const Array &values, const Limit (&limits)[N]) {
+    for (std::size_t pos = 0; pos < values.size(); ++pos) {
+        if (values[pos].isValidUtf16())
+            continue;
+        QString field = QStringLiteral("position %1").arg(pos);
+        for (const Limit &l : limits)
+            if (std::size_t(l.pos) == pos)
+                field = QLatin1String(l.field);
+        throw AppError(ErrorNumber::InvalidArgument,
+                       QStringLiteral("The text of %1 is not valid Unicode (it holds a lone surrogate); nothing "
+                                      "was stored.")
+                           .arg(field));
+    }
+}
+
+void checkUnicode(const QString &value, const char *field) {
+    if (!value.isValidUtf16())
+        throw AppError(ErrorNumber::InvalidArgument,
+                       QStringLiteral("The text of %1 is not valid Unicode (it holds a lone surrogate); nothing "
+                                      "was stored.")
+                           .arg(QLatin1String(field)));
+}
+
+// Dates are stored as YYYY-MM-DD; an empty (invalid) date is stored as Null.
+void checkDate(const QDate &date, const char *field) {
+    if (date.isValid() && (date.year() < 1 || date.year() > 9999))
+        throw AppError(ErrorNumber::InvalidArgument,
+                       QStringLiteral("The date of %1 (year %2) cannot be stored: dates must lie in the years 1 to "
+                                      "9999; nothing was stored.")
+                           .arg(QLatin1String(field))
+                           .arg(date.year()));
 }
 
 double money(float amount, const char *field) {
     if (!std::isfinite(amount))
         throw AppError(ErrorNumber::Overflow, QStringLiteral("%1 is not a valid amount.").arg(QLatin1String(field)));
     return double(amount);
+}
+
+// Game animal names are compared with full case folding ("Straße" equals
+// "STRASSE"), which SQLite's NOCASE and Qt's simple folding both lack:
+// upper-casing applies the special cases that fold one letter into two.
+QString caseless(const QString &text) {
+    return text.toCaseFolded().toUpper().toCaseFolded();
 }
 
 AppError notFound(const QString &id) {
@@ -179,13 +263,16 @@ AppError alreadyStored(const QString &id) {
                     QStringLiteral("A record with the identifier %1 is already stored.").arg(id));
 }
 
+// AddDate and ModDate: the program's clock when it gave one.
 QDate today() {
-    return QDate::currentDate();
+    const auto &clock = shared().clock;
+    return clock ? clock().date() : QDate::currentDate();
 }
 
 // --- SQL -------------------------------------------------------------------
 
-constexpr char RaiseCounter[] = "UPDATE tblCounters SET Value = ?2 WHERE Name = ?1 AND Value < ?2;";
+constexpr char ReadCounter[] = "SELECT Value FROM tblCounters WHERE Name = ?1;";
+constexpr char SetCounter[] = "UPDATE tblCounters SET Value = ?2 WHERE Name = ?1;";
 
 constexpr char HunterExists[] = "SELECT 1 FROM tblHunters WHERE HunterID = ?1;";
 constexpr char InsertHunter[] =
@@ -262,9 +349,35 @@ bool exists(Connection &c, const char *sql, const QString &id) {
     return q->step();
 }
 
-void raiseCounter(Connection &c, const char *name, std::int64_t number) {
-    StatementUse q(c.cached(RaiseCounter));
-    q->bind(1, QString::fromLatin1(name)).bind(2, number).run();
+// The identifier an add stores, taken inside the add's own transaction: the
+// one passed in while its number is above the counter, else the next number
+// after the counter (another copy of the program took the one passed in).
+// The counter moves to the number taken.
+QString takeIdentifier(Connection &c, const QString &id, const char *prefix, const char *counter,
+                       const char *existsSql) {
+    std::int64_t number = identifierNumber(id, prefix);
+    std::int64_t current = 0;
+    {
+        StatementUse q(c.cached(ReadCounter));
+        q->bind(1, QString::fromLatin1(counter));
+        if (q->step())
+            current = q->int64(0);
+    }
+    if (number <= current) {
+        if (current >= LargestIdentifier)
+            throw AppError(ErrorNumber::InvalidArgument,
+                           QStringLiteral("No new identifier can be made: every number up to %1%2 has been handed "
+                                          "out.")
+                               .arg(QLatin1String(prefix))
+                               .arg(LargestIdentifier));
+        number = current + 1;
+    }
+    const QString taken = QLatin1String(prefix) + QString::number(number);
+    if (exists(c, existsSql, taken))
+        throw alreadyStored(taken);
+    StatementUse q(c.cached(SetCounter));
+    q->bind(1, QString::fromLatin1(counter)).bind(2, number).run();
+    return taken;
 }
 
 // Runs a one-row change and reports the record missing when no row changed.
@@ -362,6 +475,7 @@ void DataStore::configure(const QString &databasePath, const QString &password) 
     std::lock_guard lock(s.mutex);
     if (s.path == databasePath && s.password == password)
         return;
+    s.queries.reset();
     s.connection.reset();
     s.path = databasePath;
     s.password = password;
@@ -374,7 +488,13 @@ void DataStore::open() {
 
 void DataStore::closeShared() {
     std::lock_guard lock(shared().mutex);
+    shared().queries.reset();
     shared().connection.reset();
+}
+
+void DataStore::setClock(std::function<QDateTime()> now) {
+    std::lock_guard lock(shared().mutex);
+    shared().clock = std::move(now);
 }
 
 bool DataStore::isOpen() {
@@ -454,22 +574,27 @@ RowSetPtr read(const char *sql) {
 } // namespace
 
 bool DataStore::AddKill(KillText &text, KillInts &numbers, QDate &killDate) {
-    return write(m_lastError, [&](Connection &c) {
-        const auto number = identifierNumber(text[KillPos::KillID], "K-");
+    KillText row = text;
+    const bool ok = write(m_lastError, [&](Connection &c) {
         checkLengths(text, KillLimits);
-        if (exists(c, KillExists, text[KillPos::KillID]))
-            throw alreadyStored(text[KillPos::KillID]);
+        checkUnicode(text, KillLimits);
+        checkDate(killDate, "KillDate");
+        row[KillPos::KillID] = takeIdentifier(c, text[KillPos::KillID], "K-", "Kill", KillExists);
         StatementUse q(c.cached(InsertKill));
-        bindKill(q, text, numbers, killDate, today());
+        bindKill(q, row, numbers, killDate, today());
         q->run();
-        raiseCounter(c, "Kill", number);
     });
+    if (ok)
+        text[KillPos::KillID] = row[KillPos::KillID];
+    return ok;
 }
 
 bool DataStore::UpdateKill(KillText &text, KillInts &numbers, QDate &killDate) {
     return write(m_lastError, [&](Connection &c) {
         requireIdentifier(text[KillPos::KillID]);
         checkLengths(text, KillLimits);
+        checkUnicode(text, KillLimits);
+        checkDate(killDate, "KillDate");
         StatementUse q(c.cached(UpdateKillRow));
         bindKill(q, text, numbers, killDate, today());
         changeOne(c, q, text[KillPos::KillID]);
@@ -486,22 +611,27 @@ bool DataStore::DeleteKill(QString &killId) {
 }
 
 bool DataStore::AddWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers) {
-    return write(m_lastError, [&](Connection &c) {
-        const auto number = identifierNumber(text[WeaponPos::WeaponID], "W-");
+    WeaponText row = text;
+    const bool ok = write(m_lastError, [&](Connection &c) {
         checkLengths(text, WeaponLimits);
-        if (exists(c, WeaponExists, text[WeaponPos::WeaponID]))
-            throw alreadyStored(text[WeaponPos::WeaponID]);
+        checkUnicode(text, WeaponLimits);
+        checkDate(dateAcquired, "DateAccquired");
+        row[WeaponPos::WeaponID] = takeIdentifier(c, text[WeaponPos::WeaponID], "W-", "Weapon", WeaponExists);
         StatementUse q(c.cached(InsertWeapon));
-        bindWeapon(q, text, dateAcquired, numbers, today());
+        bindWeapon(q, row, dateAcquired, numbers, today());
         q->run();
-        raiseCounter(c, "Weapon", number);
     });
+    if (ok)
+        text[WeaponPos::WeaponID] = row[WeaponPos::WeaponID];
+    return ok;
 }
 
 bool DataStore::UpdateWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers) {
     return write(m_lastError, [&](Connection &c) {
         requireIdentifier(text[WeaponPos::WeaponID]);
         checkLengths(text, WeaponLimits);
+        checkUnicode(text, WeaponLimits);
+        checkDate(dateAcquired, "DateAccquired");
         StatementUse q(c.cached(UpdateWeaponRow));
         bindWeapon(q, text, dateAcquired, numbers, today());
         changeOne(c, q, text[WeaponPos::WeaponID]);
@@ -509,16 +639,18 @@ bool DataStore::UpdateWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumber
 }
 
 bool DataStore::AddHunter(HunterFields &fields) {
-    return write(m_lastError, [&](Connection &c) {
-        const auto number = identifierNumber(fields[HunterPos::HunterID], "H-");
+    HunterFields row = fields;
+    const bool ok = write(m_lastError, [&](Connection &c) {
         checkLengths(fields, HunterLimits);
-        if (exists(c, HunterExists, fields[HunterPos::HunterID]))
-            throw alreadyStored(fields[HunterPos::HunterID]);
+        checkUnicode(fields, HunterLimits);
+        row[HunterPos::HunterID] = takeIdentifier(c, fields[HunterPos::HunterID], "H-", "Hunter", HunterExists);
         StatementUse q(c.cached(InsertHunter));
-        bindHunter(q, fields, today());
+        bindHunter(q, row, today());
         q->run();
-        raiseCounter(c, "Hunter", number);
     });
+    if (ok)
+        fields[HunterPos::HunterID] = row[HunterPos::HunterID];
+    return ok;
 }
 
 bool DataStore::UpdateHunter(HunterFields &fields) {
@@ -527,6 +659,7 @@ bool DataStore::UpdateHunter(HunterFields &fields) {
         const QString &newName = fields[HunterPos::Hunter];
         requireIdentifier(id);
         checkLengths(fields, HunterLimits);
+        checkUnicode(fields, HunterLimits);
         QString oldName;
         {
             StatementUse q(c.cached(HunterName));
@@ -568,6 +701,7 @@ bool DataStore::DeleteAnimal(QString &animalName) {
     return write(m_lastError, [&](Connection &c) {
         if (animalName.isEmpty())
             throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("No game animal name was given."));
+        checkUnicode(animalName, "Animal");
         StatementUse q(c.cached(DeleteAnimalRow));
         q->bind(1, animalName);
         changeOne(c, q, animalName);
@@ -584,22 +718,29 @@ bool DataStore::DeleteWeapon(QString &weaponId) {
 }
 
 bool DataStore::AddClub(ClubText &text, ClubDates &dates, Dues &dues) {
-    return write(m_lastError, [&](Connection &c) {
-        const auto number = identifierNumber(text[ClubPos::ClubID], "C-");
+    ClubText row = text;
+    const bool ok = write(m_lastError, [&](Connection &c) {
         checkLengths(text, ClubLimits);
-        if (exists(c, ClubExists, text[ClubPos::ClubID]))
-            throw alreadyStored(text[ClubPos::ClubID]);
+        checkUnicode(text, ClubLimits);
+        checkDate(dates[ClubDatePos::SeasonOpens], "SeasonOpens");
+        checkDate(dates[ClubDatePos::SeasonEnds], "SeasonEnds");
+        row[ClubPos::ClubID] = takeIdentifier(c, text[ClubPos::ClubID], "C-", "Club", ClubExists);
         StatementUse q(c.cached(InsertClub));
-        bindClub(q, text, dates, dues, today());
+        bindClub(q, row, dates, dues, today());
         q->run();
-        raiseCounter(c, "Club", number);
     });
+    if (ok)
+        text[ClubPos::ClubID] = row[ClubPos::ClubID];
+    return ok;
 }
 
 bool DataStore::UpdateClub(ClubText &text, ClubDates &dates, Dues &dues) {
     return write(m_lastError, [&](Connection &c) {
         requireIdentifier(text[ClubPos::ClubID]);
         checkLengths(text, ClubLimits);
+        checkUnicode(text, ClubLimits);
+        checkDate(dates[ClubDatePos::SeasonOpens], "SeasonOpens");
+        checkDate(dates[ClubDatePos::SeasonEnds], "SeasonEnds");
         StatementUse q(c.cached(UpdateClubRow));
         bindClub(q, text, dates, dues, today());
         changeOne(c, q, text[ClubPos::ClubID]);
@@ -616,29 +757,31 @@ bool DataStore::DeleteClub(QString &clubId) {
 }
 
 bool DataStore::AddAnimal(AnimalFields &fields) {
-    return write(m_lastError, [&](Connection &c) {
-        const QString &id = fields[AnimalPos::AnimalID];
+    QString id;
+    const bool ok = write(m_lastError, [&](Connection &c) {
         const QString &name = fields[AnimalPos::Animal];
-        const auto number = identifierNumber(id, "A-");
+        identifierNumber(fields[AnimalPos::AnimalID], "A-");
         checkLengths(fields, AnimalLimits);
+        checkUnicode(fields, AnimalLimits);
         if (name.isEmpty())
             throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("No game animal name was given."));
-        if (exists(c, AnimalExists, id))
-            throw alreadyStored(id);
         {
-            // Compared with full case folding, which SQLite's NOCASE lacks.
+            const QString key = caseless(name);
             StatementUse q(c.cached(AnimalNames));
             while (q->step()) {
                 const QString stored = q->text(0);
-                if (stored.compare(name, Qt::CaseInsensitive) == 0)
+                if (caseless(stored) == key)
                     throw AppError(ErrorNumber::DuplicateValue,
                                    QStringLiteral("The game animal %1 is already in the list.").arg(stored));
             }
         }
+        id = takeIdentifier(c, fields[AnimalPos::AnimalID], "A-", "Animal", AnimalExists);
         StatementUse q(c.cached(InsertAnimal));
         q->bind(1, id).bind(2, name).run();
-        raiseCounter(c, "Animal", number);
     });
+    if (ok)
+        fields[AnimalPos::AnimalID] = id;
+    return ok;
 }
 
 RowSetPtr DataStore::GetHunters() {
@@ -681,6 +824,7 @@ RowSetPtr DataStore::GetOwner() {
 bool DataStore::SaveOwner(OwnerFields &fields, std::uint8_t &oneUse) {
     return write(m_lastError, [&](Connection &c) {
         checkLengths(fields, OwnerLimits);
+        checkUnicode(fields, OwnerLimits);
         // FName is the first word of the name, LName the rest (empty for a
         // one-word name), so that joining them with one space gives the name.
         const QString name = fields[OwnerPos::Hunter].simplified();
@@ -722,3 +866,76 @@ RowSetPtr DataStore::GetTable(std::int16_t &tableNumber) {
                        QStringLiteral("There is no table number %1; the tables are numbered 0 to 4.").arg(tableNumber));
     }
 }
+
+// --- the read-only query interface -----------------------------------------
+
+namespace store {
+
+namespace {
+
+// Opens the reader once the store's own connection has proven the file.
+Connection &queries() {
+    Shared &s = shared();
+    connection();
+    if (!s.queries)
+        s.queries = std::make_unique<Connection>(s.path, s.password, Connection::Access::QueryOnly);
+    return *s.queries;
+}
+
+} // namespace
+
+std::shared_ptr<QueryRows> readQuery(const char *sql) {
+    Shared &s = shared();
+    std::lock_guard lock(s.mutex);
+    try {
+        Statement &statement = queries().cached(sql);
+        StatementUse use(statement);
+        auto result = std::make_shared<QueryRows>();
+        const int columns = statement.columnCount();
+        for (int i = 0; i < columns; ++i)
+            result->fields.append(statement.columnName(i));
+        // A text equal to the one above it in the same column shares its
+        // string, as units, places and names repeat down a table.
+        std::vector<QByteArray> lastBytes(static_cast<std::size_t>(columns));
+        std::vector<QVariant> lastValue(static_cast<std::size_t>(columns));
+        // The same read tends to return about as many rows as last time.
+        static std::unordered_map<const char *, std::size_t> lastRowCount;
+        result->rows.reserve(lastRowCount[sql]);
+        while (statement.step()) {
+            std::vector<QVariant> row;
+            row.reserve(std::size_t(columns));
+            for (int i = 0; i < columns; ++i) {
+                const auto c = std::size_t(i);
+                if (!statement.isPlainText(i)) {
+                    row.push_back(statement.value(i));
+                    continue;
+                }
+                const QByteArrayView text = statement.utf8(i);
+                if (!lastValue[c].isValid() || lastBytes[c] != text) {
+                    lastBytes[c] = text.toByteArray();
+                    lastValue[c] = QVariant(QString::fromUtf8(text));
+                }
+                row.push_back(lastValue[c]);
+            }
+            result->rows.push_back(std::move(row));
+        }
+        lastRowCount[sql] = result->rows.size();
+        return result;
+    } catch (...) {
+        // A failed read may mean the file changed under us: open afresh next time.
+        s.queries.reset();
+        throw;
+    }
+}
+
+void closeQueries() {
+    std::lock_guard lock(shared().mutex);
+    shared().queries.reset();
+}
+
+bool queriesOpen() {
+    std::lock_guard lock(shared().mutex);
+    return shared().queries != nullptr;
+}
+
+} // namespace store

@@ -4,8 +4,10 @@
 #include "store/FieldArrays.h"
 #include "store/RowSet.h"
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // The data component. Every record read and write of the windows goes through
 // it. Instances are cheap: the library keeps one open connection for the
@@ -15,7 +17,13 @@
 // Writes return their success flag; on false, lastError() says why (3163 a
 // text longer than its field takes, 5 an empty or malformed identifier, 3167
 // a record that is not stored, 3022 an identifier or game animal name that
-// is stored already). Each write is one transaction: a refused write leaves
+// is stored already).
+//
+// An add takes its identifier inside its own transaction: the one in the
+// array while its number is above the record type's counter, else the next
+// number after the counter (another copy of the program may have taken it);
+// the identifier really stored is written back into the array. Numbers run
+// from 1 to 2147483647. Each write is one transaction: a refused write leaves
 // nothing behind. Reads return a row set and throw AppError when the read
 // fails. Dates come back as QDate, money as float, whole numbers as int.
 class DataStore {
@@ -28,8 +36,13 @@ public:
     // database (wrong or no password, not a database, damaged). Never writes
     // to a file it could not prove.
     static void open();
+    // Closes every connection of the process: the store's and the report
+    // reader's (see store/ReadQuery.h).
     static void closeShared();
     static bool isOpen();
+    // Where AddDate and ModDate come from: the program's clock (an empty
+    // function means the system date).
+    static void setClock(std::function<QDateTime()> now);
     // Creates a new database with the schema and no rows; fails when the file
     // exists already (never overwrites).
     static void createDatabase(const QString &databasePath, const QString &password);

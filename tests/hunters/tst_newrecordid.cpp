@@ -43,23 +43,41 @@ private slots:
         QCOMPARE(app::NewRecordID(QStringLiteral("H-"), &::DataStore::GetNewHunterID), QStringLiteral("H-3"));
     }
 
-    void unreadableCounterGivesZero_data()
+    // Never "-0": the add takes the real number inside its own transaction.
+    void unreadableCounterGivesOne_data()
     {
-        QTest::addColumn<bool>("withoutStore");
-        QTest::newRow("no data component") << true;
-        QTest::newRow("database gone") << false;
+        QTest::addColumn<int>("how");
+        QTest::newRow("no data component") << 0;
+        QTest::newRow("database gone") << 1;
+        QTest::newRow("counter used up") << 2;
     }
-    void unreadableCounterGivesZero()
+    void unreadableCounterGivesOne()
     {
-        QFETCH(bool, withoutStore);
-        if (withoutStore) {
+        QFETCH(int, how);
+        if (how == 0) {
             app::DataStore.reset();
-        } else {
+        } else if (how == 1) {
             ::DataStore::closeShared();
             ::DataStore::configure(program->file(QStringLiteral("/mdb/missing.mdb")), TestProgram::password());
+        } else {
+            QVERIFY(program->execSql(QStringLiteral("UPDATE tblCounters SET Value = 2147483647 WHERE Name = 'Kill';")));
         }
-        QCOMPARE(app::NewRecordID(QStringLiteral("K-"), &::DataStore::GetNewKillID), QStringLiteral("K-0"));
+        QCOMPARE(app::NewRecordID(QStringLiteral("K-"), &::DataStore::GetNewKillID), QStringLiteral("K-1"));
         QVERIFY(!app::SharedRowSet);
+    }
+
+    // Another copy took the number meanwhile: the add stores the next one and
+    // hands it back in the field array.
+    void numberTakenMeanwhileMovesOn()
+    {
+        HunterFields mine{};
+        mine[HunterPos::HunterID] = app::NewRecordID(QStringLiteral("H-"), &::DataStore::GetNewHunterID);
+        mine[HunterPos::FName] = QStringLiteral("ann");
+        storeHunter(QStringLiteral("H-1"), QStringLiteral("bob"), QStringLiteral("ray"));
+        ::DataStore ds;
+        QVERIFY(ds.AddHunter(mine));
+        QCOMPARE(mine[HunterPos::HunterID], QStringLiteral("H-2"));
+        QCOMPARE(app::NewRecordID(QStringLiteral("H-"), &::DataStore::GetNewHunterID), QStringLiteral("H-3"));
     }
 };
 

@@ -8,7 +8,10 @@
 #include "owner/frmConfig.h"
 #include "platform/ProgramFolder.h"
 #include "reports/FlexGrids.h"
+#include "shell/Startup.h"
 #include "store/DataStore.h"
+#include "store/ReadQuery.h"
+#include "store/RunLock.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -457,6 +460,42 @@ private slots:
         // ShutDown released the data store on its way out.
         QVERIFY(app::DataStore == nullptr);
         QVERIFY(program.dialogs().shown.isEmpty());
+    }
+
+    // File, eXit closes every connection, the report reader's too, and gives
+    // up the running-copy lock: only the database is left in its folder.
+    void fileExitLeavesOnlyTheDatabase() {
+        TestProgram program;
+        QVERIFY(program.execSql("INSERT INTO tblOwner (Hunter, FName, LName, OneUse) VALUES ('Pat Quill', 'Pat', "
+                                "'Quill', 1);"));
+        app::resetStartupWindows();
+        app::loadMainWindow = [] { return new frmMain; };
+        QVERIFY(app::Main());
+        auto *w = qobject_cast<frmMain *>(app::mainWindow());
+        QVERIFY(w);
+        int exitCode = -1;
+        app::setProcessExit([&](int code) {
+            exitCode = code;
+            throw ExitCalled{code};
+        });
+        addRecord(TableNo::Hunters);
+        action(*w, "mnuReportsHunters")->trigger();
+        QVERIFY(app::findChild<frmFlexHunter>());
+        QVERIFY(store::queriesOpen());
+        const QDir mdb(program.file(QStringLiteral("/mdb")));
+        QVERIFY(mdb.exists(QStringLiteral("hunter.mdb-wal")));
+        QVERIFY(mdb.exists(QStringLiteral("hunter.mdb.lock")));
+
+        action(*w, "mnuFileExit")->trigger();
+        QCOMPARE(exitCode, 0);
+        QVERIFY(!store::queriesOpen());
+        QVERIFY(!::DataStore::isOpen());
+        QVERIFY(!store::RunLock::held());
+        QCOMPARE(mdb.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("hunter.mdb")});
+        delete w;
+        app::resetStartupWindows();
+        program.dialogs().verifyDone();
     }
 
     // A second choice of the command brings the open window forward; it is

@@ -1,6 +1,7 @@
 // Start-up: the database check, opening the database, the owner's details and
 // the first-use rule, the start-up error box and error.log.
 
+#include "Confinement.h"
 #include "TestProgram.h"
 #include "ScriptedDialogs.h"
 
@@ -11,6 +12,7 @@
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
 #include "store/DataStore.h"
+#include "store/RunLock.h"
 
 #include <sqlite3.h>
 
@@ -18,7 +20,11 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QCryptographicHash>
 #include <QTest>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 const QString crlf = QStringLiteral("\r\n");
@@ -44,6 +50,22 @@ void makePlainSqlite(const QString &path)
     QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 }
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A file's or folder's permission bits, set and put back.
+struct Permissions {
+    QString path;
+    QFile::Permissions before;
+    Permissions(const QString &p, QFile::Permissions to) : path(p), before(QFile::permissions(p))
+    {
+        QFile::setPermissions(path, to);
+    }
+    ~Permissions() { QFile::setPermissions(path, before); }
+};
 
 QString startupErrorText(int number, const QString &description)
 {
@@ -330,6 +352,161 @@ private slots:
         QVERIFY(log.contains("SubMain Load Procedure"));
         QCOMPARE(log.count("\r\n"), 9);
         qInfo("%s", qPrintable(program->dialogs().shown.value(0).text));
+    }
+
+    // One running copy per program folder: a second start says so and ends
+    // without touching the database.
+    void secondCopySaysSoAndLeavesTheFileAlone()
+    {
+        start();
+        setOwnerOneUse(QStringLiteral("1"));
+        const QString db = program->databasePath();
+        const QString lockPath = store::RunLock::pathFor(db);
+        QCOMPARE(lockPath, program->file(QStringLiteral("/mdb/hunter.mdb.lock")));
+        // The other copy, as another process holds it: a lock on its own open file.
+        QFile other(lockPath);
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+        const QByteArray before = readAll(db);
+        program->dialogs().answer(Dialogs::Ok, [&db](const ShownBox &box) {
+            QCOMPARE(box.text, QStringLiteral("Tallowby is already running with this database.") + crlf + crlf + db);
+            QCOMPARE(box.icon, Dialogs::Information);
+            QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
+            QCOMPARE(box.title, QStringLiteral("Tallowby"));
+            QVERIFY(!Pointer::isHourglass());
+        });
+        QVERIFY_THROWS_EXCEPTION(ShutDownCalled, app::Main());
+        QVERIFY(events.isEmpty());
+        QVERIFY(!::DataStore::isOpen());
+        QCOMPARE(readAll(db), before);
+        // The other copy's lock file stays; nothing else was made.
+        QCOMPARE(filesIn(program->file(QStringLiteral("/mdb"))),
+                 (QStringList{QStringLiteral("hunter.mdb"), QStringLiteral("hunter.mdb.lock")}));
+        QVERIFY(!QFile::exists(logPath()));
+
+        other.close();
+        QVERIFY(app::Main());
+        QVERIFY(store::RunLock::held());
+    }
+
+    // A copy that ends without its clean exit (a crash) leaves its lock file,
+    // but not the lock: the next start goes on.
+    void crashedCopyLeavesNoStuckLock()
+    {
+        start();
+        setOwnerOneUse(QStringLiteral("1"));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const bool taken = store::RunLock::take(program->databasePath()) == store::RunLock::Result::Taken;
+            ::_exit(taken ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(QFile::exists(store::RunLock::pathFor(program->databasePath())));
+        QVERIFY(app::Main());
+        QVERIFY(program->dialogs().shown.isEmpty());
+    }
+
+    void unwritableDatabaseIsNamedAtStartUp_data()
+    {
+        QTest::addColumn<QString>("readOnly");
+        QTest::newRow("database file") << "file";
+        QTest::newRow("mdb folder") << "mdb";
+        QTest::newRow("program folder and mdb folder") << "both";
+    }
+    void unwritableDatabaseIsNamedAtStartUp()
+    {
+        QFETCH(QString, readOnly);
+        start();
+        setOwnerOneUse(QStringLiteral("1"));
+        const QString db = program->databasePath();
+        const QString mdb = program->file(QStringLiteral("/mdb"));
+        const QByteArray before = readAll(db);
+        const auto folderBits = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+        std::optional<Permissions> onFile, onMdb, onProgram;
+        if (readOnly == QLatin1String("file"))
+            onFile.emplace(db, QFile::ReadOwner);
+        else
+            onMdb.emplace(mdb, folderBits);
+        if (readOnly == QLatin1String("both"))
+            onProgram.emplace(program->folder(), folderBits);
+        {
+            Confinement::AsOrdinaryUser user;
+            if (!user.ok())
+                QSKIP(qPrintable(QStringLiteral("cannot set root's file rights aside: ") + user.why()));
+            expectStartupError(3027);
+            QVERIFY(!app::Main());
+        }
+        const QString text = program->dialogs().shown.value(0).text;
+        QVERIFY2(text.contains(db) && text.contains(QStringLiteral("cannot be written")), qPrintable(text));
+        QCOMPARE(filesIn(mdb), QStringList{QStringLiteral("hunter.mdb")});
+        QCOMPARE(readAll(db), before);
+        if (readOnly == QLatin1String("both")) {
+            QVERIFY(!QFile::exists(logPath()));
+            QVERIFY2(text.contains(QStringLiteral("(This error could not be written to ") + logPath() + ": "),
+                     qPrintable(text));
+        } else {
+            QVERIFY(readAll(logPath()).contains("cannot be written"));
+            QVERIFY(!text.contains(QStringLiteral("could not be written to")));
+        }
+        // Writable again, the program starts: nothing was left that locks the user out.
+        onFile.reset();
+        onMdb.reset();
+        onProgram.reset();
+        QVERIFY(app::Main());
+    }
+
+    void emptyLogGetsItsTitleBlock()
+    {
+        start();
+        setOwnerOneUse(QStringLiteral("1"));
+        writeAll(logPath(), QByteArray());
+        app::runSplash = [] { throw AppError(91, QStringLiteral("Object variable not set")); };
+        expectStartupError(91);
+        QVERIFY(!app::Main());
+        const QString dash = QStringLiteral("%---------------------------------------------------%");
+        QVERIFY(readAll(logPath()).startsWith((dash + crlf + QStringLiteral("           Tallowby - Error Log") + crlf +
+                                               dash + crlf)
+                                                  .toUtf8()));
+    }
+
+    void passwordLineIsReadLiterally_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("comma") << QByteArray("Password=a,b") << "a,b";
+        QTest::newRow("semicolon") << QByteArray("Password=pa;ss") << "pa;ss";
+        QTest::newRow("double quotes") << QByteArray("Password=\"quoted\"") << "\"quoted\"";
+        QTest::newRow("backslashes") << QByteArray("Password=C:\\x\\") << "C:\\x\\";
+        QTest::newRow("trailing blanks") << QByteArray("Password=word  ") << "word  ";
+        QTest::newRow("blank after the equals sign") << QByteArray("Password= word") << " word";
+        QTest::newRow("equals sign and hash inside") << QByteArray("Password=a=b#c") << "a=b#c";
+        QTest::newRow("indented key") << QByteArray("  Password=word") << "word";
+        QTest::newRow("CR LF line end") << QByteArray("Password=word\r") << "word";
+        QTest::newRow("accented letters") << QByteArray("Password=\xc3\xa9lan") << QStringLiteral("élan");
+    }
+    void passwordLineIsReadLiterally()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, password);
+        start();
+        writeAll(program->file(QStringLiteral("/tallowby.conf")),
+                 "; settings\n[Other]\nPassword=not this one\n[Database]\n" + line + "\nOther=x\n");
+        QCOMPARE(ProgramFolder::databasePassword(), password);
+    }
+
+    void awkwardPasswordOpensTheDatabase()
+    {
+        start(false);
+        const QString password = QStringLiteral(" a,b; \"c\" \\d  ");
+        ::DataStore::createDatabase(program->databasePath(), password);
+        writeAll(program->file(QStringLiteral("/tallowby.conf")), "[Database]\r\nPassword=" + password.toUtf8() + "\r\n");
+        QVERIFY(app::Main());
+        QVERIFY(program->dialogs().shown.isEmpty());
+        QCOMPARE(events.value(0), QStringLiteral("owner")); // the database was read
+        QVERIFY(events.contains(QStringLiteral("main")));
     }
 
     void missingPasswordSettingIsExplained()

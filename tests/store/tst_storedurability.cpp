@@ -28,12 +28,30 @@ KillText killRecord(int number) {
         KillInts n{150, 8, 100, std::int16_t(1 + number % 3), 0};
         QDate day(2025, 11, 1 + number % 28);
         if (store.AddKill(t, n, day)) {
-            if (::write(reportFd, &number, sizeof number) != sizeof number)
+            // The identifier really stored, which the store writes back.
+            const int stored = t[KillPos::KillID].mid(2).toInt();
+            if (::write(reportFd, &stored, sizeof stored) != sizeof stored)
                 ::_exit(3);
         } else {
             ::_exit(2);
         }
     }
+}
+
+// The child: adds hunters the way the add windows do (an identifier made from
+// the counter, then the add); exits 2 on the first refused add.
+[[noreturn]] void addHuntersLikeAWindow(int count) {
+    DataStore store;
+    for (int i = 0; i < count; ++i) {
+        RowSetPtr counter = store.GetNewHunterID();
+        counter->moveFirst();
+        HunterFields f;
+        f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(counter->value(0).toInt() + 1);
+        f[HunterPos::FName] = QStringLiteral("Hunter %1 of %2").arg(i).arg(::getpid());
+        if (!store.AddHunter(f))
+            ::_exit(2);
+    }
+    ::_exit(0);
 }
 
 } // namespace
@@ -122,6 +140,37 @@ private slots:
             firstNumber = *stored.rbegin() + 1;
         }
         QVERIFY(reported.size() >= std::size_t(3 * reportsBeforeKill));
+    }
+
+    // Two copies adding at once never hand out one number twice, and neither
+    // has an add refused for it.
+    void concurrentAddsNeverCollide() {
+        TestProgram program;
+        DataStore::open();
+        DataStore::closeShared();
+        constexpr int PerCopy = 150;
+        pid_t children[2];
+        for (pid_t &child : children) {
+            child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0)
+                addHuntersLikeAWindow(PerCopy);
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "an add was refused");
+        }
+        DataStore store;
+        RowSetPtr hunters = store.GetHunters();
+        std::set<QString> ids;
+        for (hunters->moveFirst(); !hunters->eof(); hunters->moveNext())
+            ids.insert(hunters->text("HunterID"));
+        QCOMPARE(int(ids.size()), 2 * PerCopy);
+        RowSetPtr counter = store.GetNewHunterID();
+        counter->moveFirst();
+        QCOMPARE(counter->value(0).toInt(), 2 * PerCopy);
+        QVERIFY(ids.count(QStringLiteral("H-%1").arg(2 * PerCopy)));
     }
 };
 

@@ -1,4 +1,6 @@
+#include "Confinement.h"
 #include "TestProgram.h"
+#include "store/Connection.h"
 #include "store/DataStore.h"
 
 #include <QCryptographicHash>
@@ -47,6 +49,34 @@ void makeOtherDatabase(const QString &path, const QByteArray &key, const char *s
     sqlite3_close(db);
 }
 
+// The bytes of a -wal that holds committed changes not yet merged into its
+// database (as a crash or another program leaves it behind).
+QByteArray liveWal(const QString &folder) {
+    const QString path = folder + QStringLiteral("/walsource.mdb");
+    DataStore::createDatabase(path, TestProgram::password());
+    QByteArray bytes;
+    {
+        store::Connection c(path, TestProgram::password());
+        c.exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+        for (int i = 0; i < 20; ++i)
+            c.exec("INSERT INTO tblWeather (Weather) VALUES ('Clear, cold, wind from the north at ten knots');");
+        QFile wal(path + QStringLiteral("-wal"));
+        if (wal.open(QIODevice::ReadOnly))
+            bytes = wal.readAll();
+    }
+    return bytes;
+}
+
+// A file's permission bits, set and put back.
+struct Permissions {
+    QString path;
+    QFile::Permissions before;
+    Permissions(const QString &p, QFile::Permissions to) : path(p), before(QFile::permissions(p)) {
+        QFile::setPermissions(path, to);
+    }
+    ~Permissions() { QFile::setPermissions(path, before); }
+};
+
 enum class Damage {
     WrongPassword,
     NoPassword,
@@ -65,6 +95,36 @@ enum class Damage {
 
 Q_DECLARE_METATYPE(Damage)
 
+namespace {
+
+// Every refusal, alone and with a -wal left beside the file.
+void refusals(bool withWal) {
+    const auto newRow = [withWal](const char *name) -> QTestData & {
+        return QTest::addRow("%s%s", name, withWal ? ", with a -wal" : "");
+    };
+    const QString notOurs = QStringLiteral("the password is wrong or the file is not a Tallowby database");
+    newRow("wrong password") << Damage::WrongPassword << ErrorNumber::CannotOpenDatabase << notOurs << withWal;
+    newRow("no password") << Damage::NoPassword << ErrorNumber::CannotOpenDatabase
+                          << QStringLiteral("no database password is set") << withWal;
+    newRow("plain SQLite file") << Damage::PlainSqlite << ErrorNumber::CannotOpenDatabase << notOurs << withWal;
+    newRow("empty file") << Damage::EmptyFile << ErrorNumber::CannotOpenDatabase << QStringLiteral("the file is empty")
+                         << withWal;
+    newRow("truncated inside the first page")
+        << Damage::TruncatedInsidePageOne << ErrorNumber::CannotOpenDatabase << notOurs << withWal;
+    newRow("truncated to half") << Damage::TruncatedToHalf << ErrorNumber::DatabaseDamaged << QStringLiteral("damaged")
+                                << withWal;
+    newRow("a page in the middle overwritten")
+        << Damage::PageOverwritten << ErrorNumber::DatabaseDamaged << QStringLiteral("damaged") << withWal;
+    newRow("text file") << Damage::TextFile << ErrorNumber::CannotOpenDatabase << notOurs << withWal;
+    newRow("random bytes") << Damage::RandomBytes << ErrorNumber::CannotOpenDatabase << notOurs << withWal;
+    newRow("another program's encrypted database")
+        << Damage::OtherProgramsEncryptedDatabase << ErrorNumber::CannotOpenDatabase << notOurs << withWal;
+    newRow("newer schema version") << Damage::NewerSchemaVersion << ErrorNumber::CannotOpenDatabase
+                                   << QStringLiteral("newer version") << withWal;
+}
+
+} // namespace
+
 class tst_StoreOpen : public QObject {
     Q_OBJECT
 
@@ -73,31 +133,16 @@ private slots:
         QTest::addColumn<Damage>("damage");
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("says");
-        const QString notOurs = QStringLiteral("the password is wrong or the file is not a Tallowby database");
-        QTest::newRow("wrong password") << Damage::WrongPassword << ErrorNumber::CannotOpenDatabase << notOurs;
-        QTest::newRow("no password") << Damage::NoPassword << ErrorNumber::CannotOpenDatabase
-                                     << QStringLiteral("no database password is set");
-        QTest::newRow("plain SQLite file") << Damage::PlainSqlite << ErrorNumber::CannotOpenDatabase << notOurs;
-        QTest::newRow("empty file") << Damage::EmptyFile << ErrorNumber::CannotOpenDatabase
-                                    << QStringLiteral("the file is empty");
-        QTest::newRow("truncated inside the first page")
-            << Damage::TruncatedInsidePageOne << ErrorNumber::CannotOpenDatabase << notOurs;
-        QTest::newRow("truncated to half")
-            << Damage::TruncatedToHalf << ErrorNumber::DatabaseDamaged << QStringLiteral("damaged");
-        QTest::newRow("a page in the middle overwritten")
-            << Damage::PageOverwritten << ErrorNumber::DatabaseDamaged << QStringLiteral("damaged");
-        QTest::newRow("text file") << Damage::TextFile << ErrorNumber::CannotOpenDatabase << notOurs;
-        QTest::newRow("random bytes") << Damage::RandomBytes << ErrorNumber::CannotOpenDatabase << notOurs;
-        QTest::newRow("another program's encrypted database")
-            << Damage::OtherProgramsEncryptedDatabase << ErrorNumber::CannotOpenDatabase << notOurs;
-        QTest::newRow("newer schema version")
-            << Damage::NewerSchemaVersion << ErrorNumber::CannotOpenDatabase << QStringLiteral("newer version");
+        QTest::addColumn<bool>("withWal");
+        for (const bool withWal : {false, true})
+            refusals(withWal);
     }
 
     void refusedFileIsLeftAlone() {
         QFETCH(Damage, damage);
         QFETCH(int, number);
         QFETCH(QString, says);
+        QFETCH(bool, withWal);
 
         TestProgram program(false);
         const QString path = program.databasePath();
@@ -159,6 +204,13 @@ private slots:
             makeOtherDatabase(path, password.toUtf8(), "PRAGMA user_version = 2;");
             break;
         }
+        const QString walPath = path + QStringLiteral("-wal");
+        if (withWal) {
+            const QByteArray wal = liveWal(program.folder());
+            QVERIFY(wal.size() > 4096);
+            writeFile(walPath, wal);
+        }
+        const QByteArray walBefore = hashOf(walPath);
         const QByteArray before = hashOf(path);
         const QStringList filesBefore = filesIn(program.file(QStringLiteral("/mdb")));
         QVERIFY(!before.isEmpty());
@@ -168,8 +220,13 @@ private slots:
             DataStore::open();
             QFAIL("the file was opened");
         } catch (const AppError &e) {
-            QVERIFY2(e.number == number, qPrintable(e.description));
-            QVERIFY2(e.description.contains(says), qPrintable(e.description));
+            // Another database's -wal over a damaged file may hide the
+            // damage: the pair is then refused as not this program's.
+            const bool notOurs = withWal && e.number == ErrorNumber::CannotOpenDatabase &&
+                                 e.description.contains(QStringLiteral("not a Tallowby database"));
+            QVERIFY2(notOurs || e.number == number, qPrintable(e.description));
+            QVERIFY2(notOurs || e.description.contains(says), qPrintable(e.description));
+            number = e.number;
         }
         QVERIFY(!DataStore::isOpen());
 
@@ -182,7 +239,138 @@ private slots:
         QCOMPARE(store.lastError().number, number);
 
         QCOMPARE(hashOf(path), before);
-        QCOMPARE(filesIn(program.file(QStringLiteral("/mdb"))), filesBefore);
+        QCOMPARE(hashOf(walPath), walBefore);
+        // The -shm is only an index that SQLite may rebuild.
+        QStringList filesAfter = filesIn(program.file(QStringLiteral("/mdb")));
+        if (withWal)
+            filesAfter.removeAll(QStringLiteral("hunter.mdb-shm"));
+        QCOMPARE(filesAfter, filesBefore);
+    }
+
+    void goodBackupOverALeftoverWalIsLeftAlone() {
+        TestProgram program;
+        const QString path = program.databasePath();
+        fillWithHunters(path);
+        const QByteArray wal = liveWal(program.folder());
+        writeFile(path + QStringLiteral("-wal"), wal);
+        const QByteArray before = hashOf(path), walBefore = hashOf(path + QStringLiteral("-wal"));
+        DataStore::configure(path, TestProgram::password());
+        try {
+            DataStore::open();
+            QFAIL("a file with another database's -wal was opened");
+        } catch (const AppError &e) {
+            QVERIFY2(e.number == ErrorNumber::DatabaseDamaged || e.number == ErrorNumber::CannotOpenDatabase,
+                     qPrintable(e.description));
+        }
+        QCOMPARE(hashOf(path), before);
+        QCOMPARE(hashOf(path + QStringLiteral("-wal")), walBefore);
+    }
+
+    void unwritableFileIsRefusedBeforeTheFirstRead_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only mdb folder") << true;
+    }
+
+    void unwritableFileIsRefusedBeforeTheFirstRead() {
+        QFETCH(bool, folder);
+        TestProgram program;
+        const QString path = program.databasePath();
+        const QString mdb = program.file(QStringLiteral("/mdb"));
+        const QByteArray before = hashOf(path);
+        {
+            Permissions readOnly(folder ? mdb : path, folder ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
+            Confinement::AsOrdinaryUser user;
+            if (!user.ok())
+                QSKIP(qPrintable(QStringLiteral("cannot set root's file rights aside: ") + user.why()));
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                try {
+                    DataStore::open();
+                    QFAIL("a file that cannot be written was opened");
+                } catch (const AppError &e) {
+                    QCOMPARE(e.number, ErrorNumber::ReadOnlyDatabase);
+                    QVERIFY2(e.description.contains(path), qPrintable(e.description));
+                    QVERIFY2(e.description.contains(QStringLiteral("cannot be written")), qPrintable(e.description));
+                }
+            }
+            DataStore store;
+            HunterFields f;
+            f[HunterPos::HunterID] = QStringLiteral("H-1");
+            QVERIFY(!store.AddHunter(f));
+            QCOMPARE(store.lastError().number, ErrorNumber::ReadOnlyDatabase);
+            QCOMPARE(filesIn(mdb), QStringList{QStringLiteral("hunter.mdb")});
+        }
+        QCOMPARE(hashOf(path), before);
+        // Writable again, the file opens as before: nothing was left behind
+        // that locks the user out.
+        Confinement::AsOrdinaryUser user;
+        DataStore::open();
+        DataStore store;
+        HunterFields f;
+        f[HunterPos::HunterID] = QStringLiteral("H-1");
+        QVERIFY2(store.AddHunter(f), qPrintable(store.lastError().description));
+    }
+
+    void fullDiskLosesNothing() {
+        TestProgram program;
+        const QString mdb = program.file(QStringLiteral("/mdb"));
+        QFile original(program.databasePath());
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        Confinement::SmallDisk disk(mdb, 1024 * 1024);
+        if (!disk.ok())
+            QSKIP(qPrintable(QStringLiteral("no small disk can be mounted here: ") + disk.why()));
+        writeFile(program.databasePath(), bytes);
+
+        DataStore store;
+        int stored = 0;
+        const auto addOne = [&store, &stored] {
+            HunterFields f;
+            f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(stored + 1);
+            f[HunterPos::Notes] = QString(250, QLatin1Char('n'));
+            const bool ok = store.AddHunter(f);
+            if (ok)
+                ++stored;
+            return ok;
+        };
+        QVERIFY(addOne());
+        disk.fill(QStringLiteral("filler"));
+        bool refused = false;
+        for (int i = 0; i < 200 && !refused; ++i)
+            refused = !addOne();
+        QVERIFY(refused);
+        qInfo("full after %d saves: %s", stored, qPrintable(store.lastError().description));
+        QCOMPARE(store.lastError().number, ErrorNumber::DiskError);
+        QVERIFY2(store.lastError().description.contains(QStringLiteral("disk is full")),
+                 qPrintable(store.lastError().description));
+
+        // Room again: the next save works and nothing saved before is lost.
+        QVERIFY(QFile::remove(mdb + QStringLiteral("/filler")));
+        QVERIFY2(addOne(), qPrintable(store.lastError().description));
+        QCOMPARE(store.GetHunters()->recordCount(), stored);
+        DataStore::closeShared();
+        {
+            store::Connection check(program.databasePath(), TestProgram::password(),
+                                    store::Connection::Access::QueryOnly);
+            store::Statement q = check.prepare("PRAGMA integrity_check;");
+            QVERIFY(q.step());
+            QCOMPARE(q.text(0), QStringLiteral("ok"));
+        }
+
+        // A start on a full disk says so.
+        QCOMPARE(filesIn(mdb), QStringList{QStringLiteral("hunter.mdb")});
+        disk.fill(QStringLiteral("filler"));
+        try {
+            DataStore::open();
+            QFAIL("the store opened on a full disk");
+        } catch (const AppError &e) {
+            QCOMPARE(e.number, ErrorNumber::DiskError);
+            QVERIFY2(e.description.contains(QStringLiteral("disk is full")), qPrintable(e.description));
+        }
+        QVERIFY(QFile::remove(mdb + QStringLiteral("/filler")));
+        DataStore::open();
+        QCOMPARE(DataStore().GetHunters()->recordCount(), stored);
     }
 
     void missingFileIsNotMade() {
@@ -222,5 +410,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_StoreOpen)
+TALLOWBY_TEST_MAIN_WITH_MOUNTS(tst_StoreOpen)
 #include "tst_storeopen.moc"

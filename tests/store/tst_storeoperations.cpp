@@ -145,6 +145,144 @@ QString snapshot(DataStore &store) {
     return all;
 }
 
+// One stored field and its length limit, for the limit table.
+enum class Kind { Hunter, Weapon, Kill, Club, Animal, Owner };
+
+struct FieldLimit {
+    Kind kind;
+    int pos;
+    const char *field;
+    int limit;
+};
+
+// Adds (or, for the owner, saves) a record whose field at `pos` holds `text`.
+bool storeWith(DataStore &s, Kind kind, int pos, const QString &text) {
+    QDate d(2025, 1, 1);
+    switch (kind) {
+    case Kind::Hunter: {
+        auto f = hunter("H-1", "Ann", "Lee");
+        f[std::size_t(pos)] = text;
+        return s.AddHunter(f);
+    }
+    case Kind::Weapon: {
+        auto t = weapon("W-1");
+        t[std::size_t(pos)] = text;
+        WeaponNumbers n{};
+        return s.AddWeapon(t, d, n);
+    }
+    case Kind::Kill: {
+        auto t = kill("K-1", "Ann Lee");
+        t[std::size_t(pos)] = text;
+        KillInts n{0, 0, 0, 1, 0};
+        return s.AddKill(t, n, d);
+    }
+    case Kind::Club: {
+        auto t = club("C-1");
+        t[std::size_t(pos)] = text;
+        ClubDates cd{};
+        Dues dues;
+        return s.AddClub(t, cd, dues);
+    }
+    case Kind::Animal: {
+        auto f = animal("A-1", "Elk");
+        f[std::size_t(pos)] = text;
+        return s.AddAnimal(f);
+    }
+    case Kind::Owner: {
+        auto f = owner("Pat Quill");
+        f[std::size_t(pos)] = text;
+        std::uint8_t one = 1;
+        return s.SaveOwner(f, one);
+    }
+    }
+    return false;
+}
+
+RowSetPtr readBack(DataStore &s, Kind kind) {
+    switch (kind) {
+    case Kind::Hunter:
+        return s.GetHunters();
+    case Kind::Weapon:
+        return s.GetWeapons();
+    case Kind::Kill:
+        return s.GetKills();
+    case Kind::Club:
+        return s.GetClubs();
+    case Kind::Animal:
+        return s.GetAnimals();
+    case Kind::Owner:
+        return s.GetOwner();
+    }
+    return nullptr;
+}
+
+const std::vector<FieldLimit> &fieldLimits() {
+    using K = Kind;
+    static const std::vector<FieldLimit> limits = {
+        {K::Hunter, HunterPos::FName, "FName", 35},
+        {K::Hunter, HunterPos::LName, "LName", 35},
+        {K::Hunter, HunterPos::Add1, "Add1", 35},
+        {K::Hunter, HunterPos::Add2, "Add2", 35},
+        {K::Hunter, HunterPos::City, "City", 35},
+        {K::Hunter, HunterPos::State, "State", 10},
+        {K::Hunter, HunterPos::Zip, "Zip", 10},
+        {K::Hunter, HunterPos::Phone1, "Phone1", 35},
+        {K::Hunter, HunterPos::Phone2, "Phone2", 35},
+        {K::Hunter, HunterPos::Email, "Email", 35},
+        {K::Hunter, HunterPos::Hunter, "Hunter", 71},
+        {K::Hunter, HunterPos::Notes, "Notes", 255},
+        {K::Weapon, WeaponPos::WeaponType, "WeaponType", 35},
+        {K::Weapon, WeaponPos::Manufacturer, "Manufacturer", 35},
+        {K::Weapon, WeaponPos::Model, "Model", 35},
+        {K::Weapon, WeaponPos::CalGauge, "CalGauge", 35},
+        {K::Weapon, WeaponPos::SN, "SN", 35},
+        {K::Weapon, WeaponPos::DrawLength, "DrawLength", 10},
+        {K::Weapon, WeaponPos::DrawWeight, "DrawWeight", 10},
+        {K::Weapon, WeaponPos::Arrow, "Arrow", 35},
+        {K::Weapon, WeaponPos::Notes, "Notes", 255},
+        {K::Kill, KillPos::Hunter, "Hunter", 71},
+        {K::Kill, KillPos::Animal, "Animal", 35},
+        {K::Kill, KillPos::Location, "Location", 50},
+        {K::Kill, KillPos::Weather, "Weather", 50},
+        {K::Kill, KillPos::Weapon, "Weapon", 35},
+        {K::Kill, KillPos::CalGauge, "CalGauge", 35},
+        {K::Kill, KillPos::Bullet, "Bullet", 35},
+        {K::Kill, KillPos::WType, "WType", 10},
+        {K::Kill, KillPos::BCPoints, "BCPoints", 7},
+        {K::Kill, KillPos::DType, "DType", 10},
+        {K::Kill, KillPos::GPS, "GPS", 50},
+        {K::Kill, KillPos::Notes, "Notes", 255},
+        {K::Club, ClubPos::ClubName, "ClubName", 35},
+        {K::Club, ClubPos::Add1, "Add1", 35},
+        {K::Club, ClubPos::Add2, "Add2", 35},
+        {K::Club, ClubPos::City, "City", 35},
+        {K::Club, ClubPos::State, "State", 10},
+        {K::Club, ClubPos::Zip, "Zip", 10},
+        {K::Club, ClubPos::Phone1, "Phone1", 35},
+        {K::Club, ClubPos::Phone2, "Phone2", 35},
+        {K::Club, ClubPos::Manager, "Manager", 35},
+        {K::Club, ClubPos::DuesPaid, "DuesPaid", 10},
+        {K::Club, ClubPos::Notes, "Notes", 255},
+        {K::Animal, AnimalPos::Animal, "Animal", 35},
+        {K::Owner, OwnerPos::Hunter, "Hunter", 255},
+        {K::Owner, OwnerPos::Add1, "Add1", 255},
+        {K::Owner, OwnerPos::Add2, "Add2", 255},
+        {K::Owner, OwnerPos::City, "City", 255},
+        {K::Owner, OwnerPos::State, "State", 10},
+        {K::Owner, OwnerPos::Zip, "Zip", 10},
+        {K::Owner, OwnerPos::Phone1, "Phone1", 25},
+        {K::Owner, OwnerPos::EMail, "EMail", 35},
+        {K::Owner, OwnerPos::URL, "URL", 35},
+    };
+    return limits;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+namespace {
+
 // One refused write: what it does and what it must report.
 struct BadInput {
     const char *name;
@@ -289,12 +427,80 @@ const std::vector<BadInput> &badInputs() {
              return s.AddHunter(f);
          },
          ErrorNumber::InvalidArgument, "H-"},
-        {"identifier already stored",
+        {"identifier number 0",
          [](DataStore &s) {
-             auto f = hunter("H-1", "Bo", "Diddley");
+             auto f = hunter("H-0", "Ann", "Lee");
              return s.AddHunter(f);
          },
-         ErrorNumber::DuplicateValue, "H-1"},
+         ErrorNumber::InvalidArgument, "must be 1 to 2147483647"},
+        {"identifier with a leading zero",
+         [](DataStore &s) {
+             auto t = kill("K-07", "Ann Lee");
+             KillInts n{0, 0, 0, 1, 0};
+             QDate d(2025, 1, 1);
+             return s.AddKill(t, n, d);
+         },
+         ErrorNumber::InvalidArgument, "without leading zeros"},
+        {"identifier with twelve digits",
+         [](DataStore &s) {
+             auto f = animal("A-100000000000", "Elk");
+             return s.AddAnimal(f);
+         },
+         ErrorNumber::InvalidArgument, "must be 1 to 2147483647"},
+        {"kill date in the year 10000",
+         [](DataStore &s) {
+             auto t = kill("K-5", "Ann Lee");
+             KillInts n{0, 0, 0, 1, 0};
+             QDate d(10000, 1, 1);
+             return s.AddKill(t, n, d);
+         },
+         ErrorNumber::InvalidArgument, "KillDate (year 10000)"},
+        {"weapon acquired before the year 1",
+         [](DataStore &s) {
+             auto t = weapon("W-1");
+             QDate d(-1, 12, 31);
+             WeaponNumbers n{};
+             return s.UpdateWeapon(t, d, n);
+         },
+         ErrorNumber::InvalidArgument, "years 1 to 9999"},
+        {"club season end in the year 10000",
+         [](DataStore &s) {
+             auto t = club("C-5");
+             ClubDates d{QDate(2025, 9, 1), QDate(10000, 1, 31), QDate()};
+             Dues dues;
+             return s.AddClub(t, d, dues);
+         },
+         ErrorNumber::InvalidArgument, "SeasonEnds"},
+        {"lone surrogate in hunter notes",
+         [](DataStore &s) {
+             auto f = hunter("H-5", "Ann", "Lee");
+             f[HunterPos::Notes] = QStringLiteral("buck ") + QChar(0xD83E) + QStringLiteral(" down");
+             return s.AddHunter(f);
+         },
+         ErrorNumber::InvalidArgument, "Notes is not valid Unicode"},
+        {"lone surrogate in a kill location on update",
+         [](DataStore &s) {
+             auto t = kill("K-1", "Ann Lee");
+             t[KillPos::Location] = QString(QChar(0xDC00));
+             KillInts n{0, 0, 0, 1, 0};
+             QDate d(2025, 1, 1);
+             return s.UpdateKill(t, n, d);
+         },
+         ErrorNumber::InvalidArgument, "Location"},
+        {"lone surrogate in the owner's web address",
+         [](DataStore &s) {
+             auto f = owner("Pat Quill");
+             f[OwnerPos::URL] = QStringLiteral("www.") + QChar(0xD800);
+             std::uint8_t one = 1;
+             return s.SaveOwner(f, one);
+         },
+         ErrorNumber::InvalidArgument, "URL"},
+        {"lone surrogate in a game animal name",
+         [](DataStore &s) {
+             auto f = animal("A-5", QStringLiteral("Elk") + QChar(0xD800));
+             return s.AddAnimal(f);
+         },
+         ErrorNumber::InvalidArgument, "Animal"},
         {"update of a hunter not stored",
          [](DataStore &s) {
              auto f = hunter("H-99", "Ann", "Lee");
@@ -389,8 +595,8 @@ private slots:
         QCOMPARE(row.value("Notes").toString(), f[HunterPos::Notes]);
         QVERIFY(!row.value("Phone3").isValid()); // never written: Null
         QCOMPARE(row.value("Kills").toInt(), 0);
-        QCOMPARE(row.value("AddDate").toDate(), QDate::currentDate());
-        QCOMPARE(row.value("ModDate").toDate(), QDate::currentDate());
+        QCOMPARE(row.value("AddDate").toDate(), program.now().date());
+        QCOMPARE(row.value("ModDate").toDate(), program.now().date());
 
         f[HunterPos::Phone2] = QStringLiteral("662-555-0102");
         f[HunterPos::Notes] = QStringLiteral("Now right-handed.");
@@ -682,10 +888,12 @@ private slots:
         h = hunter("H-10", "Bo", "Lee");
         QVERIFY(store.AddHunter(h));
         QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 10);
-        // A lower number does not lower the counter.
+        // A number not above the counter (taken meanwhile) moves on to the
+        // next free one, and the caller learns which.
         h = hunter("H-4", "Cy", "Lee");
         QVERIFY(store.AddHunter(h));
-        QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 10);
+        QCOMPARE(h[HunterPos::HunterID], QStringLiteral("H-11"));
+        QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 11);
 
         auto t = kill("K-3", "Ann Lee");
         KillInts n{0, 0, 0, 1, 0};
@@ -704,7 +912,7 @@ private slots:
         QCOMPARE(counter(store.GetNewWeaponID(), "NewWeaponID"), 2);
         QCOMPARE(counter(store.GetNewClubID(), "NewClubID"), 7);
         QCOMPARE(counter(store.GetNewAnimalID(), "NewAnimalID"), 5);
-        QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 10);
+        QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 11);
     }
 
     void identifiersNeverRepeat() {
@@ -730,6 +938,215 @@ private slots:
         auto h = hunter("H-5", longText(36), "Lee");
         QVERIFY(!store.AddHunter(h));
         QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 0);
+    }
+
+    // --- every field's length limit ----------------------------------------
+
+    void fieldLimitIsExact_data() {
+        QTest::addColumn<int>("index");
+        const char *kinds[] = {"hunter", "weapon", "kill", "club", "game animal", "owner"};
+        for (std::size_t i = 0; i < fieldLimits().size(); ++i) {
+            const FieldLimit &l = fieldLimits()[i];
+            QTest::addRow("%s %s, %d", kinds[int(l.kind)], l.field, l.limit) << int(i);
+        }
+    }
+
+    void fieldLimitIsExact() {
+        QFETCH(int, index);
+        const FieldLimit &l = fieldLimits()[std::size_t(index)];
+        TestProgram program;
+        DataStore store;
+        // One more than the limit is refused and stores nothing.
+        QVERIFY(!storeWith(store, l.kind, l.pos, QString(l.limit + 1, QChar(0x00e9))));
+        QCOMPARE(store.lastError().number, ErrorNumber::FieldTooSmall);
+        QVERIFY2(store.lastError().description.contains(QLatin1String(l.field)),
+                 qPrintable(store.lastError().description));
+        QVERIFY(readBack(store, l.kind)->isEmpty());
+        // The limit itself is stored whole.
+        const QString atLimit(l.limit, QChar(0x00e9));
+        QVERIFY2(storeWith(store, l.kind, l.pos, atLimit), qPrintable(store.lastError().description));
+        QCOMPARE(first(readBack(store, l.kind), l.field).toString(), atLimit);
+    }
+
+    // --- the program's clock -----------------------------------------------
+
+    void addAndModDatesFollowTheProgramClock() {
+        TestProgram program;
+        program.setNow(QDateTime(QDate(2031, 2, 3), QTime(23, 59, 0)));
+        DataStore store;
+        auto h = hunter("H-1", "Ann", "Lee");
+        QVERIFY(store.AddHunter(h));
+        auto w = weapon("W-1");
+        QDate d(2020, 1, 1);
+        WeaponNumbers wn{};
+        QVERIFY(store.AddWeapon(w, d, wn));
+        auto k = kill("K-1", "Ann Lee");
+        KillInts kn{0, 0, 0, 1, 0};
+        QVERIFY(store.AddKill(k, kn, d));
+        auto c = club("C-1");
+        ClubDates cd{};
+        Dues dues;
+        QVERIFY(store.AddClub(c, cd, dues));
+
+        program.setNow(QDateTime(QDate(2032, 7, 9), QTime(0, 0, 1)));
+        QVERIFY(store.UpdateWeapon(w, d, wn));
+        QVERIFY(store.UpdateClub(c, cd, dues));
+        // A new name carries the kill with it: the kill changes too.
+        h[HunterPos::FName] = QStringLiteral("Anne");
+        h[HunterPos::Hunter] = QStringLiteral("Anne Lee");
+        QVERIFY(store.UpdateHunter(h));
+
+        const QDate added(2031, 2, 3), changed(2032, 7, 9);
+        for (const RowSetPtr &rows : {store.GetHunters(), store.GetWeapons(), store.GetKills(), store.GetClubs()}) {
+            QCOMPARE(first(rows, "AddDate").toDate(), added);
+            QCOMPARE(first(rows, "ModDate").toDate(), changed);
+        }
+    }
+
+    // --- identifiers taken inside the add ----------------------------------
+
+    void takenIdentifierMovesToTheNextFree_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("hunter") << Kind::Hunter;
+        QTest::newRow("weapon") << Kind::Weapon;
+        QTest::newRow("kill") << Kind::Kill;
+        QTest::newRow("club") << Kind::Club;
+        QTest::newRow("game animal") << Kind::Animal;
+    }
+
+    void takenIdentifierMovesToTheNextFree() {
+        QFETCH(Kind, kind);
+        TestProgram program;
+        DataStore store;
+        // Another copy of the program stored number 7 after this one made its
+        // identifier from the counter.
+        QDate d(2025, 1, 1);
+        QString stored;
+        switch (kind) {
+        case Kind::Hunter: {
+            auto a = hunter("H-7", "Ann", "Lee"), b = hunter("H-7", "Bo", "Reed");
+            QVERIFY(store.AddHunter(a));
+            QVERIFY(store.AddHunter(b));
+            stored = b[HunterPos::HunterID];
+            QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 8);
+            QCOMPARE(rowWith(store.GetHunters(), "HunterID", "H-8").value("FName").toString(), QStringLiteral("Bo"));
+            break;
+        }
+        case Kind::Weapon: {
+            auto a = weapon("W-7"), b = weapon("W-7");
+            WeaponNumbers n{};
+            QVERIFY(store.AddWeapon(a, d, n));
+            QVERIFY(store.AddWeapon(b, d, n));
+            stored = b[WeaponPos::WeaponID];
+            QCOMPARE(counter(store.GetNewWeaponID(), "NewWeaponID"), 8);
+            QCOMPARE(store.GetWeapons()->recordCount(), 2);
+            break;
+        }
+        case Kind::Kill: {
+            auto a = kill("K-7", "Ann Lee"), b = kill("K-7", "Bo Reed");
+            KillInts n{0, 0, 0, 1, 0};
+            QVERIFY(store.AddKill(a, n, d));
+            QVERIFY(store.AddKill(b, n, d));
+            stored = b[KillPos::KillID];
+            QCOMPARE(counter(store.GetNewKillID(), "NewKillID"), 8);
+            QCOMPARE(rowWith(store.GetKills(), "KillID", "K-8").value("Hunter").toString(), QStringLiteral("Bo Reed"));
+            break;
+        }
+        case Kind::Club: {
+            auto a = club("C-7"), b = club("C-7");
+            ClubDates cd{};
+            Dues dues;
+            QVERIFY(store.AddClub(a, cd, dues));
+            QVERIFY(store.AddClub(b, cd, dues));
+            stored = b[ClubPos::ClubID];
+            QCOMPARE(counter(store.GetNewClubID(), "NewClubID"), 8);
+            QCOMPARE(store.GetClubs()->recordCount(), 2);
+            break;
+        }
+        default: {
+            auto a = animal("A-7", "Elk"), b = animal("A-7", "Moose");
+            QVERIFY(store.AddAnimal(a));
+            QVERIFY(store.AddAnimal(b));
+            stored = b[AnimalPos::AnimalID];
+            QCOMPARE(counter(store.GetNewAnimalID(), "NewAnimalID"), 8);
+            QCOMPARE(rowWith(store.GetAnimals(), "AnimalID", "A-8").value("Animal").toString(),
+                     QStringLiteral("Moose"));
+            break;
+        }
+        }
+        QCOMPARE(stored.mid(2), QStringLiteral("8"));
+    }
+
+    void identifierRange_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("largest number") << "H-2147483647" << true;
+        QTest::newRow("one past the largest") << "H-2147483648" << false;
+        QTest::newRow("zero") << "H-0" << false;
+        QTest::newRow("one") << "H-1" << true;
+    }
+
+    void identifierRange() {
+        QFETCH(QString, id);
+        QFETCH(bool, accepted);
+        TestProgram program;
+        DataStore store;
+        auto f = hunter(id, "Ann", "Lee");
+        QCOMPARE(store.AddHunter(f), accepted);
+        if (!accepted) {
+            QCOMPARE(store.lastError().number, ErrorNumber::InvalidArgument);
+            QVERIFY2(store.lastError().description.contains(id), qPrintable(store.lastError().description));
+            QVERIFY(store.GetHunters()->isEmpty());
+            return;
+        }
+        QCOMPARE(f[HunterPos::HunterID], id);
+        QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), id.mid(2).toInt());
+        if (id != QLatin1String("H-2147483647"))
+            return;
+        // Every number is used: the next add is refused clearly, never "H-0"
+        // or a repeat.
+        auto next = hunter("H-1", "Bo", "Reed");
+        QVERIFY(!store.AddHunter(next));
+        QCOMPARE(store.lastError().number, ErrorNumber::InvalidArgument);
+        QVERIFY2(store.lastError().description.contains(QStringLiteral("H-2147483647")),
+                 qPrintable(store.lastError().description));
+        QCOMPARE(store.GetHunters()->recordCount(), 1);
+    }
+
+    void storedIdentifierAboveALoweredCounterIsRefused() {
+        TestProgram program;
+        DataStore store;
+        auto f = hunter("H-1", "Ann", "Lee");
+        QVERIFY(store.AddHunter(f));
+        QVERIFY(program.execSql("UPDATE tblCounters SET Value = 0 WHERE Name = 'Hunter';"));
+        auto again = hunter("H-1", "Bo", "Diddley");
+        QVERIFY(!store.AddHunter(again));
+        QCOMPARE(store.lastError().number, ErrorNumber::DuplicateValue);
+        QVERIFY(store.lastError().description.contains(QStringLiteral("H-1")));
+        QCOMPARE(store.GetHunters()->recordCount(), 1);
+    }
+
+    void animalNamesCompareWithFullCaseFolding_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<bool>("duplicate");
+        QTest::newRow("sharp s and SS") << QStringLiteral("Straße") << QStringLiteral("STRASSE") << true;
+        QTest::newRow("capital sharp s and ss") << QStringLiteral("STRAẞE") << QStringLiteral("strasse") << true;
+        QTest::newRow("final sigma") << QStringLiteral("Σίσυφος") << QStringLiteral("ΣΊΣΥΦΟΣ") << true;
+        QTest::newRow("accent makes another name") << QStringLiteral("Wolf") << QStringLiteral("Wölf") << false;
+    }
+
+    void animalNamesCompareWithFullCaseFolding() {
+        QFETCH(QString, stored);
+        QFETCH(QString, added);
+        QFETCH(bool, duplicate);
+        TestProgram program;
+        DataStore store;
+        auto a = animal("A-1", stored), b = animal("A-2", added);
+        QVERIFY(store.AddAnimal(a));
+        QCOMPARE(store.AddAnimal(b), !duplicate);
+        if (duplicate)
+            QCOMPARE(store.lastError().number, ErrorNumber::DuplicateValue);
     }
 
     // --- kills to date -------------------------------------------------------

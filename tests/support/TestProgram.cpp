@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "store/DataStore.h"
+#include "store/RunLock.h"
 
 #include <sqlite3.h>
 
@@ -59,6 +60,8 @@ TestProgram::TestProgram(bool withDatabase)
     QDir().mkpath(folder() + QStringLiteral("/mdb"));
     ProgramFolder::setPath(folder());
     DataStore::closeShared();
+    store::RunLock::release();
+    DataStore::setClock([] { return Clock::now(); });
     app::DataStore.reset();
     app::SharedRowSet.reset();
     app::OwnerName.clear();
@@ -77,6 +80,8 @@ TestProgram::~TestProgram()
     app::DataStore.reset();
     app::SharedRowSet.reset();
     DataStore::closeShared();
+    DataStore::setClock({});
+    store::RunLock::release();
     ScriptedDialogs::uninstall();
     ProgramFolder::setPath(QString());
     app::setProcessExit({});

@@ -1,0 +1,30 @@
+#pragma once
+
+// The read-only query interface through which the report data source reads
+// whole tables. It has a connection of its own to the store's database file
+// (PRAGMA query_only=1), opened once the store has proven the file, and
+// closed with the store's (DataStore::closeShared, or a new configure).
+
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace store {
+
+struct QueryRows {
+    QStringList fields;
+    std::vector<std::vector<QVariant>> rows;
+};
+
+// Runs one of the program's constant SQL texts and returns all its rows,
+// converted as the store's row sets are (dates as QDate, money as float).
+// The statement is reset as soon as its rows are read, so that no reader
+// holds back the WAL checkpoint. Throws AppError; after a failure the
+// connection is opened afresh on the next read.
+std::shared_ptr<QueryRows> readQuery(const char *sql);
+
+void closeQueries();
+bool queriesOpen();
+
+} // namespace store
