@@ -9,13 +9,14 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-// Captions with access keys that clash neither with each other nor with the
-// buttons (S, D, C, X).
+// Captions with access keys that clash neither with each other, nor with the
+// buttons (S, D, C, X), nor with the main window's menus (F, U, R, O, W, H);
+// the second address line and the cell phone have no letter left.
 const std::array<BoxSpec, HunterBox::Count> hunterBoxes = {{
-    {.caption = "&First Name", .maxLength = 35, .field = "FName", .position = HunterPos::FName},
+    {.caption = "F&irst Name", .maxLength = 35, .field = "FName", .position = HunterPos::FName},
     {.caption = "&Last Name", .maxLength = 35, .field = "LName", .position = HunterPos::LName},
     {.caption = "&Address", .maxLength = 35, .field = "Add1", .position = HunterPos::Add1},
-    {.caption = "Addr&ess", .maxLength = 35, .field = "Add2", .position = HunterPos::Add2},
+    {.caption = "Address", .maxLength = 35, .field = "Add2", .position = HunterPos::Add2},
     {.caption = "Cit&y", .maxLength = 35, .field = "City", .position = HunterPos::City},
     {.caption = "S&tate / Province",
      .maxLength = 10,
@@ -28,9 +29,9 @@ const std::array<BoxSpec, HunterBox::Count> hunterBoxes = {{
      .field = "Zip",
      .position = HunterPos::Zip,
      .textCase = TextCase::Upper},
-    {.caption = "&Home Phone", .maxLength = 35, .field = "Phone1", .position = HunterPos::Phone1},
-    {.caption = "Cell Ph&one", .maxLength = 35, .field = "Phone2", .position = HunterPos::Phone2},
-    {.caption = "E&mail Address",
+    {.caption = "Ho&me Phone", .maxLength = 35, .field = "Phone1", .position = HunterPos::Phone1},
+    {.caption = "Cell Phone", .maxLength = 35, .field = "Phone2", .position = HunterPos::Phone2},
+    {.caption = "&Email Address",
      .maxLength = 35,
      .field = "Email",
      .position = HunterPos::Email,

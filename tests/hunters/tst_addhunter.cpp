@@ -34,6 +34,22 @@ private slots:
         program.reset();
     }
 
+    void missingIconIsTheLoadError()
+    {
+        delete window.data();
+        QVERIFY(QFile::remove(program->file(QStringLiteral("/images/corvale.ico"))));
+        dialogs().answer(Dialogs::Ok);
+        window = new frmAddHunter;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QCOMPARE(dialogs().shown.size(), 1);
+        QVERIFY2(dialogs().shown[0].text.startsWith(QStringLiteral("Form Load ERROR: 53  File not found: ")),
+                 qPrintable(dialogs().shown[0].text));
+        QCOMPARE(int(dialogs().shown[0].icon), int(Dialogs::NoIcon));
+        // The window still opens with what it has, ready for input.
+        window->show();
+        QVERIFY(box(window, 0)->isEnabled());
+    }
+
     void looksLikeADataWindow()
     {
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Hunter Records      Tallowby    Version 1.0.37"));
@@ -58,6 +74,7 @@ private slots:
         QCOMPARE(button(window, "cmdSave")->text(), QStringLiteral("&Save"));
         QCOMPARE(button(window, "cmdClear")->text(), QStringLiteral("&Clear"));
         QCOMPARE(button(window, "cmdExit")->text(), QStringLiteral("e&Xit"));
+        checkAccessKeys(window);
     }
 
     void boxesHaveLabelsAndLimits_data()

@@ -79,6 +79,7 @@ private slots:
         twoHunters();
         open();
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Hunter Records      Tallowby    Version 1.0.37"));
+        checkAccessKeys(window);
         QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("UPDATE  HUNTER  RECORDS"));
         QVERIFY(lblID()->isHidden());

@@ -72,6 +72,28 @@ inline void answerReview(ScriptedDialogs &dialogs, const QString &question) {
     });
 }
 
+// The access keys of a window's labels and buttons are unique and leave the
+// main window's menu letters (File, Utilities, Reports, Owner, Windows, Help) alone.
+inline void checkAccessKeys(QWidget *w)
+{
+    QStringList texts;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->buddy())
+            texts << l->text();
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        texts << b->text();
+    QString seen;
+    for (const QString &t : texts) {
+        const qsizetype at = t.indexOf(QLatin1Char('&'));
+        if (at < 0 || at + 1 >= t.size() || t.at(at + 1) == QLatin1Char('&'))
+            continue;
+        const QChar key = t.at(at + 1).toUpper();
+        QVERIFY2(!QStringLiteral("FUROWH").contains(key), qPrintable(t + QStringLiteral(": a menu's letter")));
+        QVERIFY2(!seen.contains(key), qPrintable(t + QStringLiteral(": letter used twice")));
+        seen += key;
+    }
+}
+
 // Triggers a menu command, checking first that it exists and is enabled.
 inline void trigger(QWidget *mainWindow, const char *actionName) {
     auto *a = mainWindow->findChild<QAction *>(QString::fromLatin1(actionName));
