@@ -13,17 +13,18 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-// Captions with access keys that clash neither with each other, the type
-// list (W), the date (Q), the notes (N) nor the buttons (S, D, C, X).
+// Access keys clash neither with each other, the type list (Y), the date
+// (Q), the notes (T), the buttons (S, D, C, X) nor the main window's menu
+// titles (F, U, R, O, W, H), which would take the key first.
 const std::array<BoxSpec, WeaponBox::Count> weaponBoxes = {{
     {.caption = "&Manufacturer", .maxLength = 35, .field = "Manufacturer", .position = WeaponPos::Manufacturer},
-    {.caption = "M&odel", .maxLength = 35, .field = "Model", .position = WeaponPos::Model},
-    {.caption = "Caliber / &Gauge", .maxLength = 35, .field = "CalGauge", .position = WeaponPos::CalGauge},
-    {.caption = "Serial N&umber", .maxLength = 35, .field = "SN", .position = WeaponPos::SN},
+    {.caption = "Mod&el", .maxLength = 35, .field = "Model", .position = WeaponPos::Model},
+    {.caption = "Cali&ber / Gauge", .maxLength = 35, .field = "CalGauge", .position = WeaponPos::CalGauge},
+    {.caption = "Ser&ial Number", .maxLength = 35, .field = "SN", .position = WeaponPos::SN},
     {.caption = "Draw &Length", .maxLength = 10, .field = "DrawLength", .position = WeaponPos::DrawLength},
-    {.caption = "Draw W&eight", .maxLength = 10, .field = "DrawWeight", .position = WeaponPos::DrawWeight},
+    {.caption = "Draw Wei&ght", .maxLength = 10, .field = "DrawWeight", .position = WeaponPos::DrawWeight},
     {.caption = "&Arrow Type", .maxLength = 35, .field = "Arrow", .position = WeaponPos::Arrow},
-    {.caption = "O&riginal Cost", .maxLength = 10, .field = "Cost", .alignment = Qt::AlignRight},
+    {.caption = "Origi&nal Cost", .maxLength = 10, .field = "Cost", .alignment = Qt::AlignRight},
     {.caption = "Current &Value", .maxLength = 10, .field = "ValueNow", .alignment = Qt::AlignRight},
 }};
 
@@ -33,7 +34,7 @@ QLayout *WeaponWindow::buildWeaponFields(qreal textPoints) {
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
-    const int wide = fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22;
+    const int wide = fontMetrics().horizontalAdvance(QLatin1Char('M')) * 30;
 
     cboBox = new QComboBox(this);
     cboBox->setObjectName(QStringLiteral("cboBox"));
@@ -45,7 +46,7 @@ QLayout *WeaponWindow::buildWeaponFields(qreal textPoints) {
     cboBox->addItems(types);
     cboBox->setCurrentIndex(-1);
     cboBox->setFixedWidth(wide);
-    grid->addWidget(makeFieldLabel(QStringLiteral("&Weapon Type"), cboBox, textPoints), 0, 0);
+    grid->addWidget(makeFieldLabel(QStringLiteral("Weapon T&ype"), cboBox, textPoints), 0, 0);
     grid->addWidget(cboBox, 0, 1, Qt::AlignLeft);
 
     const QList<QLabel *> labels = makeTextBoxes(txtBox, weaponBoxes, textPoints, textPoints);
@@ -74,7 +75,7 @@ QLayout *WeaponWindow::buildWeaponFields(qreal textPoints) {
     rtBox->setToolTip(QStringLiteral(" Notes are limited to 250 characters max! "));
     rtBox->setFont(DataLook::arial(textPoints));
     rtBox->setFixedHeight(fontMetrics().height() * 4);
-    lblNotes = makeSectionLabel(QStringLiteral("lblNotes"), QStringLiteral("&Notes"), rtBox);
+    lblNotes = makeSectionLabel(QStringLiteral("lblNotes"), QStringLiteral("No&tes"), rtBox);
     rtBox->setAccessibleName(QStringLiteral("Notes"));
 
     connect(cboBox, &QComboBox::currentIndexChanged, this, &WeaponWindow::cboBox_Click);

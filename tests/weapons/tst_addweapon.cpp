@@ -119,7 +119,8 @@ private slots:
     }
 
     void accessKeysAreDistinct() {
-        QSet<QChar> keys;
+        // The main window's menu titles take their keys first.
+        QSet<QChar> keys{'f', 'u', 'r', 'o', 'w', 'h'};
         QStringList captions;
         for (QLabel *l : window->findChildren<QLabel *>())
             captions << l->text();
@@ -133,7 +134,7 @@ private slots:
             QVERIFY2(!keys.contains(key), qPrintable(text));
             keys.insert(key);
         }
-        QCOMPARE(keys.size(), 15);
+        QCOMPARE(keys.size(), 6 + 15);
     }
 
     void tabOrderRunsTopToBottom() {
