@@ -40,16 +40,8 @@ class frmAddKill;
 #else
 class frmUpdateKill;
 #endif
-#if __has_include("weapons/frmAddWeapon.h")
 #include "weapons/frmAddWeapon.h"
-#else
-class frmAddWeapon;
-#endif
-#if __has_include("weapons/frmUpdateWeapon.h")
 #include "weapons/frmUpdateWeapon.h"
-#else
-class frmUpdateWeapon;
-#endif
 #if __has_include("animals/frmAddAnimal.h")
 #include "animals/frmAddAnimal.h"
 #else

@@ -159,7 +159,7 @@ QMdiSubWindow *addTestChild(frmMain &w, const QString &title) {
 // The commands whose windows are still to come.
 static QStringList notYetBuilt()
 {
-    return {"mnuFileAddKill", "mnuUtilsUpdateKill", "mnuFileAddWeapon", "mnuUtilsUpdateWeapon",
+    return {"mnuFileAddKill", "mnuUtilsUpdateKill",
             "mnuFileAddAnimal", "mnuFileAddHuntClub", "mnuUtilsUpdateHuntClub"};
 }
 

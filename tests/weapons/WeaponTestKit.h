@@ -1,0 +1,112 @@
+#pragma once
+
+// Small helpers shared by the weapon window tests.
+
+#include "WindowKit.h"
+#include "store/DataStore.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+
+namespace kit {
+
+inline QComboBox *typeList(QWidget *w) {
+    return w->findChild<QComboBox *>(QStringLiteral("cboBox"));
+}
+
+inline QDateEdit *datePicker(QWidget *w) {
+    return w->findChild<QDateEdit *>(QStringLiteral("datBox"));
+}
+
+// The nine boxes, from Manufacturer to Current Value.
+inline void fill(QWidget *w, const QStringList &values) {
+    for (int i = 0; i < values.size(); ++i)
+        box(w, i)->setText(values[i]);
+}
+
+inline QStringList boxTexts(QWidget *w) {
+    QStringList texts;
+    for (int i = 0; i < 9; ++i)
+        texts << box(w, i)->text();
+    return texts;
+}
+
+// Which of the nine boxes accept input, as a string of 0 and 1.
+inline QString enabledBoxes(QWidget *w) {
+    QString out;
+    for (int i = 0; i < 9; ++i)
+        out += box(w, i)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return out;
+}
+
+// A weapon as typed: manufacturer, model, caliber, serial, draw length,
+// draw weight, arrow type, cost, value.
+inline QStringList typedWeapon(const QString &maker = QStringLiteral("Remington"),
+                               const QString &model = QStringLiteral("700")) {
+    return {maker,
+            model,
+            QStringLiteral(".30-06"),
+            QStringLiteral("SN-123"),
+            QStringLiteral("28 in"),
+            QStringLiteral("60 lb"),
+            QStringLiteral("Carbon"),
+            QStringLiteral("1,250.00"),
+            QStringLiteral("900")};
+}
+
+struct StoredWeapon {
+    QString id;
+    QString type;
+    QString maker = QStringLiteral("Acme");
+    QString model = QStringLiteral("M1");
+    float cost = 0;
+    float value = 0;
+    QDate acquired = QDate(2020, 3, 2);
+    QString notes;
+};
+
+// Stores a weapon directly, bypassing the windows.
+inline void storeWeapon(const StoredWeapon &w) {
+    ::DataStore ds;
+    WeaponText t{};
+    t[WeaponPos::WeaponID] = w.id;
+    t[WeaponPos::WeaponType] = w.type;
+    t[WeaponPos::Manufacturer] = w.maker;
+    t[WeaponPos::Model] = w.model;
+    t[WeaponPos::CalGauge] = QStringLiteral("cal ") + w.id;
+    t[WeaponPos::SN] = QStringLiteral("sn ") + w.id;
+    t[WeaponPos::Notes] = w.notes;
+    WeaponNumbers n{};
+    n[WeaponNum::Cost] = w.cost;
+    n[WeaponNum::ValueNow] = w.value;
+    QDate day = w.acquired;
+    QVERIFY2(ds.AddWeapon(t, day, n), qPrintable(ds.lastError().description));
+}
+
+// Every stored weapon's fields, keyed by identifier.
+inline QMap<QString, QVariantMap> storedWeapons() {
+    QMap<QString, QVariantMap> out;
+    ::DataStore ds;
+    RowSetPtr rows = ds.GetWeapons();
+    if (rows->isEmpty())
+        return out;
+    rows->moveFirst();
+    while (!rows->eof()) {
+        QVariantMap row;
+        for (const QString &f : rows->fieldNames())
+            row.insert(f, rows->value(f));
+        out.insert(rows->value(QStringLiteral("WeaponID")).toString(), row);
+        rows->moveNext();
+    }
+    return out;
+}
+
+inline void answerAddReview(ScriptedDialogs &d) {
+    answerReview(d, QStringLiteral("Do you want to review or print this new Weapon Record?"));
+}
+
+inline void answerUpdateReview(ScriptedDialogs &d) {
+    answerReview(d, QStringLiteral("Do you want to review or print this updated Record?"));
+}
+
+} // namespace kit
