@@ -156,7 +156,7 @@ QMdiSubWindow *addTestChild(frmMain &w, const QString &title) {
 static QStringList notYetBuilt()
 {
     return {"mnuFileAddKill", "mnuUtilsUpdateKill", "mnuFileAddWeapon", "mnuUtilsUpdateWeapon",
-            "mnuFileAddAnimal", "mnuFileAddHuntClub", "mnuUtilsUpdateHuntClub"};
+            "mnuFileAddAnimal"};
 }
 
 class tst_Main : public QObject {
