@@ -40,6 +40,17 @@ void paintCaption(QRadioButton *option, const QColor &colour) {
     pal.setColor(QPalette::ButtonText, colour);
     option->setPalette(pal);
 }
+
+// Tab leaves the picker for the next field instead of stepping through day,
+// month and year; the arrow keys and the calendar still reach every part.
+class SeasonPicker : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 } // namespace
 
 ClubWindow::ClubWindow(QWidget *parent) : DataWindow(parent) {}
@@ -82,7 +93,7 @@ QLayout *ClubWindow::buildClubFields(qreal textPoints) {
     const char *const dateCaptions[2] = {"Season &Opens", "Season &Ends"};
     QList<QLabel *> dateLabels;
     for (int i = 0; i < 2; ++i) {
-        auto *picker = new QDateEdit(this);
+        auto *picker = new SeasonPicker(this);
         picker->setObjectName(DataLook::arrayName(QStringLiteral("datBox"), i));
         picker->setCalendarPopup(true);
         picker->setMinimumDate(QDate(2000, 1, 1));
