@@ -124,6 +124,9 @@ private slots:
         QCOMPARE(boxTexts(window), (QStringList{"Delta Club", "1 Lodge Rd", "", "Pine Bluff", "AR", "71601", "", "",
                                                 "Jo Dee", "150.00"}));
         QCOMPARE(optionState(window), QStringLiteral("1 BRB"));
+        // The chosen option is the group's one tab stop.
+        QCOMPARE(tabWalk(window, box(window, 8), 3),
+                 (QList<QWidget *>{box(window, 8), option(window, 1), box(window, 9)}));
         QCOMPARE(picker(window, 0)->date(), QDate(2026, 9, 1));
         QCOMPARE(picker(window, 1)->date(), QDate(2027, 1, 31));
         QCOMPARE(notes(window)->toPlainText(), QStringLiteral("dogs allowed"));
