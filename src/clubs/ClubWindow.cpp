@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 // Captions with access keys that clash neither with each other nor with the
 // buttons (S, D, C, X) and the notes heading (N).
@@ -130,8 +131,13 @@ QLayout *ClubWindow::buildClubFields(qreal textPoints) {
     grid->addWidget(datBox[0], 3, 4, Qt::AlignLeft);
     grid->addWidget(dateLabels[1], 4, 3);
     grid->addWidget(datBox[1], 4, 4, Qt::AlignLeft);
-    grid->addWidget(Label1, 5, 3, 1, 2);
-    grid->addWidget(rtBox, 6, 3, 2, 2);
+    // The notes fill the rows beside the last left-hand boxes without making them taller.
+    rtBox->setMinimumHeight(fontMetrics().lineSpacing() * 3);
+    auto *notes = new QVBoxLayout;
+    notes->setSpacing(4);
+    notes->addWidget(Label1);
+    notes->addWidget(rtBox, 1);
+    grid->addLayout(notes, 5, 3, 3, 2);
     return grid;
 }
 
