@@ -47,16 +47,8 @@ class frmUpdateKill;
 #else
 class frmAddAnimal;
 #endif
-#if __has_include("clubs/frmAddHuntClub.h")
 #include "clubs/frmAddHuntClub.h"
-#else
-class frmAddHuntClub;
-#endif
-#if __has_include("clubs/frmUpdateHuntClub.h")
 #include "clubs/frmUpdateHuntClub.h"
-#else
-class frmUpdateHuntClub;
-#endif
 
 namespace {
 

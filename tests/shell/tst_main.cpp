@@ -159,8 +159,7 @@ QMdiSubWindow *addTestChild(frmMain &w, const QString &title) {
 // The commands whose windows are still to come.
 static QStringList notYetBuilt()
 {
-    return {"mnuFileAddKill", "mnuUtilsUpdateKill",
-            "mnuFileAddAnimal", "mnuFileAddHuntClub", "mnuUtilsUpdateHuntClub"};
+    return {"mnuFileAddKill", "mnuUtilsUpdateKill", "mnuFileAddAnimal"};
 }
 
 class tst_Main : public QObject {

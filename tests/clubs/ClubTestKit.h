@@ -1,0 +1,123 @@
+#pragma once
+
+// Small helpers shared by the hunt club window tests.
+
+#include "WindowKit.h"
+#include "store/DataStore.h"
+
+#include <QAbstractSpinBox>
+#include <QDateEdit>
+#include <QRadioButton>
+
+namespace kit {
+
+inline QRadioButton *option(QWidget *w, int i) {
+    return w->findChild<QRadioButton *>(DataLook::arrayName(QStringLiteral("optBox"), i));
+}
+
+inline QDateEdit *picker(QWidget *w, int i) {
+    return w->findChild<QDateEdit *>(DataLook::arrayName(QStringLiteral("datBox"), i));
+}
+
+inline QColor captionColour(QWidget *w, int i) {
+    return option(w, i)->palette().color(QPalette::WindowText);
+}
+
+// Which option is chosen (-1 for none) and each caption: 'R' red, 'B' black.
+inline QString optionState(QWidget *w) {
+    QString state;
+    int chosen = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (option(w, i)->isChecked())
+            chosen = i;
+        const QColor c = captionColour(w, i);
+        state += c == QColor(255, 0, 0)   ? QLatin1Char('R')
+                 : c == QColor(Qt::black) ? QLatin1Char('B')
+                                          : QLatin1Char('?');
+    }
+    return QString::number(chosen) + QLatin1Char(' ') + state;
+}
+
+// The controls the Tab key visits from `first`, `count` long, pressing Tab
+// for real (the editor inside a date picker counts as the picker).
+inline QList<QWidget *> tabWalk(QWidget *window, QWidget *first, int count) {
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return {};
+    first->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> walked;
+    for (int i = 0; i < count; ++i) {
+        QWidget *at = QApplication::focusWidget();
+        if (at && qobject_cast<QAbstractSpinBox *>(at->parentWidget()))
+            at = at->parentWidget();
+        walked << at;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return walked;
+}
+
+inline void fill(QWidget *w, const QStringList &values) {
+    for (int i = 0; i < values.size(); ++i)
+        box(w, i)->setText(values[i]);
+}
+
+inline QStringList boxTexts(QWidget *w) {
+    QStringList texts;
+    for (int i = 0; i < 10; ++i)
+        texts << box(w, i)->text();
+    return texts;
+}
+
+// A club as typed: name, address, address 2, city, state, postal code,
+// telephone, telephone, manager, dues amount.
+inline QStringList typedClub(const QString &name, const QString &dues = QStringLiteral("25.50")) {
+    return {name,
+            QStringLiteral("1 Lodge Rd"),
+            QString(),
+            QStringLiteral("Pine Bluff"),
+            QStringLiteral("ar"),
+            QStringLiteral("71601"),
+            QStringLiteral("555-0100"),
+            QString(),
+            QStringLiteral("Jo Dee"),
+            dues};
+}
+
+// Stores a club directly, bypassing the windows.
+inline void storeClub(const QString &id, const QString &name, const QString &duesPaid, Dues dues,
+                      const QDate &opens = QDate(2026, 9, 1), const QDate &ends = QDate(2027, 1, 31),
+                      const QString &notes = {}) {
+    ::DataStore ds;
+    ClubText t;
+    t[ClubPos::ClubID] = id;
+    t[ClubPos::ClubName] = name;
+    t[ClubPos::Add1] = QStringLiteral("1 Lodge Rd");
+    t[ClubPos::City] = QStringLiteral("Pine Bluff");
+    t[ClubPos::State] = QStringLiteral("AR");
+    t[ClubPos::Zip] = QStringLiteral("71601");
+    t[ClubPos::Manager] = QStringLiteral("Jo Dee");
+    t[ClubPos::DuesPaid] = duesPaid;
+    t[ClubPos::Notes] = notes;
+    ClubDates d{opens, ends, QDate()};
+    QVERIFY2(ds.AddClub(t, d, dues), qPrintable(ds.lastError().description));
+}
+
+// Every stored club's fields, keyed by identifier.
+inline QMap<QString, QVariantMap> storedClubs() {
+    QMap<QString, QVariantMap> out;
+    ::DataStore ds;
+    RowSetPtr rows = ds.GetClubs();
+    if (rows->isEmpty())
+        return out;
+    rows->moveFirst();
+    while (!rows->eof()) {
+        QVariantMap row;
+        for (const QString &f : rows->fieldNames())
+            row.insert(f, rows->value(f));
+        out.insert(rows->value(QStringLiteral("ClubID")).toString(), row);
+        rows->moveNext();
+    }
+    return out;
+}
+
+} // namespace kit

@@ -1,0 +1,346 @@
+#include "ClubTestKit.h"
+
+#include "app/Globals.h"
+#include "clubs/frmUpdateHuntClub.h"
+#include "platform/Convert.h"
+#include "platform/KeyedListView.h"
+
+#include <QLocale>
+#include <QPointer>
+
+using namespace kit;
+
+class TestUpdateHuntClub : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgram> program;
+    QPointer<frmUpdateHuntClub> window;
+
+    ScriptedDialogs &dialogs() { return program->dialogs(); }
+    KeyedListView *list() { return window->findChild<KeyedListView *>(QStringLiteral("lvHuntClub")); }
+    QLabel *lblID() { return window->findChild<QLabel *>(QStringLiteral("lblID")); }
+
+    void open() {
+        window = new frmUpdateHuntClub;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void clickRow(const QString &key) {
+        KeyedListView *lv = list();
+        QTreeWidgetItem *item = lv->rowByKey(key);
+        QVERIFY(item);
+        lv->scrollToItem(item);
+        QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, QPoint(10, lv->visualItemRect(item).center().y()));
+    }
+
+    QStringList listedKeys() {
+        QStringList keys;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            keys << list()->topLevelItem(i)->text(0);
+        return keys;
+    }
+
+    void twoClubs() {
+        storeClub(QStringLiteral("C-1"), QStringLiteral("Delta Club"), QStringLiteral("Yearly"), 150.0f,
+                  QDate(2026, 9, 1), QDate(2027, 1, 31), QStringLiteral("dogs allowed"));
+        storeClub(QStringLiteral("C-2"), QStringLiteral("Pine Ridge"), QString(), std::nullopt, QDate(2026, 10, 15),
+                  QDate(2026, 3, 1));
+    }
+
+private slots:
+    void init() { program = std::make_unique<TestProgram>(); }
+
+    void cleanup() {
+        dialogs().verifyDone();
+        delete window.data();
+        program.reset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void looksLikeAnUpdateWindow() {
+        twoClubs();
+        open();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Update Hunt Club Records      Tallowby    Version 1.0.37"));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+                 QStringLiteral("UPDATE  HUNT  CLUB  RECORD"));
+        QVERIFY(lblID()->isHidden());
+        QCOMPARE(lblID()->text(), QString());
+        QCOMPARE(optionState(window), QStringLiteral("-1 BBB"));
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(picker(window, i)->date(), QDate(2026, 6, 15));
+            QCOMPARE(picker(window, i)->minimumDate(), QDate(2000, 1, 1));
+        }
+        QStringList captions;
+        for (const char *name : {"cmdSave", "cmdDelete", "cmdClear", "cmdExit"})
+            captions << button(window, name)->text();
+        QCOMPARE(captions, (QStringList{"&Save", "&Delete", "&Clear", "e&Xit"}));
+        QVERIFY(button(window, "cmdSave")->x() < button(window, "cmdDelete")->x());
+        QVERIFY(button(window, "cmdDelete")->x() < button(window, "cmdClear")->x());
+        QVERIFY(button(window, "cmdClear")->x() < button(window, "cmdExit")->x());
+        QVERIFY(!list()->accessibleName().isEmpty());
+
+        // Tab runs from the list through both columns of fields to the buttons.
+        QList<QWidget *> expected{list()};
+        for (int i = 0; i <= 8; ++i)
+            expected << box(window, i);
+        expected << option(window, 0) << box(window, 9) << picker(window, 0) << picker(window, 1) << notes(window);
+        for (const char *name : {"cmdSave", "cmdDelete", "cmdClear", "cmdExit"})
+            expected << button(window, name);
+        QCOMPARE(tabWalk(window, list(), expected.size()), expected);
+    }
+
+    void listColumns() {
+        twoClubs();
+        open();
+        const QStringList headings{"CONTROL",    "CLUB NAME",   "ADDRESS",      "ADDRESS",     "CITY",
+                                   "STATE/PROV", "POSTAL CODE", "TELEPHONE",    "TELEPHONE",   "CLUB MANAGER",
+                                   "PAID",       "DUES",        "SEASON OPENS", "SEASON ENDS", "NOTES"};
+        const int twips[] = {1440, 3500, 2500, 2000, 2500, 1500, 1800, 1500, 1500, 2500, 1000, 1200, 1800, 1800, 3500};
+        QCOMPARE(list()->columnCount(), 15);
+        for (int c = 0; c < 15; ++c) {
+            QCOMPARE(list()->headerItem()->text(c), headings[c]);
+            QCOMPARE(list()->columnWidth(c), KeyedListView::twipsToPixels(twips[c], list()));
+            QCOMPARE(bool(list()->headerItem()->textAlignment(c) & Qt::AlignRight), c == 11);
+        }
+        QCOMPARE(listedKeys(), (QStringList{"C-1", "C-2"}));
+        const QTreeWidgetItem *delta = list()->rowByKey(QStringLiteral("C-1"));
+        const QStringList expected{"C-1",    "Delta Club", "1 Lodge Rd", "",          "Pine Bluff",
+                                   "AR",     "71601",      "",           "",          "Jo Dee",
+                                   "Yearly", "150.00",     "9/1/2026",   "1/31/2027", "dogs allowed"};
+        for (int c = 0; c < 15; ++c)
+            QCOMPARE(delta->text(c), expected[c]);
+        QVERIFY(delta->textAlignment(11) & Qt::AlignRight);
+        // No dues stored: an empty cell.
+        QCOMPARE(list()->rowByKey(QStringLiteral("C-2"))->text(11), QString());
+    }
+
+    void rowClickFillsTheFields() {
+        twoClubs();
+        open();
+        clickRow(QStringLiteral("C-1"));
+        QCOMPARE(lblID()->text(), QStringLiteral("C-1"));
+        QCOMPARE(boxTexts(window), (QStringList{"Delta Club", "1 Lodge Rd", "", "Pine Bluff", "AR", "71601", "", "",
+                                                "Jo Dee", "150.00"}));
+        QCOMPARE(optionState(window), QStringLiteral("1 BRB"));
+        // The chosen option is the group's one tab stop.
+        QCOMPARE(tabWalk(window, box(window, 8), 3),
+                 (QList<QWidget *>{box(window, 8), option(window, 1), box(window, 9)}));
+        QCOMPARE(picker(window, 0)->date(), QDate(2026, 9, 1));
+        QCOMPARE(picker(window, 1)->date(), QDate(2027, 1, 31));
+        QCOMPARE(notes(window)->toPlainText(), QStringLiteral("dogs allowed"));
+
+        // A club without a dues option leaves the last choice and its mark.
+        clickRow(QStringLiteral("C-2"));
+        QCOMPARE(lblID()->text(), QStringLiteral("C-2"));
+        QCOMPARE(box(window, 0)->text(), QStringLiteral("Pine Ridge"));
+        QCOMPARE(box(window, 9)->text(), QString());
+        QCOMPARE(optionState(window), QStringLiteral("1 BRB"));
+        QCOMPARE(picker(window, 0)->date(), QDate(2026, 10, 15));
+        QCOMPARE(notes(window)->toPlainText(), QString());
+    }
+
+    void duesRoundTrip_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<Dues>("dues");
+        QTest::addColumn<QString>("shown");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale de(QLocale::German, QLocale::Germany);
+        QTest::newRow("en_US 150") << us << Dues(150.0f) << "150.00";
+        QTest::newRow("en_US 1234.5, no grouping") << us << Dues(1234.5f) << "1234.50";
+        QTest::newRow("en_US none") << us << Dues() << "";
+        QTest::newRow("de_DE 150") << de << Dues(150.0f) << "150,00";
+        QTest::newRow("de_DE 1234.5, no grouping") << de << Dues(1234.5f) << "1234,50";
+        QTest::newRow("de_DE none") << de << Dues() << "";
+    }
+    void duesRoundTrip() {
+        QFETCH(QLocale, locale);
+        QFETCH(Dues, dues);
+        QFETCH(QString, shown);
+        QLocale::setDefault(locale);
+        storeClub(QStringLiteral("C-1"), QStringLiteral("Delta Club"), QStringLiteral("Monthly"), dues,
+                  QDate(2026, 9, 1), QDate(2027, 1, 31));
+        open();
+        QCOMPARE(list()->rowByKey(QStringLiteral("C-1"))->text(11), shown);
+        QCOMPARE(list()->rowByKey(QStringLiteral("C-1"))->text(12), Convert::shortDate(QDate(2026, 9, 1)));
+        clickRow(QStringLiteral("C-1"));
+        QCOMPARE(box(window, 9)->text(), shown);
+        // Saved without touching a field: the same values go back.
+        dialogs().answer(Dialogs::No, [&](const ShownBox &b) {
+            expectBox(b, QStringLiteral("Hunt Club record updated. Do you want to update another Hunt Club record? "),
+                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+        });
+        click(window, "cmdSave");
+        QCOMPARE(dialogs().shown.size(), 1);
+        QTRY_VERIFY(window.isNull());
+        const QVariantMap c = storedClubs().value(QStringLiteral("C-1"));
+        QCOMPARE(c.value("Dues").isNull(), !dues.has_value());
+        if (dues)
+            QCOMPARE(c.value("Dues").toDouble(), double(*dues));
+        QCOMPARE(c.value("SeasonOpens").toDate(), QDate(2026, 9, 1));
+        QCOMPARE(c.value("SeasonEnds").toDate(), QDate(2027, 1, 31));
+        QCOMPARE(c.value("DuesPaid").toString(), QStringLiteral("Monthly"));
+    }
+
+    void updateThenAnother() {
+        twoClubs();
+        open();
+        clickRow(QStringLiteral("C-2"));
+        box(window, 0)->setText(QStringLiteral("  Pine Ridge Club "));
+        box(window, 9)->setText(QStringLiteral("75"));
+        QTest::mouseClick(option(window, 2), Qt::LeftButton);
+        dialogs().answer(Dialogs::Yes);
+        click(window, "cmdSave");
+        const QVariantMap c = storedClubs().value(QStringLiteral("C-2"));
+        QCOMPARE(c.value("ClubName").toString(), QStringLiteral("Pine Ridge Club"));
+        QCOMPARE(c.value("Dues").toDouble(), 75.0);
+        QCOMPARE(c.value("DuesPaid").toString(), QStringLiteral("Other"));
+        // Yes: cleared, then the list read afresh.
+        QVERIFY(window->isVisible());
+        QCOMPARE(boxTexts(window), QStringList(10, QString()));
+        QCOMPARE(lblID()->text(), QString());
+        QCOMPARE(optionState(window), QStringLiteral("-1 BBB"));
+        QCOMPARE(list()->rowByKey(QStringLiteral("C-2"))->text(1), QStringLiteral("Pine Ridge Club"));
+        QCOMPARE(list()->rowByKey(QStringLiteral("C-2"))->text(11), QStringLiteral("75.00"));
+    }
+
+    void updateValidatesLikeAdd() {
+        twoClubs();
+        open();
+        clickRow(QStringLiteral("C-1"));
+        box(window, 9)->setText(QStringLiteral("ten"));
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdSave");
+        expectBox(dialogs().shown.value(0),
+                  QStringLiteral("If you pay no dues or the amount is unknown leave this field empty! "),
+                  Dialogs::Warning);
+        QCOMPARE(window->focusWidget(), box(window, 9));
+        QCOMPARE(box(window, 9)->selectedText(), QStringLiteral("ten"));
+        QCOMPARE(storedClubs().value(QStringLiteral("C-1")).value("Dues").toDouble(), 150.0);
+    }
+
+    void saveWithNoClubChosenIsRefused() {
+        twoClubs();
+        open();
+        fill(window, typedClub(QStringLiteral("New Club")));
+        QTest::mouseClick(option(window, 0), Qt::LeftButton);
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdSave");
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0],
+                  QStringLiteral("ERROR: 5  No record identifier was given.    Hunt Club Record was NOT updated! "),
+                  Dialogs::Critical);
+        QCOMPARE(box(window, 0)->text(), QStringLiteral("New Club"));
+        QCOMPARE(storedClubs().keys(), (QStringList{"C-1", "C-2"}));
+        QCOMPARE(storedClubs().value(QStringLiteral("C-1")).value("ClubName").toString(), QStringLiteral("Delta Club"));
+    }
+
+    void deleteThroughTheList_data() {
+        QTest::addColumn<bool>("another");
+        QTest::newRow("delete another: yes") << true;
+        QTest::newRow("delete another: no") << false;
+    }
+    void deleteThroughTheList() {
+        QFETCH(bool, another);
+        twoClubs();
+        open();
+        clickRow(QStringLiteral("C-1"));
+        dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
+            expectBox(b, QStringLiteral("Hunt Club record deleted. Do you want to delete another Hunt Club record? "),
+                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            // Deleted before the question is asked.
+            QVERIFY(!storedClubs().contains(QStringLiteral("C-1")));
+        });
+        click(window, "cmdDelete");
+        QCOMPARE(storedClubs().keys(), QStringList{QStringLiteral("C-2")});
+        if (another) {
+            QCOMPARE(listedKeys(), QStringList{QStringLiteral("C-2")});
+            QCOMPARE(boxTexts(window), QStringList(10, QString()));
+            QCOMPARE(optionState(window), QStringLiteral("-1 BBB"));
+            QCOMPARE(lblID()->text(), QString());
+        } else {
+            QTRY_VERIFY(window.isNull());
+        }
+    }
+
+    void deleteNeedsAChosenClub() {
+        twoClubs();
+        open();
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdDelete");
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], QStringLiteral("Please select a record to update. "), Dialogs::Information);
+        QCOMPARE(storedClubs().size(), 2);
+    }
+
+    void deletingAClubNoLongerStoredIsRefused() {
+        twoClubs();
+        open();
+        clickRow(QStringLiteral("C-1"));
+        {
+            ::DataStore ds;
+            QString id = QStringLiteral("C-1");
+            QVERIFY(ds.DeleteClub(id));
+        }
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdDelete");
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], QStringLiteral("Hunt Club record was NOT deleted! "), Dialogs::Warning);
+        QCOMPARE(lblID()->text(), QStringLiteral("C-1"));
+        QCOMPARE(box(window, 0)->text(), QStringLiteral("Delta Club"));
+    }
+
+    void deletingTheLastClubEmptiesTheList() {
+        storeClub(QStringLiteral("C-1"), QStringLiteral("Delta Club"), QStringLiteral("Other"), 5.0f);
+        open();
+        clickRow(QStringLiteral("C-1"));
+        dialogs().answer(Dialogs::Yes);
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdDelete");
+        QCOMPARE(dialogs().shown.size(), 2);
+        expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QCOMPARE(list()->topLevelItemCount(), 0);
+
+        // A click on the empty list.
+        dialogs().answer(Dialogs::Ok);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
+        QCOMPARE(dialogs().shown.size(), 3);
+        expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
+    }
+
+    void clearForgetsTheChosenClubButKeepsTheList() {
+        twoClubs();
+        open();
+        clickRow(QStringLiteral("C-1"));
+        picker(window, 1)->setFocus();
+        click(window, "cmdClear");
+        QCOMPARE(boxTexts(window), QStringList(10, QString()));
+        QCOMPARE(optionState(window), QStringLiteral("-1 BBB"));
+        QCOMPARE(picker(window, 0)->date(), QDate(2026, 6, 15));
+        QCOMPARE(picker(window, 1)->date(), QDate(2026, 6, 15));
+        QCOMPARE(notes(window)->toPlainText(), QString());
+        QCOMPARE(lblID()->text(), QString());
+        QCOMPARE(window->focusWidget(), box(window, 0));
+        QCOMPARE(listedKeys(), (QStringList{"C-1", "C-2"}));
+    }
+
+    void emptyStoreAtLoad() {
+        dialogs().answer(Dialogs::Ok);
+        open();
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(lblID()->text(), QString());
+    }
+
+    void exitCloses() {
+        twoClubs();
+        open();
+        click(window, "cmdExit");
+        QTRY_VERIFY(window.isNull());
+    }
+};
+
+QTEST_MAIN(TestUpdateHuntClub)
+#include "tst_updatehuntclub.moc"
