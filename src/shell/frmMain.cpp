@@ -30,16 +30,8 @@
 
 // The windows still to come. Until its header is in the tree a window stays an
 // incomplete type, and its command ends after its record checks.
-#if __has_include("kills/frmAddKill.h")
 #include "kills/frmAddKill.h"
-#else
-class frmAddKill;
-#endif
-#if __has_include("kills/frmUpdateKill.h")
 #include "kills/frmUpdateKill.h"
-#else
-class frmUpdateKill;
-#endif
 #if __has_include("weapons/frmAddWeapon.h")
 #include "weapons/frmAddWeapon.h"
 #else
@@ -50,11 +42,7 @@ class frmAddWeapon;
 #else
 class frmUpdateWeapon;
 #endif
-#if __has_include("animals/frmAddAnimal.h")
 #include "animals/frmAddAnimal.h"
-#else
-class frmAddAnimal;
-#endif
 #if __has_include("clubs/frmAddHuntClub.h")
 #include "clubs/frmAddHuntClub.h"
 #else

@@ -155,8 +155,7 @@ QMdiSubWindow *addTestChild(frmMain &w, const QString &title) {
 // The commands whose windows are still to come.
 static QStringList notYetBuilt()
 {
-    return {"mnuFileAddKill", "mnuUtilsUpdateKill", "mnuFileAddWeapon", "mnuUtilsUpdateWeapon",
-            "mnuFileAddAnimal", "mnuFileAddHuntClub", "mnuUtilsUpdateHuntClub"};
+    return {"mnuFileAddWeapon", "mnuUtilsUpdateWeapon", "mnuFileAddHuntClub", "mnuUtilsUpdateHuntClub"};
 }
 
 class tst_Main : public QObject {

@@ -54,7 +54,8 @@ inline QList<QWidget *> tabChain(QWidget *first, int count) {
     QWidget *w = first;
     while (chain.size() < count) {
         w = w->nextInFocusChain();
-        while (w && !(w->focusPolicy() & Qt::TabFocus))
+        // Tab passes over a control's inner editor (a date picker's), as it has a focus proxy.
+        while (w && (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()))
             w = w->nextInFocusChain();
         if (!w || w == first)
             break;
