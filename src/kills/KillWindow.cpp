@@ -20,32 +20,33 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-// Access keys are spread so that no two controls, nor the buttons (S, D, C,
-// X), share one.
+// Access keys: none shared with the buttons (S, D, C, X) or the main window's
+// menus (F, U, R, O, W, H), which win in a child window. That leaves too few
+// letters for every control; the rest are a Tab away from a neighbour.
 const std::array<BoxSpec, KillBox::Count> killBoxes = {{
     {.caption = "&Location",
      .maxLength = 50,
      .field = "Location",
      .position = KillPos::Location,
      .toolTip = " Area, hunting club, state/province, etc."},
-    {.caption = "&Weather Conditions", .maxLength = 50, .field = "Weather", .position = KillPos::Weather},
-    {.caption = "Cal / Gauge / &Type", .maxLength = 35, .field = "CalGauge", .position = KillPos::CalGauge},
+    {.caption = "Wea&ther Conditions", .maxLength = 50, .field = "Weather", .position = KillPos::Weather},
+    {.caption = "Cal / Gauge / Type", .maxLength = 35, .field = "CalGauge", .position = KillPos::CalGauge},
     {.caption = "&Bullet / Shot / Arrow", .maxLength = 35, .field = "Bullet", .position = KillPos::Bullet},
-    {.caption = "Weight of &Animal", .maxLength = 7, .field = "Weight", .alignment = Qt::AlignCenter},
+    {.caption = "Weight of Ani&mal", .maxLength = 7, .field = "Weight", .alignment = Qt::AlignCenter},
     {.caption = "Rack Si&ze (Points)", .maxLength = 5, .field = "Rack", .alignment = Qt::AlignCenter},
-    {.caption = "B && C Po&ints",
+    {.caption = "B && C Points",
      .maxLength = 7,
      .field = "BCPoints",
      .position = KillPos::BCPoints,
      .alignment = Qt::AlignCenter},
-    {.caption = "Distance &of Shot", .maxLength = 6, .field = "Distance", .alignment = Qt::AlignCenter},
-    {.caption = "Numb&er Killed", .maxLength = 5, .field = "Qty", .alignment = Qt::AlignCenter},
-    {.caption = "GPS Coo&rdinates", .maxLength = 50, .field = "GPS", .position = KillPos::GPS},
+    {.caption = "D&istance of Shot", .maxLength = 6, .field = "Distance", .alignment = Qt::AlignCenter},
+    {.caption = "Number Killed", .maxLength = 5, .field = "Qty", .alignment = Qt::AlignCenter},
+    {.caption = "GPS Coordinates", .maxLength = 50, .field = "GPS", .position = KillPos::GPS},
 }};
 
 namespace {
 
-const char *const unitCaptions[KillUnit::Count] = {"&Pounds", "&Kilograms", "&Yards", "&Meters"};
+const char *const unitCaptions[KillUnit::Count] = {"&Pounds", "Kilograms", "&Yards", "Meters"};
 
 void paintText(QWidget *w, const QColor &colour) {
     QPalette pal = w->palette();
@@ -89,7 +90,7 @@ QLayout *KillWindow::buildKillFields(const FieldRules &rules) {
     const qreal entryPoints = 11.25, labelPoints = 12;
     const int unit = fontMetrics().horizontalAdvance(QLatin1Char('M'));
 
-    const char *const listNames[KillList::Count] = {"&Hunter's Name", "&Game Animal", "Weapon &Used"};
+    const char *const listNames[KillList::Count] = {"Hunter's &Name", "&Game Animal", "We&apon Used"};
     std::array<QLabel *, KillList::Count> listLabels{};
     for (int i = 0; i < KillList::Count; ++i) {
         auto *list = new QComboBox(this);
@@ -107,7 +108,7 @@ QLayout *KillWindow::buildKillFields(const FieldRules &rules) {
     datBox->setCalendarPopup(true);
     datBox->setDisplayFormat(Convert::shortDateFormat());
     datBox->setFont(DataLook::arial(entryPoints));
-    QLabel *dateLabel = makeFieldLabel(QStringLiteral("Date o&f Kill"), datBox, labelPoints);
+    QLabel *dateLabel = makeFieldLabel(QStringLiteral("Date of &Kill"), datBox, labelPoints);
 
     const QList<QLabel *> labels = makeTextBoxes(txtBox, killBoxes, entryPoints, labelPoints);
     for (int i = 0; i < KillBox::Count; ++i) {
@@ -134,6 +135,8 @@ QLayout *KillWindow::buildKillFields(const FieldRules &rules) {
         QPalette pal = box->palette();
         pal.setColor(QPalette::Window, Qt::white);
         box->setPalette(pal);
+        // A button fills with its Button colour unless told otherwise.
+        box->setBackgroundRole(QPalette::Window);
         box->setAutoFillBackground(true);
         paintText(box, DataLook::darkBlue());
         chkBox[std::size_t(i)] = box;
@@ -198,7 +201,7 @@ QLayout *KillWindow::buildKillFields(const FieldRules &rules) {
     rtBox->setToolTip(notesTip);
     rtBox->setFont(DataLook::arial(entryPoints));
     rtBox->setFixedHeight(fontMetrics().height() * 4);
-    lblNotes = makeSectionLabel(QStringLiteral("lblNotes"), QStringLiteral("&NOTES"), rtBox);
+    lblNotes = makeSectionLabel(QStringLiteral("lblNotes"), QStringLiteral("NOT&ES"), rtBox);
     lblNotes->setToolTip(notesTip);
     rtBox->setAccessibleName(QStringLiteral("Notes"));
 

@@ -152,8 +152,10 @@ private slots:
             QVERIFY2(!keys.contains(key), qPrintable(t));
             keys.insert(key);
         }
-        // Delete's D stays free for the update window, which shares these captions.
-        QVERIFY(!keys.contains(QLatin1Char('d')));
+        // Delete's D stays free for the update window, which shares these captions,
+        // and the menu bar's letters stay with the menus.
+        for (QChar taken : QStringLiteral("dfurowh"))
+            QVERIFY2(!keys.contains(taken), qPrintable(QString(taken)));
     }
 
     void tabOrderRunsTopToBottom() {
@@ -186,7 +188,7 @@ private slots:
             QCOMPARE(unit(window, i)->isChecked(), checked[i]);
             // Red while checked, dark blue otherwise.
             QCOMPARE(textColour(unit(window, i)), checked[i] ? QColor(255, 0, 0) : QColor(0, 0, 192));
-            QCOMPARE(unit(window, i)->palette().color(QPalette::Window), QColor(Qt::white));
+            QCOMPARE(unit(window, i)->palette().color(unit(window, i)->backgroundRole()), QColor(Qt::white));
         }
     }
 
