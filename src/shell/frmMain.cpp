@@ -24,31 +24,16 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "hunters/frmAddHunter.h"
-#include "hunters/frmUpdateHunter.h"
-#include "reports/FlexGrids.h"
-
-// The windows still to come. Until its header is in the tree a window stays an
-// incomplete type, and its command ends after its record checks.
-#if __has_include("kills/frmAddKill.h")
-#include "kills/frmAddKill.h"
-#else
-class frmAddKill;
-#endif
-#if __has_include("kills/frmUpdateKill.h")
-#include "kills/frmUpdateKill.h"
-#else
-class frmUpdateKill;
-#endif
-#include "weapons/frmAddWeapon.h"
-#include "weapons/frmUpdateWeapon.h"
-#if __has_include("animals/frmAddAnimal.h")
 #include "animals/frmAddAnimal.h"
-#else
-class frmAddAnimal;
-#endif
 #include "clubs/frmAddHuntClub.h"
 #include "clubs/frmUpdateHuntClub.h"
+#include "hunters/frmAddHunter.h"
+#include "hunters/frmUpdateHunter.h"
+#include "kills/frmAddKill.h"
+#include "kills/frmUpdateKill.h"
+#include "reports/FlexGrids.h"
+#include "weapons/frmAddWeapon.h"
+#include "weapons/frmUpdateWeapon.h"
 
 namespace {
 
@@ -416,14 +401,8 @@ void frmMain::runCommand(const std::function<void()> &command) {
 // Shows window kind W (once; brought to the front when open), then cascades.
 // Kinds whose window is not part of the program yet end here.
 template <class W> void frmMain::openWindow() {
-    if constexpr (requires { sizeof(W); }) {
-        app::openChild<W>();
-        app::CascadeChildWindows();
-    } else {
-        Pointer::arrow(this);
-        Dialogs::show(QStringLiteral("This window is not available in this version yet. "), Dialogs::Ok,
-                      Dialogs::Information);
-    }
+    app::openChild<W>();
+    app::CascadeChildWindows();
 }
 
 void frmMain::mnuFileAddKill_Click() {

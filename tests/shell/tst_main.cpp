@@ -156,12 +156,6 @@ QMdiSubWindow *addTestChild(frmMain &w, const QString &title) {
 
 } // namespace
 
-// The commands whose windows are still to come.
-static QStringList notYetBuilt()
-{
-    return {"mnuFileAddKill", "mnuUtilsUpdateKill", "mnuFileAddAnimal"};
-}
-
 class tst_Main : public QObject {
     Q_OBJECT
 
@@ -281,20 +275,14 @@ private slots:
         for (int table : filled)
             addRecord(table);
         ProbedMain w;
-        if (!warning.isEmpty() || notYetBuilt().contains(command))
+        if (!warning.isEmpty())
             program.dialogs().answer(Dialogs::Ok);
         QAction *a = action(w, command.toLatin1().constData());
         QVERIFY(a);
         a->trigger();
 
         QCOMPARE(w.queried, queried);
-        if (warning.isEmpty() && notYetBuilt().contains(command)) {
-            // Until its window is in the program the command says so.
-            QCOMPARE(program.dialogs().shown.size(), 1);
-            QCOMPARE(program.dialogs().shown.first().text,
-                     QString("This window is not available in this version yet. "));
-            QCOMPARE(program.dialogs().shown.first().icon, Dialogs::Information);
-        } else if (warning.isEmpty()) {
+        if (warning.isEmpty()) {
             QVERIFY(program.dialogs().shown.isEmpty());
         } else {
             QCOMPARE(program.dialogs().shown.size(), 1);

@@ -1,0 +1,231 @@
+#include "animals/frmAddAnimal.h"
+
+#include "app/Globals.h"
+#include "app/NewRecordID.h"
+#include "app/RecordFlow.h"
+#include "platform/Pointer.h"
+#include "store/RowSet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString listTip = QStringLiteral(" Check this list to see if the animal you want to add is not already listed ");
+
+QString instructions() {
+    return QStringLiteral("Use this form to add a new game animal by entering the name "
+                          "of the animal in the field above and clicking the Save button below. "
+                          "Before adding a new animal "
+                          "scroll the list to make sure it is not already listed. ") +
+           QStringLiteral("\r\n\r\n") +
+           QStringLiteral("To delete one of the animals in the list to the right click on the "
+                          "name and that name will appear in the field above. When the name appears "
+                          "click on the Delete button below. You will be given the opportunity to "
+                          "change your mind before the record is deleted.  ");
+}
+
+// Alphabetical regardless of case, as a reader expects "deer" beside "Dove".
+class AnimalItem : public QListWidgetItem {
+public:
+    explicit AnimalItem(const QString &name) : QListWidgetItem(name) {}
+    bool operator<(const QListWidgetItem &other) const override {
+        const int c = QString::compare(text(), other.text(), Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : text() < other.text();
+    }
+};
+
+} // namespace
+
+frmAddAnimal::frmAddAnimal(QWidget *parent) : DataWindow(parent) {
+    setObjectName(QStringLiteral("frmAddAnimal"));
+    lblHeader = makeHeader(QString());
+
+    txtBox = makeTextBox(QStringLiteral("txtBox"), 35, 11.25);
+    Label10 = makeFieldLabel(QStringLiteral("&Animal"), txtBox, 12);
+    Label10->setObjectName(QStringLiteral("Label10"));
+
+    lstBox = new QListWidget(this);
+    lstBox->setObjectName(QStringLiteral("lstBox"));
+    lstBox->setSortingEnabled(true);
+    lstBox->setToolTip(listTip);
+    lstBox->setFont(DataLook::arial(11.25));
+    lstBox->setMinimumSize(240, 260);
+    Label9 = makeSectionLabel(QStringLiteral("Label9"), QStringLiteral("CURRENT  &LIST"), lstBox);
+    Label9->setFont(DataLook::arialBlack(12));
+    QPalette red = Label9->palette();
+    red.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    Label9->setPalette(red);
+    Label9->setToolTip(listTip);
+    lstBox->setAccessibleName(QStringLiteral("Current list of game animals"));
+
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setFrameShape(QFrame::Box);
+    lblMessage->setFont(DataLook::arial(9.75));
+    lblMessage->setTextFormat(Qt::PlainText);
+    lblMessage->setWordWrap(true);
+    lblMessage->setMargin(6);
+    lblMessage->setFixedWidth(330);
+
+    cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdDelete = makeButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    cmdClear = makeButton(QStringLiteral("cmdClear"), QStringLiteral("&Clear"));
+    cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("e&Xit"));
+
+    auto *entry = new QHBoxLayout;
+    entry->setSpacing(8);
+    entry->addWidget(Label10);
+    entry->addWidget(txtBox, 1);
+
+    auto *left = new QVBoxLayout;
+    left->setSpacing(12);
+    left->addLayout(entry);
+    left->addWidget(lblMessage);
+    left->addStretch(1);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(4);
+    right->addWidget(Label9);
+    right->addWidget(lstBox, 1);
+
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(16);
+    middle->addLayout(left);
+    middle->addLayout(right, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdDelete);
+    buttons->addWidget(cmdClear);
+    buttons->addWidget(cmdExit);
+    buttons->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(12);
+    layout->addWidget(lblHeader);
+    layout->addLayout(middle);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    chainTabOrder({txtBox, lstBox, cmdSave, cmdDelete, cmdClear, cmdExit});
+
+    connect(lstBox, &QListWidget::itemClicked, this, &frmAddAnimal::lstBox_Click);
+    // Arrow keys in the list choose a name as a click does.
+    connect(lstBox, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
+        if (current && lstBox->hasFocus())
+            lstBox_Click();
+    });
+    connect(cmdSave, &QPushButton::clicked, this, &frmAddAnimal::cmdSave_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmAddAnimal::cmdDelete_Click);
+    connect(cmdClear, &QPushButton::clicked, this, &frmAddAnimal::cmdClear_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmAddAnimal::cmdExit_Click);
+
+    Form_Load();
+}
+
+void frmAddAnimal::Form_Load() {
+    const bool loaded = app::guarded(QStringLiteral("Form Load ERROR: "), QStringLiteral("   "), [this] {
+        app::NewDataStore();
+        Pointer::hourglass();
+        applyLook(QStringLiteral("Add Game Animal Records      "));
+        lblMessage->setText(instructions());
+        lblHeader->setText(QStringLiteral("ADD / DELETE  GAME  ANIMALS"));
+        Pointer::arrow();
+    });
+    if (loaded)
+        LoadAnimals();
+}
+
+void frmAddAnimal::LoadAnimals() {
+    Pointer::hourglass();
+    lstBox->clear();
+    app::passOver([this] {
+        app::SharedRowSet = app::store().GetAnimals();
+        RowSet &rows = *app::SharedRowSet;
+        rows.moveFirst();
+        const int animal = fieldColumn(rows, QStringLiteral("Animal"));
+        while (!rows.eof()) {
+            lstBox->addItem(new AnimalItem(fieldText(rows, animal)));
+            rows.moveNext();
+        }
+    });
+    app::CloseSharedRowSet();
+    lstBox->clearSelection();
+    lstBox->setCurrentItem(nullptr);
+    Pointer::arrow();
+}
+
+void frmAddAnimal::lstBox_Click() {
+    txtBox->clear();
+    if (QListWidgetItem *item = lstBox->currentItem())
+        txtBox->setText(item->text());
+}
+
+void frmAddAnimal::cmdSave_Click() {
+    app::guarded(QStringLiteral("Save ERROR: "), QStringLiteral("   "), [this] {
+        app::TrimAllTextFields(this);
+        if (txtBox->text().isEmpty()) {
+            app::failValidation(QStringLiteral("Please enter a name for the animal you want to add. "), txtBox);
+            return;
+        }
+        AnimalFields fields;
+        fields[AnimalPos::AnimalID] = app::NewRecordID(QStringLiteral("A-"), &::DataStore::GetNewAnimalID);
+        fields[AnimalPos::Animal] = txtBox->text();
+        const auto outcome = app::callStore([&](::DataStore &ds) { return ds.AddAnimal(fields); });
+        app::afterSave(
+            this, outcome,
+            {.anotherQuestion = QStringLiteral("New Animal record saved. Do you want to add another Animal record? "),
+             .notDone = QStringLiteral("    Animal Record was NOT saved! "),
+             .onYes =
+                 [this] {
+                     cmdClear_Click();
+                     LoadAnimals();
+                 },
+             .review = {}});
+    });
+}
+
+void frmAddAnimal::cmdDelete_Click() {
+    app::guarded(QStringLiteral("Delete ERROR: "), QStringLiteral("   "), [this] {
+        app::TrimAllTextFields(this);
+        if (txtBox->text().isEmpty()) {
+            // The list is where a name is chosen, so the focus goes there.
+            app::failValidation(QStringLiteral("Please select the animal you want to delete from the "
+                                               "list by clicking on the name. "),
+                                lstBox);
+            return;
+        }
+        QString name = txtBox->text();
+        const bool deleted = app::store().DeleteAnimal(name);
+        app::afterDelete(
+            this, deleted,
+            {.anotherQuestion = QStringLiteral("Animal record deleted. Do you want to delete another Animal record? "),
+             .notDone = QStringLiteral("Animal record was NOT deleted! "),
+             .afterAnswer = {},
+             .onYes = [this] {
+                 txtBox->clear();
+                 LoadAnimals();
+             }});
+    });
+}
+
+void frmAddAnimal::cmdClear_Click() {
+    lstBox->clearSelection();
+    lstBox->setCurrentItem(nullptr);
+    lstBox->viewport()->update();
+    txtBox->clear();
+    txtBox->setFocus();
+}
+
+void frmAddAnimal::cmdExit_Click() {
+    letEventsRun();
+    close();
+}

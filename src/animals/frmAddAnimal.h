@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/DataWindow.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// Keeps the list of game animal names that the kill windows offer: a name is
+// added with Save or removed (by name) with Delete, beside the current list.
+class frmAddAnimal : public DataWindow {
+    Q_OBJECT
+public:
+    explicit frmAddAnimal(QWidget *parent = nullptr);
+
+    // Fills the list from the store; failures leave it as far as it got.
+    void LoadAnimals();
+
+    QLabel *lblHeader = nullptr;
+    QLabel *Label10 = nullptr;
+    QLineEdit *txtBox = nullptr;
+    QLabel *Label9 = nullptr;
+    QListWidget *lstBox = nullptr;
+    QLabel *lblMessage = nullptr;
+    QPushButton *cmdSave = nullptr;
+    QPushButton *cmdDelete = nullptr;
+    QPushButton *cmdClear = nullptr;
+    QPushButton *cmdExit = nullptr;
+
+public slots:
+    void lstBox_Click();
+    void cmdSave_Click();
+    void cmdDelete_Click();
+    void cmdClear_Click();
+    void cmdExit_Click();
+
+private:
+    void Form_Load();
+};

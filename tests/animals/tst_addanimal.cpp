@@ -1,0 +1,243 @@
+#include "ScriptedDialogs.h"
+#include "TestProgram.h"
+#include "WindowKit.h"
+
+#include "animals/frmAddAnimal.h"
+#include "store/DataStore.h"
+
+#include <QListWidget>
+#include <QPointer>
+
+using namespace kit;
+
+namespace {
+
+void storeAnimal(const QString &id, const QString &name) {
+    ::DataStore ds;
+    AnimalFields f;
+    f[AnimalPos::AnimalID] = id;
+    f[AnimalPos::Animal] = name;
+    QVERIFY2(ds.AddAnimal(f), qPrintable(ds.lastError().description));
+}
+
+// Stored names keyed by identifier.
+QMap<QString, QString> storedAnimals() {
+    QMap<QString, QString> out;
+    ::DataStore ds;
+    RowSetPtr rows = ds.GetAnimals();
+    if (rows->isEmpty())
+        return out;
+    rows->moveFirst();
+    while (!rows->eof()) {
+        out.insert(rows->text(QStringLiteral("AnimalID")), rows->text(QStringLiteral("Animal")));
+        rows->moveNext();
+    }
+    return out;
+}
+
+} // namespace
+
+class TestAddAnimal : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgram> program;
+    QPointer<frmAddAnimal> window;
+
+    ScriptedDialogs &dialogs() { return program->dialogs(); }
+    QLineEdit *entry() { return window->findChild<QLineEdit *>(QStringLiteral("txtBox")); }
+    QListWidget *lst() { return window->findChild<QListWidget *>(QStringLiteral("lstBox")); }
+
+    QStringList listed() {
+        QStringList names;
+        for (int i = 0; i < lst()->count(); ++i)
+            names << lst()->item(i)->text();
+        return names;
+    }
+
+    void clickName(const QString &name) {
+        const auto found = lst()->findItems(name, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        QTest::mouseClick(lst()->viewport(), Qt::LeftButton, {}, lst()->visualItemRect(found.first()).center());
+    }
+
+private slots:
+    void init() {
+        program = std::make_unique<TestProgram>();
+        storeAnimal(QStringLiteral("A-1"), QStringLiteral("Turkey"));
+        storeAnimal(QStringLiteral("A-2"), QStringLiteral("deer"));
+        storeAnimal(QStringLiteral("A-3"), QStringLiteral("Elk"));
+        window = new frmAddAnimal;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(dialogs().shown.size(), 0);
+    }
+
+    void cleanup() {
+        dialogs().verifyDone();
+        delete window.data();
+        program.reset();
+    }
+
+    void looksRight() {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Add Game Animal Records      Tallowby    Version 1.0.37"));
+        QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+                 QStringLiteral("ADD / DELETE  GAME  ANIMALS"));
+        auto *label10 = window->findChild<QLabel *>(QStringLiteral("Label10"));
+        QCOMPARE(label10->buddy(), entry());
+        QCOMPARE(label10->text().remove(QLatin1Char('&')), QStringLiteral("Animal"));
+        QCOMPARE(label10->font().pointSizeF(), 12.0);
+        QCOMPARE(label10->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+        QCOMPARE(entry()->maxLength(), 35);
+
+        const QString tip =
+            QStringLiteral(" Check this list to see if the animal you want to add is not already listed ");
+        auto *label9 = window->findChild<QLabel *>(QStringLiteral("Label9"));
+        QCOMPARE(label9->text().remove(QLatin1Char('&')), QStringLiteral("CURRENT  LIST"));
+        QCOMPARE(label9->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+        QCOMPARE(label9->font().pointSizeF(), 12.0);
+        QCOMPARE(label9->frameShape(), QFrame::Box);
+        QCOMPARE(label9->toolTip(), tip);
+        QCOMPARE(lst()->toolTip(), tip);
+
+        auto *message = window->findChild<QLabel *>(QStringLiteral("lblMessage"));
+        QCOMPARE(message->text(),
+                 QStringLiteral("Use this form to add a new game animal by entering the name of the animal in the "
+                                "field above and clicking the Save button below. Before adding a new animal scroll "
+                                "the list to make sure it is not already listed. \r\n\r\nTo delete one of the "
+                                "animals in the list to the right click on the name and that name will appear in "
+                                "the field above. When the name appears click on the Delete button below. You will "
+                                "be given the opportunity to change your mind before the record is deleted.  "));
+        QCOMPARE(message->frameShape(), QFrame::Box);
+        QCOMPARE(message->font().pointSizeF(), 9.75);
+
+        QStringList captions;
+        for (const char *name : {"cmdSave", "cmdDelete", "cmdClear", "cmdExit"})
+            captions << button(window, name)->text();
+        QCOMPARE(captions, (QStringList{"&Save", "&Delete", "&Clear", "e&Xit"}));
+        QVERIFY(button(window, "cmdSave")->x() < button(window, "cmdDelete")->x());
+        QVERIFY(button(window, "cmdClear")->x() < button(window, "cmdExit")->x());
+        QCOMPARE(tabChain(entry(), 6),
+                 (QList<QWidget *>{entry(), lst(), button(window, "cmdSave"), button(window, "cmdDelete"),
+                                   button(window, "cmdClear"), button(window, "cmdExit")}));
+    }
+
+    void listIsAlphabeticalWithNothingChosen() {
+        QCOMPARE(listed(), (QStringList{"deer", "Elk", "Turkey"}));
+        QVERIFY(lst()->selectedItems().isEmpty());
+    }
+
+    void clickingANameFillsTheEntry() {
+        entry()->setText(QStringLiteral("typed"));
+        clickName(QStringLiteral("Elk"));
+        QCOMPARE(entry()->text(), QStringLiteral("Elk"));
+        QTest::keyClick(lst(), Qt::Key_Down);
+        QCOMPARE(entry()->text(), QStringLiteral("Turkey"));
+    }
+
+    void emptyEntry_data() {
+        QTest::addColumn<QByteArray>("buttonName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("save") << QByteArray("cmdSave")
+                              << QStringLiteral("Please enter a name for the animal you want to add. ");
+        QTest::newRow("delete") << QByteArray("cmdDelete")
+                                << QStringLiteral("Please select the animal you want to delete from the list by "
+                                                  "clicking on the name. ");
+    }
+    void emptyEntry() {
+        QFETCH(QByteArray, buttonName);
+        QFETCH(QString, message);
+        entry()->setText(QStringLiteral("    "));
+        dialogs().answer(Dialogs::Ok);
+        click(window, buttonName.constData());
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QCOMPARE(storedAnimals().size(), 3);
+    }
+
+    void saveThenAnother() {
+        entry()->setText(QStringLiteral("  Black Bear "));
+        dialogs().answer(Dialogs::Yes, [&](const ShownBox &b) {
+            expectBox(b, QStringLiteral("New Animal record saved. Do you want to add another Animal record? "),
+                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            // Stored trimmed; not listed before the answer.
+            QCOMPARE(storedAnimals().value(QStringLiteral("A-4")), QStringLiteral("Black Bear"));
+            QVERIFY(!listed().contains(QStringLiteral("Black Bear")));
+        });
+        click(window, "cmdSave");
+        QCOMPARE(listed(), (QStringList{"Black Bear", "deer", "Elk", "Turkey"}));
+        QCOMPARE(entry()->text(), QString());
+        QCOMPARE(window->focusWidget(), entry());
+
+        entry()->setText(QStringLiteral("Quail"));
+        dialogs().answer(Dialogs::No);
+        click(window, "cmdSave");
+        QCOMPARE(storedAnimals().value(QStringLiteral("A-5")), QStringLiteral("Quail"));
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void savingANameAlreadyListed() {
+        // Still handed to the store, which refuses the name in another case.
+        entry()->setText(QStringLiteral("ELK"));
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdSave");
+        QCOMPARE(dialogs().shown.size(), 1);
+        const ShownBox &b = dialogs().shown[0];
+        QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
+        QVERIFY2(b.text.endsWith(QStringLiteral("    Animal Record was NOT saved! ")), qPrintable(b.text));
+        QCOMPARE(int(b.icon), int(Dialogs::Critical));
+        QCOMPARE(entry()->text(), QStringLiteral("ELK"));
+        QCOMPARE(storedAnimals().size(), 3);
+    }
+
+    void deleteThroughTheList_data() {
+        QTest::addColumn<bool>("another");
+        QTest::newRow("delete another: yes") << true;
+        QTest::newRow("delete another: no") << false;
+    }
+    void deleteThroughTheList() {
+        QFETCH(bool, another);
+        clickName(QStringLiteral("deer"));
+        dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
+            expectBox(b, QStringLiteral("Animal record deleted. Do you want to delete another Animal record? "),
+                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            // Removed before the only question.
+            QVERIFY(!storedAnimals().values().contains(QStringLiteral("deer")));
+        });
+        click(window, "cmdDelete");
+        QCOMPARE(dialogs().shown.size(), 1);
+        if (another) {
+            QCOMPARE(listed(), (QStringList{"Elk", "Turkey"}));
+            QCOMPARE(entry()->text(), QString());
+        } else {
+            QTRY_VERIFY(window.isNull());
+        }
+    }
+
+    void deletingANameNotStored() {
+        entry()->setText(QStringLiteral("Unicorn"));
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdDelete");
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], QStringLiteral("Animal record was NOT deleted! "), Dialogs::Warning);
+        QCOMPARE(entry()->text(), QStringLiteral("Unicorn"));
+        QCOMPARE(storedAnimals().size(), 3);
+    }
+
+    void clearEmptiesTheEntry() {
+        clickName(QStringLiteral("Elk"));
+        click(window, "cmdClear");
+        QCOMPARE(entry()->text(), QString());
+        QVERIFY(lst()->selectedItems().isEmpty());
+        QCOMPARE(window->focusWidget(), entry());
+    }
+
+    void exitCloses() {
+        click(window, "cmdExit");
+        QTRY_VERIFY(window.isNull());
+    }
+};
+
+QTEST_MAIN(TestAddAnimal)
+#include "tst_addanimal.moc"

@@ -1,0 +1,160 @@
+#pragma once
+
+// Small helpers shared by the kill and game animal window tests.
+
+#include "WindowKit.h"
+#include "kills/KillWindow.h"
+#include "store/DataStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QMap>
+#include <QVariantMap>
+
+namespace kit {
+
+inline QComboBox *list(QWidget *w, int i) {
+    return w->findChild<QComboBox *>(DataLook::arrayName(QStringLiteral("cboBox"), i));
+}
+
+inline QCheckBox *unit(QWidget *w, int i) {
+    return w->findChild<QCheckBox *>(DataLook::arrayName(QStringLiteral("chkBox"), i));
+}
+
+inline QDateEdit *date(QWidget *w) {
+    return w->findChild<QDateEdit *>(QStringLiteral("datBox"));
+}
+
+inline QStringList items(QComboBox *c) {
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+inline QStringList boxTexts(QWidget *w) {
+    QStringList texts;
+    for (int i = 0; i < KillBox::Count; ++i)
+        texts << box(w, i)->text();
+    return texts;
+}
+
+inline QColor textColour(QWidget *w) {
+    return w->palette().color(QPalette::WindowText);
+}
+
+// Hunters and animals stored directly, bypassing the windows.
+inline void storeHunter(const QString &id, const QString &first, const QString &last) {
+    ::DataStore ds;
+    HunterFields f;
+    f[HunterPos::HunterID] = id;
+    f[HunterPos::FName] = first;
+    f[HunterPos::LName] = last;
+    f[HunterPos::Add1] = QStringLiteral("1 Main St");
+    f[HunterPos::City] = QStringLiteral("Springfield");
+    f[HunterPos::State] = QStringLiteral("MS");
+    f[HunterPos::Hunter] = first + QLatin1Char(' ') + last;
+    QVERIFY2(ds.AddHunter(f), qPrintable(ds.lastError().description));
+}
+
+inline void storeAnimal(const QString &id, const QString &name) {
+    ::DataStore ds;
+    AnimalFields f;
+    f[AnimalPos::AnimalID] = id;
+    f[AnimalPos::Animal] = name;
+    QVERIFY2(ds.AddAnimal(f), qPrintable(ds.lastError().description));
+}
+
+// A kill stored directly: hunter, animal, date, weight and unit, distance and unit, number.
+struct StoredKill {
+    QString id, hunter, animal;
+    QDate date;
+    std::int16_t weight = 0;
+    QString wtype;
+    std::int16_t distance = 0;
+    QString dtype;
+    std::int16_t qty = 1;
+    QString notes;
+};
+
+inline void storeKill(const StoredKill &k) {
+    ::DataStore ds;
+    KillText text;
+    KillInts numbers{};
+    text[KillPos::KillID] = k.id;
+    text[KillPos::Hunter] = k.hunter;
+    text[KillPos::Animal] = k.animal;
+    text[KillPos::Location] = QStringLiteral("North ridge");
+    text[KillPos::Weather] = QStringLiteral("Clear, cold");
+    text[KillPos::Weapon] = QStringLiteral("Rifle");
+    text[KillPos::CalGauge] = QStringLiteral(".270");
+    text[KillPos::Bullet] = QStringLiteral("130 gr");
+    text[KillPos::WType] = k.wtype;
+    text[KillPos::BCPoints] = QStringLiteral("140");
+    text[KillPos::DType] = k.dtype;
+    text[KillPos::GPS] = QStringLiteral("32.1,-90.2");
+    text[KillPos::Notes] = k.notes;
+    numbers[KillNum::Weight] = k.weight;
+    numbers[KillNum::Rack] = 8;
+    numbers[KillNum::Distance] = k.distance;
+    numbers[KillNum::Qty] = k.qty;
+    QDate day = k.date;
+    QVERIFY2(ds.AddKill(text, numbers, day), qPrintable(ds.lastError().description));
+}
+
+// Rows of a table keyed by the given identifier field.
+inline QMap<QString, QVariantMap> storedRows(RowSetPtr rows, const QString &key) {
+    QMap<QString, QVariantMap> out;
+    if (rows->isEmpty())
+        return out;
+    rows->moveFirst();
+    while (!rows->eof()) {
+        QVariantMap row;
+        for (const QString &f : rows->fieldNames())
+            row.insert(f, rows->value(f));
+        out.insert(rows->value(key).toString(), row);
+        rows->moveNext();
+    }
+    return out;
+}
+
+inline QMap<QString, QVariantMap> storedKills() {
+    ::DataStore ds;
+    return storedRows(ds.GetKills(), QStringLiteral("KillID"));
+}
+
+inline int killsToDate(const QString &hunterId) {
+    ::DataStore ds;
+    return storedRows(ds.GetHunters(), QStringLiteral("HunterID")).value(hunterId).value("Kills").toInt();
+}
+
+// Two hunters, three animals in store order (not alphabetical).
+inline void huntersAndAnimals() {
+    storeHunter(QStringLiteral("H-1"), QStringLiteral("bob"), QStringLiteral("ray"));
+    storeHunter(QStringLiteral("H-2"), QStringLiteral("Ann"), QStringLiteral("Lee"));
+    storeHunter(QStringLiteral("H-3"), QStringLiteral("cal"), QStringLiteral("day"));
+    storeAnimal(QStringLiteral("A-1"), QStringLiteral("Turkey"));
+    storeAnimal(QStringLiteral("A-2"), QStringLiteral("Deer"));
+    storeAnimal(QStringLiteral("A-3"), QStringLiteral("Elk"));
+}
+
+// The fields every save needs: hunter, animal, location, weather, weapon.
+inline void fillRequired(QWidget *w, const QString &hunter = QStringLiteral("Ann Lee"),
+                         const QString &animal = QStringLiteral("Deer")) {
+    list(w, KillList::Hunter)->setCurrentText(hunter);
+    list(w, KillList::Animal)->setCurrentText(animal);
+    box(w, KillBox::Location)->setText(QStringLiteral("North ridge"));
+    box(w, KillBox::Weather)->setText(QStringLiteral("Clear, cold"));
+    list(w, KillList::Weapon)->setCurrentText(QStringLiteral("Rifle"));
+}
+
+inline void answerAddReview(ScriptedDialogs &d) {
+    answerReview(d, QStringLiteral("Do you want to review or print this new Kill Record?"));
+}
+
+inline void answerUpdateReview(ScriptedDialogs &d) {
+    answerReview(d, QStringLiteral("Do you want to review or print this updated Record?"));
+}
+
+} // namespace kit
