@@ -11,14 +11,14 @@
 
 // Captions with access keys that clash neither with each other, nor with the
 // buttons (S, D, C, X), nor with the main window's menus (F, U, R, O, W, H);
-// the second address line and the cell phone have no letter left.
+// the second address line has no letter left.
 const std::array<BoxSpec, HunterBox::Count> hunterBoxes = {{
     {.caption = "F&irst Name", .maxLength = 35, .field = "FName", .position = HunterPos::FName},
     {.caption = "&Last Name", .maxLength = 35, .field = "LName", .position = HunterPos::LName},
     {.caption = "&Address", .maxLength = 35, .field = "Add1", .position = HunterPos::Add1},
     {.caption = "Address", .maxLength = 35, .field = "Add2", .position = HunterPos::Add2},
     {.caption = "Cit&y", .maxLength = 35, .field = "City", .position = HunterPos::City},
-    {.caption = "S&tate / Province",
+    {.caption = "State / Pro&vince",
      .maxLength = 10,
      .field = "State",
      .position = HunterPos::State,
@@ -30,7 +30,7 @@ const std::array<BoxSpec, HunterBox::Count> hunterBoxes = {{
      .position = HunterPos::Zip,
      .textCase = TextCase::Upper},
     {.caption = "Ho&me Phone", .maxLength = 35, .field = "Phone1", .position = HunterPos::Phone1},
-    {.caption = "Cell Phone", .maxLength = 35, .field = "Phone2", .position = HunterPos::Phone2},
+    {.caption = "Cell Pho&ne", .maxLength = 35, .field = "Phone2", .position = HunterPos::Phone2},
     {.caption = "&Email Address",
      .maxLength = 35,
      .field = "Email",
@@ -61,7 +61,7 @@ QLayout *HunterWindow::buildHunterFields(qreal textPoints) {
     rtBox->setToolTip(QStringLiteral(" Notes limited to 250 characters max!  "));
     rtBox->setFont(DataLook::arial(textPoints));
     rtBox->setMinimumWidth(wide);
-    Label1 = makeSectionLabel(QStringLiteral("Label1"), QStringLiteral("&NOTES"), rtBox);
+    Label1 = makeSectionLabel(QStringLiteral("Label1"), QStringLiteral("NO&TES"), rtBox);
     rtBox->setAccessibleName(QStringLiteral("Notes"));
 
     auto *notes = new QVBoxLayout;

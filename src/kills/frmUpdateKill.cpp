@@ -142,6 +142,12 @@ void frmUpdateKill::lvKills_Click() {
         datBox->setDate(Convert::toDate(cell("KillDate")));
         selectByText(cboBox[KillList::Weapon], cell("Weapon"));
         FieldTables::boxesFromCells(txtBox, killBoxes, killColumns, cells);
+        // A kill saved with no weight (or distance) is stored as 0 without a
+        // unit; shown as 0 it would need a unit before it could be saved back.
+        if (cell("Weight") == QLatin1String("0") && cell("WType").isEmpty())
+            txtBox[KillBox::Weight]->clear();
+        if (cell("Distance") == QLatin1String("0") && cell("DType").isEmpty())
+            txtBox[KillBox::Distance]->clear();
         // A unit cell checks its box; an empty one leaves both boxes as they were.
         const QString weightUnit = cell("WType");
         if (weightUnit == QLatin1String("Pounds"))

@@ -106,7 +106,8 @@ private slots:
         QString shown = label->text();
         shown.remove(QLatin1Char('&'));
         QCOMPARE(shown, caption);
-        QVERIFY(label->text().contains(QLatin1Char('&')));
+        // Every caption has an access key but the second address line: no letter is left for it.
+        QCOMPARE(label->text().contains(QLatin1Char('&')), index != 3);
         QVERIFY(label->font().bold());
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 192));
         QCOMPARE(bool(b->alignment() & Qt::AlignHCenter), index == 5);

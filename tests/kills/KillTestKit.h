@@ -4,6 +4,8 @@
 
 #include "WindowKit.h"
 #include "kills/KillWindow.h"
+#include "platform/ProgramFolder.h"
+#include "store/Connection.h"
 #include "store/DataStore.h"
 
 #include <QCheckBox>
@@ -78,7 +80,17 @@ struct StoredKill {
     QString notes;
 };
 
+// The store hands out only numbers above its counter; a fixture that stores
+// identifiers out of order sets the counter just below the one it wants, then
+// back to the highest number handed out.
+inline void setKillCounter(const QByteArray &value) {
+    ::DataStore::closeShared();
+    store::Connection c(ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb")), TestProgram::password());
+    c.exec(QByteArray("UPDATE tblCounters SET Value = " + value + " WHERE Name = 'Kill'").constData());
+}
+
 inline void storeKill(const StoredKill &k) {
+    setKillCounter(QByteArray::number(k.id.mid(2).toInt() - 1));
     ::DataStore ds;
     KillText text;
     KillInts numbers{};
@@ -101,6 +113,8 @@ inline void storeKill(const StoredKill &k) {
     numbers[KillNum::Qty] = k.qty;
     QDate day = k.date;
     QVERIFY2(ds.AddKill(text, numbers, day), qPrintable(ds.lastError().description));
+    QCOMPARE(text[KillPos::KillID], k.id);
+    setKillCounter("(SELECT MAX(CAST(SUBSTR(KillID, 3) AS INTEGER)) FROM tblKills)");
 }
 
 // Rows of a table keyed by the given identifier field.

@@ -173,7 +173,9 @@ private slots:
         clickRow(QStringLiteral("K-2"));
         QVERIFY(unit(window, KillUnit::Kilograms)->isChecked());
         QVERIFY(unit(window, KillUnit::Meters)->isChecked());
-        QCOMPARE(box(window, KillBox::Weight)->text(), QStringLiteral("0"));
+        // Its weight, stored as 0 without a unit, shows as no weight so it saves back unchanged.
+        QCOMPARE(box(window, KillBox::Weight)->text(), QString());
+        QCOMPARE(box(window, KillBox::Distance)->text(), QString());
     }
 
     void killOfADeletedHunterKeepsTheListsChoice() {
@@ -264,15 +266,25 @@ private slots:
         }
     }
 
+    void untouchedRowSavesBackUnchanged_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("kilos and meters") << "K-1";
+        // Stored with no weight and no distance: 0 without a unit.
+        QTest::newRow("no weight, no distance") << "K-2";
+    }
     void untouchedRowSavesBackUnchanged() {
+        QFETCH(QString, key);
         twoKills();
         open();
-        const QVariantMap before = storedKills().value(QStringLiteral("K-1"));
-        clickRow(QStringLiteral("K-1"));
+        const QVariantMap before = storedKills().value(key);
+        // The other row first, so that its unit boxes stay checked.
+        clickRow(key == QLatin1String("K-1") ? QStringLiteral("K-2") : QStringLiteral("K-1"));
+        clickRow(key);
         dialogs().answer(Dialogs::No);
         answerUpdateReview(dialogs());
         click(window, "cmdUpdate");
-        QVariantMap after = storedKills().value(QStringLiteral("K-1"));
+        QCOMPARE(dialogs().shown.size(), 2);
+        QVariantMap after = storedKills().value(key);
         for (const char *field : {"Hunter", "Animal", "KillDate", "Location", "Weather", "Weapon", "CalGauge", "Bullet",
                                   "Weight", "WType", "Rack", "BCPoints", "Distance", "DType", "Qty", "GPS", "Notes"})
             QCOMPARE(after.value(field), before.value(field));
