@@ -41,7 +41,8 @@ bool write(int number, const QString &description, const QString &procedure)
 {
     QFile file(path());
     const bool isNew = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // The log is the user's alone, like the rest of their data.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     QStringList lines;
     if (isNew)
