@@ -87,7 +87,8 @@ private slots:
         QCOMPARE(QFileInfo(home + QStringLiteral("/backup")).permissions() & 0x0077, QFileDevice::Permissions());
 
         // The uninstaller's list names the program's files, never the user's data.
-        const QStringList listed = QString::fromUtf8(readAll(home + QStringLiteral("/installed-files.txt"))).split('\n');
+        const QStringList listed =
+            QString::fromUtf8(readAll(home + QStringLiteral("/installed-files.txt"))).split('\n');
         QVERIFY(listed.contains(QStringLiteral("tallowby")));
         QVERIFY(listed.contains(QStringLiteral("icons/hicolor/256x256/apps/tallowby.png")));
         QVERIFY(!listed.contains(QStringLiteral("tallowby.conf")));
