@@ -42,7 +42,9 @@ QString modeText(int mode) {
 class tst_desktop : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
+    // Under /tmp as root: the user must be able to pass through to the home in it.
+    QTemporaryDir m_tmp{(::geteuid() == 0 ? QStringLiteral("/tmp") : QDir::tempPath()) +
+                        QStringLiteral("/tst_desktop-XXXXXX")};
     QString m_stage;
     bool m_root = ::geteuid() == 0;
     uid_t m_uid = ::getuid();
