@@ -1,19 +1,37 @@
-# Shared set-up steps of scripts/run.sh and scripts/test.sh (sourced, not run).
-# Debian 12, as root: install the missing packages, build, lay out the program folder.
+# Shared set-up steps of scripts/run.sh, scripts/test.sh and scripts/uninstall.sh
+# (sourced, not run). Debian 12: install the missing packages, build, lay out
+# the program folder and register it with the desktop.
+#
+# Run by root, the program folder is /opt/tallowby. Run by an ordinary user, it
+# is $XDG_DATA_HOME/tallowby (default ~/.local/share/tallowby), the build and the
+# program run as that user, and only the package step asks for sudo.
+# TALLOWBY_HOME overrides the folder in both cases.
 
 set -euo pipefail
 
 TALLOWBY_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TALLOWBY_BUILD=${TALLOWBY_BUILD:-$TALLOWBY_SOURCE/build-release}
-export TALLOWBY_HOME=${TALLOWBY_HOME:-/opt/tallowby}
+if [ "$(id -u)" -eq 0 ]; then
+    default_home=/opt/tallowby
+else
+    data_home=${XDG_DATA_HOME:-}
+    case $data_home in /*) ;; *) data_home=$HOME/.local/share ;; esac
+    default_home=$data_home/tallowby
+fi
+export TALLOWBY_HOME=${TALLOWBY_HOME:-$default_home}
 export DEBIAN_FRONTEND=noninteractive
 JOBS=${JOBS:-$(( $(nproc) < 2 ? 1 : 2 ))}
 
 say() { printf '==> %s\n' "$*"; }
 
-require_root() {
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "Run this as root (it installs packages and the program folder)." >&2
+# Root runs apt-get itself; an ordinary user through sudo, for this step only.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo env DEBIAN_FRONTEND=noninteractive "$@"
+    else
+        echo "Installing packages needs root: run as root, or install sudo." >&2
         exit 1
     fi
 }
@@ -31,8 +49,8 @@ install_packages() {
         return
     fi
     say "Installing: ${missing[*]}"
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+    as_root apt-get update -q
+    as_root apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
 }
 
 # $1: ON to build the tests too.
@@ -50,6 +68,9 @@ build_program() {
 
 install_program() {
     say "Installing the program folder $TALLOWBY_HOME"
+    # A user's folder is theirs alone from the start, before any file is in it.
+    [ "$(id -u)" -eq 0 ] || (umask 077 && mkdir -p "$TALLOWBY_HOME")
     cmake --install "$TALLOWBY_BUILD" --prefix "$TALLOWBY_HOME" >/dev/null
     say "Installed: $(ls "$TALLOWBY_HOME" | tr '\n' ' ')"
+    bash "$TALLOWBY_HOME/tallowby-desktop" install
 }

@@ -1,5 +1,7 @@
 # Install-time steps of the program folder that plain install rules cannot say:
-# the settings file and the database are made only when absent, never replaced.
+# the settings file and the database are made only when absent, never replaced;
+# the backup folder is made owner-only; the list of the program's own files is
+# kept for the uninstaller.
 # Expects TALLOWBY_SHIPPED_CONF (the shipped tallowby.conf) and TALLOWBY_MKDB
 # (true when the tallowby-mkdb tool is installed).
 
@@ -33,3 +35,18 @@ if(TALLOWBY_MKDB)
         file(CHMOD "${db}" PERMISSIONS OWNER_READ OWNER_WRITE)
     endif()
 endif()
+
+# The user's data: owner only, whoever installs.
+file(MAKE_DIRECTORY "${home}/backup")
+file(CHMOD "${home}/backup" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+if(EXISTS "${home}/error.log")
+    file(CHMOD "${home}/error.log" PERMISSIONS OWNER_READ OWNER_WRITE)
+endif()
+
+# Relative paths, so the list stays right when the folder is moved whole.
+set(installed "")
+foreach(path ${CMAKE_INSTALL_MANIFEST_FILES})
+    file(RELATIVE_PATH relative "${home}" "${path}")
+    string(APPEND installed "${relative}\n")
+endforeach()
+file(WRITE "${home}/installed-files.txt" "${installed}")

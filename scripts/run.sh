@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Sets up Tallowby on Debian 12 (as root) and starts it.
+# Sets up Tallowby on Debian 12 and starts it.
 #   bash scripts/run.sh
-# Installs the missing packages, builds, lays out the program folder
-# (TALLOWBY_HOME, default /opt/tallowby) and starts the program. Without a
-# display it serves one through a VNC server that listens on 127.0.0.1 only.
+# Installs the missing packages (through sudo when run by an ordinary user),
+# builds, lays out the program folder (TALLOWBY_HOME; by default
+# ~/.local/share/tallowby for a user, /opt/tallowby for root), adds the desktop
+# menu entry and starts the program. Without a display it serves one through a
+# VNC server that listens on 127.0.0.1 only.
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-require_root
 install_packages
 build_program OFF
 install_program
@@ -24,7 +25,9 @@ while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
 done
 port=$((5900 + display))
 
-vnc_dir=/root/.config/tallowby
+config_home=${XDG_CONFIG_HOME:-}
+case $config_home in /*) ;; *) config_home=$HOME/.config ;; esac
+vnc_dir=$config_home/tallowby
 password_file=$vnc_dir/vnc.passwd
 umask 077
 mkdir -p "$vnc_dir"
@@ -70,9 +73,9 @@ fi
 
 cat <<EOF
 ==> Tallowby runs on a virtual display served by VNC on 127.0.0.1:$port only.
-    Password file (readable by root only): $password_file
+    Password file (readable by $(id -un) only, removed when Tallowby ends): $password_file
     On this machine:   vncviewer -passwd $password_file 127.0.0.1:$port
-    From another one:  ssh -L $port:127.0.0.1:$port root@THIS-HOST
+    From another one:  ssh -L $port:127.0.0.1:$port $(id -un)@THIS-HOST
                        then copy the password file there (scp) and run
                        vncviewer -passwd vnc.passwd 127.0.0.1:$port
     Ending Tallowby (File, eXit) stops the VNC server too.

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Sets up Tallowby on Debian 12 (as root) and runs every test headless.
+# Sets up Tallowby on Debian 12 and runs every test headless.
 #   bash scripts/test.sh
 # Same set-up as scripts/run.sh (packages, build with the tests, program
-# folder), then ctest; first it checks that every dialog goes through the
-# dialogs seam (scripts/check-seams.sh). Exits non-zero when a test fails.
+# folder, desktop entry), as root or as an ordinary user, then ctest; first it
+# checks that every dialog goes through the dialogs seam (scripts/check-seams.sh).
+# Exits non-zero when a test fails.
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 say "Checking that every dialog goes through the dialogs seam"
 bash "$TALLOWBY_SOURCE/scripts/check-seams.sh" "$TALLOWBY_SOURCE"
 
-require_root
 install_packages
 build_program ON
 install_program

@@ -6,6 +6,9 @@
 #include "store/RunLock.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 // Releases the store before the application object goes.
@@ -35,6 +38,13 @@ int main(int argc, char *argv[]) {
         releaseStore();
         return 1;
     }
+    // --quit-after-start: the whole start-up, then quit once the main window
+    // is up (the installation test proves a start this way).
+    if (QApplication::arguments().contains(QStringLiteral("--quit-after-start")))
+        QTimer::singleShot(0, &application, [] {
+            std::puts("Tallowby started.");
+            QApplication::quit();
+        });
     const int code = application.exec();
     releaseStore();
     return code;

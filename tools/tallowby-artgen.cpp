@@ -7,6 +7,10 @@
 // program/images/hunter-1.wmf. With a preview folder it also renders each
 // picture to PNG through the program's own metafile reader, to look at.
 // The output is deterministic; commit the regenerated files.
+//
+//   build/tallowby-artgen --icons <folder>
+// draws the icon as PNG in the desktop's sizes, as <folder>/hicolor/NxN/apps/
+// tallowby.png (the build does this for the program folder).
 
 #include "platform/WmfImage.h"
 
@@ -478,6 +482,18 @@ QByteArray icoFile(const QList<QImage> &images) {
     return dir + data;
 }
 
+// The icon in the sizes desktops look for, drawn afresh at each size.
+bool writeIcons(const QString &folder) {
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = folder + QStringLiteral("/hicolor/%1x%1/apps").arg(size);
+        if (!QDir().mkpath(dir) || !iconImage(size).save(dir + QStringLiteral("/tallowby.png"), "PNG")) {
+            std::fprintf(stderr, "cannot write the %dx%d icon under %s\n", size, size, qPrintable(folder));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
@@ -494,8 +510,15 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s program-folder [preview-folder]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s program-folder [preview-folder]\n       %s --icons folder\n", argv[0], argv[0]);
         return 2;
+    }
+    if (qstrcmp(argv[1], "--icons") == 0) {
+        if (argc != 3) {
+            std::fprintf(stderr, "usage: %s --icons folder\n", argv[0]);
+            return 2;
+        }
+        return writeIcons(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     const QString images = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/images");
     QDir().mkpath(images);

@@ -46,7 +46,8 @@ QString path() { return ProgramFolder::file(QStringLiteral("/error.log")); }
 bool write(int number, const QString &description, const QString &procedure)
 {
     QFile file(path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // The log is the user's alone, like the rest of their data.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         failure() = file.errorString();
         return false;
     }

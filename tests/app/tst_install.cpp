@@ -83,6 +83,16 @@ private slots:
         QVERIFY(QFileInfo(db).isFile());
         QCOMPARE(QFileInfo(db).permissions() & 0x0077, QFileDevice::Permissions());
         verifyOpens(home);
+        QVERIFY(QFileInfo(home + QStringLiteral("/backup")).isDir());
+        QCOMPARE(QFileInfo(home + QStringLiteral("/backup")).permissions() & 0x0077, QFileDevice::Permissions());
+
+        // The uninstaller's list names the program's files, never the user's data.
+        const QStringList listed =
+            QString::fromUtf8(readAll(home + QStringLiteral("/installed-files.txt"))).split('\n');
+        QVERIFY(listed.contains(QStringLiteral("tallowby")));
+        QVERIFY(listed.contains(QStringLiteral("icons/hicolor/256x256/apps/tallowby.png")));
+        QVERIFY(!listed.contains(QStringLiteral("tallowby.conf")));
+        QVERIFY(!listed.contains(QStringLiteral("mdb/hunter.mdb")));
 
         // Installing again keeps the settings and the data as they are.
         const QByteArray confBefore = readAll(conf);

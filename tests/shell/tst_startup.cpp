@@ -254,6 +254,8 @@ private slots:
                                      crlf)
                                         .toUtf8();
         QCOMPARE(readAll(logPath()), expected);
+        // Like the settings and the database, the log is for its owner only.
+        QCOMPARE(QFile::permissions(logPath()) & 0x0077, QFileDevice::Permissions());
 
         // A second failure appends one entry of six lines, without a title block.
         program->setNow(QDateTime(QDate(2026, 6, 16), QTime(14, 5, 9)));
