@@ -1,4 +1,5 @@
 #include "app/Globals.h"
+#include "shell/Backups.h"
 #include "shell/Startup.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
@@ -35,6 +36,8 @@ int main(int argc, char *argv[]) {
         releaseStore();
         return 1;
     }
+    // The file is proven: today's backup follows once the main window is up.
+    app::Backups::StartDaily(app::mainWindow());
     const int code = application.exec();
     releaseStore();
     return code;
