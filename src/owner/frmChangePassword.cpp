@@ -1,7 +1,7 @@
 #include "owner/frmChangePassword.h"
 
 #include "app/DatabasePassword.h"
-#include "app/RecordFlow.h"
+#include "platform/AppInfo.h"
 #include "platform/ConfFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Pointer.h"
@@ -88,8 +88,11 @@ frmChangePassword *frmChangePassword::showFor(QWidget *parent) {
 
 bool frmChangePassword::ValidatePasswords() {
     const auto retype = [](QLineEdit *box, const QString &message) {
+        Pointer::arrow();
+        Dialogs::show(message, Dialogs::Ok, Dialogs::Warning, AppInfo::title());
         box->selectAll();
-        return app::failValidation(message, box);
+        box->setFocus();
+        return false;
     };
     if (txtCurrent->text() != ProgramFolder::databasePassword())
         return retype(txtCurrent, QStringLiteral("The current password is not right. "));
@@ -116,12 +119,12 @@ void frmChangePassword::cmdOK_Click() {
         Pointer::arrow();
         Dialogs::show(QStringLiteral("The database password was changed.") + crlf + crlf +
                           QStringLiteral("Backups made before now keep the password they were made with."),
-                      Dialogs::Ok, Dialogs::Information, windowTitle());
+                      Dialogs::Ok, Dialogs::Information, AppInfo::title());
         close();
     } catch (const std::exception &failure) {
         Pointer::arrow();
         const AppError e = asAppError(failure);
         Dialogs::show(QStringLiteral("The database password could not be changed.") + crlf + crlf + e.description,
-                      Dialogs::Ok, Dialogs::Critical, windowTitle());
+                      Dialogs::Ok, Dialogs::Critical, AppInfo::title());
     }
 }

@@ -177,7 +177,7 @@ void frmRestore::cmdRestore_Click() {
             Dialogs::show(QStringLiteral("This backup was made before the database password was changed, and it "
                                          "does not open with the password typed. Type the password the database "
                                          "had when the backup was made."),
-                          Dialogs::Ok, Dialogs::Warning, windowTitle());
+                          Dialogs::Ok, Dialogs::Warning, AppInfo::title());
             txtBackupPassword->selectAll();
             txtBackupPassword->setFocus();
             return;
@@ -191,7 +191,7 @@ void frmRestore::cmdRestore_Click() {
             .arg(counts[store::backup::Hunters])
             .arg(counts[store::backup::Weapons])
             .arg(counts[store::backup::Kills]);
-    if (Dialogs::show(question, Dialogs::Yes | Dialogs::No, Dialogs::Question, windowTitle(), Dialogs::No) !=
+    if (Dialogs::show(question, Dialogs::Yes | Dialogs::No, Dialogs::Question, AppInfo::title(), Dialogs::No) !=
         Dialogs::Yes)
         return;
     const QString file = row->entry.path;

@@ -2,6 +2,7 @@
 
 #include "store/Connection.h"
 #include "store/DataStore.h"
+#include "store/ReadQuery.h"
 #include "store/Schema.h"
 
 #include <QDir>
