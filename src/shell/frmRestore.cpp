@@ -87,7 +87,7 @@ frmRestore::frmRestore(QWidget *parent) : QDialog(parent) {
     connect(lvwBackups, &QTreeWidget::itemDoubleClicked, this, &frmRestore::cmdRestore_Click);
     connect(cmdRestore, &QPushButton::clicked, this, &frmRestore::cmdRestore_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(640, 360);
+    resize(760, 360);
     LoadBackups();
 }
 
