@@ -1,4 +1,5 @@
 #include "app/Globals.h"
+#include "shell/Backups.h"
 #include "shell/Startup.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
@@ -38,6 +39,8 @@ int main(int argc, char *argv[]) {
         releaseStore();
         return 1;
     }
+    // The file is proven: today's backup follows once the main window is up.
+    app::Backups::StartDaily(app::mainWindow());
     // --quit-after-start: the whole start-up, then quit once the main window
     // is up (the installation test proves a start this way).
     if (QApplication::arguments().contains(QStringLiteral("--quit-after-start")))

@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "app/ChildWindows.h"
+#include "app/DatabasePassword.h"
 #include "shell/ErrorLog.h"
 #include "app/Globals.h"
 #include "app/RecordFlow.h"
@@ -191,6 +192,8 @@ bool Main()
     // it may hold what the user copied elsewhere.
     passOver([] { Pointer::hourglass(); });
     passOver([] { helpFilePath() = ProgramFolder::file(QStringLiteral("/help/index.html")); });
+    // A password change cut short by a crash is settled before the password is read.
+    passOver([] { SettlePendingPassword(); });
     passOver([] {
         ::DataStore::configure(ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb")),
                                ProgramFolder::databasePassword());

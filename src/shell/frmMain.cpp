@@ -3,7 +3,10 @@
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "app/RecordFlow.h"
+#include "shell/Backups.h"
 #include "shell/frmAbout.h"
+#include "shell/frmRestore.h"
+#include "owner/frmChangePassword.h"
 #include "owner/frmConfig.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
@@ -201,6 +204,9 @@ void frmMain::buildMenus() {
     utils->addSeparator();
     addItem(utils, QStringLiteral("Update Hunt Club Records"), "mnuUtilsUpdateHuntClub",
             &frmMain::mnuUtilsUpdateHuntClub_Click);
+    utils->addSeparator();
+    addItem(utils, QStringLiteral("Back Up Now"), "mnuUtilsBackUpNow", &frmMain::mnuUtilsBackUpNow_Click);
+    addItem(utils, QStringLiteral("Restore From Backup..."), "mnuUtilsRestore", &frmMain::mnuUtilsRestore_Click);
 
     QMenu *reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
@@ -215,6 +221,8 @@ void frmMain::buildMenus() {
     QMenu *owner = bar->addMenu(QStringLiteral("&Owner"));
     owner->setObjectName(QStringLiteral("mnuOwner"));
     addItem(owner, QStringLiteral("Update Owner Information"), "mnuOwnerInfo", &frmMain::mnuOwnerInfo_Click);
+    addItem(owner, QStringLiteral("Change Database Password..."), "mnuOwnerPassword",
+            &frmMain::mnuOwnerPassword_Click);
 
     m_windowsMenu = bar->addMenu(QStringLiteral("&Windows"));
     m_windowsMenu->setObjectName(QStringLiteral("nbuWindows"));
@@ -526,6 +534,18 @@ void frmMain::mnuOwnerInfo_Click() {
         frmConfig::showModeless();
         app::CascadeChildWindows();
     });
+}
+
+void frmMain::mnuUtilsBackUpNow_Click() {
+    runCommand([] { app::Backups::BackUpNow(); });
+}
+
+void frmMain::mnuUtilsRestore_Click() {
+    runCommand([this] { frmRestore::showFor(this); });
+}
+
+void frmMain::mnuOwnerPassword_Click() {
+    runCommand([this] { frmChangePassword::showFor(this); });
 }
 
 void frmMain::mnuHelpUserInstructions_Click() {

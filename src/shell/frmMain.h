@@ -55,11 +55,14 @@ public:
     void mnuUtilsUpdateHunter_Click();
     void mnuUtilsUpdateWeapon_Click();
     void mnuUtilsUpdateHuntClub_Click();
+    void mnuUtilsBackUpNow_Click();
+    void mnuUtilsRestore_Click();
     void mnuReportsHunters_Click();
     void mnuReportsKill_Click();
     void mnuReportsWeapons_Click();
     void mnuReportsClubs_Click();
     void mnuOwnerInfo_Click();
+    void mnuOwnerPassword_Click();
     void mnuHelpUserInstructions_Click();
     void mnuHelpAbout_Click();
 

@@ -131,6 +131,8 @@ public:
     std::int64_t lastInsertRowId() const;
     int changes() const;
     const QString &path() const { return m_path; }
+    // The raw handle, for the backup and re-key code of the store (Backup.cpp).
+    sqlite3 *handle() const { return m_db; }
 
     // Turns an SQLite result code into the program's error.
     [[noreturn]] void fail(int rc, const char *what = nullptr) const;

@@ -1,5 +1,6 @@
 #include "store/DataStore.h"
 
+#include "store/Backup.h"
 #include "store/Connection.h"
 #include "store/ReadQuery.h"
 #include "store/Schema.h"
@@ -926,6 +927,12 @@ std::shared_ptr<QueryRows> readQuery(const char *sql) {
         s.queries.reset();
         throw;
     }
+}
+
+void withSharedConnection(const std::function<void(Connection &, const QString &, const QString &)> &use) {
+    Shared &s = shared();
+    std::lock_guard lock(s.mutex);
+    use(connection(), s.path, s.password);
 }
 
 void closeQueries() {

@@ -207,11 +207,14 @@ private slots:
             menuItems(w.findChild<QMenu *>("mnuUtilities")),
             QStringList({"Update Kill Records=mnuUtilsUpdateKill", "-", "Update Hunter Records=mnuUtilsUpdateHunter",
                          "-", "Update Weapon Records=mnuUtilsUpdateWeapon", "-",
-                         "Update Hunt Club Records=mnuUtilsUpdateHuntClub"}));
+                         "Update Hunt Club Records=mnuUtilsUpdateHuntClub", "-", "Back Up Now=mnuUtilsBackUpNow",
+                         "Restore From Backup...=mnuUtilsRestore"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("mnuReports")),
                  QStringList({"Hunters Report=mnuReportsHunters", "-", "Kills Report=mnuReportsKill", "-",
                               "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs"}));
-        QCOMPARE(menuItems(w.findChild<QMenu *>("mnuOwner")), QStringList({"Update Owner Information=mnuOwnerInfo"}));
+        QCOMPARE(menuItems(w.findChild<QMenu *>("mnuOwner")),
+                 QStringList({"Update Owner Information=mnuOwnerInfo",
+                              "Change Database Password...=mnuOwnerPassword"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("nbuWindows")),
                  QStringList({"Cascade=mnuWindowsCascade", "-", "Tile Vertically=mnuWindowsVertical", "-",
                               "Tile Horizontally=mnuWindowsHorizontal", "-", "Arrange Icons=mnuWindowsIcons"}));

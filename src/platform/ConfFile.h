@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Writing the database password into tallowby.conf. The file is replaced
+// whole (a temporary file beside it, synced, mode 0600, renamed), keeping its
+// other lines. While the password is being changed the [Database] section
+// also holds "PendingPassword=" with the new one: a crash between re-keying
+// the database and the final write leaves both in the file, and the next start
+// settles on the one that opens it.
+namespace ConfFile {
+
+// The value of "<key>=" in the [Database] section, read literally to the end
+// of the line (as ProgramFolder::databasePassword reads "Password=").
+QString databaseValue(const QString &key);
+
+// Writes Password=`password`, and PendingPassword=`pending` unless it is empty.
+// Throws AppError when the file cannot be written; the old file is then left
+// as it was.
+void writeDatabasePassword(const QString &password, const QString &pending = QString());
+
+// True when a password can be kept on one line of the file.
+bool fitsOnOneLine(const QString &password);
+
+} // namespace ConfFile

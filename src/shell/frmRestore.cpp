@@ -1,0 +1,202 @@
+#include "shell/frmRestore.h"
+
+#include "platform/AppInfo.h"
+#include "platform/Dialogs.h"
+#include "platform/Pointer.h"
+#include "platform/ProgramFolder.h"
+#include "shell/Backups.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+enum Column { File, Made, Hunters, Weapons, Kills, State };
+
+QPointer<frmRestore> &openOne() {
+    static QPointer<frmRestore> w;
+    return w;
+}
+
+QString madeText(const store::backup::Entry &e) {
+    const QLocale locale;
+    if (e.kind == store::backup::Kind::Daily)
+        return locale.toString(e.made.date(), QLocale::ShortFormat);
+    return locale.toString(e.made, QLocale::ShortFormat);
+}
+
+} // namespace
+
+frmRestore::frmRestore(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmRestore"));
+    setWindowTitle(QStringLiteral("Restore From Backup"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    lblIntro = new QLabel(QStringLiteral("Choose the backup that is to replace the database. The database as it is "
+                                         "now is kept as a backup first."),
+                          this);
+    lblIntro->setObjectName(QStringLiteral("lblIntro"));
+    lblIntro->setWordWrap(true);
+
+    lvwBackups = new QTreeWidget(this);
+    lvwBackups->setObjectName(QStringLiteral("lvwBackups"));
+    lvwBackups->setAccessibleName(QStringLiteral("Backups"));
+    lvwBackups->setRootIsDecorated(false);
+    lvwBackups->setHeaderLabels({QStringLiteral("Backup"), QStringLiteral("Made"), QStringLiteral("Hunters"),
+                                 QStringLiteral("Weapons"), QStringLiteral("Kills"), QStringLiteral("State")});
+    lvwBackups->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    lblBackupPassword = new QLabel(QStringLiteral("&Password of the chosen backup:"), this);
+    lblBackupPassword->setObjectName(QStringLiteral("lblBackupPassword"));
+    txtBackupPassword = new QLineEdit(this);
+    txtBackupPassword->setObjectName(QStringLiteral("txtBackupPassword"));
+    txtBackupPassword->setEchoMode(QLineEdit::Password);
+    lblBackupPassword->setBuddy(txtBackupPassword);
+
+    cmdRestore = new QPushButton(QStringLiteral("&Restore"), this);
+    cmdRestore->setObjectName(QStringLiteral("cmdRestore"));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto *passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(lblBackupPassword);
+    passwordRow->addWidget(txtBackupPassword, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdRestore);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblIntro);
+    layout->addWidget(lvwBackups, 1);
+    layout->addLayout(passwordRow);
+    layout->addLayout(buttons);
+    setTabOrder(lvwBackups, txtBackupPassword);
+    setTabOrder(txtBackupPassword, cmdRestore);
+    setTabOrder(cmdRestore, cmdCancel);
+
+    connect(lvwBackups, &QTreeWidget::itemSelectionChanged, this, &frmRestore::selectionChanged);
+    connect(lvwBackups, &QTreeWidget::itemDoubleClicked, this, &frmRestore::cmdRestore_Click);
+    connect(cmdRestore, &QPushButton::clicked, this, &frmRestore::cmdRestore_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(760, 360);
+    LoadBackups();
+}
+
+frmRestore *frmRestore::showFor(QWidget *parent) {
+    if (!openOne()) {
+        Pointer::hourglass(); // each backup is opened and checked
+        openOne() = new frmRestore(parent);
+        Pointer::arrow();
+        openOne()->setWindowModality(Qt::WindowModal);
+    }
+    openOne()->show();
+    openOne()->raise();
+    openOne()->activateWindow();
+    return openOne();
+}
+
+void frmRestore::LoadBackups() {
+    m_rows.clear();
+    lvwBackups->clear();
+    const QString password = ProgramFolder::databasePassword();
+    for (const store::backup::Entry &e : store::backup::list(app::Backups::folder()))
+        m_rows.append({e, store::backup::check(e.path, password)});
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows[i];
+        auto *item = new QTreeWidgetItem(lvwBackups);
+        item->setData(File, Qt::UserRole, i);
+        item->setText(File, row.entry.fileName);
+        item->setText(Made, madeText(row.entry));
+        switch (row.checked.state) {
+        case store::backup::State::Good:
+            item->setText(Hunters, QString::number(row.checked.counts[store::backup::Hunters]));
+            item->setText(Weapons, QString::number(row.checked.counts[store::backup::Weapons]));
+            item->setText(Kills, QString::number(row.checked.counts[store::backup::Kills]));
+            item->setText(State, row.entry.kind == store::backup::Kind::BeforeRestore
+                                     ? QStringLiteral("Before a restore")
+                                     : QStringLiteral("Checked"));
+            break;
+        case store::backup::State::OtherPassword:
+            item->setText(State, QStringLiteral("Earlier password"));
+            item->setToolTip(State, QStringLiteral("Made before the database password was changed: type the "
+                                                   "password of that time to restore it."));
+            break;
+        case store::backup::State::Damaged:
+            item->setText(State, QStringLiteral("Damaged"));
+            item->setToolTip(State, QStringLiteral("This backup failed its check and cannot be restored."));
+            item->setFlags(Qt::NoItemFlags);
+            break;
+        }
+        for (int c = Hunters; c <= Kills; ++c)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (int c = 0; c <= State; ++c)
+        lvwBackups->resizeColumnToContents(c);
+    selectionChanged();
+}
+
+const frmRestore::Row *frmRestore::chosen() const {
+    const QList<QTreeWidgetItem *> items = lvwBackups->selectedItems();
+    if (items.isEmpty())
+        return nullptr;
+    const int i = items.first()->data(File, Qt::UserRole).toInt();
+    return i >= 0 && i < m_rows.size() ? &m_rows[i] : nullptr;
+}
+
+void frmRestore::selectionChanged() {
+    const Row *row = chosen();
+    const bool needsPassword = row && row->checked.state == store::backup::State::OtherPassword;
+    lblBackupPassword->setEnabled(needsPassword);
+    txtBackupPassword->setEnabled(needsPassword);
+    if (!needsPassword)
+        txtBackupPassword->clear();
+    cmdRestore->setEnabled(row && row->checked.state != store::backup::State::Damaged);
+}
+
+void frmRestore::cmdRestore_Click() {
+    const Row *row = chosen();
+    if (!row || row->checked.state == store::backup::State::Damaged)
+        return;
+    QString password = ProgramFolder::databasePassword();
+    store::backup::Counts counts = row->checked.counts;
+    if (row->checked.state == store::backup::State::OtherPassword) {
+        password = txtBackupPassword->text();
+        const store::backup::Checked withTyped =
+            password.isEmpty() ? store::backup::Checked{} : store::backup::check(row->entry.path, password);
+        if (withTyped.state != store::backup::State::Good) {
+            Pointer::arrow();
+            Dialogs::show(QStringLiteral("This backup was made before the database password was changed, and it "
+                                         "does not open with the password typed. Type the password the database "
+                                         "had when the backup was made."),
+                          Dialogs::Ok, Dialogs::Warning, AppInfo::title());
+            txtBackupPassword->selectAll();
+            txtBackupPassword->setFocus();
+            return;
+        }
+        counts = withTyped.counts;
+    }
+    const QString question =
+        QStringLiteral("Replace the database with the backup made %1?").arg(madeText(row->entry)) + crlf + crlf +
+        QStringLiteral("The backup holds %1 hunters, %2 weapons and %3 kills. Every open window is closed, and the "
+                       "database as it is now is kept as a backup first.")
+            .arg(counts[store::backup::Hunters])
+            .arg(counts[store::backup::Weapons])
+            .arg(counts[store::backup::Kills]);
+    if (Dialogs::show(question, Dialogs::Yes | Dialogs::No, Dialogs::Question, AppInfo::title(), Dialogs::No) !=
+        Dialogs::Yes)
+        return;
+    const QString file = row->entry.path;
+    if (app::Backups::Restore(file, password))
+        close();
+    else
+        LoadBackups();
+}

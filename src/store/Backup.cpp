@@ -1,0 +1,362 @@
+#include "store/Backup.h"
+
+#include "store/Connection.h"
+#include "store/DataStore.h"
+#include "store/ReadQuery.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace store::backup {
+
+namespace {
+
+constexpr const char *CountRows = "SELECT (SELECT count(*) FROM tblHunters), (SELECT count(*) FROM tblWeapons),"
+                                  " (SELECT count(*) FROM tblKills), (SELECT count(*) FROM tblClubs),"
+                                  " (SELECT count(*) FROM tblAnimals), (SELECT count(*) FROM tblWeather),"
+                                  " (SELECT count(*) FROM tblOwner);";
+
+constexpr int KeepDaily = 14;
+constexpr int KeepMonths = 12;
+
+std::function<void(const char *)> &stepHook() {
+    static std::function<void(const char *)> hook;
+    return hook;
+}
+
+Counts countRows(Connection &c) {
+    Counts counts{};
+    StatementUse use(c.cached(CountRows));
+    if (use->step())
+        for (int t = 0; t < TableCount; ++t)
+            counts[std::size_t(t)] = use->int64(t);
+    return counts;
+}
+
+QString native(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// Data and name are on the disk before anything counts on them.
+void syncPath(const QString &path, bool folder) {
+    const int fd = ::open(QFile::encodeName(path).constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd < 0)
+        return;
+    const int rc = ::fsync(fd);
+    const int why = errno;
+    ::close(fd);
+    if (rc != 0 && !folder)
+        throw AppError(why == ENOSPC ? ErrorNumber::DiskError : ErrorNumber::PathFileAccess,
+                       QStringLiteral("The file %1 could not be written to the disk (%2).")
+                           .arg(native(path), QString::fromLocal8Bit(std::strerror(why))));
+}
+
+void removeWithJournals(const QString &path) {
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+QString temporaryBeside(const QString &target, const char *ending) {
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+           QUuid::createUuid().toString(QUuid::Id128) + QLatin1String(ending);
+}
+
+void requireFolder(const QString &folder) {
+    if (!QDir().mkpath(folder))
+        throw AppError(ErrorNumber::PathFileAccess,
+                       QStringLiteral("The backup folder %1 could not be made.").arg(native(folder)));
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const int why = errno;
+        throw AppError(ErrorNumber::PathFileAccess,
+                       QStringLiteral("The folder %1 cannot be written (%2).")
+                           .arg(native(folder), QString::fromLocal8Bit(std::strerror(why))));
+    }
+}
+
+// Copies every page of `source` into the keyed `destination` and leaves it in
+// rollback-journal mode, so that checking it later makes no -wal or -shm.
+void copyPages(Connection &source, Connection &destination) {
+    sqlite3_backup *b = sqlite3_backup_init(destination.handle(), "main", source.handle(), "main");
+    if (!b)
+        destination.fail(sqlite3_errcode(destination.handle()), "The backup could not be started");
+    int rc = sqlite3_backup_step(b, -1);
+    const int finish = sqlite3_backup_finish(b);
+    if (rc == SQLITE_DONE)
+        rc = finish;
+    if (rc != SQLITE_OK)
+        destination.fail(rc, "The backup could not be written");
+    destination.exec("PRAGMA journal_mode=DELETE;");
+}
+
+// Copies `source` to `target` under a temporary name, checks the copy against
+// `expected` and renames it into place.
+void copyChecked(Connection &source, const QString &password, const QString &target, const Counts &expected) {
+    if (QFileInfo::exists(target))
+        throw AppError(ErrorNumber::PathFileAccess,
+                       QStringLiteral("The file %1 already exists and is left as it is.").arg(native(target)));
+    const QString temporary = temporaryBeside(target, ".part");
+    try {
+        {
+            Connection destination(temporary, password, Connection::Access::Create);
+            copyPages(source, destination);
+        }
+        ::chmod(QFile::encodeName(temporary).constData(), 0600);
+        syncPath(temporary, false);
+        reachedStep("copy-written");
+        const Checked checked = check(temporary, password);
+        if (checked.state != State::Good || checked.counts != expected)
+            throw AppError(
+                ErrorNumber::DatabaseDamaged,
+                QStringLiteral("The copy %1 failed its check%2.")
+                    .arg(native(target), checked.why.isEmpty() ? QString() : QStringLiteral(": ") + checked.why));
+        if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+            const int why = errno;
+            throw AppError(ErrorNumber::PathFileAccess,
+                           QStringLiteral("The file %1 could not be made (%2).")
+                               .arg(native(target), QString::fromLocal8Bit(std::strerror(why))));
+        }
+        syncPath(QFileInfo(target).absolutePath(), true);
+    } catch (...) {
+        removeWithJournals(temporary);
+        throw;
+    }
+}
+
+// Restarts the -wal from its beginning with every page in the file itself.
+void checkpoint(Connection &c) {
+    StatementUse use(c.cached("PRAGMA wal_checkpoint(TRUNCATE);"));
+    if (use->step() && use->int64(0) != 0)
+        throw AppError(ErrorNumber::RecordLocked,
+                       QStringLiteral("The database is in use by another program; close it and try again."));
+}
+
+const QRegularExpression &namePattern() {
+    static const QRegularExpression re(
+        QStringLiteral("^hunter-(before-restore-)?(\\d{4}-\\d{2}-\\d{2})(?:-(\\d{6}))?\\.mdb$"));
+    return re;
+}
+
+} // namespace
+
+void setStepHook(std::function<void(const char *)> hook) {
+    stepHook() = std::move(hook);
+}
+
+void reachedStep(const char *step) {
+    if (stepHook())
+        stepHook()(step);
+}
+
+Checked check(const QString &file, const QString &password) {
+    Checked result;
+    try {
+        Connection c(file, password, Connection::Access::ReadOnly);
+        schema::verify(c);
+        StatementUse integrity(c.cached("PRAGMA integrity_check;"));
+        if (!integrity->step() || integrity->text(0) != QLatin1String("ok")) {
+            result.why = QStringLiteral("the integrity check found damage");
+            return result;
+        }
+        integrity->reset();
+        result.counts = countRows(c);
+        result.state = State::Good;
+    } catch (const AppError &e) {
+        // A wrong key and a damaged first page look the same to SQLCipher.
+        if (e.number == ErrorNumber::CannotOpenDatabase && QFileInfo(file).size() > 0)
+            result.state = State::OtherPassword;
+        result.why = e.description;
+    }
+    return result;
+}
+
+Counts liveCounts() {
+    Counts counts{};
+    withSharedConnection([&counts](Connection &c, const QString &, const QString &) { counts = countRows(c); });
+    return counts;
+}
+
+Counts write(const QString &target) {
+    requireFolder(QFileInfo(target).absolutePath());
+    Counts counts{};
+    withSharedConnection([&](Connection &c, const QString &, const QString &password) {
+        counts = countRows(c);
+        copyChecked(c, password, target, counts);
+    });
+    return counts;
+}
+
+QString dailyName(const QDate &day) {
+    return QStringLiteral("hunter-%1.mdb").arg(day.toString(Qt::ISODate));
+}
+
+QString manualName(const QDateTime &when) {
+    return QStringLiteral("hunter-%1.mdb").arg(when.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+}
+
+QString beforeRestoreName(const QDateTime &when) {
+    return QStringLiteral("hunter-before-restore-%1.mdb").arg(when.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+}
+
+QList<Entry> list(const QString &folder) {
+    QList<Entry> entries;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("hunter-*.mdb")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        const auto m = namePattern().match(name);
+        if (!m.hasMatch())
+            continue;
+        const QDate day = QDate::fromString(m.captured(2), Qt::ISODate);
+        const QTime time =
+            m.captured(3).isEmpty() ? QTime(0, 0) : QTime::fromString(m.captured(3), QStringLiteral("HHmmss"));
+        if (!day.isValid() || !time.isValid())
+            continue;
+        Entry e;
+        e.path = folder + QLatin1Char('/') + name;
+        e.fileName = name;
+        e.made = QDateTime(day, time);
+        e.kind = !m.captured(1).isEmpty() ? Kind::BeforeRestore : m.captured(3).isEmpty() ? Kind::Daily : Kind::Manual;
+        entries.append(e);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.made > b.made; });
+    return entries;
+}
+
+QStringList retain(const QString &folder, const QDate &today) {
+    QList<Entry> daily;
+    for (const Entry &e : list(folder))
+        if (e.kind == Kind::Daily)
+            daily.append(e); // newest first
+    QSet<QString> keep;
+    for (int i = 0; i < daily.size() && i < KeepDaily; ++i)
+        keep.insert(daily[i].fileName);
+    for (int m = 0; m < KeepMonths; ++m) {
+        const QDate month = QDate(today.year(), today.month(), 1).addMonths(-m);
+        for (const Entry &e : daily) {
+            if (e.made.date().year() == month.year() && e.made.date().month() == month.month()) {
+                keep.insert(e.fileName);
+                break;
+            }
+        }
+    }
+    QStringList removed;
+    for (const Entry &e : daily) {
+        if (keep.contains(e.fileName))
+            continue;
+        if (QFile::remove(e.path))
+            removed.append(e.fileName);
+    }
+    return removed;
+}
+
+void restore(const QString &file, const QString &filePassword, const QString &beforeRestore) {
+    const Checked chosen = check(file, filePassword);
+    if (chosen.state != State::Good)
+        throw AppError(chosen.state == State::Damaged ? ErrorNumber::DatabaseDamaged : ErrorNumber::CannotOpenDatabase,
+                       chosen.state == State::Damaged
+                           ? QStringLiteral("The backup %1 is damaged and cannot be restored.").arg(native(file))
+                           : QStringLiteral("The backup %1 does not open with the password given.").arg(native(file)));
+    requireFolder(QFileInfo(beforeRestore).absolutePath());
+    withSharedConnection([&](Connection &live, const QString &path, const QString &password) {
+        const Counts current = countRows(live);
+        copyChecked(live, password, beforeRestore, current);
+        reachedStep("before-restore-written");
+
+        // The chosen backup comes in under the store's own key.
+        const QString temporary = temporaryBeside(path, ".restore");
+        try {
+            {
+                Connection source(file, filePassword, Connection::Access::ReadOnly);
+                Connection destination(temporary, password, Connection::Access::Create);
+                copyPages(source, destination);
+            }
+            ::chmod(QFile::encodeName(temporary).constData(), 0600);
+            syncPath(temporary, false);
+            const Checked copied = check(temporary, password);
+            if (copied.state != State::Good || copied.counts != chosen.counts)
+                throw AppError(ErrorNumber::DatabaseDamaged,
+                               QStringLiteral("The restored copy failed its check; the database is left as it was."));
+            reachedStep("restore-copied");
+
+            checkpoint(live);
+            DataStore::closeShared();
+            reachedStep("closed");
+            // What the -wal and -shm held is in the file and in the backup just
+            // made; left beside the new file they would be read into it.
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+            if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+                const int why = errno;
+                throw AppError(ErrorNumber::PathFileAccess,
+                               QStringLiteral("The database file %1 could not be replaced (%2).")
+                                   .arg(native(path), QString::fromLocal8Bit(std::strerror(why))));
+            }
+            syncPath(QFileInfo(path).absolutePath(), true);
+            reachedStep("renamed");
+        } catch (...) {
+            removeWithJournals(temporary);
+            throw;
+        }
+    });
+    DataStore::open();
+}
+
+void changePassword(const QString &current, const QString &next) {
+    if (next.isEmpty())
+        throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("The new password is empty."));
+    QString path;
+    withSharedConnection([&](Connection &live, const QString &livePath, const QString &password) {
+        if (current != password)
+            throw AppError(ErrorNumber::CannotOpenDatabase, QStringLiteral("The current password is not right."));
+        path = livePath;
+        closeQueries();
+        // Every page in the file first, so that re-keying writes each once
+        // and a crash before its commit leaves the file under the old key.
+        checkpoint(live);
+        reachedStep("checkpointed");
+        const QByteArray key = next.toUtf8();
+        const int rc = sqlite3_rekey(live.handle(), key.constData(), int(key.size()));
+        if (rc != SQLITE_OK)
+            live.fail(rc, "The database could not be re-keyed");
+        reachedStep("rekeyed");
+        checkpoint(live);
+        reachedStep("rekey-checkpointed");
+    });
+    DataStore::closeShared();
+    // The new key must open the file and the old one must not: a re-key of a
+    // file that was not encrypted does nothing and reports no error.
+    const auto opensWith = [&path](const QString &password) {
+        try {
+            Connection proof(path, password, Connection::Access::ReadOnly);
+            schema::verify(proof);
+            return true;
+        } catch (const AppError &) {
+            return false;
+        }
+    };
+    const bool newOpens = opensWith(next);
+    const bool oldOpens = opensWith(current);
+    if (newOpens)
+        DataStore::configure(path, next);
+    if (!newOpens || oldOpens)
+        throw AppError(ErrorNumber::DatabaseFailure,
+                       newOpens ? QStringLiteral("The database file was not re-keyed: it still opens with the current "
+                                                 "password.")
+                                : QStringLiteral("The database file does not open with the new password."));
+    reachedStep("verified");
+}
+
+} // namespace store::backup

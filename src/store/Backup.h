@@ -1,0 +1,98 @@
+#pragma once
+
+// Backups of the database, restoring one, and changing the database's key.
+// Every copy goes through SQLite's online backup interface into a keyed
+// destination (SQLCipher writes a plain copy into an unkeyed one), under a
+// temporary name, synced, then checked on a fresh read-only connection before
+// it is renamed into place: no half file is ever found under a backup name.
+
+#include "store/AppError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace store {
+
+class Connection;
+
+// Runs `use` with the store's own connection (opened and proven first), its
+// path and its password, under the store's lock. Defined in DataStore.cpp.
+void withSharedConnection(const std::function<void(Connection &, const QString &, const QString &)> &use);
+
+namespace backup {
+
+// The row counts of the seven record tables, in this order.
+enum Table { Hunters, Weapons, Kills, Clubs, Animals, Weather, Owner, TableCount };
+using Counts = std::array<std::int64_t, TableCount>;
+
+enum class State {
+    Good,
+    Damaged,       // fails the integrity check, or cannot be read
+    OtherPassword, // does not open with the password given (an earlier one, or damage at its start)
+};
+
+struct Checked {
+    State state = State::Damaged;
+    Counts counts{};
+    QString why; // for a damaged file
+};
+
+// integrity_check on a fresh read-only connection keyed with `password`, and
+// the row counts. Never writes to the file or beside it.
+Checked check(const QString &file, const QString &password);
+
+// The row counts of the store's database.
+Counts liveCounts();
+
+// Writes a checked copy of the store's database to `target` (its folder is
+// made when missing). Throws AppError and leaves nothing under `target` when
+// the copy cannot be written or fails its check.
+Counts write(const QString &target);
+
+enum class Kind { Daily, Manual, BeforeRestore };
+
+struct Entry {
+    QString path;
+    QString fileName;
+    QDateTime made; // from the name; a daily backup at midnight
+    Kind kind = Kind::Daily;
+};
+
+// The backups in `folder` (hunter-YYYY-MM-DD.mdb, hunter-YYYY-MM-DD-HHMMSS.mdb,
+// hunter-before-restore-YYYY-MM-DD-HHMMSS.mdb), newest first.
+QList<Entry> list(const QString &folder);
+
+// The names of the backups of each kind.
+QString dailyName(const QDate &day);
+QString manualName(const QDateTime &when);
+QString beforeRestoreName(const QDateTime &when);
+
+// Keeps the newest 14 daily backups and the newest daily backup of each of the
+// 12 months up to `today`'s; removes the other daily backups. Backups made by
+// hand or before a restore are left alone. Returns the names removed.
+QStringList retain(const QString &folder, const QDate &today);
+
+// Replaces the store's database with the backup `file` (opened with
+// `filePassword`, re-keyed to the store's password on the way in). First
+// writes a checked backup of the current database to `beforeRestore`; then
+// closes every connection, removes the current -wal and -shm (after a full
+// checkpoint; what they held is in that backup), copies the backup in through
+// a temporary file and a rename, and opens it.
+void restore(const QString &file, const QString &filePassword, const QString &beforeRestore);
+
+// Re-keys the store's database from `current` (which must be the store's
+// password) to `next`, then proves the new key on a fresh connection and that
+// the old one no longer opens the file. The store goes on with `next`.
+void changePassword(const QString &current, const QString &next);
+
+// Crash tests stop the process at a named step; nothing is called otherwise.
+void setStepHook(std::function<void(const char *)> hook);
+void reachedStep(const char *step);
+
+} // namespace backup
+} // namespace store
