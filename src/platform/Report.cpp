@@ -310,8 +310,13 @@ std::vector<Report::Page> Report::paginate(QPaintDevice *device) const {
 
     startPage();
     put(m_layout.reportHeader, -1);
-    for (int row = 0; row < int(m_rows->rows.size()); ++row)
+    const int rows = int(m_rows->rows.size());
+    for (int row = 0; row < rows; ++row) {
+        // Asked now and then only: a look at the progress costs more than a row.
+        if (m_progress && row % 64 == 0 && !m_progress(row, rows + 1))
+            break;
         put(m_layout.detail, row);
+    }
     put(m_layout.reportFooter, -1);
     return pages;
 }
@@ -408,8 +413,13 @@ int Report::print(QPagedPaintDevice *device, int fromPage, int toPage) const {
     const double body = bodyHeight();
     // A chosen range keeps each page's own number ("Page 2 of 3").
     const int first = fromPage > 0 ? std::min(fromPage, std::max(count, 1)) - 1 : 0;
-    const int last = toPage > 0 ? std::min(toPage, count) - 1 : count - 1;
+    int last = toPage > 0 ? std::min(toPage, count) - 1 : count - 1;
+    const int rows = int(m_rows->rows.size());
     for (int n = first; n <= last; ++n) {
+        if (m_progress && !m_progress(rows + n - first, rows + last - first + 1)) {
+            last = n - 1;
+            break;
+        }
         if (n > first && !device->newPage()) {
             painter.end();
             throw AppError(482, QStringLiteral("Printer error"));

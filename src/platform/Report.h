@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -118,6 +119,12 @@ public:
     Report(const Report &other);
     Report &operator=(const Report &) = delete;
 
+    // Reports how far long work has come: `done` of `total` steps (rows laid
+    // out, then pages painted). Returning false stops the work where it
+    // stands; the pages done so far are kept.
+    using Progress = std::function<bool(int done, int total)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
     const Layout &layout() const { return m_layout; }
     const Table &rows() const { return *m_rows; }
     void setRows(TablePtr rows);
@@ -167,6 +174,7 @@ private:
     // Painting state, kept between items to spare the device needless changes.
     mutable std::unordered_map<const Item *, QFont> m_fonts;
     mutable std::vector<QString> m_dates;
+    Progress m_progress;
     mutable QDate m_datesFor;
     mutable QPen m_linePen;
 };

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -205,8 +206,44 @@ void ReportPreview::refresh() {
     updateControls();
 }
 
+namespace {
+// Long work on a report (a datasheet of thousands of hunters) shows its
+// progress after a second, with Cancel; short work shows nothing.
+class WorkProgress {
+public:
+    WorkProgress(QWidget *parent, report::Report &report)
+        : m_report(report), m_dialog(QStringLiteral("Preparing the report..."), QStringLiteral("Cancel"), 0, 0, parent)
+    {
+        m_dialog.setObjectName(QStringLiteral("reportProgress"));
+        m_dialog.setWindowTitle(AppInfo::title());
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(1000);
+        m_dialog.setAutoReset(false);
+        m_dialog.setAutoClose(false);
+        m_report.setProgress([this](int done, int total) {
+            if (m_dialog.maximum() != total)
+                m_dialog.setMaximum(total);
+            m_dialog.setValue(done);
+            return !m_dialog.wasCanceled();
+        });
+    }
+    ~WorkProgress()
+    {
+        m_report.setProgress({});
+        m_dialog.close();
+    }
+    WorkProgress(const WorkProgress &) = delete;
+    WorkProgress &operator=(const WorkProgress &) = delete;
+
+private:
+    report::Report &m_report;
+    QProgressDialog m_dialog;
+};
+} // namespace
+
 void ReportPreview::paintPages(QPrinter *printer) {
     try {
+        WorkProgress progress(this, *m_report);
         m_report->print(printer);
     } catch (const AppError &e) {
         m_paintError = e;
@@ -281,6 +318,7 @@ void ReportPreview::print() {
             return;
         Pointer::hourglass();
         const bool range = printer.printRange() == QPrinter::PageRange;
+        WorkProgress progress(this, *m_report);
         m_report->print(&printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
         Pointer::arrow();
     } catch (const AppError &e) {

@@ -38,6 +38,39 @@ private slots:
     void init() { program = std::make_unique<TestProgram>(false); }
     void cleanup() { program.reset(); }
 
+    void progressReportsAndCancelStops() {
+        QStringList many;
+        for (int i = 0; i < 400; ++i)
+            many << QStringLiteral("note %1").arg(i);
+        report::Report whole(layout(1440), notes(many));
+        QTemporaryDir dir;
+        QPdfWriter full(dir.filePath(QStringLiteral("full.pdf")));
+        QList<QPair<int, int>> seen;
+        whole.setProgress([&](int done, int total) {
+            seen.append({done, total});
+            return true;
+        });
+        const int allPages = whole.print(&full);
+        QVERIFY(allPages > 10);
+        QVERIFY(seen.size() > 10);
+        for (qsizetype i = 1; i < seen.size(); ++i)
+            QVERIFY2(seen[i].first >= seen[i - 1].first, "progress only moves forward");
+        QCOMPARE(seen.last().second, 400 + allPages);
+
+        // Cancel while laying out: the rows laid out so far are printed, nothing more.
+        report::Report stopped(layout(1440), notes(many));
+        stopped.setProgress([](int done, int) { return done < 128; });
+        QPdfWriter part(dir.filePath(QStringLiteral("part.pdf")));
+        const int someRows = stopped.print(&part);
+        QVERIFY2(someRows == 0, "cancel while laying out stops painting too");
+
+        // Cancel while painting keeps the pages painted so far.
+        report::Report painting(layout(1440), notes(many));
+        painting.setProgress([](int done, int) { return done < 400 + 3; });
+        QPdfWriter three(dir.filePath(QStringLiteral("three.pdf")));
+        QCOMPARE(painting.print(&three), 3);
+    }
+
     void numberFormats_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("format");
