@@ -2,6 +2,7 @@
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
+#include "app/RecordFlow.h"
 #include "owner/frmConfig.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
@@ -9,12 +10,26 @@
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
 #include "shell/ErrorLog.h"
+#include "shell/Startup.h"
 #include "store/Backup.h"
 
 #include <QDir>
 #include <QTimer>
 
 namespace app::Backups {
+
+namespace {
+QString many(qint64 n, const char *one, const char *more) {
+    return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(n == 1 ? one : more);
+}
+} // namespace
+
+QString Holdings(const store::backup::Counts &counts) {
+    return QStringLiteral("%1, %2 and %3")
+        .arg(many(counts[store::backup::Hunters], "hunter", "hunters"),
+             many(counts[store::backup::Weapons], "weapon", "weapons"),
+             many(counts[store::backup::Kills], "kill", "kills"));
+}
 
 namespace {
 
@@ -30,10 +45,7 @@ QString native(const QString &path) {
 }
 
 QString holds(const store::backup::Counts &counts) {
-    return QStringLiteral("It holds %1 hunters, %2 weapons and %3 kills.")
-        .arg(counts[store::backup::Hunters])
-        .arg(counts[store::backup::Weapons])
-        .arg(counts[store::backup::Kills]);
+    return QStringLiteral("It holds %1.").arg(Holdings(counts));
 }
 
 // The entry in error.log, and the box; the box says when the entry could not be written.
@@ -110,6 +122,14 @@ bool Restore(const QString &file, const QString &filePassword) {
     try {
         Pointer::hourglass();
         store::backup::restore(file, filePassword, before);
+        // Report titles name the owner of the data now in place.
+        passOver([] {
+            RowSetPtr owner = ::DataStore().GetOwner();
+            if (owner && !owner->isEmpty()) {
+                owner->moveFirst();
+                ReadOwnerLines(*owner);
+            }
+        });
         Pointer::arrow();
         Dialogs::show(QStringLiteral("The database was restored from the backup") + crlf + crlf + native(file) + crlf +
                           crlf + QStringLiteral("The data as they were before are kept in") + crlf + crlf +

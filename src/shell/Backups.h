@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Backup.h"
+
 #include <QString>
 
 class QObject;
@@ -28,6 +30,9 @@ void BackUpNow();
 // windows; the current database is first kept as a before-restore backup.
 // Returns true when the database was replaced. Shows the outcome.
 bool Restore(const QString &file, const QString &filePassword);
+
+// "1 hunter, 2 weapons and 0 kills".
+QString Holdings(const store::backup::Counts &counts);
 
 // Tests: the next daily failure is reported again.
 void forgetReportedFailure();

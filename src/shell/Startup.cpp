@@ -261,6 +261,20 @@ bool CheckDatabase()
     return found;
 }
 
+void ReadOwnerLines(const RowSet &row)
+{
+    // A Null field adds nothing; a field that cannot be read leaves the text as it was.
+    passOver([&row] {
+        OwnerName = row.value(QStringLiteral("FName")).toString() + QLatin1Char(' ') +
+                    row.value(QStringLiteral("LName")).toString();
+    });
+    passOver([&row] {
+        OwnerCityLine = row.value(QStringLiteral("City")).toString() + QStringLiteral(", ") +
+                        row.value(QStringLiteral("State")).toString() + QLatin1Char(' ') +
+                        row.value(QStringLiteral("Zip")).toString();
+    });
+}
+
 void LoadOwnerInfo()
 {
     passOver([] {
@@ -277,16 +291,7 @@ void LoadOwnerInfo()
     }
 
     const RowSet &row = *SharedRowSet;
-    // A Null field adds nothing; a field that cannot be read leaves the text as it was.
-    passOver([&row] {
-        OwnerName = row.value(QStringLiteral("FName")).toString() + QLatin1Char(' ') +
-                    row.value(QStringLiteral("LName")).toString();
-    });
-    passOver([&row] {
-        OwnerCityLine = row.value(QStringLiteral("City")).toString() + QStringLiteral(", ") +
-                        row.value(QStringLiteral("State")).toString() + QLatin1Char(' ') +
-                        row.value(QStringLiteral("Zip")).toString();
-    });
+    ReadOwnerLines(row);
     int firstUse = 0;
     passOver([&row, &firstUse] { firstUse = firstUseFlag(row.value(QStringLiteral("OneUse"))); });
 

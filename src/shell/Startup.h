@@ -4,6 +4,7 @@
 #include <functional>
 
 class QMainWindow;
+class RowSet;
 
 namespace app {
 
@@ -16,6 +17,8 @@ bool CheckDatabase();
 // OwnerName and OwnerCityLine from the owner row; opens the Owner Information
 // window modally on first use.
 void LoadOwnerInfo();
+// OwnerName and OwnerCityLine from the owner's row (the current one).
+void ReadOwnerLines(const RowSet &row);
 
 // The user manual that start-up makes the program's help file.
 QString HelpFile();

@@ -186,11 +186,9 @@ void frmRestore::cmdRestore_Click() {
     }
     const QString question =
         QStringLiteral("Replace the database with the backup made %1?").arg(madeText(row->entry)) + crlf + crlf +
-        QStringLiteral("The backup holds %1 hunters, %2 weapons and %3 kills. Every open window is closed, and the "
+        QStringLiteral("The backup holds %1. Every open window is closed, and the "
                        "database as it is now is kept as a backup first.")
-            .arg(counts[store::backup::Hunters])
-            .arg(counts[store::backup::Weapons])
-            .arg(counts[store::backup::Kills]);
+            .arg(app::Backups::Holdings(counts));
     if (Dialogs::show(question, Dialogs::Yes | Dialogs::No, Dialogs::Question, AppInfo::title(), Dialogs::No) !=
         Dialogs::Yes)
         return;

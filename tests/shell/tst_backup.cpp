@@ -3,6 +3,7 @@
 #include "TestProgram.h"
 #include "WindowKit.h"
 #include "app/DatabasePassword.h"
+#include "app/Globals.h"
 #include "owner/frmChangePassword.h"
 #include "platform/ConfFile.h"
 #include "platform/ProgramFolder.h"
@@ -203,7 +204,16 @@ private slots:
     void restoreReplacesDataDespiteLeftoverWal() {
         TestProgram program;
         addHunters(2);
+        const auto saveOwner = [](const QString &name) {
+            OwnerFields owner;
+            owner[OwnerPos::Hunter] = name;
+            std::uint8_t oneUse = 1;
+            QVERIFY(DataStore().SaveOwner(owner, oneUse));
+            app::OwnerName = name;
+        };
+        saveOwner(QStringLiteral("Old Owner"));
         QVERIFY(app::Backups::Daily());
+        saveOwner(QStringLiteral("New Owner"));
         addHunters(3, 3); // now 5, the last ones still in the -wal
         const QString path = program.databasePath();
         QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
@@ -240,6 +250,8 @@ private slots:
         QVERIFY(program.dialogs().verifyDone());
 
         QCOMPARE(DataStore().GetHunters()->recordCount(), 2);
+        // Report titles follow the owner of the restored data.
+        QCOMPARE(app::OwnerName, QStringLiteral("Old Owner"));
         QCOMPARE(int(check(path, TestProgram::password()).state), int(State::Good));
         const QString before = app::Backups::folder() + QStringLiteral("/hunter-before-restore-2026-06-15-103000.mdb");
         QCOMPARE(huntersIn(before, TestProgram::password()), 5);
