@@ -8,6 +8,10 @@
 // kind exists at most once: opening it again brings it to the front.
 namespace app {
 
+// The property through which a child window names its frame buttons:
+// Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, both or none (0).
+inline constexpr const char *frameButtonsProperty = "frameButtons";
+
 void setChildArea(QMdiArea *area);
 QMdiArea *childArea();
 void CascadeChildWindows();
@@ -35,6 +39,12 @@ template <class W> W *openChild()
         // The window's own close (its eXit button) takes its frame with it.
         QObject::connect(w, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
         sub->setWindowIcon(w->windowIcon());
+        // A window may name the frame buttons it has (minimise, maximise);
+        // without a word it gets the area's usual frame.
+        const QVariant buttons = w->property(frameButtonsProperty);
+        if (buttons.isValid())
+            sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowCloseButtonHint | Qt::WindowFlags(buttons.toInt()));
         w->show();
         area->setActiveSubWindow(sub);
     } else {

@@ -1,5 +1,6 @@
 #include "clubs/frmAddHuntClub.h"
 
+#include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "app/NewRecordID.h"
 #include "app/RecordFlow.h"
@@ -12,6 +13,7 @@
 
 frmAddHuntClub::frmAddHuntClub(QWidget *parent) : ClubWindow(parent) {
     setObjectName(QStringLiteral("frmAddHuntClub"));
+    setProperty(app::frameButtonsProperty, int(Qt::WindowMinimizeButtonHint));
     lblHeader = makeHeader(QString());
     QLayout *fields = buildClubFields(9.75);
     cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));

@@ -1,5 +1,6 @@
 #include "clubs/frmUpdateHuntClub.h"
 
+#include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "app/RecordFlow.h"
 #include "platform/Convert.h"
@@ -37,6 +38,7 @@ const ListColumn clubColumns[] = {
 
 frmUpdateHuntClub::frmUpdateHuntClub(QWidget *parent) : ClubWindow(parent) {
     setObjectName(QStringLiteral("frmUpdateHuntClub"));
+    setProperty(app::frameButtonsProperty, int(Qt::WindowMinimizeButtonHint));
     lblHeader = makeHeader(QString());
 
     lvHuntClub = new KeyedListView(this);

@@ -1,5 +1,6 @@
 #include "kills/frmAddKill.h"
 
+#include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "app/NewRecordID.h"
 #include "app/RecordFlow.h"
@@ -17,6 +18,7 @@
 
 frmAddKill::frmAddKill(QWidget *parent) : KillWindow(parent) {
     setObjectName(QStringLiteral("frmAddKill"));
+    setProperty(app::frameButtonsProperty, 0);
     lblHeader = makeHeader(QString());
     QLayout *fields = buildKillFields({.weatherLimited = true, .unitTips = true});
     cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));

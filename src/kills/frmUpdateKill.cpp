@@ -1,5 +1,6 @@
 #include "kills/frmUpdateKill.h"
 
+#include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "app/RecordFlow.h"
 #include "platform/Clock.h"
@@ -44,6 +45,7 @@ const ListColumn killColumns[] = {
 
 frmUpdateKill::frmUpdateKill(QWidget *parent) : KillWindow(parent) {
     setObjectName(QStringLiteral("frmUpdateKill"));
+    setProperty(app::frameButtonsProperty, int(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     setFont(DataLook::arial(11.25));
     lblHeader = makeHeader(QString());
 

@@ -1,5 +1,6 @@
 #include "reports/FlexGrids.h"
 
+#include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
@@ -39,6 +40,7 @@ QFont arialBlack() {
 
 FlexGridWindow::FlexGridWindow(GridKind kind, QWidget *parent) : QWidget(parent), m_kind(std::move(kind)) {
     setObjectName(QString::fromLatin1(m_kind.objectName));
+    setProperty(app::frameButtonsProperty, int(Qt::WindowMinimizeButtonHint));
     setAutoFillBackground(true);
 
     lblHeader = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "shell/frmAbout.h"
@@ -266,6 +267,34 @@ private slots:
         QTest::newRow("club report, empty")
             << "mnuReportsClubs" << QList<int>{0, 1, 2, 3} << "No Club records were found! " << QList<int>{4};
         QTest::newRow("club report, present") << "mnuReportsClubs" << QList<int>{4} << QString() << QList<int>{4};
+    }
+
+    void frameButtons_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("minimise");
+        QTest::addColumn<bool>("maximise");
+        QTest::newRow("add kill: neither") << "mnuFileAddKill" << false << false;
+        QTest::newRow("update kill: both") << "mnuUtilsUpdateKill" << true << true;
+        QTest::newRow("add hunt club: no maximise") << "mnuFileAddHuntClub" << true << false;
+        QTest::newRow("update hunt club: no maximise") << "mnuUtilsUpdateHuntClub" << true << false;
+        QTest::newRow("kills grid: no maximise") << "mnuReportsKill" << true << false;
+    }
+    void frameButtons() {
+        QFETCH(QString, command);
+        QFETCH(bool, minimise);
+        QFETCH(bool, maximise);
+        TestProgram program;
+        for (int table : {0, 1, 2, 3, 4})
+            addRecord(table);
+        frmMain w;
+        w.show();
+        kit::trigger(&w, command.toLatin1().constData());
+        QMdiSubWindow *sub = w.findChild<QMdiArea *>()->activeSubWindow();
+        QVERIFY(sub);
+        QCOMPARE(bool(sub->windowFlags() & Qt::WindowMinimizeButtonHint), minimise);
+        QCOMPARE(bool(sub->windowFlags() & Qt::WindowMaximizeButtonHint), maximise);
+        QVERIFY(sub->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(program.dialogs().shown.isEmpty());
     }
 
     void recordChecks() {
