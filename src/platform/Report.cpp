@@ -338,6 +338,8 @@ void Report::paintBand(QPainter &painter, const Placed &placed, double sx, doubl
     }
     for (std::size_t i = 0; i < band.items.size(); ++i) {
         const Item &item = band.items[i];
+        if (!item.when.isEmpty() && formatValue(valueAt(placed.row, item.when)).isEmpty())
+            continue;
         const double top = placed.top + item.top + shiftFor(item);
         if (item.kind == ItemKind::Line) {
             if (painter.pen() != m_linePen)

@@ -27,6 +27,7 @@
 #include "hunters/frmAddHunter.h"
 #include "hunters/frmUpdateHunter.h"
 #include "reports/FlexGrids.h"
+#include "reports/InsuranceList.h"
 
 // The windows still to come. Until its header is in the tree a window stays an
 // incomplete type, and its command ends after its record checks.
@@ -242,6 +243,9 @@ void frmMain::buildMenus() {
     addItem(reports, QStringLiteral("Weapons Report"), "mnuReportsWeapons", &frmMain::mnuReportsWeapons_Click);
     reports->addSeparator();
     addItem(reports, QStringLiteral("Club Report"), "mnuReportsClubs", &frmMain::mnuReportsClubs_Click);
+    reports->addSeparator();
+    addItem(reports, QStringLiteral("Weapons Insurance List"), "mnuReportsInsurance",
+            &frmMain::mnuReportsInsurance_Click);
 
     QMenu *owner = bar->addMenu(QStringLiteral("&Owner"));
     owner->setObjectName(QStringLiteral("mnuOwner"));
@@ -555,6 +559,16 @@ void frmMain::mnuReportsClubs_Click() {
             return;
         Pointer::arrow(this);
         openWindow<frmFlexClubs>();
+    });
+}
+
+void frmMain::mnuReportsInsurance_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Weapons, R3))
+            return;
+        Pointer::arrow(this);
+        reports::showInsuranceList();
     });
 }
 

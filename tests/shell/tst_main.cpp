@@ -214,7 +214,8 @@ private slots:
                          "Update Hunt Club Records=mnuUtilsUpdateHuntClub"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("mnuReports")),
                  QStringList({"Hunters Report=mnuReportsHunters", "-", "Kills Report=mnuReportsKill", "-",
-                              "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs"}));
+                              "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs", "-",
+                              "Weapons Insurance List=mnuReportsInsurance"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("mnuOwner")), QStringList({"Update Owner Information=mnuOwnerInfo"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("nbuWindows")),
                  QStringList({"Cascade=mnuWindowsCascade", "-", "Tile Vertically=mnuWindowsVertical", "-",
@@ -267,6 +268,8 @@ private slots:
         QTest::newRow("club report, empty")
             << "mnuReportsClubs" << QList<int>{0, 1, 2, 3} << "No Club records were found! " << QList<int>{4};
         QTest::newRow("club report, present") << "mnuReportsClubs" << QList<int>{4} << QString() << QList<int>{4};
+        QTest::newRow("insurance list, no weapons: R3")
+            << "mnuReportsInsurance" << QList<int>{0, 1, 2, 4} << "No Weapons records were found! " << QList<int>{3};
     }
 
     void recordChecks() {
