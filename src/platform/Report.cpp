@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
+#include <QPicture>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -347,6 +348,23 @@ void Report::paintBand(QPainter &painter, const Placed &placed, double sx, doubl
             painter.drawLine(QPointF(item.left * sx, top * sy),
                              QPointF((item.left + item.width) * sx, (top + item.height) * sy));
             continue;
+        }
+        if (item.kind == ItemKind::Field) {
+            // A picture held in a field (a chart, say) is drawn scaled into the box.
+            const QVariant v = valueAt(placed.row, item.text);
+            if (v.typeId() == qMetaTypeId<QPicture>()) {
+                const QPicture picture = v.value<QPicture>();
+                const QRect from = picture.boundingRect();
+                if (!from.isEmpty()) {
+                    const QRectF to(item.left * sx, top * sy, item.width * sx, item.height * sy);
+                    painter.save();
+                    painter.translate(to.topLeft());
+                    painter.scale(to.width() / from.width(), to.height() / from.height());
+                    painter.drawPicture(-from.topLeft(), picture);
+                    painter.restore();
+                }
+                continue;
+            }
         }
         QString text;
         if (item.kind == ItemKind::Label)

@@ -28,6 +28,7 @@
 #include "hunters/frmUpdateHunter.h"
 #include "reports/FlexGrids.h"
 #include "reports/InsuranceList.h"
+#include "reports/frmStatistics.h"
 
 // The windows still to come. Until its header is in the tree a window stays an
 // incomplete type, and its command ends after its record checks.
@@ -243,6 +244,8 @@ void frmMain::buildMenus() {
     addItem(reports, QStringLiteral("Weapons Report"), "mnuReportsWeapons", &frmMain::mnuReportsWeapons_Click);
     reports->addSeparator();
     addItem(reports, QStringLiteral("Club Report"), "mnuReportsClubs", &frmMain::mnuReportsClubs_Click);
+    reports->addSeparator();
+    addItem(reports, QStringLiteral("Statistics"), "mnuReportsStatistics", &frmMain::mnuReportsStatistics_Click);
     reports->addSeparator();
     addItem(reports, QStringLiteral("Weapons Insurance List"), "mnuReportsInsurance",
             &frmMain::mnuReportsInsurance_Click);
@@ -559,6 +562,16 @@ void frmMain::mnuReportsClubs_Click() {
             return;
         Pointer::arrow(this);
         openWindow<frmFlexClubs>();
+    });
+}
+
+void frmMain::mnuReportsStatistics_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Kills, R2))
+            return;
+        Pointer::arrow(this);
+        openWindow<frmStatistics>();
     });
 }
 

@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(menuItems(w.findChild<QMenu *>("mnuReports")),
                  QStringList({"Hunters Report=mnuReportsHunters", "-", "Kills Report=mnuReportsKill", "-",
                               "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs", "-",
-                              "Weapons Insurance List=mnuReportsInsurance"}));
+                              "Statistics=mnuReportsStatistics", "-", "Weapons Insurance List=mnuReportsInsurance"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("mnuOwner")), QStringList({"Update Owner Information=mnuOwnerInfo"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("nbuWindows")),
                  QStringList({"Cascade=mnuWindowsCascade", "-", "Tile Vertically=mnuWindowsVertical", "-",
@@ -268,6 +268,8 @@ private slots:
         QTest::newRow("club report, empty")
             << "mnuReportsClubs" << QList<int>{0, 1, 2, 3} << "No Club records were found! " << QList<int>{4};
         QTest::newRow("club report, present") << "mnuReportsClubs" << QList<int>{4} << QString() << QList<int>{4};
+        QTest::newRow("statistics, no kills: R2")
+            << "mnuReportsStatistics" << QList<int>{0, 2, 3, 4} << "No Kill records were found! " << QList<int>{1};
         QTest::newRow("insurance list, no weapons: R3")
             << "mnuReportsInsurance" << QList<int>{0, 1, 2, 4} << "No Weapons records were found! " << QList<int>{3};
     }
