@@ -80,6 +80,8 @@ Summary compute(Connection &connection, int startMonth, std::optional<int> seaso
         from = QDate(*season, startMonth, 1).toString(Qt::ISODate);
         before = QDate(*season + 1, startMonth, 1).toString(Qt::ISODate);
     }
+    // The groupings sort every kill of the season: in memory, not in a temporary file.
+    connection.exec("PRAGMA temp_store = MEMORY");
     Summary out;
     out.byAnimal = counts(connection, SqlByAnimal, from, before);
     out.byHunter = counts(connection, SqlByHunter, from, before);
