@@ -5,12 +5,12 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
-#include <QPicture>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -349,28 +349,19 @@ void Report::paintBand(QPainter &painter, const Placed &placed, double sx, doubl
                              QPointF((item.left + item.width) * sx, (top + item.height) * sy));
             continue;
         }
-        if (item.kind == ItemKind::Field) {
-            // A picture held in a field (a chart, say) is drawn scaled into the box.
-            const QVariant v = valueAt(placed.row, item.text);
-            if (v.typeId() == qMetaTypeId<QPicture>()) {
-                const QPicture picture = v.value<QPicture>();
-                const QRect from = picture.boundingRect();
-                if (!from.isEmpty()) {
-                    const QRectF to(item.left * sx, top * sy, item.width * sx, item.height * sy);
-                    painter.save();
-                    painter.translate(to.topLeft());
-                    painter.scale(to.width() / from.width(), to.height() / from.height());
-                    painter.drawPicture(-from.topLeft(), picture);
-                    painter.restore();
-                }
+        QString text;
+        if (item.kind == ItemKind::Label) {
+            text = expand(item.text, page, pages);
+        } else {
+            const QVariant value = valueAt(placed.row, item.text);
+            // An image held in a field (a chart, say) is drawn scaled into the box.
+            if (value.typeId() == QMetaType::QImage) {
+                painter.drawImage(QRectF(item.left * sx, top * sy, item.width * sx, item.height * sy),
+                                  value.value<QImage>());
                 continue;
             }
+            text = formatValue(value, item.format);
         }
-        QString text;
-        if (item.kind == ItemKind::Label)
-            text = expand(item.text, page, pages);
-        else
-            text = formatValue(valueAt(placed.row, item.text), item.format);
         if (text.isEmpty())
             continue;
         const QRectF rect(item.left * sx, top * sy, item.width * sx, (item.height + placed.growth[i]) * sy);

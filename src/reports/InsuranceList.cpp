@@ -132,16 +132,6 @@ report::Layout rptInsurance(const QStringList &owner, const QPageSize &paper) {
     report::Layout l;
     applySettings(l, QStringLiteral("Weapons Insurance List"), paper);
 
-    // The owner's name and address once, at the top of the first page.
-    report::Band &top = l.reportHeader;
-    int y = 0;
-    for (int i = 0; i < owner.size(); ++i) {
-        top.items.push_back(Item::label(literal(owner.at(i)), 144, y, 10224, i == 0 ? 360 : 270, Qt::AlignLeft,
-                                        arial(i == 0 ? 12 : 10, i == 0)));
-        y += i == 0 ? 360 : 270;
-    }
-    top.height = y + 216;
-
     // Columns: left edge, width, caption, field, alignment.
     const struct {
         int left, width;
@@ -153,17 +143,26 @@ report::Layout rptInsurance(const QStringList &owner, const QPageSize &paper) {
                    {6912, 1152, "ACQUIRED", Acquired, Qt::AlignLeft},    {8064, 1152, "COST", Cost, Qt::AlignRight},
                    {9216, 1152, "VALUE NOW", Value, Qt::AlignRight}};
 
+    // The title, then the owner's name and address on the left and the date
+    // on the right, on every page, so that no page of the list stands alone.
     report::Band &head = l.pageHeader;
-    head.height = 1152;
     head.items = {
         Item::label(QStringLiteral("WEAPONS  INSURANCE  LIST"), 144, 0, 10224, 435, Qt::AlignHCenter,
                     arial(14.25, true)),
         Item::label(QStringLiteral("Printed %D"), 5184, 504, 5184, 285, Qt::AlignRight, arial(9, false)),
     };
+    int y = 504;
+    for (int i = 0; i < owner.size(); ++i) {
+        head.items.push_back(Item::label(literal(owner.at(i)), 144, y, 5040, i == 0 ? 300 : 255, Qt::AlignLeft,
+                                         arial(i == 0 ? 11 : 9, i == 0)));
+        y += i == 0 ? 300 : 255;
+    }
+    y = std::max(y, 864) + 144;
     for (const auto &c : columns)
         head.items.push_back(
-            Item::label(QString::fromLatin1(c.caption), c.left, 864, c.width - 72, 240, c.align, arial(8.25, true)));
-    head.items.push_back(Item::hline(144, 1124, 10224));
+            Item::label(QString::fromLatin1(c.caption), c.left, y, c.width - 72, 240, c.align, arial(8.25, true)));
+    head.items.push_back(Item::hline(144, y + 260, 10224));
+    head.height = y + 288;
 
     report::Band &d = l.detail;
     d.height = 288;

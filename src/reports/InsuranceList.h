@@ -19,7 +19,7 @@ namespace reports {
 report::TablePtr insuranceRows(const report::Table &weapons);
 inline const QString NoSerialMark = QStringLiteral("NONE *");
 
-// The layout; ownerLines (name, address, city line) head the first page.
+// The layout; ownerLines (name, address, city line) head every page.
 report::Layout rptInsurance(const QStringList &ownerLines, const QPageSize &paper = QPageSize());
 
 // The owner's name and address as stored, empty lines left out.

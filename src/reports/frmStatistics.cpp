@@ -16,13 +16,16 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiSubWindow>
-#include <QPicture>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -69,15 +72,22 @@ QString bestLine(const store::statistics::Best &b) {
              QLocale().toString(b.date, QLocale::ShortFormat));
 }
 
-QPicture chartPicture(QChart *chart) {
+// The chart at twice its screen size, sharp enough on paper.
+QImage chartImage(QChart *chart) {
     QGraphicsScene scene;
     scene.addItem(chart);
     chart->resize(1000, 420);
-    QPicture picture;
-    QPainter p(&picture);
-    scene.render(&p, QRectF(0, 0, 1000, 420), QRectF(0, 0, 1000, 420));
+    if (chart->layout())
+        chart->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QImage image(2000, 840, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    scene.render(&p, QRectF(image.rect()), QRectF(0, 0, 1000, 420));
     p.end();
-    return picture;
+    return image;
 }
 
 QPointer<ReportPreview> &previewSlot() {
@@ -118,6 +128,7 @@ QChart *makeBarChart(const QString &title, const std::vector<store::statistics::
     auto *y = new QValueAxis;
     y->setRange(0, double(std::max<std::int64_t>(1, most + most / 8 + 1)));
     y->setLabelFormat(QStringLiteral("%d"));
+    y->applyNiceNumbers();
     y->setTitleText(QStringLiteral("Qty"));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
@@ -371,7 +382,7 @@ ReportPreview *frmStatistics::showPrintPreview() {
             lines << QStringLiteral("%1: %2 kills, Qty %3").arg(nameOf(c, i == 3)).arg(c.records).arg(c.qty);
         QChart *chart = makeBarChart(QString(), counts, i == 3);
         rows->rows.push_back({QStringLiteral("Kills by ") + QString::fromLatin1(GroupNames[i]).toLower(),
-                              QVariant::fromValue(chartPicture(chart)), lines.join(QStringLiteral(";   "))});
+                              QVariant(chartImage(chart)), lines.join(QStringLiteral(";   "))});
     }
     QStringList best;
     for (int r = 0; r < tblRecords->rowCount(); ++r)

@@ -118,10 +118,11 @@ private slots:
             QVERIFY(pages.at(n - 1).contains(QStringLiteral("WEAPONS INSURANCE LIST")));
             QVERIFY(pages.at(n - 1).contains(QStringLiteral("Printed Monday, June 15, 2026")));
         }
-        QVERIFY(pages.first().contains(QStringLiteral("Margit Öberg")));
-        QVERIFY(pages.first().contains(QStringLiteral("12 Aspen Lane")));
-        QVERIFY(pages.first().contains(QStringLiteral("Missoula, MT 59801")));
-        QVERIFY(!pages.at(1).contains(QStringLiteral("Aspen Lane")));
+        for (const QString &page : pages) {
+            QVERIFY(page.contains(QStringLiteral("Margit Öberg")));
+            QVERIFY(page.contains(QStringLiteral("12 Aspen Lane")));
+            QVERIFY(page.contains(QStringLiteral("Missoula, MT 59801")));
+        }
 
         const QString all = pages.join(QLatin1Char('\n'));
         const auto amounts = [&](const QString &label) {
