@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -343,6 +344,8 @@ void Report::paintBand(QPainter &painter, const Placed &placed, double sx, doubl
     }
     for (std::size_t i = 0; i < band.items.size(); ++i) {
         const Item &item = band.items[i];
+        if (!item.when.isEmpty() && formatValue(valueAt(placed.row, item.when)).isEmpty())
+            continue;
         const double top = placed.top + item.top + shiftFor(item);
         if (item.kind == ItemKind::Line) {
             if (painter.pen() != m_linePen)
@@ -352,10 +355,18 @@ void Report::paintBand(QPainter &painter, const Placed &placed, double sx, doubl
             continue;
         }
         QString text;
-        if (item.kind == ItemKind::Label)
+        if (item.kind == ItemKind::Label) {
             text = expand(item.text, page, pages);
-        else
-            text = formatValue(valueAt(placed.row, item.text), item.format);
+        } else {
+            const QVariant value = valueAt(placed.row, item.text);
+            // An image held in a field (a chart, say) is drawn scaled into the box.
+            if (value.typeId() == QMetaType::QImage) {
+                painter.drawImage(QRectF(item.left * sx, top * sy, item.width * sx, item.height * sy),
+                                  value.value<QImage>());
+                continue;
+            }
+            text = formatValue(value, item.format);
+        }
         if (text.isEmpty())
             continue;
         const QRectF rect(item.left * sx, top * sy, item.width * sx, (item.height + placed.growth[i]) * sy);

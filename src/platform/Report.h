@@ -55,6 +55,9 @@ struct Item {
     // A growing text box wraps its text and grows downwards to fit it,
     // pushing the items below it down.
     bool canGrow = false;
+    // When set, the item is painted only in rows where this field has text
+    // (a rule above a subtotal, say, in a band shared by every kind of row).
+    QString when;
 
     static Item label(const QString &text, int left, int top, int width, int height,
                       Qt::Alignment alignment = Qt::AlignLeft, std::optional<FontSpec> font = std::nullopt);

@@ -3,15 +3,21 @@
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "platform/AppInfo.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Pictures.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
+#include "reports/CsvExport.h"
+#include "reports/MapExport.h"
 #include "reports/ReportTableModel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QStandardPaths>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -81,12 +87,29 @@ FlexGridWindow::FlexGridWindow(GridKind kind, QWidget *parent) : QWidget(parent)
     cmdExit->setAutoDefault(false);
     connect(cmdExit, &QPushButton::clicked, this, &FlexGridWindow::exitClicked);
 
+    cmdExport = new QPushButton(QStringLiteral("&Export..."), this);
+    cmdExport->setObjectName(QStringLiteral("cmdExport"));
+    cmdExport->setAutoDefault(false);
+    cmdExport->setToolTip(QStringLiteral("Save the rows shown as a CSV file (Ctrl+E)"));
+    connect(cmdExport, &QPushButton::clicked, this, &FlexGridWindow::exportClicked);
+    auto *exportKey = new QAction(this);
+    exportKey->setObjectName(QStringLiteral("actExport"));
+    exportKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(exportKey, &QAction::triggered, this, &FlexGridWindow::exportClicked);
+    addAction(exportKey);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
     layout->addWidget(lblHeader);
     layout->addWidget(MSHFlexGrid1, 1);
-    layout->addWidget(cmdExit, 0, Qt::AlignHCenter);
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch(1);
+    m_buttons->addWidget(cmdExit);
+    m_buttons->addWidget(cmdExport);
+    m_buttons->addStretch(1);
+    layout->addLayout(m_buttons);
     cmdExit->setMinimumWidth(160);
 
     // A fixed frame, as the listing windows have always had; wide enough for
@@ -208,6 +231,45 @@ void FlexGridWindow::copySelection() {
         QGuiApplication::clipboard()->setText(text);
 }
 
+QString FlexGridWindow::suggestedFileName(const QString &extension) const {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(m_kind.fileStem + QLatin1Char('-') + Clock::today().toString(Qt::ISODate) +
+                                 extension);
+}
+
+void FlexGridWindow::exportTo(const QString &path) const {
+    if (!m_model)
+        throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The grid holds no rows to export."));
+    std::vector<int> columns;
+    QStringList headers;
+    const QHeaderView *h = MSHFlexGrid1->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (h->isSectionHidden(logical))
+            continue;
+        columns.push_back(logical);
+        headers.append(m_model->headerData(logical, Qt::Horizontal).toString());
+    }
+    csv::write(path, headers, m_model->rowCount(),
+               [&](int row, int column) { return m_model->value(row, columns[std::size_t(column)]); });
+}
+
+void FlexGridWindow::exportClicked() {
+    const QString path =
+        Dialogs::saveFileName(QStringLiteral("Export"), suggestedFileName(QStringLiteral(".csv")),
+                              QStringLiteral("CSV files (*.csv);;All files (*)"), this);
+    if (path.isEmpty())
+        return;
+    try {
+        Pointer::hourglass();
+        exportTo(path);
+        Pointer::arrow();
+    } catch (const std::exception &e) {
+        Pointer::arrow();
+        Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical);
+    }
+}
+
 void FlexGridWindow::exitClicked() {
     try {
         QCoreApplication::processEvents();
@@ -229,7 +291,8 @@ frmFlexHunter::frmFlexHunter(QWidget *parent)
            QStringLiteral("cmdExit"),
            {QStringLiteral("ID"), QStringLiteral("HunterID"), QStringLiteral("FName"), QStringLiteral("LName"),
             QStringLiteral("Phone3"), QStringLiteral("Notes"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
-           {QStringLiteral("Kills")}},
+           {QStringLiteral("Kills")},
+           QStringLiteral("hunters")},
           parent) {}
 
 frmFlexKills::frmFlexKills(QWidget *parent)
@@ -241,8 +304,36 @@ frmFlexKills::frmFlexKills(QWidget *parent)
            QString(),
            QStringLiteral("cdmExit"),
            {QStringLiteral("ID"), QStringLiteral("KillID"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
-           {QStringLiteral("Weight"), QStringLiteral("Rack"), QStringLiteral("Distance"), QStringLiteral("Qty")}},
-          parent) {}
+           {QStringLiteral("Weight"), QStringLiteral("Rack"), QStringLiteral("Distance"), QStringLiteral("Qty")},
+           QStringLiteral("kills")},
+          parent) {
+    cmdExportMap = new QPushButton(QStringLiteral("Export &Map..."), this);
+    cmdExportMap->setObjectName(QStringLiteral("cmdExportMap"));
+    cmdExportMap->setAutoDefault(false);
+    cmdExportMap->setToolTip(QStringLiteral("Save the kills' GPS locations as a GPX or KML file"));
+    connect(cmdExportMap, &QPushButton::clicked, this, &frmFlexKills::exportMapClicked);
+    m_buttons->insertWidget(m_buttons->count() - 1, cmdExportMap);
+}
+
+void frmFlexKills::exportMapClicked() {
+    const QString path = Dialogs::saveFileName(
+        QStringLiteral("Export Map"), suggestedFileName(QStringLiteral(".gpx")),
+        QStringLiteral("GPS Exchange files (*.gpx);;Keyhole Markup files (*.kml)"), this);
+    if (path.isEmpty())
+        return;
+    try {
+        Pointer::hourglass();
+        if (!model())
+            throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The grid holds no rows to export."));
+        const map::Outcome outcome = map::exportKills(path, model()->table());
+        Pointer::arrow();
+        if (!outcome.skipped.isEmpty())
+            Dialogs::show(map::skippedMessage(outcome), Dialogs::Ok, Dialogs::Information);
+    } catch (const std::exception &e) {
+        Pointer::arrow();
+        Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical);
+    }
+}
 
 frmFlexWeapons::frmFlexWeapons(QWidget *parent)
     : FlexGridWindow(
@@ -253,7 +344,8 @@ frmFlexWeapons::frmFlexWeapons(QWidget *parent)
            QStringLiteral("Weapons Form Load Error: "),
            QStringLiteral("cmdExit"),
            {QStringLiteral("ID"), QStringLiteral("WeaponID"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
-           {QStringLiteral("Cost"), QStringLiteral("ValueNow")}},
+           {QStringLiteral("Cost"), QStringLiteral("ValueNow")},
+           QStringLiteral("weapons")},
           parent) {}
 
 frmFlexClubs::frmFlexClubs(QWidget *parent)
@@ -265,7 +357,8 @@ frmFlexClubs::frmFlexClubs(QWidget *parent)
                       QStringLiteral("cmdExit"),
                       {QStringLiteral("ID"), QStringLiteral("ClubID"), QStringLiteral("Notes"),
                        QStringLiteral("AddDate"), QStringLiteral("ModDate")},
-                      {QStringLiteral("Dues")}},
+                      {QStringLiteral("Dues")},
+                      QStringLiteral("clubs")},
                      parent) {}
 
 } // namespace reports

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <exception>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -27,6 +28,8 @@ struct GridKind {
     QString exitName;
     QStringList hidden;
     QStringList rightAligned;
+    // The start of an exported file's name ("kills-2026-06-15.csv").
+    QString fileStem;
 };
 
 class FlexGridWindow : public QWidget {
@@ -39,9 +42,16 @@ public:
     // The selected cells as tab-separated text, one line per row.
     QString selectedText() const;
 
+    // The shown rows (in the order shown) and columns as a CSV file; the
+    // file name offered is the table's name and today's date.
+    void exportTo(const QString &path) const;
+    QString suggestedFileName(const QString &extension) const;
+
 public slots:
     void copySelection();
     void exitClicked();
+    // Asks for a file name and writes the CSV file; failures are shown.
+    void exportClicked();
 
 protected:
     explicit FlexGridWindow(GridKind kind, QWidget *parent = nullptr);
@@ -50,6 +60,8 @@ protected:
     QLabel *lblHeader = nullptr;
     QTableView *MSHFlexGrid1 = nullptr;
     QPushButton *cmdExit = nullptr;
+    QPushButton *cmdExport = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
 
 private:
     void Form_Load();
@@ -71,6 +83,13 @@ class frmFlexKills : public FlexGridWindow {
     Q_OBJECT
 public:
     explicit frmFlexKills(QWidget *parent = nullptr);
+
+public slots:
+    // Asks for a GPX or KML file name and writes the kills' locations.
+    void exportMapClicked();
+
+protected:
+    QPushButton *cmdExportMap = nullptr;
 };
 
 class frmFlexWeapons : public FlexGridWindow {

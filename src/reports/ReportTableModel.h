@@ -29,9 +29,10 @@ public:
     int column(const QString &field) const { return m_rows->column(field); }
     // The text a cell shows.
     QString text(int row, int column) const;
+    // A cell's value as stored (row as shown).
+    const QVariant &value(int row, int column) const;
 
 private:
-    const QVariant &value(int row, int column) const;
 
     report::TablePtr m_rows;
     std::vector<bool> m_right;

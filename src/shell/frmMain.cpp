@@ -35,6 +35,8 @@
 #include "kills/frmAddKill.h"
 #include "kills/frmUpdateKill.h"
 #include "reports/FlexGrids.h"
+#include "reports/InsuranceList.h"
+#include "reports/frmStatistics.h"
 #include "weapons/frmAddWeapon.h"
 #include "weapons/frmUpdateWeapon.h"
 
@@ -217,6 +219,11 @@ void frmMain::buildMenus() {
     addItem(reports, QStringLiteral("Weapons Report"), "mnuReportsWeapons", &frmMain::mnuReportsWeapons_Click);
     reports->addSeparator();
     addItem(reports, QStringLiteral("Club Report"), "mnuReportsClubs", &frmMain::mnuReportsClubs_Click);
+    reports->addSeparator();
+    addItem(reports, QStringLiteral("Statistics"), "mnuReportsStatistics", &frmMain::mnuReportsStatistics_Click);
+    reports->addSeparator();
+    addItem(reports, QStringLiteral("Weapons Insurance List"), "mnuReportsInsurance",
+            &frmMain::mnuReportsInsurance_Click);
 
     QMenu *owner = bar->addMenu(QStringLiteral("&Owner"));
     owner->setObjectName(QStringLiteral("mnuOwner"));
@@ -526,6 +533,26 @@ void frmMain::mnuReportsClubs_Click() {
             return;
         Pointer::arrow(this);
         openWindow<frmFlexClubs>();
+    });
+}
+
+void frmMain::mnuReportsStatistics_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Kills, R2))
+            return;
+        Pointer::arrow(this);
+        openWindow<frmStatistics>();
+    });
+}
+
+void frmMain::mnuReportsInsurance_Click() {
+    runCommand([this] {
+        Pointer::hourglass(this);
+        if (!checkRecords(TableNo::Weapons, R3))
+            return;
+        Pointer::arrow(this);
+        reports::showInsuranceList();
     });
 }
 

@@ -61,6 +61,8 @@ public:
     void mnuReportsKill_Click();
     void mnuReportsWeapons_Click();
     void mnuReportsClubs_Click();
+    void mnuReportsStatistics_Click();
+    void mnuReportsInsurance_Click();
     void mnuOwnerInfo_Click();
     void mnuOwnerPassword_Click();
     void mnuHelpUserInstructions_Click();

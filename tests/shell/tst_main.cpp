@@ -212,7 +212,8 @@ private slots:
                          "Restore From Backup...=mnuUtilsRestore"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("mnuReports")),
                  QStringList({"Hunters Report=mnuReportsHunters", "-", "Kills Report=mnuReportsKill", "-",
-                              "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs"}));
+                              "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs", "-",
+                              "Statistics=mnuReportsStatistics", "-", "Weapons Insurance List=mnuReportsInsurance"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("mnuOwner")),
                  QStringList({"Update Owner Information=mnuOwnerInfo",
                               "Change Database Password...=mnuOwnerPassword"}));
@@ -267,6 +268,10 @@ private slots:
         QTest::newRow("club report, empty")
             << "mnuReportsClubs" << QList<int>{0, 1, 2, 3} << "No Club records were found! " << QList<int>{4};
         QTest::newRow("club report, present") << "mnuReportsClubs" << QList<int>{4} << QString() << QList<int>{4};
+        QTest::newRow("statistics, no kills: R2")
+            << "mnuReportsStatistics" << QList<int>{0, 2, 3, 4} << "No Kill records were found! " << QList<int>{1};
+        QTest::newRow("insurance list, no weapons: R3")
+            << "mnuReportsInsurance" << QList<int>{0, 1, 2, 4} << "No Weapons records were found! " << QList<int>{3};
     }
 
     void frameButtons_data() {

@@ -1,0 +1,414 @@
+#include "reports/frmStatistics.h"
+
+#include "app/ChildWindows.h"
+#include "platform/AppInfo.h"
+#include "platform/ConfFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Pictures.h"
+#include "platform/Pointer.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ReportPreview.h"
+#include "reports/ReportSheets.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace reports {
+
+namespace {
+
+const char *const GroupNames[] = {"Game Animal", "Hunter", "Weapon Type", "Month"};
+
+QString settingsFile() {
+    return ProgramFolder::file(QStringLiteral("/tallowby.conf"));
+}
+
+QString monthName(const QString &number) {
+    return QLocale().monthName(number.toInt(), QLocale::LongFormat);
+}
+
+QString nameOf(const store::statistics::Count &c, bool months) {
+    if (months)
+        return monthName(c.name);
+    return c.name.isEmpty() ? QStringLiteral("(none)") : c.name;
+}
+
+const std::vector<store::statistics::Count> &group(const store::statistics::Summary &s, int i) {
+    switch (i) {
+    case 0:
+        return s.byAnimal;
+    case 1:
+        return s.byHunter;
+    case 2:
+        return s.byWeapon;
+    default:
+        return s.byMonth;
+    }
+}
+
+QString bestLine(const store::statistics::Best &b) {
+    return QStringLiteral("%1 %2, %3, %4")
+        .arg(QLocale().toString(qlonglong(b.amount)), b.unit, b.hunter,
+             QLocale().toString(b.date, QLocale::ShortFormat));
+}
+
+// The chart at twice its screen size, sharp enough on paper.
+QImage chartImage(QChart *chart) {
+    QGraphicsScene scene;
+    scene.addItem(chart);
+    chart->resize(1000, 420);
+    if (chart->layout())
+        chart->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QImage image(2000, 840, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    scene.render(&p, QRectF(image.rect()), QRectF(0, 0, 1000, 420));
+    p.end();
+    return image;
+}
+
+QPointer<ReportPreview> &previewSlot() {
+    static QPointer<ReportPreview> preview;
+    return preview;
+}
+
+} // namespace
+
+QChart *makeBarChart(const QString &title, const std::vector<store::statistics::Count> &counts, bool months) {
+    auto *chart = new QChart;
+    chart->setTitle(title);
+    QFont titleFont = chart->titleFont();
+    titleFont.setPointSizeF(12);
+    titleFont.setBold(true);
+    chart->setTitleFont(titleFont);
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    auto *set = new QBarSet(QStringLiteral("Qty"));
+    set->setColor(QColor(0, 0, 192));
+    set->setLabelColor(Qt::black);
+    QStringList names;
+    std::int64_t most = 0;
+    for (const auto &c : counts) {
+        *set << double(c.qty);
+        names << nameOf(c, months);
+        most = std::max(most, c.qty);
+    }
+    auto *series = new QBarSeries;
+    series->append(set);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    chart->addSeries(series);
+    auto *x = new QBarCategoryAxis;
+    x->append(names);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto *y = new QValueAxis;
+    y->setRange(0, double(std::max<std::int64_t>(1, most + most / 8 + 1)));
+    y->setLabelFormat(QStringLiteral("%d"));
+    y->applyNiceNumbers();
+    y->setTitleText(QStringLiteral("Qty"));
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    return chart;
+}
+
+frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmStatistics"));
+
+    auto *lblStart = new QLabel(QStringLiteral("Season &starts in:"), this);
+    cboStartMonth = new QComboBox(this);
+    cboStartMonth->setObjectName(QStringLiteral("cboStartMonth"));
+    for (int m = 1; m <= 12; ++m)
+        cboStartMonth->addItem(QLocale().monthName(m), m);
+    lblStart->setBuddy(cboStartMonth);
+    auto *lblSeason = new QLabel(QStringLiteral("S&eason:"), this);
+    cboSeason = new QComboBox(this);
+    cboSeason->setObjectName(QStringLiteral("cboSeason"));
+    lblSeason->setBuddy(cboSeason);
+    lblTotals = new QLabel(this);
+    lblTotals->setObjectName(QStringLiteral("lblTotals"));
+    QFont bold = lblTotals->font();
+    bold.setBold(true);
+    lblTotals->setFont(bold);
+
+    tabGroups = new QTabWidget(this);
+    tabGroups->setObjectName(QStringLiteral("tabGroups"));
+    for (int i = 0; i < 4; ++i) {
+        auto *page = new QWidget(tabGroups);
+        auto *row = new QHBoxLayout(page);
+        tblGroup[std::size_t(i)] = new QTableWidget(0, 3, page);
+        QTableWidget *t = tblGroup[std::size_t(i)];
+        t->setObjectName(QStringLiteral("tblGroup(%1)").arg(i));
+        t->setHorizontalHeaderLabels(
+            {QString::fromLatin1(GroupNames[i]), QStringLiteral("Kills"), QStringLiteral("Qty")});
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->verticalHeader()->hide();
+        t->setAccessibleName(QStringLiteral("Kills by ") + QString::fromLatin1(GroupNames[i]).toLower());
+        t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        t->setMinimumWidth(300);
+        chtGroup[std::size_t(i)] = new QChartView(page);
+        chtGroup[std::size_t(i)]->setObjectName(QStringLiteral("chtGroup(%1)").arg(i));
+        chtGroup[std::size_t(i)]->setRenderHint(QPainter::Antialiasing);
+        row->addWidget(t, 2);
+        row->addWidget(chtGroup[std::size_t(i)], 3);
+        tabGroups->addTab(page, QStringLiteral("By ") + QString::fromLatin1(GroupNames[i]));
+    }
+    tblRecords = new QTableWidget(0, 3, tabGroups);
+    tblRecords->setObjectName(QStringLiteral("tblRecords"));
+    tblRecords->setHorizontalHeaderLabels(
+        {QStringLiteral("Species"), QStringLiteral("Heaviest"), QStringLiteral("Longest Shot")});
+    tblRecords->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblRecords->verticalHeader()->hide();
+    tblRecords->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    tblRecords->setAccessibleName(QStringLiteral("Heaviest animal and longest shot per species"));
+    tabGroups->addTab(tblRecords, QStringLiteral("Records"));
+
+    cmdPrint = new QPushButton(QStringLiteral("&Print..."), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdExit = new QPushButton(QStringLiteral("e&Xit"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    connect(cmdPrint, &QPushButton::clicked, this, [this] {
+        try {
+            showPrintPreview();
+        } catch (const std::exception &e) {
+            Pointer::arrow();
+            const AppError failure = asAppError(e);
+            if (!PrinterErrors::show(failure))
+                Dialogs::show(QStringLiteral("Print Error: ") + QString::number(failure.number) +
+                                  QStringLiteral(" - ") + failure.description,
+                              Dialogs::Ok, Dialogs::Critical);
+        }
+    });
+    connect(cmdExit, &QPushButton::clicked, this, &frmStatistics::exitClicked);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(lblStart);
+    top->addWidget(cboStartMonth);
+    top->addSpacing(16);
+    top->addWidget(lblSeason);
+    top->addWidget(cboSeason);
+    top->addSpacing(16);
+    top->addWidget(lblTotals, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdPrint);
+    buttons->addWidget(cmdExit);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(tabGroups, 1);
+    layout->addLayout(buttons);
+    resize(900, 520);
+
+    Form_Load();
+    connect(cboStartMonth, &QComboBox::currentIndexChanged, this, &frmStatistics::startMonthChanged);
+    connect(cboSeason, &QComboBox::currentIndexChanged, this, &frmStatistics::refresh);
+}
+
+frmStatistics::~frmStatistics() = default;
+
+int frmStatistics::savedStartMonth() {
+    bool ok = false;
+    const int m =
+        ConfFile::value(settingsFile(), QStringLiteral("Statistics"), QStringLiteral("SeasonStartMonth")).toInt(&ok);
+    return ok && m >= 1 && m <= 12 ? m : 7;
+}
+
+store::Connection &frmStatistics::connection() {
+    if (!m_connection)
+        m_connection = std::make_unique<store::Connection>(ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb")),
+                                                           ProgramFolder::databasePassword(),
+                                                           store::Connection::Access::QueryOnly);
+    return *m_connection;
+}
+
+void frmStatistics::Form_Load() {
+    m_loading = true;
+    try {
+        Pointer::hourglass();
+        setWindowTitle(AppInfo::caption(QStringLiteral("Statistics     ")));
+        setWindowIcon(Pictures::loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
+        cboStartMonth->setCurrentIndex(savedStartMonth() - 1);
+        fillSeasons();
+        m_loading = false;
+        refresh();
+        Pointer::arrow();
+    } catch (const std::exception &e) {
+        m_loading = false;
+        Pointer::arrow();
+        const AppError failure = asAppError(e);
+        Dialogs::show(QStringLiteral("Statistics Form Load Error: ") + QString::number(failure.number) +
+                      QStringLiteral("  ") + failure.description);
+    }
+}
+
+void frmStatistics::fillSeasons() {
+    const int start = cboStartMonth->currentData().toInt();
+    const QVariant chosen = cboSeason->currentData();
+    QSignalBlocker quiet(cboSeason);
+    cboSeason->clear();
+    cboSeason->addItem(QStringLiteral("All seasons"), -1);
+    for (int year : store::statistics::seasons(connection(), start))
+        cboSeason->addItem(store::statistics::seasonLabel(year, start), year);
+    const int again = cboSeason->findData(chosen);
+    cboSeason->setCurrentIndex(again >= 0 ? again : (cboSeason->count() > 1 ? 1 : 0));
+}
+
+void frmStatistics::startMonthChanged() {
+    if (m_loading)
+        return;
+    try {
+        ConfFile::setValue(settingsFile(), QStringLiteral("Statistics"), QStringLiteral("SeasonStartMonth"),
+                           QString::number(cboStartMonth->currentData().toInt()));
+        fillSeasons();
+        refresh();
+    } catch (const std::exception &e) {
+        Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical);
+    }
+}
+
+void frmStatistics::refresh() {
+    if (m_loading)
+        return;
+    try {
+        const int start = cboStartMonth->currentData().toInt();
+        const int year = cboSeason->currentData().toInt();
+        m_summary = store::statistics::compute(connection(), start, year < 0 ? std::nullopt : std::optional<int>(year));
+    } catch (const std::exception &e) {
+        Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical);
+        return;
+    }
+    lblTotals->setText(
+        QStringLiteral("Kills: %1     Qty: %2")
+            .arg(QLocale().toString(qlonglong(m_summary.records)), QLocale().toString(qlonglong(m_summary.qty))));
+    for (int i = 0; i < 4; ++i) {
+        const auto &counts = group(m_summary, i);
+        QTableWidget *t = tblGroup[std::size_t(i)];
+        t->setRowCount(int(counts.size()));
+        for (int r = 0; r < int(counts.size()); ++r) {
+            const auto &c = counts[std::size_t(r)];
+            t->setItem(r, 0, new QTableWidgetItem(nameOf(c, i == 3)));
+            for (int k = 1; k <= 2; ++k) {
+                auto *cell = new QTableWidgetItem(QLocale().toString(qlonglong(k == 1 ? c.records : c.qty)));
+                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                t->setItem(r, k, cell);
+            }
+        }
+        QChart *old = chtGroup[std::size_t(i)]->chart();
+        chtGroup[std::size_t(i)]->setChart(
+            makeBarChart(QStringLiteral("Qty by ") + QString::fromLatin1(GroupNames[i]).toLower(), counts, i == 3));
+        delete old;
+    }
+    // One row per species with a heaviest animal or a longest shot.
+    std::map<QString, std::pair<QString, QString>> records;
+    for (const auto &b : m_summary.heaviest)
+        records[b.animal].first = bestLine(b);
+    for (const auto &b : m_summary.longest)
+        records[b.animal].second = bestLine(b);
+    tblRecords->setRowCount(int(records.size()));
+    int r = 0;
+    for (const auto &[animal, lines] : records) {
+        tblRecords->setItem(r, 0, new QTableWidgetItem(animal));
+        tblRecords->setItem(r, 1, new QTableWidgetItem(lines.first));
+        tblRecords->setItem(r, 2, new QTableWidgetItem(lines.second));
+        ++r;
+    }
+}
+
+ReportPreview *frmStatistics::showPrintPreview() {
+    ReportPreview::checkFault(ReportPreview::Stage::Show);
+    report::Layout l;
+    applySettings(l, QStringLiteral("Statistics"));
+    using report::FontSpec;
+    using report::Item;
+    const FontSpec heading{QStringLiteral("Arial"), 12, true, false};
+    l.pageHeader.height = 1008;
+    l.pageHeader.items = {
+        Item::label(QStringLiteral("KILL  STATISTICS"), 144, 0, 10224, 435, Qt::AlignHCenter,
+                    FontSpec{QStringLiteral("Arial"), 14.25, true, false}),
+        Item::label(QStringLiteral("Season: ") +
+                        cboSeason->currentText().replace(QLatin1Char('%'), QStringLiteral("%%")) +
+                        QStringLiteral("     ") + lblTotals->text(),
+                    144, 504, 6480, 285, Qt::AlignLeft, FontSpec{QStringLiteral("Arial"), 9.75, true, false}),
+        Item::label(QStringLiteral("%D"), 6624, 504, 3744, 285, Qt::AlignRight,
+                    FontSpec{QStringLiteral("Arial"), 9, false, false}),
+        Item::hline(144, 936, 10224),
+    };
+    // One band per grouping: heading, chart, and its figures as text.
+    report::Band &d = l.detail;
+    Item h = Item::field(QStringLiteral("Heading"), 144, 144, 10224, 330);
+    h.font = heading;
+    Item figures = Item::field(QStringLiteral("Figures"), 144, 4968, 10224, 288);
+    figures.canGrow = true;
+    figures.font = FontSpec{QStringLiteral("Arial"), 9, false, false};
+    d.items = {h, Item::field(QStringLiteral("Chart"), 144, 504, 10224, 4320), figures};
+    d.height = 5400;
+    l.pageFooter.height = 360;
+    l.pageFooter.items = {
+        Item::hline(144, 0, 10215),
+        Item::label(QStringLiteral("Page %p of %P"), 8064, 72, 2304, 285, Qt::AlignRight,
+                    FontSpec{QStringLiteral("Arial"), 6.75, false, false}),
+    };
+
+    auto rows = std::make_shared<report::Table>();
+    rows->fields = {QStringLiteral("Heading"), QStringLiteral("Chart"), QStringLiteral("Figures")};
+    for (int i = 0; i < 4; ++i) {
+        const auto &counts = group(m_summary, i);
+        QStringList lines;
+        for (const auto &c : counts)
+            lines << QStringLiteral("%1: %2 kills, Qty %3").arg(nameOf(c, i == 3)).arg(c.records).arg(c.qty);
+        QChart *chart = makeBarChart(QString(), counts, i == 3);
+        rows->rows.push_back({QStringLiteral("Kills by ") + QString::fromLatin1(GroupNames[i]).toLower(),
+                              QVariant(chartImage(chart)), lines.join(QStringLiteral(";   "))});
+    }
+    QStringList best;
+    for (int r = 0; r < tblRecords->rowCount(); ++r)
+        best << tblRecords->item(r, 0)->text() + QStringLiteral(": heaviest ") + tblRecords->item(r, 1)->text() +
+                    QStringLiteral("; longest shot ") + tblRecords->item(r, 2)->text();
+    rows->rows.push_back(
+        {QStringLiteral("Heaviest animal and longest shot per species"), QVariant(), best.join(QLatin1Char('\n'))});
+
+    auto sheet = std::make_shared<report::Report>(std::move(l), std::move(rows));
+    QPointer<ReportPreview> &slot = previewSlot();
+    if (slot) {
+        slot->setReport(std::move(sheet));
+    } else {
+        QWidget *owner = app::childArea() ? app::childArea()->window() : nullptr;
+        slot = new ReportPreview(std::move(sheet), owner);
+    }
+    slot->show();
+    slot->raise();
+    return slot.data();
+}
+
+void frmStatistics::exitClicked() {
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+} // namespace reports

@@ -1,0 +1,102 @@
+#include "store/Statistics.h"
+
+namespace store::statistics {
+
+namespace {
+
+// ?1 and ?2 bound the season (from, before) as ISO dates; ?3 the start month.
+constexpr const char *SqlSeasons =
+    "SELECT DISTINCT CAST(strftime('%Y', KillDate) AS INTEGER) - (CAST(strftime('%m', KillDate) AS INTEGER) < ?1) "
+    "AS Season FROM tblKills WHERE KillDate IS NOT NULL ORDER BY Season DESC";
+constexpr const char *SqlByAnimal = "SELECT COALESCE(Animal, ''), COUNT(*), COALESCE(SUM(Qty), 0) FROM tblKills "
+                                    "WHERE KillDate >= ?1 AND KillDate < ?2 GROUP BY 1 ORDER BY 3 DESC, 1";
+constexpr const char *SqlByHunter = "SELECT COALESCE(Hunter, ''), COUNT(*), COALESCE(SUM(Qty), 0) FROM tblKills "
+                                    "WHERE KillDate >= ?1 AND KillDate < ?2 GROUP BY 1 ORDER BY 3 DESC, 1";
+constexpr const char *SqlByWeapon = "SELECT COALESCE(Weapon, ''), COUNT(*), COALESCE(SUM(Qty), 0) FROM tblKills "
+                                    "WHERE KillDate >= ?1 AND KillDate < ?2 GROUP BY 1 ORDER BY 3 DESC, 1";
+constexpr const char *SqlByMonth =
+    "SELECT CAST(strftime('%m', KillDate) AS INTEGER) AS M, COUNT(*), COALESCE(SUM(Qty), 0) FROM tblKills "
+    "WHERE KillDate >= ?1 AND KillDate < ?2 GROUP BY M ORDER BY (M - ?3 + 12) % 12";
+// Kilos and meters are converted only to rank; the row with the largest
+// converted amount gives the stored amount and unit (SQLite takes the bare
+// columns of an aggregate query from the row that holds the MAX).
+constexpr const char *SqlHeaviest =
+    "SELECT Animal, MAX(CASE WType WHEN 'Kilos' THEN Weight * 2.20462262185 ELSE Weight END), Weight, WType, "
+    "Hunter, KillDate FROM tblKills WHERE KillDate >= ?1 AND KillDate < ?2 AND Weight > 0 "
+    "AND WType IN ('Pounds', 'Kilos') GROUP BY Animal ORDER BY Animal";
+constexpr const char *SqlLongest =
+    "SELECT Animal, MAX(CASE DType WHEN 'Meters' THEN Distance * 1.09361329834 ELSE Distance END), Distance, "
+    "DType, Hunter, KillDate FROM tblKills WHERE KillDate >= ?1 AND KillDate < ?2 AND Distance > 0 "
+    "AND DType IN ('Yards', 'Meters') GROUP BY Animal ORDER BY Animal";
+constexpr const char *SqlTotals =
+    "SELECT COUNT(*), COALESCE(SUM(Qty), 0) FROM tblKills WHERE KillDate >= ?1 AND KillDate < ?2";
+
+std::vector<Count> counts(Connection &c, const char *sql, const QString &from, const QString &before,
+                          int startMonth = 0) {
+    Statement &s = c.cached(sql);
+    StatementUse use(s);
+    s.bind(1, from).bind(2, before);
+    if (startMonth > 0)
+        s.bind(3, startMonth);
+    std::vector<Count> out;
+    while (s.step())
+        out.push_back(Count{s.text(0), s.int64(1), s.int64(2)});
+    return out;
+}
+
+std::vector<Best> best(Connection &c, const char *sql, const QString &from, const QString &before) {
+    Statement &s = c.cached(sql);
+    StatementUse use(s);
+    s.bind(1, from).bind(2, before);
+    std::vector<Best> out;
+    while (s.step())
+        out.push_back(Best{s.text(0), s.int64(2), s.text(3), s.text(4), QDate::fromString(s.text(5), Qt::ISODate)});
+    return out;
+}
+
+} // namespace
+
+std::vector<int> seasons(Connection &connection, int startMonth) {
+    Statement &s = connection.cached(SqlSeasons);
+    StatementUse use(s);
+    s.bind(1, startMonth);
+    std::vector<int> out;
+    while (s.step())
+        if (!s.isNull(0))
+            out.push_back(int(s.int64(0)));
+    return out;
+}
+
+QString seasonLabel(int startYear, int startMonth) {
+    if (startMonth <= 1)
+        return QString::number(startYear);
+    return QStringLiteral("%1/%2").arg(startYear).arg((startYear + 1) % 100, 2, 10, QLatin1Char('0'));
+}
+
+Summary compute(Connection &connection, int startMonth, std::optional<int> season) {
+    // Bounds as ISO text compare as dates do; all seasons take every dated kill.
+    QString from = QStringLiteral("0000-01-01"), before = QStringLiteral("9999-12-31~");
+    if (season) {
+        from = QDate(*season, startMonth, 1).toString(Qt::ISODate);
+        before = QDate(*season + 1, startMonth, 1).toString(Qt::ISODate);
+    }
+    // The groupings sort every kill of the season: in memory, not in a temporary file.
+    connection.exec("PRAGMA temp_store = MEMORY");
+    Summary out;
+    out.byAnimal = counts(connection, SqlByAnimal, from, before);
+    out.byHunter = counts(connection, SqlByHunter, from, before);
+    out.byWeapon = counts(connection, SqlByWeapon, from, before);
+    out.byMonth = counts(connection, SqlByMonth, from, before, startMonth);
+    out.heaviest = best(connection, SqlHeaviest, from, before);
+    out.longest = best(connection, SqlLongest, from, before);
+    Statement &t = connection.cached(SqlTotals);
+    StatementUse use(t);
+    t.bind(1, from).bind(2, before);
+    if (t.step()) {
+        out.records = t.int64(0);
+        out.qty = t.int64(1);
+    }
+    return out;
+}
+
+} // namespace store::statistics

@@ -1,0 +1,47 @@
+#pragma once
+
+// Season statistics of the kills, summed by SQL on a read-only connection.
+// A hunting season runs across the new year: the season that starts in year
+// Y runs from the first of the start month of Y to the day before the first
+// of that month in Y + 1.
+
+#include "store/Connection.h"
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace store::statistics {
+
+// One group: its name, the number of kill records and the sum of Qty.
+struct Count {
+    QString name;
+    std::int64_t records = 0;
+    std::int64_t qty = 0;
+};
+
+// The heaviest animal or longest shot of a species, in its stored unit.
+struct Best {
+    QString animal;
+    std::int64_t amount = 0;
+    QString unit;
+    QString hunter;
+    QDate date;
+};
+
+struct Summary {
+    std::vector<Count> byAnimal, byHunter, byWeapon, byMonth; // months as "1".."12", season order
+    std::vector<Best> heaviest, longest;                      // by species
+    std::int64_t records = 0, qty = 0;
+};
+
+// The seasons that have kills, latest first, as their starting years.
+std::vector<int> seasons(Connection &connection, int startMonth);
+// "2025/26", or "2025" when seasons start in January.
+QString seasonLabel(int startYear, int startMonth);
+// The sums for one season, or for all kills when season is empty.
+Summary compute(Connection &connection, int startMonth, std::optional<int> season);
+
+} // namespace store::statistics

@@ -1,0 +1,105 @@
+// Season statistics summed by SQL: groups, months in season order, the
+// heaviest animal and longest shot per species in the stored unit.
+
+#include "TestProgram.h"
+#include "store/Statistics.h"
+
+#include <QTest>
+
+using namespace store::statistics;
+
+namespace {
+
+QString joined(const std::vector<Count> &counts) {
+    QStringList out;
+    for (const Count &c : counts)
+        out << QStringLiteral("%1:%2:%3").arg(c.name).arg(c.records).arg(c.qty);
+    return out.join(QLatin1Char(' '));
+}
+
+QString joined(const std::vector<Best> &best) {
+    QStringList out;
+    for (const Best &b : best)
+        out << QStringLiteral("%1:%2 %3:%4").arg(b.animal).arg(b.amount).arg(b.unit, b.hunter);
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class StatisticsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sums_data() {
+        QTest::addColumn<int>("startMonth");
+        QTest::addColumn<int>("season"); // -1: all seasons
+        QTest::addColumn<QString>("animals");
+        QTest::addColumn<QString>("hunters");
+        QTest::addColumn<QString>("weapons");
+        QTest::addColumn<QString>("months");
+        QTest::addColumn<QString>("heaviest");
+        QTest::addColumn<QString>("longest");
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("July season across the new year") << 7 << 2025 << "Elk:2:3"
+                                                         << "Anna:1:2 Bo:1:1"
+                                                         << "Rifle:1:2 Bow:1:1"
+                                                         << "10:1:2 1:1:1"
+                                                         << "Elk:320 Kilos:Bo"
+                                                         << "Elk:300 Yards:Anna"
+                                                         << "2 3";
+        QTest::newRow("all seasons, months from July") << 7 << -1 << "Deer:2:4 Elk:2:3"
+                                                       << "Bo:2:4 Anna:2:3"
+                                                       << "Rifle:2:3 Shotgun:1:3 Bow:1:1"
+                                                       << "8:1:1 10:1:2 1:1:1 6:1:3"
+                                                       << "Deer:150 Pounds:Anna Elk:320 Kilos:Bo"
+                                                       << "Deer:100 Yards:Bo Elk:300 Yards:Anna"
+                                                       << "4 7";
+        QTest::newRow("calendar-year season") << 1 << 2026 << "Deer:1:1 Elk:1:1"
+                                              << "Anna:1:1 Bo:1:1"
+                                              << "Bow:1:1 Rifle:1:1"
+                                              << "1:1:1 8:1:1"
+                                              << "Deer:150 Pounds:Anna Elk:320 Kilos:Bo"
+                                              << "Elk:250 Meters:Bo"
+                                              << "2 2";
+        QTest::newRow("season without kills") << 7 << 2019 << ""
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << "0 0";
+    }
+
+    void sums() {
+        QFETCH(int, startMonth);
+        QFETCH(int, season);
+        TestProgram program;
+        // Kilos outweigh pounds here (320 kg is about 705 lb); 250 m is shorter than 300 yd.
+        QVERIFY(program.execSql(
+            "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Distance, DType, Qty) "
+            "VALUES ('K-1', 'Anna', 'Elk', '2025-10-18', 'Rifle', 650, 'Pounds', 300, 'Yards', 2),"
+            " ('K-2', 'Bo', 'Elk', '2026-01-05', 'Bow', 320, 'Kilos', 250, 'Meters', 1),"
+            " ('K-3', 'Anna', 'Deer', '2026-08-01', 'Rifle', 150, 'Pounds', 0, '', 1),"
+            " ('K-4', 'Bo', 'Deer', '2025-06-30', 'Shotgun', 0, '', 100, 'Yards', 3)"));
+        store::Connection db(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+        const Summary s = compute(db, startMonth, season < 0 ? std::nullopt : std::optional<int>(season));
+        QTEST(joined(s.byAnimal), "animals");
+        QTEST(joined(s.byHunter), "hunters");
+        QTEST(joined(s.byWeapon), "weapons");
+        QTEST(joined(s.byMonth), "months");
+        QTEST(joined(s.heaviest), "heaviest");
+        QTEST(joined(s.longest), "longest");
+        QTEST(QStringLiteral("%1 %2").arg(s.records).arg(s.qty), "totals");
+        if (startMonth == 7)
+            QCOMPARE(seasons(db, 7), (std::vector<int>{2026, 2025, 2024}));
+    }
+
+    void seasonLabels() {
+        QCOMPARE(seasonLabel(2025, 7), QStringLiteral("2025/26"));
+        QCOMPARE(seasonLabel(2099, 9), QStringLiteral("2099/00"));
+        QCOMPARE(seasonLabel(2026, 1), QStringLiteral("2026"));
+    }
+};
+
+QTEST_MAIN(StatisticsTest)
+#include "tst_statistics.moc"
