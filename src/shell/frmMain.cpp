@@ -11,6 +11,7 @@
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
 #include "store/AppError.h"
+#include "store/TableChecks.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -388,7 +389,8 @@ void frmMain::mnuWindowsIcons_Click() {
 // --- commands -------------------------------------------------------------------
 
 RowSetPtr frmMain::readTable(std::int16_t tableNumber) {
-    RowSetPtr rows = app::store().GetTable(tableNumber);
+    // The checks only ask whether a record exists: the window reads the rows.
+    RowSetPtr rows = store::firstRow(tableNumber);
     if (!rows)
         throw missingObject();
     return rows;
