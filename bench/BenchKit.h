@@ -215,7 +215,7 @@ inline void fill(const QString &path, const QString &password, int hunters, int 
     store::Connection c(path, password);
     store::Transaction t(c);
     const auto shuffled = [&g](int n) {
-        std::vector<int> order(std::size_t(n));
+        std::vector<int> order(static_cast<std::size_t>(n));
         std::iota(order.begin(), order.end(), 1);
         std::shuffle(order.begin(), order.end(), g.rng());
         return order;
@@ -327,7 +327,7 @@ inline void fill(const QString &path, const QString &password, int hunters, int 
 // --- the floor -----------------------------------------------------------------
 
 // A plain SQLCipher connection, keyed with the password (SQLCipher's default
-// settings, its own page cache), reading every field of every row through
+// settings, a page cache of its own as large as the store's), reading every field of every row through
 // the C API: text and blobs are touched, numbers taken in their stored type.
 class RawReader {
 public:
@@ -336,6 +336,9 @@ public:
         const QByteArray key = password.toUtf8();
         sqlite3_key(m_db, key.constData(), int(key.size()));
         sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+        // The store's page cache, so that the ratio compares the work per
+        // row, not the cache sizes.
+        sqlite3_exec(m_db, "PRAGMA cache_size=-8192;", nullptr, nullptr, nullptr);
     }
     ~RawReader() {
         for (sqlite3_stmt *s : m_statements)

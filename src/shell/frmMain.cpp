@@ -3,13 +3,13 @@
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "app/RecordFlow.h"
-#include "shell/frmAbout.h"
 #include "owner/frmConfig.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/Pictures.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
+#include "shell/frmAbout.h"
 #include "store/AppError.h"
 #include "store/TableChecks.h"
 
@@ -390,6 +390,7 @@ void frmMain::mnuWindowsIcons_Click() {
 
 RowSetPtr frmMain::readTable(std::int16_t tableNumber) {
     // The checks only ask whether a record exists: the window reads the rows.
+    app::store(); // reads go through the shared instance: none set is error 91
     RowSetPtr rows = store::firstRow(tableNumber);
     if (!rows)
         throw missingObject();
