@@ -1,11 +1,14 @@
-// Report and grid speed.
-//  1. The hunter datasheet of 1,000 hunters written to PDF through the report
-//     engine, against painting the same texts and lines straight onto a PDF
-//     writer (goal: the engine at most 1.5 times the straight painting).
-//  2. Opening the kills grid over 20,000 kills, against a plain read of the
-//     same rows (goal: at most 2 times the plain read).
-// Each figure is the best of several runs.
+// Reports and grids on logbook-like data (see BenchKit.h):
+//  - Reports, Kills Report through the menu until the grid is filled, against
+//    a raw SQLCipher read of the same rows and every field;
+//  - the memory the kills grid adds, and what stays after it closes;
+//  - sorting a grid column;
+//  - the hunter datasheet of 1,000 hunters written to PDF through the report
+//    engine, against painting the same texts and lines straight.
+// Run headless: bench_reports [rows ...] (default 1000 10000 100000 kills).
 
+#include "BenchKit.h"
+#include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "app/Globals.h"
 #include "platform/Clock.h"
@@ -13,116 +16,22 @@
 #include "reports/FlexGrids.h"
 #include "reports/ReportSheets.h"
 #include "reports/ReportTableModel.h"
-#include "store/Connection.h"
-#include "store/DataStore.h"
+#include "shell/frmMain.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <cstdio>
-#include <ctime>
-#include <functional>
+#include <malloc.h>
 
 namespace {
-
-constexpr int Hunters = 1000;
-constexpr int Kills = 20000;
-constexpr int Runs = 3;
-
-// Milliseconds of processor time of this thread: other work on the machine
-// disturbs it less than the wall clock.
-double cpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double best(const std::function<void()> &work, int runs = Runs) {
-    double fastest = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const double start = cpuMs();
-        work();
-        fastest = std::min(fastest, cpuMs() - start);
-    }
-    return fastest;
-}
-
-// Two pieces of work measured in turns, so that both meet the same conditions.
-std::pair<double, double> bestOfTurns(const std::function<void()> &a, const std::function<void()> &b, int runs) {
-    double fa = 1e300, fb = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        // Alternate which goes first, so that neither always pays for the other's leftovers.
-        if (i % 2) {
-            fa = std::min(fa, best(a, 1));
-            fb = std::min(fb, best(b, 1));
-        } else {
-            fb = std::min(fb, best(b, 1));
-            fa = std::min(fa, best(a, 1));
-        }
-    }
-    return {fa, fb};
-}
-
-void fill(const QString &db) {
-    store::Connection c(db, TestProgram::password(), store::Connection::Access::ReadWrite);
-    store::Transaction tx(c);
-    store::Statement h = c.prepare(
-        "INSERT INTO tblHunters (HunterID, Hunter, FName, LName, Add1, Add2, City, State, Zip, Phone1, Phone2, Email,"
-        " Notes, AddDate, ModDate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?14);");
-    for (int i = 1; i <= Hunters; ++i) {
-        const QString first = QStringLiteral("First%1").arg(i), last = QStringLiteral("Last%1").arg(i);
-        h.bind(1, QStringLiteral("H-%1").arg(i))
-            .bind(2, first + QLatin1Char(' ') + last)
-            .bind(3, first)
-            .bind(4, last)
-            .bind(5, QStringLiteral("%1 Ridge Road").arg(i))
-            .bind(6, QStringLiteral("Box %1").arg(i))
-            .bind(7, QStringLiteral("Bozeman"))
-            .bind(8, QStringLiteral("MT"))
-            .bind(9, QStringLiteral("59715"))
-            .bind(10, QStringLiteral("406-555-0100"))
-            .bind(11, QStringLiteral("406-555-0200"))
-            .bind(12, QStringLiteral("first%1@example.org").arg(i))
-            .bind(13, QStringLiteral("Hunts the north slope every October; prefers a long walk in before light."))
-            .bind(14, QDate(2026, 6, 15));
-        h.run();
-        h.reset();
-    }
-    store::Statement k = c.prepare(
-        "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Location, Weather, Weapon, CalGauge, Bullet, Weight,"
-        " WType, Rack, BCPoints, Distance, DType, Qty, GPS, Notes, AddDate, ModDate)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?19);");
-    for (int i = 1; i <= Kills; ++i) {
-        const int hunter = 1 + i % Hunters;
-        k.bind(1, QStringLiteral("K-%1").arg(i))
-            .bind(2, QStringLiteral("First%1 Last%1").arg(hunter))
-            .bind(3, i % 3 ? QStringLiteral("Elk") : QStringLiteral("Mule Deer"))
-            .bind(4, QDate(2020, 1, 1).addDays(i % 2000))
-            .bind(5, QStringLiteral("Gallatin Range"))
-            .bind(6, QStringLiteral("Clear, cold"))
-            .bind(7, QStringLiteral("Rifle"))
-            .bind(8, QStringLiteral(".30-06"))
-            .bind(9, QStringLiteral("180 gr"))
-            .bind(10, 100 + i % 900)
-            .bind(11, QStringLiteral("Pounds"))
-            .bind(12, i % 12)
-            .bind(13, QStringLiteral("310"))
-            .bind(14, 50 + i % 400)
-            .bind(15, QStringLiteral("Yards"))
-            .bind(16, 1)
-            .bind(17, QStringLiteral("45.5N 111.0W"))
-            .bind(18, QStringLiteral("Packed out in two trips."))
-            .bind(19, QDate(2026, 6, 15));
-        k.run();
-        k.reset();
-    }
-    tx.commit();
-}
 
 // The datasheet's texts and lines painted straight, without the engine.
 void paintStraight(const QString &path, const report::Table &rows) {
@@ -191,62 +100,101 @@ void paintStraight(const QString &path, const report::Table &rows) {
     }
 }
 
+// Opens the kills grid as the menu does; returns its rows.
+int openKillsGrid(frmMain &main) {
+    main.findChild<QAction *>(QStringLiteral("mnuReportsKill"))->trigger();
+    QCoreApplication::processEvents();
+    auto *grid = main.findChild<frmFlexKills *>();
+    return grid ? grid->model()->rowCount() : -1;
+}
+
+void closeGrids(frmMain &main) {
+    main.findChild<QMdiArea *>()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication appl(argc, argv);
-    TestProgram program;
-    app::OwnerName = QStringLiteral("Margaret Holloway");
-    std::printf("filling %d hunters and %d kills...\n", Hunters, Kills);
-    std::fflush(stdout);
-    DataStore::closeShared();
-    fill(program.databasePath());
-    QTemporaryDir out;
+    std::printf("timer: %s; figures are min / median / max\n", bench::TimerName);
+    for (const int kills : bench::scales(argc, argv)) {
+        TestProgram program;
+        DataStore::closeShared();
+        bench::fill(program.databasePath(), TestProgram::password(), std::max(50, kills / 20), kills, 100);
+        std::printf("\n== %d kills\n", kills);
+        frmMain main;
+        main.show();
+        QCoreApplication::processEvents();
 
-    // 1. The datasheet.
-    const report::TablePtr hunters = reports::dataReport().run(reports::Command::cmdHunter);
-    int pages = 0;
-    const auto [engine, straight] = bestOfTurns(
-        [&] {
-            report::Report sheet(reports::rptHunters(), hunters);
-            sheet.writePdf(out.filePath(QStringLiteral("engine.pdf")));
-        },
-        [&] { paintStraight(out.filePath(QStringLiteral("straight.pdf")), *hunters); }, 5);
-    pages = report::Report(reports::rptHunters(), hunters).pageCount();
-    const double layoutOnly = best([&] { report::Report(reports::rptHunters(), hunters).pageCount(); });
-    std::printf("hunter datasheet, %d hunters: %d pages in %.0f ms of processor time = %.0f pages/s (PDF %lld KB)\n",
-                Hunters, pages, engine, pages / (engine / 1000.0),
-                QFile(out.filePath(QStringLiteral("engine.pdf"))).size() / 1024);
-    std::printf("  of which laying out the pages: %.0f ms\n", layoutOnly);
-    std::printf("  straight painting: %.0f ms (PDF %lld KB); engine / straight = %.2fx (goal <= 1.5x)\n", straight,
-                QFile(out.filePath(QStringLiteral("straight.pdf"))).size() / 1024, engine / straight);
-    if (qEnvironmentVariableIsSet("BENCH_KEEP"))
-        for (const char *f : {"engine.pdf", "straight.pdf"})
-            QFile::copy(out.filePath(QLatin1String(f)), QStringLiteral("/tmp/") + QLatin1String(f));
+        // Memory first, on a fresh heap: what the grid adds and what it leaves.
+        const double before = bench::residentMb();
+        int rows = openKillsGrid(main);
+        const double during = bench::residentMb();
+        if (rows != kills) {
+            std::printf("the grid shows %d rows, expected %d\n", rows, kills);
+            return 1;
+        }
+        auto *grid = main.findChild<frmFlexKills *>();
+        std::vector<double> sorts;
+        for (const char *field : {"Hunter", "KillDate", "Location", "Notes", "Weight"}) {
+            const int column = grid->model()->column(QString::fromLatin1(field));
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
+                sorts.push_back(bench::msOf([&] {
+                    grid->grid()->sortByColumn(column, order);
+                    QCoreApplication::processEvents();
+                }));
+        }
+        const bench::Stats sort = bench::statsOf(sorts);
+        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms (goal < 200 ms; 5 columns, both orders)\n",
+                    "sorting a grid column", sort.min, sort.median, sort.max);
+        bench::printValue("grid_sort_" + std::to_string(kills), sort, 200, "ms");
+        closeGrids(main);
+        const double after = bench::residentMb();
+        std::printf("  resident size before / kills grid open / closed: %.1f / %.1f / %.1f MB\n", before, during,
+                    after);
+        bench::printValue("kills_grid_memory_" + std::to_string(kills),
+                          bench::Stats{during - before, during - before, during - before}, 40, "MB");
+        bench::printValue("kills_grid_memory_kept_" + std::to_string(kills),
+                          bench::Stats{after - before, after - before, after - before}, 0, "MB");
 
-    // 2. The kills grid.
-    int rows = 0;
-    // Both read over a connection already open, as the report data source keeps its own.
-    store::Connection plainConnection(program.databasePath(), TestProgram::password(),
-                                      store::Connection::Access::QueryOnly);
-    reports::dataReport().run(reports::Command::cmdKills);
-    const auto [grid, plain] = bestOfTurns(
-        [&] {
-            frmFlexKills w;
-            w.show();
-            QCoreApplication::processEvents();
-            rows = w.model()->rowCount();
-        },
-        [&] {
-            RowSetPtr set = plainConnection.readAll("SELECT * FROM tblKills");
-            rows = std::max(rows, set->recordCount());
-        },
-        5);
-    const double command = best([&] { reports::dataReport().run(reports::Command::cmdKills); });
-    std::printf("kills grid, %d kills: opened in %.0f ms; plain read %.0f ms (report command alone %.0f ms);"
-                " grid / plain = %.2fx (goal <= 2x)\n",
-                rows, grid, plain, command, grid / plain);
+        bench::RawReader raw(program.databasePath(), TestProgram::password());
+        const bench::Paired report = bench::pairs(
+            [&] {
+                rows = openKillsGrid(main);
+                closeGrids(main);
+            },
+            [&] { raw.readAll("SELECT * FROM tblKills;"); }, 5);
+        bench::printRatio("kills_report_menu_" + std::to_string(kills), report, 1.5,
+                          "Kills Report from the menu (open and close)", "raw SQLCipher read, every field");
+        DataStore::closeShared();
+        malloc_trim(0);
+    }
+
+    // The datasheet of 1,000 hunters.
+    {
+        TestProgram program;
+        app::OwnerName = QStringLiteral("Margaret Holloway");
+        DataStore::closeShared();
+        bench::fill(program.databasePath(), TestProgram::password(), 1000, 0, 0);
+        QTemporaryDir out;
+        const report::TablePtr hunters = reports::dataReport().run(reports::Command::cmdHunter);
+        const bench::Paired sheet = bench::pairs(
+            [&] {
+                report::Report r(reports::rptHunters(), hunters);
+                r.writePdf(out.filePath(QStringLiteral("engine.pdf")));
+            },
+            [&] { paintStraight(out.filePath(QStringLiteral("straight.pdf")), *hunters); }, 5);
+        std::printf("\n== hunter datasheet, 1000 hunters, %d pages\n",
+                    report::Report(reports::rptHunters(), hunters).pageCount());
+        bench::printRatio("datasheet_engine", sheet, 1.5, "report engine to PDF", "straight painting to PDF");
+        const double before = bench::residentMb();
+        malloc_trim(0);
+        std::printf("  resident size after printing: %.1f MB (%.1f MB after handing free memory back)\n", before,
+                    bench::residentMb());
+    }
     return 0;
 }

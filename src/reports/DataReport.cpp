@@ -33,6 +33,10 @@ report::TablePtr DataReport::run(Command command) {
     return table;
 }
 
+RowSetPtr DataReport::rows(Command command) {
+    return store::readRows(sql(command));
+}
+
 void DataReport::close() {
     store::closeQueries();
 }

@@ -5,6 +5,7 @@
 // listing grids. Every run reads the table as it is now.
 
 #include "platform/Report.h"
+#include "store/RowSet.h"
 
 namespace reports {
 
@@ -22,6 +23,8 @@ public:
     // Runs the command and returns all its rows; the statement is reset as
     // soon as they are read, so no snapshot stays open. Throws AppError.
     report::TablePtr run(Command command);
+    // The same rows kept compact, for the listing grids.
+    RowSetPtr rows(Command command);
 
     // Closes the reader's connection (it opens again on the next run).
     void close();

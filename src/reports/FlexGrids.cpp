@@ -149,13 +149,13 @@ void FlexGridWindow::showLoadError(const std::exception &e) {
 }
 
 void FlexGridWindow::fillGrid() {
-    report::TablePtr rows = dataReport().run(m_kind.command);
+    RowSetPtr rows = dataReport().rows(m_kind.command);
     auto right = QSet<QString>(m_kind.rightAligned.begin(), m_kind.rightAligned.end());
     m_model = new ReportTableModel(std::move(rows), right, this);
     MSHFlexGrid1->setModel(m_model);
     MSHFlexGrid1->setAccessibleName(m_kind.headerText.simplified());
     for (int c = 0; c < m_model->columnCount(); ++c)
-        MSHFlexGrid1->setColumnHidden(c, m_kind.hidden.contains(m_model->table().fields.at(c)));
+        MSHFlexGrid1->setColumnHidden(c, m_kind.hidden.contains(m_model->fields().at(c)));
     // Rows stay in the order read until the user clicks a column heading.
     MSHFlexGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     MSHFlexGrid1->setSortingEnabled(true);

@@ -1,76 +1,37 @@
 #include "reports/ReportTableModel.h"
 
+#include "platform/Report.h"
+
+#include <QCollator>
 #include <QDate>
 #include <algorithm>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 namespace reports {
 
-namespace {
-const QVariant &nullValue() {
-    static const QVariant v;
-    return v;
-}
-
-bool isNull(const QVariant &v) {
-    return !v.isValid() || v.isNull();
-}
-
-bool isNumber(const QVariant &v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Null first, then by kind: numbers by value, dates by date, text as the
-// user's language sorts it.
-int compare(const QVariant &a, const QVariant &b) {
-    const bool na = isNull(a), nb = isNull(b);
-    if (na || nb)
-        return int(nb) - int(na);
-    if (isNumber(a) && isNumber(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate) {
-        const QDate x = a.toDate(), y = b.toDate();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    return QString::localeAwareCompare(a.toString(), b.toString());
-}
-} // namespace
-
-ReportTableModel::ReportTableModel(report::TablePtr rows, QSet<QString> rightAligned, QObject *parent)
-    : QAbstractTableModel(parent), m_rows(rows ? std::move(rows) : std::make_shared<const report::Table>()) {
-    for (const QString &field : m_rows->fields)
+ReportTableModel::ReportTableModel(RowSetPtr rows, QSet<QString> rightAligned, QObject *parent)
+    : QAbstractTableModel(parent), m_rows(rows ? std::move(rows) : std::make_shared<RowSet>()),
+      m_rowCount(m_rows->recordCount()) {
+    for (const QString &field : m_rows->fieldNames())
         m_right.push_back(rightAligned.contains(field));
-    m_order.resize(m_rows->rows.size());
+    m_order.resize(std::size_t(m_rowCount));
     std::iota(m_order.begin(), m_order.end(), 0);
 }
 
 int ReportTableModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_rows->rows.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int ReportTableModel::columnCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_rows->fields.size());
+    return parent.isValid() ? 0 : int(m_rows->fieldNames().size());
 }
 
-const QVariant &ReportTableModel::value(int row, int column) const {
-    if (row < 0 || row >= int(m_order.size()) || column < 0)
-        return nullValue();
-    const auto &values = m_rows->rows[std::size_t(m_order[std::size_t(row)])];
-    return column < int(values.size()) ? values[std::size_t(column)] : nullValue();
+QVariant ReportTableModel::value(int row, int column) const {
+    if (row < 0 || row >= m_rowCount || column < 0)
+        return QVariant();
+    return m_rows->valueAt(m_order[std::size_t(row)], column);
 }
 
 QString ReportTableModel::text(int row, int column) const {
@@ -100,7 +61,7 @@ QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, 
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal)
-        return section >= 0 && section < m_rows->fields.size() ? QVariant(m_rows->fields.at(section)) : QVariant();
+        return section >= 0 && section < fields().size() ? QVariant(fields().at(section)) : QVariant();
     return section + 1;
 }
 
@@ -110,20 +71,94 @@ Qt::ItemFlags ReportTableModel::flags(const QModelIndex &index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+// Null first, then by kind: numbers by value, dates by date, text (and a
+// column of mixed kinds) as the user's language sorts it. Each distinct text
+// gets one collation key, so a column is ordered by comparing bytes.
+std::vector<std::uint32_t> ReportTableModel::ranks(int column) const {
+    const RowSet &rows = *m_rows;
+    const std::size_t n = std::size_t(m_rowCount);
+    std::vector<std::uint32_t> rank(n, 0);
+    bool numbers = true, dates = true;
+    for (std::size_t r = 0; r < n; ++r) {
+        const RowSet::SortKind k = rows.sortKindAt(int(r), column);
+        numbers = numbers && (k == RowSet::SortKind::Null || k == RowSet::SortKind::Number);
+        dates = dates && (k == RowSet::SortKind::Null || k == RowSet::SortKind::Date);
+    }
+    if (numbers || dates) {
+        std::vector<int> byValue;
+        byValue.reserve(n);
+        for (std::size_t r = 0; r < n; ++r)
+            if (rows.sortKindAt(int(r), column) != RowSet::SortKind::Null)
+                byValue.push_back(int(r));
+        std::sort(byValue.begin(), byValue.end(),
+                  [&](int a, int b) { return rows.numberAt(a, column) < rows.numberAt(b, column); });
+        std::uint32_t place = 0;
+        double last = 0;
+        for (std::size_t i = 0; i < byValue.size(); ++i) {
+            const double v = rows.numberAt(byValue[i], column);
+            if (i == 0 || last < v)
+                ++place;
+            last = v;
+            rank[std::size_t(byValue[i])] = place;
+        }
+        return rank;
+    }
+    // Texts as shown by value() for cells that are not text.
+    std::vector<QByteArray> converted;
+    std::vector<std::string_view> texts(n);
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    std::vector<std::string_view> distinct;
+    std::vector<std::uint32_t> idOf(n, UINT32_MAX);
+    for (std::size_t r = 0; r < n; ++r) {
+        const RowSet::SortKind k = rows.sortKindAt(int(r), column);
+        if (k == RowSet::SortKind::Null)
+            continue;
+        std::string_view t;
+        if (k == RowSet::SortKind::Text) {
+            const QByteArrayView v = rows.textAt(int(r), column);
+            t = std::string_view(v.data(), std::size_t(v.size()));
+        } else {
+            converted.push_back(rows.valueAt(int(r), column).toString().toUtf8());
+            t = std::string_view(converted.back().constData(), std::size_t(converted.back().size()));
+        }
+        const auto [it, added] = ids.try_emplace(t, std::uint32_t(distinct.size()));
+        if (added)
+            distinct.push_back(t);
+        idOf[r] = it->second;
+    }
+    const QCollator collator;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(distinct.size());
+    for (const std::string_view t : distinct)
+        keys.push_back(collator.sortKey(QString::fromUtf8(t.data(), qsizetype(t.size()))));
+    std::vector<std::uint32_t> order(distinct.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<std::uint32_t> place(distinct.size());
+    std::uint32_t p = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || keys[order[i - 1]].compare(keys[order[i]]) < 0)
+            ++p;
+        place[order[i]] = p;
+    }
+    for (std::size_t r = 0; r < n; ++r)
+        if (idOf[r] != UINT32_MAX)
+            rank[r] = place[idOf[r]];
+    return rank;
+}
+
 void ReportTableModel::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> oldOrder = m_order;
     std::iota(m_order.begin(), m_order.end(), 0);
     if (column >= 0 && column < columnCount()) {
-        const auto &rows = m_rows->rows;
-        const auto cell = [&](int r) -> const QVariant & {
-            const auto &values = rows[std::size_t(r)];
-            return column < int(values.size()) ? values[std::size_t(column)] : nullValue();
-        };
+        const std::vector<std::uint32_t> rank = ranks(column);
+        // Equal values keep the order in which they were read.
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            const int c = compare(cell(a), cell(b));
-            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+            return order == Qt::AscendingOrder ? rank[std::size_t(a)] < rank[std::size_t(b)]
+                                               : rank[std::size_t(b)] < rank[std::size_t(a)];
         });
     }
     // Keep selections and the current cell on the same rows.

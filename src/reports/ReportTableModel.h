@@ -1,9 +1,11 @@
 #pragma once
 
 // A read-only table model over a command's rows for the listing grids. It
-// can be sorted by any column and never changes the rows.
+// can be sorted by any column and never changes the rows. The rows stay in
+// the store's compact row set (typed cells, text as UTF-8); a cell becomes
+// text only when the view shows it.
 
-#include "platform/Report.h"
+#include "store/RowSet.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
@@ -15,7 +17,7 @@ class ReportTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // rightAligned: the number fields, shown right-aligned.
-    explicit ReportTableModel(report::TablePtr rows, QSet<QString> rightAligned = {}, QObject *parent = nullptr);
+    explicit ReportTableModel(RowSetPtr rows, QSet<QString> rightAligned = {}, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -25,16 +27,19 @@ public:
     // Column -1 restores the order in which the rows were read.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    const report::Table &table() const { return *m_rows; }
-    int column(const QString &field) const { return m_rows->column(field); }
+    const QStringList &fields() const { return m_rows->fieldNames(); }
+    int column(const QString &field) const { return int(fields().indexOf(field)); }
     // The text a cell shows.
     QString text(int row, int column) const;
     // A cell's value as stored (row as shown).
-    const QVariant &value(int row, int column) const;
+    QVariant value(int row, int column) const;
 
 private:
+    // Each row's place in the column's order (equal values share a place).
+    std::vector<std::uint32_t> ranks(int column) const;
 
-    report::TablePtr m_rows;
+    RowSetPtr m_rows;
+    int m_rowCount = 0;
     std::vector<bool> m_right;
     std::vector<int> m_order; // display row -> row as read
 };

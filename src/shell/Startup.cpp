@@ -3,6 +3,7 @@
 #include "app/ChildWindows.h"
 #include "app/DatabasePassword.h"
 #include "shell/ErrorLog.h"
+#include "shell/FileCheck.h"
 #include "app/Globals.h"
 #include "app/RecordFlow.h"
 #include "platform/AppInfo.h"
@@ -240,6 +241,8 @@ bool Main()
             },
             false))
         return stop();
+    // Every page of the file is read once the window is up, not before it.
+    passOver([&main] { FileCheck::start(main); });
     return true;
 }
 

@@ -13,7 +13,9 @@
 #include "platform/Pictures.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
+#include "shell/frmAbout.h"
 #include "store/AppError.h"
+#include "store/TableChecks.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -372,7 +374,9 @@ void frmMain::mnuWindowsIcons_Click() {
 // --- commands -------------------------------------------------------------------
 
 RowSetPtr frmMain::readTable(std::int16_t tableNumber) {
-    RowSetPtr rows = app::store().GetTable(tableNumber);
+    // The checks only ask whether a record exists: the window reads the rows.
+    app::store(); // reads go through the shared instance: none set is error 91
+    RowSetPtr rows = store::firstRow(tableNumber);
     if (!rows)
         throw missingObject();
     return rows;

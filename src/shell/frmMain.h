@@ -75,7 +75,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // GetTable through the shared data store; tests look over its shoulder.
+    // A table's first row (store::firstRow) through the shared data store; tests
+    // look over its shoulder.
     virtual RowSetPtr readTable(std::int16_t tableNumber);
 
 private:

@@ -1,5 +1,6 @@
 #include "store/Connection.h"
 
+#include "store/CipherKey.h"
 #include "store/RowSetBuilder.h"
 
 #include <QByteArray>
@@ -393,9 +394,13 @@ Connection::Connection(const QString &path, const QString &password, Access acce
     }
     sqlite3_extended_result_codes(m_db, 1);
 
-    // The key goes first; reading sqlite_master proves it.
-    const QByteArray key = password.toUtf8();
+    // The key goes first; reading sqlite_master proves it. The key is derived
+    // once per process (see CipherKey.h), not by SQLCipher for each connection.
+    QByteArray key = cipher::keyFor(path, password, access == Access::Create);
+    if (key.isEmpty())
+        key = password.toUtf8();
     rc = sqlite3_key(m_db, key.constData(), int(key.size()));
+    key.fill('\0');
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -468,9 +473,10 @@ RowSetPtr Connection::readAll(Statement &statement) {
         for (int c = 0; c < n; ++c)
             statement.addCell(rows, c);
     }
+    // Taken before finish(), which hands the filled set over.
+    statement.m_lastTextBytes = rows.textBytes();
     RowSetPtr done = rows.finish();
     statement.m_lastRowCount = std::size_t(done->recordCount());
-    statement.m_lastTextBytes = rows.textBytes();
     return done;
 }
 

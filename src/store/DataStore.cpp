@@ -4,6 +4,7 @@
 #include "store/Connection.h"
 #include "store/ReadQuery.h"
 #include "store/Schema.h"
+#include "store/TableChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,18 @@ Shared &shared() {
     return s;
 }
 
+// The header's page count against the file's length: a file cut short shows
+// here. Pages still in a -wal may lie past the file's end, so only without one.
+void verifyLength(Connection &proof, const QString &path) {
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0)
+        return;
+    const std::int64_t pages = proof.scalar("PRAGMA page_count;");
+    const std::int64_t pageSize = proof.scalar("PRAGMA page_size;");
+    if (QFileInfo(path).size() < pages * pageSize)
+        throw AppError(ErrorNumber::DatabaseDamaged,
+                       QStringLiteral("The database file is damaged and could not be opened."));
+}
+
 // Opens on first use; the caller holds the mutex.
 Connection &connection() {
     Shared &s = shared();
@@ -61,26 +74,14 @@ Connection &connection() {
                 QFile::remove(shm);
         };
         try {
-            // The key, the schema and the pages are proven on a read-only
+            // The key, the schema and the header are proven on a read-only
             // connection: closing it never merges or removes a -wal, so a
-            // refused file and its -wal keep their bytes.
-            bool whole = false;
-            {
-                Connection proof(s.path, s.password, Connection::Access::ReadOnly);
-                store::schema::verify(proof);
-                try {
-                    StatementUse check(proof.cached("PRAGMA quick_check;"));
-                    whole = check->step() && check->text(0) == QLatin1String("ok");
-                } catch (const AppError &e) {
-                    // A page that cannot be read or decrypted is damage too; a
-                    // full disk or a failing device is not.
-                    if (e.number == ErrorNumber::DiskError)
-                        throw;
-                }
-            }
-            if (!whole)
-                throw AppError(ErrorNumber::DatabaseDamaged,
-                               QStringLiteral("The database file is damaged and could not be opened."));
+            // refused file and its -wal keep their bytes. Reading every page
+            // costs about 10 ms per MB, so it is left to checkWholeFile(),
+            // which the program runs once the main window shows.
+            Connection proof(s.path, s.password, Connection::Access::ReadOnly);
+            store::schema::verify(proof);
+            verifyLength(proof, s.path);
         } catch (...) {
             removeMade();
             throw;
@@ -88,6 +89,13 @@ Connection &connection() {
         // Only now that the file is proven may anything write to it.
         auto c = std::make_unique<Connection>(s.path, s.password, Connection::Access::ReadWrite);
         c->exec("PRAGMA journal_mode=WAL;");
+        // Every page read is decrypted and checked (1 KB pages); a cache of
+        // 8 MB keeps the hunters, weapons, clubs and animals of any household
+        // and about 10,000 kills, so the update windows' lists, read again
+        // after every save, are not decrypted again. A larger cache would
+        // stay resident for the whole run: a larger kills table is decrypted
+        // again on each full read instead (about 1 ms per MB).
+        c->exec("PRAGMA cache_size=-8192;");
         s.connection = std::move(c);
     }
     return *s.connection;
@@ -850,6 +858,42 @@ bool DataStore::SaveOwner(OwnerFields &fields, std::uint8_t &oneUse) {
     });
 }
 
+QString store::checkWholeFile() {
+    QString path, password;
+    {
+        std::lock_guard lock(shared().mutex);
+        connection(); // the file is proven before it is read whole
+        path = shared().path;
+        password = shared().password;
+    }
+    try {
+        Connection check(path, password, Connection::Access::ReadOnly);
+        StatementUse q(check.cached("PRAGMA quick_check;"));
+        if (!q->step())
+            return QStringLiteral("The database file could not be checked.");
+        const QString first = q->text(0);
+        if (first == QLatin1String("ok"))
+            return QString();
+        QStringList problems{first};
+        while (problems.size() < 5 && q->step())
+            problems.append(q->text(0));
+        return QStringLiteral("The database file is damaged: %1").arg(problems.join(QStringLiteral("; ")));
+    } catch (const AppError &e) {
+        return e.description;
+    }
+}
+
+RowSetPtr store::firstRow(std::int16_t tableNumber) {
+    static constexpr const char *First[] = {
+        "SELECT * FROM tblHunters LIMIT 1;", "SELECT * FROM tblKills LIMIT 1;",
+        "SELECT * FROM tblAnimals LIMIT 1;", "SELECT * FROM tblWeapons LIMIT 1;",
+        "SELECT * FROM tblClubs LIMIT 1;"};
+    if (tableNumber < 0 || tableNumber > 4)
+        throw AppError(ErrorNumber::InvalidArgument,
+                       QStringLiteral("There is no table number %1; the tables are numbered 0 to 4.").arg(tableNumber));
+    return read(First[tableNumber]);
+}
+
 RowSetPtr DataStore::GetTable(std::int16_t &tableNumber) {
     switch (tableNumber) {
     case TableNo::Hunters:
@@ -878,8 +922,13 @@ namespace {
 Connection &queries() {
     Shared &s = shared();
     connection();
-    if (!s.queries)
+    if (!s.queries) {
         s.queries = std::make_unique<Connection>(s.path, s.password, Connection::Access::QueryOnly);
+        // The reports and grids read each table once per opening and keep
+        // the rows themselves: SQLCipher's usual 2 MB is enough, and memory
+        // a larger cache took would stay after their windows close.
+        s.queries->exec("PRAGMA cache_size=-2048;");
+    }
     return *s.queries;
 }
 
@@ -933,6 +982,18 @@ void withSharedConnection(const std::function<void(Connection &, const QString &
     Shared &s = shared();
     std::lock_guard lock(s.mutex);
     use(connection(), s.path, s.password);
+}
+
+RowSetPtr readRows(const char *sql) {
+    Shared &s = shared();
+    std::lock_guard lock(s.mutex);
+    try {
+        return queries().readAll(sql);
+    } catch (...) {
+        // A failed read may mean the file changed under us: open afresh next time.
+        s.queries.reset();
+        throw;
+    }
 }
 
 void closeQueries() {

@@ -5,6 +5,8 @@
 // (PRAGMA query_only=1), opened once the store has proven the file, and
 // closed with the store's (DataStore::closeShared, or a new configure).
 
+#include "store/RowSet.h"
+
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -23,6 +25,10 @@ struct QueryRows {
 // holds back the WAL checkpoint. Throws AppError; after a failure the
 // connection is opened afresh on the next read.
 std::shared_ptr<QueryRows> readQuery(const char *sql);
+
+// The same read into a compact row set (typed cells, text kept as UTF-8),
+// for views that hold many rows.
+RowSetPtr readRows(const char *sql);
 
 void closeQueries();
 bool queriesOpen();

@@ -113,6 +113,51 @@ QString RowSet::text(const QString &field) const {
     return value(field).toString();
 }
 
+QVariant RowSet::valueAt(int row, int column) const {
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columns)
+        return QVariant();
+    return cellValue(m_cells[std::size_t(row) * std::size_t(m_columns) + std::size_t(column)]);
+}
+
+RowSet::SortKind RowSet::sortKindAt(int row, int column) const {
+    switch (m_cells[std::size_t(row) * std::size_t(m_columns) + std::size_t(column)].kind) {
+    case CellKind::Null:
+        return SortKind::Null;
+    case CellKind::Whole:
+    case CellKind::Real:
+    case CellKind::Single:
+        return SortKind::Number;
+    case CellKind::Date:
+        return SortKind::Date;
+    case CellKind::Text:
+        return SortKind::Text;
+    case CellKind::Boxed:
+        break;
+    }
+    return SortKind::Other;
+}
+
+double RowSet::numberAt(int row, int column) const {
+    const Cell &c = m_cells[std::size_t(row) * std::size_t(m_columns) + std::size_t(column)];
+    switch (c.kind) {
+    case CellKind::Whole:
+    case CellKind::Date:
+        return double(c.whole);
+    case CellKind::Real:
+    case CellKind::Single:
+        return c.real;
+    default:
+        return 0;
+    }
+}
+
+QByteArrayView RowSet::textAt(int row, int column) const {
+    const Cell &c = m_cells[std::size_t(row) * std::size_t(m_columns) + std::size_t(column)];
+    if (c.kind != CellKind::Text)
+        return QByteArrayView();
+    return QByteArrayView(m_text.data() + c.offset, qsizetype(c.size));
+}
+
 void RowSet::close() {
     m_open = false;
     m_rowCount = 0;

@@ -2,6 +2,7 @@
 
 #include "store/AppError.h"
 
+#include <QByteArrayView>
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
@@ -38,6 +39,16 @@ public:
 
     void close();
     bool isOpen() const { return m_open; }
+
+    // Random access for views and sorts, rows counted from 0; no bounds
+    // checks beyond those of value(). The compact cells stay as they are.
+    enum class SortKind : std::uint8_t { Null, Number, Date, Text, Other };
+    QVariant valueAt(int row, int column) const;
+    SortKind sortKindAt(int row, int column) const;
+    // A number's value, or a date's day number.
+    double numberAt(int row, int column) const;
+    // A text cell's UTF-8 bytes (empty for other cells).
+    QByteArrayView textAt(int row, int column) const;
 
 private:
     friend class RowSetBuilder;

@@ -137,7 +137,7 @@ private slots:
         addRows();
         auto w = open(kind);
         QCOMPARE(w->visibleColumns(), visible);
-        const auto &fields = w->model()->table().fields;
+        const auto &fields = w->model()->fields();
         QCOMPARE(fields.first(), QStringLiteral("ID"));
         QCOMPARE(fields.mid(fields.size() - 2), (QStringList{"AddDate", "ModDate"}));
         for (const QString &f : fields) {

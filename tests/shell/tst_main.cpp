@@ -33,6 +33,7 @@ namespace {
 class ProbedMain : public frmMain {
 public:
     QList<int> queried;
+    QList<int> rowsRead;
     std::optional<AppError> failWith;
 
 protected:
@@ -40,7 +41,9 @@ protected:
         queried.append(tableNumber);
         if (failWith)
             throw *failWith;
-        return frmMain::readTable(tableNumber);
+        RowSetPtr rows = frmMain::readTable(tableNumber);
+        rowsRead.append(rows ? rows->recordCount() : -1);
+        return rows;
     }
 };
 
@@ -300,6 +303,22 @@ private slots:
         QCOMPARE(bool(sub->windowFlags() & Qt::WindowMaximizeButtonHint), maximise);
         QVERIFY(sub->windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(program.dialogs().shown.isEmpty());
+    }
+
+    // A check reads one row, not the whole table the window reads after it.
+    void recordChecks_readOneRow() {
+        TestProgram program;
+        addRecord(TableNo::Hunters);
+        QVERIFY(program.execSql("INSERT INTO tblHunters (HunterID, Hunter, FName, LName) VALUES"
+                                " ('H-2', 'Bo Ek', 'Bo', 'Ek'), ('H-3', 'Cy Day', 'Cy', 'Day');"));
+        ProbedMain w;
+        QAction *a = action(w, "mnuReportsHunters");
+        QVERIFY(a);
+        a->trigger();
+        QCOMPARE(w.queried, QList<int>{0});
+        QCOMPARE(w.rowsRead, QList<int>{1});
+        QVERIFY(program.dialogs().shown.isEmpty());
+        w.mdiArea()->closeAllSubWindows();
     }
 
     void recordChecks() {

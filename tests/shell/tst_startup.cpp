@@ -7,6 +7,7 @@
 
 #include "app/ChildWindows.h"
 #include "shell/ErrorLog.h"
+#include "shell/FileCheck.h"
 #include "app/Globals.h"
 #include "shell/Startup.h"
 #include "platform/Pointer.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QCryptographicHash>
@@ -195,6 +197,60 @@ private slots:
         QCOMPARE(app::OwnerCityLine, QStringLiteral("Jackson, MS 39201"));
         QCOMPARE(app::HelpFile(), program->file(QStringLiteral("/help/index.html")));
         QVERIFY(!QFile::exists(logPath()));
+    }
+
+    // Start-up proves the key, the schema and the header only; every page is
+    // read after the main window shows, and damage found there is reported.
+    void wholeFileIsCheckedAfterTheMainWindowShows_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("whole file") << false;
+        QTest::newRow("a data page deep in the file damaged") << true;
+    }
+    void wholeFileIsCheckedAfterTheMainWindowShows()
+    {
+        QFETCH(bool, damaged);
+        start();
+        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(program->execSql(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+            " INSERT INTO tblHunters (HunterID, Hunter, FName, LName, Notes)"
+            " SELECT 'H-' || i, 'Ann Lee' || i, 'Ann', 'Lee' || i, printf('%.150c', 'n') FROM n;")));
+        ::DataStore::closeShared();
+        const QString path = program->databasePath();
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")) || QFileInfo(path + QStringLiteral("-wal")).size() == 0);
+        if (damaged) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 page = f.size() / 1024 * 3 / 4;
+            QVERIFY(page > 100);
+            QVERIFY(f.seek(page * 1024 + 100));
+            QCOMPARE(f.write(QByteArray(300, 'x')), qint64(300));
+        }
+        QVERIFY(app::Main());
+        QVERIFY(app::mainWindow()->isVisible());
+        QVERIFY(program->dialogs().shown.isEmpty());
+        auto *check = app::mainWindow()->findChild<app::FileCheck *>(QStringLiteral("fileCheck"));
+        QVERIFY(check);
+        if (damaged)
+            program->dialogs().answer(Dialogs::Ok, [](const ShownBox &box) {
+                QVERIFY2(box.text.startsWith(QStringLiteral("Tallowby found damage while checking the database "
+                                                            "file:") + crlf + crlf + QStringLiteral("The database "
+                                                                                                    "file is damaged")),
+                         qPrintable(box.text));
+                QVERIFY(box.text.endsWith(QStringLiteral("restore a backup copy of the database.")));
+                QCOMPARE(box.icon, Dialogs::Critical);
+                QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
+                QCOMPARE(box.title, QStringLiteral("Tallowby"));
+            });
+        check->finish();
+        QCOMPARE(program->dialogs().shown.size(), damaged ? 1 : 0);
+        QCOMPARE(QFile::exists(logPath()), damaged);
+        if (damaged) {
+            const QString log = QString::fromUtf8(readAll(logPath()));
+            QVERIFY(log.contains(QStringLiteral("Error: 3049") + crlf + QStringLiteral("Database File Check") + crlf));
+            QVERIFY(log.contains(QStringLiteral("The database file is damaged")));
+        }
     }
 
     void firstUseOpensOwnerWindowBeforeOtherWindows()

@@ -1,7 +1,10 @@
 #include "Confinement.h"
 #include "TestProgram.h"
 #include "store/Connection.h"
+#include "store/CipherKey.h"
 #include "store/DataStore.h"
+#include "store/ReadQuery.h"
+#include "store/TableChecks.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -382,6 +385,62 @@ private slots:
             QCOMPARE(e.number, ErrorNumber::FileNotFound);
         }
         QVERIFY(filesIn(program.file(QStringLiteral("/mdb"))).isEmpty());
+    }
+
+    // Opening proves the key, the schema and the header; a damaged page deep
+    // in the file is left to the whole-file check, which finds it.
+    void wholeFileCheckFindsADamagedDataPage_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("whole file") << false;
+        QTest::newRow("a data page deep in the file damaged") << true;
+    }
+    void wholeFileCheckFindsADamagedDataPage() {
+        QFETCH(bool, damaged);
+        TestProgram program(false);
+        const QString path = program.databasePath();
+        DataStore::createDatabase(path, TestProgram::password());
+        {
+            store::Connection c(path, TestProgram::password());
+            c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                   " INSERT INTO tblHunters (HunterID, Hunter, Notes)"
+                   " SELECT 'H-' || i, 'Ann Lee' || i, printf('%.150c', 'n') FROM n;");
+        }
+        if (damaged) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 page = f.size() / 1024 * 3 / 4;
+            QVERIFY(page > 100);
+            QVERIFY(f.seek(page * 1024 + 100));
+            QCOMPARE(f.write(QByteArray(300, 'x')), qint64(300));
+        }
+        DataStore::configure(path, TestProgram::password());
+        DataStore::open();
+        QVERIFY(DataStore::isOpen());
+        const QString problem = store::checkWholeFile();
+        if (damaged)
+            QVERIFY2(problem.startsWith(QStringLiteral("The database file is damaged")), qPrintable(problem));
+        else
+            QCOMPARE(problem, QString());
+    }
+
+    // Every connection of the process to a file uses the key derived once:
+    // the store's, its proof, the report reader and the whole-file check.
+    void keyIsDerivedOncePerFile() {
+        TestProgram program(false);
+        const QString path = program.databasePath();
+        const int before = store::cipher::derivations();
+        DataStore::createDatabase(path, TestProgram::password());
+        DataStore::configure(path, TestProgram::password());
+        QVERIFY(DataStore().GetHunters()->isEmpty());
+        QVERIFY(store::readQuery("SELECT * FROM tblKills")->rows.empty());
+        QCOMPARE(store::checkWholeFile(), QString());
+        DataStore::closeShared();
+        DataStore::open();
+        QCOMPARE(store::cipher::derivations() - before, 1);
+        // Another password is another key, and is refused.
+        DataStore::configure(path, QStringLiteral("qx5284"));
+        QVERIFY_THROWS_EXCEPTION(AppError, DataStore::open());
+        QCOMPARE(store::cipher::derivations() - before, 2);
     }
 
     void instancesShareOneConnection() {

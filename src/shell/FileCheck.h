@@ -1,0 +1,37 @@
+#pragma once
+
+// Reads the whole database file once the main window shows, on a thread of
+// its own, so that start-up does not grow with the file. Damage found is
+// reported in a message and in error.log.
+
+#include <QObject>
+#include <QString>
+
+class QThread;
+
+namespace app {
+
+class FileCheck : public QObject {
+    Q_OBJECT
+public:
+    // Starts the check; the result is reported while `owner` (the main
+    // window) lives, and dropped with it.
+    static FileCheck *start(QObject *owner);
+    ~FileCheck() override;
+
+    // Waits for the check and reports its result now (tests).
+    void finish();
+
+signals:
+    void done(const QString &problem);
+
+private:
+    explicit FileCheck(QObject *owner);
+    void report(const QString &problem);
+
+    QThread *m_thread = nullptr;
+    QString m_problem;
+    bool m_reported = false;
+};
+
+} // namespace app

@@ -1,0 +1,22 @@
+#pragma once
+
+// Cheap questions about the store's file, beside the DataStore operations.
+
+#include "store/RowSet.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace store {
+
+// At most the first row of a table (numbered as in DataStore::GetTable):
+// enough to learn whether the table holds any record. Throws AppError.
+RowSetPtr firstRow(std::int16_t tableNumber);
+
+// Reads every page of the file (quick_check) on a read-only connection of
+// its own and returns what is wrong, empty when the file is whole. Opening
+// proves only the key, the schema and the header, so that start-up does not
+// grow with the file; this runs later, and may run on another thread.
+QString checkWholeFile();
+
+} // namespace store
