@@ -325,7 +325,19 @@ void frmFlexKills::exportMapClicked() {
         Pointer::hourglass();
         if (!model())
             throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The grid holds no rows to export."));
-        const map::Outcome outcome = map::exportKills(path, model()->table());
+        // The kills as the grid holds them, in the order shown.
+        report::Table kills;
+        kills.fields = model()->fields();
+        const int rows = model()->rowCount(), columns = int(kills.fields.size());
+        kills.rows.reserve(std::size_t(rows));
+        for (int r = 0; r < rows; ++r) {
+            std::vector<QVariant> row;
+            row.reserve(std::size_t(columns));
+            for (int c = 0; c < columns; ++c)
+                row.push_back(model()->value(r, c));
+            kills.rows.push_back(std::move(row));
+        }
+        const map::Outcome outcome = map::exportKills(path, kills);
         Pointer::arrow();
         if (!outcome.skipped.isEmpty())
             Dialogs::show(map::skippedMessage(outcome), Dialogs::Ok, Dialogs::Information);
