@@ -1,9 +1,9 @@
 #include "app/Globals.h"
+#include "owner/frmConfig.h"
 #include "shell/Backups.h"
 #include "shell/Startup.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
-#include "owner/frmConfig.h"
 #include "store/RunLock.h"
 
 #include <QApplication>

@@ -3,18 +3,20 @@
 #include <QPointer>
 
 namespace {
-QPointer<QMdiArea> &area()
-{
+QPointer<QMdiArea> &area() {
     static QPointer<QMdiArea> a;
     return a;
 }
 } // namespace
 
-void app::setChildArea(QMdiArea *a) { area() = a; }
-QMdiArea *app::childArea() { return area().data(); }
+void app::setChildArea(QMdiArea *a) {
+    area() = a;
+}
+QMdiArea *app::childArea() {
+    return area().data();
+}
 
-void app::CascadeChildWindows()
-{
+void app::CascadeChildWindows() {
     if (QMdiArea *a = childArea())
         a->cascadeSubWindows();
 }

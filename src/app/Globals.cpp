@@ -28,15 +28,13 @@ QString OwnerCityLine;
 QString ErrorProcName;
 
 namespace {
-std::function<void(int)> &processExit()
-{
+std::function<void(int)> &processExit() {
     static std::function<void(int)> fn;
     return fn;
 }
 
 // Only the space character is trimmed; tabs and line breaks stay.
-QString trimSpaces(const QString &s)
-{
+QString trimSpaces(const QString &s) {
     qsizetype b = 0, e = s.size();
     while (b < e && s.at(b) == QLatin1Char(' '))
         ++b;
@@ -47,8 +45,7 @@ QString trimSpaces(const QString &s)
 
 // Lets the interface handle its events as they come, returning after some
 // arrived or after `msecs`, without keeping the processor busy.
-void waitForEvents(int msecs)
-{
+void waitForEvents(int msecs) {
     if (!QCoreApplication::instance()) {
         QThread::msleep(unsigned(msecs));
         return;
@@ -59,15 +56,13 @@ void waitForEvents(int msecs)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-bool isPartOfOtherControl(const QWidget *w)
-{
+bool isPartOfOtherControl(const QWidget *w) {
     const QWidget *parent = w->parentWidget();
     return qobject_cast<const QAbstractSpinBox *>(parent) || qobject_cast<const QComboBox *>(parent);
 }
 } // namespace
 
-void NewDataStore()
-{
+void NewDataStore() {
     // The store's AddDate and ModDate follow the program's clock.
     ::DataStore::setClock(&Clock::now);
     try {
@@ -77,8 +72,7 @@ void NewDataStore()
     }
 }
 
-void CloseSharedRowSet()
-{
+void CloseSharedRowSet() {
     if (SharedRowSet) {
         try {
             SharedRowSet->close();
@@ -88,8 +82,7 @@ void CloseSharedRowSet()
     }
 }
 
-void TrimAllTextFields(QWidget *window)
-{
+void TrimAllTextFields(QWidget *window) {
     if (!window)
         return;
     // findChildren lists the children in creation order, the window's control order.
@@ -116,8 +109,7 @@ void TrimAllTextFields(QWidget *window)
     }
 }
 
-bool Pause(int seconds)
-{
+bool Pause(int seconds) {
     qint64 start = Clock::now().toSecsSinceEpoch();
     for (;;) {
         const QDateTime now = Clock::now();
@@ -135,10 +127,11 @@ bool Pause(int seconds)
     return true;
 }
 
-void setProcessExit(std::function<void(int)> exitFn) { processExit() = std::move(exitFn); }
+void setProcessExit(std::function<void(int)> exitFn) {
+    processExit() = std::move(exitFn);
+}
 
-void ShutDown()
-{
+void ShutDown() {
     try {
         CloseSharedRowSet();
     } catch (...) {

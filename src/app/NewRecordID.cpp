@@ -6,15 +6,16 @@
 
 namespace app {
 
-QString NewRecordID(const QString &prefix, CounterOperation counter)
-{
+QString NewRecordID(const QString &prefix, CounterOperation counter) {
     qint32 number = 0;
     try {
         if (!DataStore)
-            throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
+            throw AppError(ErrorNumber::ObjectMissing,
+                           QStringLiteral("Object variable or With block variable not set"));
         SharedRowSet = ((*DataStore).*counter)();
         if (!SharedRowSet)
-            throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
+            throw AppError(ErrorNumber::ObjectMissing,
+                           QStringLiteral("Object variable or With block variable not set"));
         // The counter read has one row and one field, named after the counter.
         const QVariant value = SharedRowSet->value(0);
         if (value.isNull() || !value.isValid()) {

@@ -45,7 +45,9 @@ QPointer<frmConfig> &modelessInstance() {
     return w;
 }
 
-::DataStore &dataStore() { return app::store(); }
+::DataStore &dataStore() {
+    return app::store();
+}
 
 } // namespace
 

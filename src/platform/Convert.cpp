@@ -10,13 +10,18 @@ namespace Convert {
 
 namespace {
 
-[[noreturn]] void typeMismatch() { throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch")); }
-[[noreturn]] void overflow() { throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow")); }
+[[noreturn]] void typeMismatch() {
+    throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"));
+}
+[[noreturn]] void overflow() {
+    throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+}
 
-bool isBlank(QChar c) { return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F); }
+bool isBlank(QChar c) {
+    return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F);
+}
 
-QString stripBlanks(const QString &text)
-{
+QString stripBlanks(const QString &text) {
     QString out;
     out.reserve(text.size());
     for (QChar c : text)
@@ -26,8 +31,7 @@ QString stripBlanks(const QString &text)
 }
 
 // Reads the text or returns false; never throws.
-bool parse(const QString &text, double &value)
-{
+bool parse(const QString &text, double &value) {
     const QLocale locale;
     QString s = stripBlanks(text);
     if (s.isEmpty())
@@ -37,8 +41,8 @@ bool parse(const QString &text, double &value)
         negative = true;
         s = s.mid(1, s.size() - 2);
     }
-    for (const QString &symbol : {locale.currencySymbol(QLocale::CurrencySymbol),
-                                  locale.currencySymbol(QLocale::CurrencyIsoCode)}) {
+    for (const QString &symbol :
+         {locale.currencySymbol(QLocale::CurrencySymbol), locale.currencySymbol(QLocale::CurrencyIsoCode)}) {
         const QString bare = stripBlanks(symbol);
         if (!bare.isEmpty())
             s.remove(bare);
@@ -64,22 +68,19 @@ bool parse(const QString &text, double &value)
 
 } // namespace
 
-bool isNumeric(const QString &text)
-{
+bool isNumeric(const QString &text) {
     double v = 0;
     return parse(text, v);
 }
 
-double toDouble(const QString &text)
-{
+double toDouble(const QString &text) {
     double v = 0;
     if (!parse(text, v))
         typeMismatch();
     return v;
 }
 
-double roundHalfEven(double value)
-{
+double roundHalfEven(double value) {
     const double floor = std::floor(value);
     const double diff = value - floor;
     if (diff > 0.5)
@@ -89,43 +90,42 @@ double roundHalfEven(double value)
     return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
 }
 
-std::int16_t toInt16(const QString &text)
-{
+std::int16_t toInt16(const QString &text) {
     const double rounded = roundHalfEven(toDouble(text));
     if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
         overflow();
     return std::int16_t(rounded);
 }
 
-float toSingle(const QString &text)
-{
+float toSingle(const QString &text) {
     const double v = toDouble(text);
     if (std::fabs(v) > double(std::numeric_limits<float>::max()))
         overflow();
     return float(v);
 }
 
-QString currency(double value) { return QLocale().toCurrencyString(value); }
+QString currency(double value) {
+    return QLocale().toCurrencyString(value);
+}
 
-QString fixed2(double value)
-{
+QString fixed2(double value) {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(value, 'f', 2);
 }
 
-QString shortDateFormat()
-{
+QString shortDateFormat() {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
     if (!format.contains(QStringLiteral("yyyy")))
         format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     return format;
 }
 
-QString shortDate(const QDate &date) { return date.isValid() ? QLocale().toString(date, shortDateFormat()) : QString(); }
+QString shortDate(const QDate &date) {
+    return date.isValid() ? QLocale().toString(date, shortDateFormat()) : QString();
+}
 
-QDate toDate(const QString &text)
-{
+QDate toDate(const QString &text) {
     const QString s = text.trimmed();
     const QLocale locale;
     QDate d = locale.toDate(s, shortDateFormat());

@@ -16,10 +16,11 @@
 
 namespace DataLook {
 
-QColor darkBlue() { return QColor(0, 0, 192); }
+QColor darkBlue() {
+    return QColor(0, 0, 192);
+}
 
-QFont arial(qreal points, bool bold)
-{
+QFont arial(qreal points, bool bold) {
     QFont f;
     f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     f.setPointSizeF(points);
@@ -27,8 +28,7 @@ QFont arial(qreal points, bool bold)
     return f;
 }
 
-QFont arialBlack(qreal points)
-{
+QFont arialBlack(qreal points) {
     QFont f;
     f.setFamilies({QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     f.setPointSizeF(points);
@@ -36,27 +36,23 @@ QFont arialBlack(qreal points)
     return f;
 }
 
-QString headerText(const QString &words)
-{
+QString headerText(const QString &words) {
     return words.simplified().toUpper().split(QLatin1Char(' ')).join(QStringLiteral("  "));
 }
 
-QString arrayName(const QString &base, int index) { return QStringLiteral("%1(%2)").arg(base).arg(index); }
+QString arrayName(const QString &base, int index) {
+    return QStringLiteral("%1(%2)").arg(base).arg(index);
+}
 
 } // namespace DataLook
 
-DataWindow::DataWindow(QWidget *parent)
-    : QWidget(parent)
-{
-}
+DataWindow::DataWindow(QWidget *parent) : QWidget(parent) {}
 
-QString DataWindow::errorText(const QString &prefix, const AppError &e, const QString &separator)
-{
+QString DataWindow::errorText(const QString &prefix, const AppError &e, const QString &separator) {
     return prefix + QString::number(e.number) + separator + e.description;
 }
 
-QString DataWindow::fieldText(const RowSet &rows, const QString &field)
-{
+QString DataWindow::fieldText(const RowSet &rows, const QString &field) {
     try {
         return rows.text(field);
     } catch (const AppError &e) {
@@ -66,14 +62,12 @@ QString DataWindow::fieldText(const RowSet &rows, const QString &field)
     }
 }
 
-QString DataWindow::fieldText(const RowSet &rows, int column)
-{
+QString DataWindow::fieldText(const RowSet &rows, int column) {
     const QVariant v = rows.value(column);
     return v.isNull() ? QString() : v.toString();
 }
 
-int DataWindow::fieldColumn(const RowSet &rows, const QString &field)
-{
+int DataWindow::fieldColumn(const RowSet &rows, const QString &field) {
     const int column = int(rows.fieldNames().indexOf(field));
     if (column < 0)
         throw AppError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested "
@@ -82,8 +76,7 @@ int DataWindow::fieldColumn(const RowSet &rows, const QString &field)
     return column;
 }
 
-void DataWindow::applyLook(const QString &ownTitle)
-{
+void DataWindow::applyLook(const QString &ownTitle) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
@@ -93,16 +86,14 @@ void DataWindow::applyLook(const QString &ownTitle)
 }
 
 namespace {
-void paintDarkBlue(QWidget *w)
-{
+void paintDarkBlue(QWidget *w) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, DataLook::darkBlue());
     w->setPalette(pal);
 }
 } // namespace
 
-QLabel *DataWindow::makeHeader(const QString &text)
-{
+QLabel *DataWindow::makeHeader(const QString &text) {
     auto *label = new QLabel(text, this);
     label->setObjectName(QStringLiteral("lblHeader"));
     label->setFont(DataLook::arialBlack(14.25));
@@ -114,8 +105,7 @@ QLabel *DataWindow::makeHeader(const QString &text)
     return label;
 }
 
-QLabel *DataWindow::makeSectionLabel(const QString &name, const QString &text, QWidget *buddy)
-{
+QLabel *DataWindow::makeSectionLabel(const QString &name, const QString &text, QWidget *buddy) {
     auto *label = new QLabel(text, this);
     label->setObjectName(name);
     label->setFont(DataLook::arialBlack(11.25));
@@ -129,8 +119,7 @@ QLabel *DataWindow::makeSectionLabel(const QString &name, const QString &text, Q
     return label;
 }
 
-QLabel *DataWindow::makeFieldLabel(const QString &caption, QWidget *buddy, qreal points)
-{
+QLabel *DataWindow::makeFieldLabel(const QString &caption, QWidget *buddy, qreal points) {
     auto *label = new QLabel(caption, this);
     label->setFont(DataLook::arial(points));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -144,8 +133,7 @@ QLabel *DataWindow::makeFieldLabel(const QString &caption, QWidget *buddy, qreal
     return label;
 }
 
-QLineEdit *DataWindow::makeTextBox(const QString &name, int maxLength, qreal points)
-{
+QLineEdit *DataWindow::makeTextBox(const QString &name, int maxLength, qreal points) {
     auto *box = new QLineEdit(this);
     box->setObjectName(name);
     box->setMaxLength(maxLength);
@@ -154,8 +142,7 @@ QLineEdit *DataWindow::makeTextBox(const QString &name, int maxLength, qreal poi
 }
 
 QList<QLabel *> DataWindow::makeTextBoxes(std::span<QLineEdit *> boxes, std::span<const BoxSpec> specs, qreal points,
-                                          qreal labelPoints)
-{
+                                          qreal labelPoints) {
     QList<QLabel *> labels;
     for (std::size_t i = 0; i < specs.size() && i < boxes.size(); ++i) {
         const BoxSpec &spec = specs[i];
@@ -170,8 +157,7 @@ QList<QLabel *> DataWindow::makeTextBoxes(std::span<QLineEdit *> boxes, std::spa
     return labels;
 }
 
-QPushButton *DataWindow::makeButton(const QString &name, const QString &caption)
-{
+QPushButton *DataWindow::makeButton(const QString &name, const QString &caption) {
     auto *button = new QPushButton(caption, this);
     button->setObjectName(name);
     button->setFont(DataLook::arialBlack(14.25));
@@ -179,8 +165,7 @@ QPushButton *DataWindow::makeButton(const QString &name, const QString &caption)
     return button;
 }
 
-QLabel *DataWindow::makeIdLabel()
-{
+QLabel *DataWindow::makeIdLabel() {
     auto *label = new QLabel(this);
     label->setObjectName(QStringLiteral("lblID"));
     label->setTextFormat(Qt::PlainText);
@@ -188,16 +173,16 @@ QLabel *DataWindow::makeIdLabel()
     return label;
 }
 
-void DataWindow::chainTabOrder(const QList<QWidget *> &widgets)
-{
+void DataWindow::chainTabOrder(const QList<QWidget *> &widgets) {
     for (qsizetype i = 1; i < widgets.size(); ++i)
         QWidget::setTabOrder(widgets[i - 1], widgets[i]);
 }
 
-void DataWindow::letEventsRun() { QCoreApplication::processEvents(); }
+void DataWindow::letEventsRun() {
+    QCoreApplication::processEvents();
+}
 
-bool DataWindow::reportListLoadError(const AppError &e, const QString &prefix)
-{
+bool DataWindow::reportListLoadError(const AppError &e, const QString &prefix) {
     if (e.number == ErrorNumber::NoCurrentRecord) {
         Dialogs::show(QStringLiteral("No records found matching selected Item! "), Dialogs::Ok, Dialogs::Critical);
         return true;
@@ -206,8 +191,7 @@ bool DataWindow::reportListLoadError(const AppError &e, const QString &prefix)
     return false;
 }
 
-void DataWindow::reportRowClickError(const AppError &e, const QString &prefix)
-{
+void DataWindow::reportRowClickError(const AppError &e, const QString &prefix) {
     switch (e.number) {
     case ErrorNumber::ReadOnlyProperty:
         return;

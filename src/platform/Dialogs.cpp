@@ -9,16 +9,14 @@
 #include <QPrinter>
 
 namespace {
-std::unique_ptr<Dialogs> &slot()
-{
+std::unique_ptr<Dialogs> &slot() {
     static std::unique_ptr<Dialogs> impl;
     return impl;
 }
 } // namespace
 
 Dialogs::Button Dialogs::show(const QString &text, Buttons buttons, Icon icon, const QString &title,
-                              Button defaultButton)
-{
+                              Button defaultButton) {
     return current().ask(text, buttons, icon, title.isNull() ? AppInfo::title() : title, defaultButton);
 }
 
@@ -31,31 +29,44 @@ bool Dialogs::choosePrinter(QPrinter &printer, int pages, QWidget *parent) {
     return current().askPrinter(printer, pages, parent);
 }
 
-void Dialogs::install(std::unique_ptr<Dialogs> impl) { slot() = std::move(impl); }
+void Dialogs::install(std::unique_ptr<Dialogs> impl) {
+    slot() = std::move(impl);
+}
 
-Dialogs &Dialogs::current()
-{
+Dialogs &Dialogs::current() {
     if (!slot())
         slot() = std::make_unique<MessageBoxDialogs>();
     return *slot();
 }
 
 Dialogs::Button MessageBoxDialogs::ask(const QString &text, Buttons buttons, Icon icon, const QString &title,
-                                       Button defaultButton)
-{
+                                       Button defaultButton) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
-    case Information: box.setIcon(QMessageBox::Information); break;
-    case Question: box.setIcon(QMessageBox::Question); break;
-    case Warning: box.setIcon(QMessageBox::Warning); break;
-    case Critical: box.setIcon(QMessageBox::Critical); break;
-    case NoIcon: box.setIcon(QMessageBox::NoIcon); break;
+    case Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case NoIcon:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
-    struct Map { Button ours; QMessageBox::StandardButton qt; };
-    const Map map[] = {{Yes, QMessageBox::Yes}, {No, QMessageBox::No}, {Ok, QMessageBox::Ok},
-                       {Cancel, QMessageBox::Cancel}};
+    struct Map {
+        Button ours;
+        QMessageBox::StandardButton qt;
+    };
+    const Map map[] = {
+        {Yes, QMessageBox::Yes}, {No, QMessageBox::No}, {Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel}};
     QMessageBox::StandardButtons qtButtons;
     for (const auto &m : map)
         if (buttons & m.ours)
@@ -69,8 +80,10 @@ Dialogs::Button MessageBoxDialogs::ask(const QString &text, Buttons buttons, Ico
         if (chosen == m.qt)
             return m.ours;
     // Escape or the frame's close button: the box's cancelling answer.
-    if (buttons & Cancel) return Cancel;
-    if (buttons & No) return No;
+    if (buttons & Cancel)
+        return Cancel;
+    if (buttons & No)
+        return No;
     return Ok;
 }
 

@@ -34,8 +34,7 @@ public:
     static Dialogs &current();
 
 protected:
-    virtual Button ask(const QString &text, Buttons buttons, Icon icon, const QString &title,
-                       Button defaultButton) = 0;
+    virtual Button ask(const QString &text, Buttons buttons, Icon icon, const QString &title, Button defaultButton) = 0;
     virtual QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
                                     QWidget *parent) = 0;
     virtual bool askPrinter(QPrinter &printer, int pages, QWidget *parent) = 0;

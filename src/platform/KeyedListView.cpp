@@ -11,9 +11,7 @@ constexpr int KeyRole = Qt::UserRole + 1;
 constexpr int TwipsPerInch = 1440;
 } // namespace
 
-KeyedListView::KeyedListView(QWidget *parent)
-    : QTreeWidget(parent)
-{
+KeyedListView::KeyedListView(QWidget *parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -37,21 +35,18 @@ KeyedListView::KeyedListView(QWidget *parent)
             });
 }
 
-KeyedListView::~KeyedListView()
-{
+KeyedListView::~KeyedListView() {
     // The base class empties the model after this part is gone: stop listening first.
     disconnect(model(), nullptr, this, nullptr);
     qDeleteAll(m_pending);
 }
 
-int KeyedListView::twipsToPixels(int twips, const QWidget *on)
-{
+int KeyedListView::twipsToPixels(int twips, const QWidget *on) {
     const int dpi = on ? on->logicalDpiX() : 96;
     return qRound(double(twips) * (dpi > 0 ? dpi : 96) / TwipsPerInch);
 }
 
-void KeyedListView::setColumns(const std::vector<Column> &columns)
-{
+void KeyedListView::setColumns(const std::vector<Column> &columns) {
     clearRows();
     m_columns = columns;
     QStringList headings;
@@ -63,21 +58,18 @@ void KeyedListView::setColumns(const std::vector<Column> &columns)
     applyWidths();
 }
 
-int KeyedListView::columnWidthTwips(int column) const
-{
+int KeyedListView::columnWidthTwips(int column) const {
     return column >= 0 && column < int(m_columns.size()) ? m_columns[std::size_t(column)].widthTwips : 0;
 }
 
-void KeyedListView::applyWidths()
-{
+void KeyedListView::applyWidths() {
     for (int c = 0; c < int(m_columns.size()); ++c) {
         header()->setSectionResizeMode(c, QHeaderView::Interactive);
         setColumnWidth(c, twipsToPixels(m_columns[std::size_t(c)].widthTwips, this));
     }
 }
 
-QTreeWidgetItem *KeyedListView::addRow(const QString &key, const QString &text, const QStringList &cells)
-{
+QTreeWidgetItem *KeyedListView::addRow(const QString &key, const QString &text, const QStringList &cells) {
     if (!key.isEmpty() && m_keys.contains(key))
         throw AppError(ErrorNumber::DuplicateKey,
                        QStringLiteral("Key is not unique in collection: the list already holds a row with the key "
@@ -105,22 +97,19 @@ QTreeWidgetItem *KeyedListView::addRow(const QString &key, const QString &text, 
     return item;
 }
 
-void KeyedListView::clearRows()
-{
+void KeyedListView::clearRows() {
     qDeleteAll(m_pending);
     m_pending.clear();
     m_keys.clear();
     clear();
 }
 
-QString KeyedListView::keyOf(const QTreeWidgetItem *item)
-{
+QString KeyedListView::keyOf(const QTreeWidgetItem *item) {
     return item ? item->data(0, KeyRole).toString() : QString();
 }
 
 namespace {
-QTreeWidgetItem *selectedItemOf(const QTreeWidget &list)
-{
+QTreeWidgetItem *selectedItemOf(const QTreeWidget &list) {
     const auto selected = list.selectedItems();
     if (selected.isEmpty())
         throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
@@ -128,8 +117,7 @@ QTreeWidgetItem *selectedItemOf(const QTreeWidget &list)
 }
 } // namespace
 
-QStringList KeyedListView::selectedCells() const
-{
+QStringList KeyedListView::selectedCells() const {
     const QTreeWidgetItem *item = selectedItemOf(*this);
     QStringList cells;
     cells.reserve(columnCount());
@@ -138,10 +126,11 @@ QStringList KeyedListView::selectedCells() const
     return cells;
 }
 
-QString KeyedListView::selectedKey() const { return keyOf(selectedItemOf(*this)); }
+QString KeyedListView::selectedKey() const {
+    return keyOf(selectedItemOf(*this));
+}
 
-bool KeyedListView::selectKey(const QString &key)
-{
+bool KeyedListView::selectKey(const QString &key) {
     flushPending();
     QTreeWidgetItem *item = m_keys.value(key);
     if (!item)
@@ -152,35 +141,29 @@ bool KeyedListView::selectKey(const QString &key)
     return true;
 }
 
-void KeyedListView::setSorted(bool sorted, int column, Qt::SortOrder order)
-{
+void KeyedListView::setSorted(bool sorted, int column, Qt::SortOrder order) {
     setSortingEnabled(sorted);
     if (sorted)
         sortByColumn(column, order);
 }
 
-void KeyedListView::flushPending()
-{
+void KeyedListView::flushPending() {
     if (m_pending.isEmpty())
         return;
     const QList<QTreeWidgetItem *> items = std::exchange(m_pending, {});
     addTopLevelItems(items);
 }
 
-KeyedListView::Batch::Batch(KeyedListView &list)
-    : m_list(list)
-{
+KeyedListView::Batch::Batch(KeyedListView &list) : m_list(list) {
     ++m_list.m_batchDepth;
 }
 
-KeyedListView::Batch::~Batch()
-{
+KeyedListView::Batch::~Batch() {
     if (--m_list.m_batchDepth == 0)
         m_list.flushPending();
 }
 
-void KeyedListView::mousePressEvent(QMouseEvent *event)
-{
+void KeyedListView::mousePressEvent(QMouseEvent *event) {
     m_pressedHere = event->button() == Qt::LeftButton;
     // A click on the empty part of the list keeps the selected row.
     if (!indexAt(event->position().toPoint()).isValid()) {
@@ -191,18 +174,16 @@ void KeyedListView::mousePressEvent(QMouseEvent *event)
     QTreeWidget::mousePressEvent(event);
 }
 
-void KeyedListView::mouseReleaseEvent(QMouseEvent *event)
-{
+void KeyedListView::mouseReleaseEvent(QMouseEvent *event) {
     QTreeWidget::mouseReleaseEvent(event);
-    const bool click = m_pressedHere && event->button() == Qt::LeftButton &&
-                       viewport()->rect().contains(event->position().toPoint());
+    const bool click =
+        m_pressedHere && event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint());
     m_pressedHere = false;
     if (click)
         emit rowClicked();
 }
 
-void KeyedListView::keyPressEvent(QKeyEvent *event)
-{
+void KeyedListView::keyPressEvent(QKeyEvent *event) {
     const QTreeWidgetItem *before = currentItem();
     const bool wasSelected = before && before->isSelected();
     QTreeWidget::keyPressEvent(event);

@@ -8,28 +8,28 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-LimitedTextEdit::LimitedTextEdit(QWidget *parent)
-    : QTextEdit(parent)
-{
+LimitedTextEdit::LimitedTextEdit(QWidget *parent) : QTextEdit(parent) {
     setAcceptRichText(false);
     // Tab moves on to the next control, as in the other boxes of a window.
     setTabChangesFocus(true);
 }
 
-int LimitedTextEdit::length() const { return document()->characterCount() - 1; }
+int LimitedTextEdit::length() const {
+    return document()->characterCount() - 1;
+}
 
-int LimitedTextEdit::room() const
-{
+int LimitedTextEdit::room() const {
     const QTextCursor c = textCursor();
     return m_maxLength - (length() - (c.selectionEnd() - c.selectionStart()));
 }
 
-void LimitedTextEdit::refuse() { QApplication::beep(); }
+void LimitedTextEdit::refuse() {
+    QApplication::beep();
+}
 
 namespace {
 // The text a key press would put into the box, empty when it enters none.
-QString enteredBy(const QKeyEvent *e, bool tabChangesFocus)
-{
+QString enteredBy(const QKeyEvent *e, bool tabChangesFocus) {
     if (e->matches(QKeySequence::InsertParagraphSeparator) || e->matches(QKeySequence::InsertLineSeparator))
         return QStringLiteral("\n");
     const QString text = e->text();
@@ -42,8 +42,7 @@ QString enteredBy(const QKeyEvent *e, bool tabChangesFocus)
 }
 } // namespace
 
-void LimitedTextEdit::keyPressEvent(QKeyEvent *event)
-{
+void LimitedTextEdit::keyPressEvent(QKeyEvent *event) {
     if (m_maxLength >= 0 && !isReadOnly()) {
         const QString entered = enteredBy(event, tabChangesFocus());
         if (!entered.isEmpty() && entered.size() > room()) {
@@ -55,8 +54,7 @@ void LimitedTextEdit::keyPressEvent(QKeyEvent *event)
     QTextEdit::keyPressEvent(event);
 }
 
-void LimitedTextEdit::inputMethodEvent(QInputMethodEvent *event)
-{
+void LimitedTextEdit::inputMethodEvent(QInputMethodEvent *event) {
     if (m_maxLength >= 0 && !event->commitString().isEmpty()) {
         const int free = qMax(0, room() + event->replacementLength());
         if (event->commitString().size() > free) {
@@ -72,10 +70,11 @@ void LimitedTextEdit::inputMethodEvent(QInputMethodEvent *event)
     QTextEdit::inputMethodEvent(event);
 }
 
-bool LimitedTextEdit::canInsertFromMimeData(const QMimeData *source) const { return source && source->hasText(); }
+bool LimitedTextEdit::canInsertFromMimeData(const QMimeData *source) const {
+    return source && source->hasText();
+}
 
-void LimitedTextEdit::insertFromMimeData(const QMimeData *source)
-{
+void LimitedTextEdit::insertFromMimeData(const QMimeData *source) {
     if (!source || !source->hasText() || isReadOnly())
         return;
     QString text = source->text();

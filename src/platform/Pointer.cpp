@@ -5,28 +5,26 @@
 
 namespace Pointer {
 
-void hourglass()
-{
+void hourglass() {
     if (!isHourglass())
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-void arrow()
-{
+void arrow() {
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
 
-bool isHourglass() { return QGuiApplication::overrideCursor() != nullptr; }
+bool isHourglass() {
+    return QGuiApplication::overrideCursor() != nullptr;
+}
 
-void hourglass(QWidget *window)
-{
+void hourglass(QWidget *window) {
     if (window)
         window->setCursor(Qt::WaitCursor);
 }
 
-void arrow(QWidget *window)
-{
+void arrow(QWidget *window) {
     if (window)
         window->setCursor(Qt::ArrowCursor);
 }

@@ -7,7 +7,9 @@ namespace Pointer {
 // Whole screen: the hourglass stays until arrow() or defaultPointer().
 void hourglass();
 void arrow();
-inline void defaultPointer() { arrow(); }
+inline void defaultPointer() {
+    arrow();
+}
 bool isHourglass();
 // One window's pointer.
 void hourglass(QWidget *window);

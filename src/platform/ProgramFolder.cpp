@@ -5,15 +5,13 @@
 #include <QFile>
 
 namespace {
-QString &overridePath()
-{
+QString &overridePath() {
     static QString p;
     return p;
 }
 } // namespace
 
-QString ProgramFolder::path()
-{
+QString ProgramFolder::path() {
     if (!overridePath().isEmpty())
         return overridePath();
     const QString home = qEnvironmentVariable("TALLOWBY_HOME");
@@ -24,12 +22,15 @@ QString ProgramFolder::path()
     return p;
 }
 
-QString ProgramFolder::file(const QString &relative) { return path() + relative; }
+QString ProgramFolder::file(const QString &relative) {
+    return path() + relative;
+}
 
-void ProgramFolder::setPath(const QString &folder) { overridePath() = folder; }
+void ProgramFolder::setPath(const QString &folder) {
+    overridePath() = folder;
+}
 
-QString ProgramFolder::databasePassword()
-{
+QString ProgramFolder::databasePassword() {
     QFile conf(file(QStringLiteral("/tallowby.conf")));
     if (!conf.open(QIODevice::ReadOnly))
         return QString();

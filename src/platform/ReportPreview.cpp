@@ -212,8 +212,8 @@ namespace {
 class WorkProgress {
 public:
     WorkProgress(QWidget *parent, report::Report &report)
-        : m_report(report), m_dialog(QStringLiteral("Preparing the report..."), QStringLiteral("Cancel"), 0, 0, parent)
-    {
+        : m_report(report),
+          m_dialog(QStringLiteral("Preparing the report..."), QStringLiteral("Cancel"), 0, 0, parent) {
         m_dialog.setObjectName(QStringLiteral("reportProgress"));
         m_dialog.setWindowTitle(AppInfo::title());
         m_dialog.setWindowModality(Qt::WindowModal);
@@ -227,8 +227,7 @@ public:
             return !m_dialog.wasCanceled();
         });
     }
-    ~WorkProgress()
-    {
+    ~WorkProgress() {
         m_report.setProgress({});
         m_dialog.close();
     }

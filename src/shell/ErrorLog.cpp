@@ -13,15 +13,13 @@ namespace app::ErrorLog {
 namespace {
 const QString crlf = QStringLiteral("\r\n");
 
-QString &failure()
-{
+QString &failure() {
     static QString why;
     return why;
 }
 
 // The locale's time format with seconds, without a time-zone part.
-QString timeFormat(const QLocale &locale)
-{
+QString timeFormat(const QLocale &locale) {
     QString fmt = locale.timeFormat(QLocale::LongFormat);
     static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b\\s*"));
     fmt.remove(zone);
@@ -29,11 +27,14 @@ QString timeFormat(const QLocale &locale)
 }
 } // namespace
 
-QString dashBar() { return QLatin1Char('%') + QString(51, QLatin1Char('-')) + QLatin1Char('%'); }
-QString spaceBar() { return QLatin1Char('%') + QString(51, QLatin1Char(' ')) + QLatin1Char('%'); }
+QString dashBar() {
+    return QLatin1Char('%') + QString(51, QLatin1Char('-')) + QLatin1Char('%');
+}
+QString spaceBar() {
+    return QLatin1Char('%') + QString(51, QLatin1Char(' ')) + QLatin1Char('%');
+}
 
-QString timeLine(const QDateTime &when, int number)
-{
+QString timeLine(const QDateTime &when, int number) {
     const QLocale locale;
     const QString date = locale.toString(when.date(), QLocale::ShortFormat);
     const QString time = locale.toString(when.time(), timeFormat(locale));
@@ -41,10 +42,11 @@ QString timeLine(const QDateTime &when, int number)
     return date + time + QStringLiteral("Error:") + sign + QString::number(number);
 }
 
-QString path() { return ProgramFolder::file(QStringLiteral("/error.log")); }
+QString path() {
+    return ProgramFolder::file(QStringLiteral("/error.log"));
+}
 
-bool write(int number, const QString &description, const QString &procedure)
-{
+bool write(int number, const QString &description, const QString &procedure) {
     QFile file(path());
     // The log is the user's alone, like the rest of their data.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
@@ -69,6 +71,8 @@ bool write(int number, const QString &description, const QString &procedure)
     return true;
 }
 
-QString lastFailure() { return failure(); }
+QString lastFailure() {
+    return failure();
+}
 
 } // namespace app::ErrorLog

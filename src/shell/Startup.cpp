@@ -2,14 +2,14 @@
 
 #include "app/ChildWindows.h"
 #include "app/DatabasePassword.h"
-#include "shell/ErrorLog.h"
-#include "shell/FileCheck.h"
 #include "app/Globals.h"
 #include "app/RecordFlow.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
+#include "shell/ErrorLog.h"
+#include "shell/FileCheck.h"
 #include "store/RunLock.h"
 
 #include <QCoreApplication>
@@ -33,22 +33,19 @@ namespace {
 const QString crlf = QStringLiteral("\r\n");
 const QString startupProcedure = QStringLiteral("SubMain Load Procedure");
 
-QString &helpFilePath()
-{
+QString &helpFilePath() {
     static QString path;
     return path;
 }
 
-QPointer<QMainWindow> &loadedMainWindow()
-{
+QPointer<QMainWindow> &loadedMainWindow() {
     static QPointer<QMainWindow> w;
     return w;
 }
 
 // The start-up error handling. Returns true when start-up goes on with the
 // next step (file-not-found and path errors), false when it stops.
-bool handleStartupError(int number, const QString &description, bool mayPassOver)
-{
+bool handleStartupError(int number, const QString &description, bool mayPassOver) {
     Pointer::hourglass();
     if (mayPassOver && (number == ErrorNumber::FileNotFound || number == ErrorNumber::PathFileAccess))
         return true;
@@ -60,17 +57,16 @@ bool handleStartupError(int number, const QString &description, bool mayPassOver
                                      : QStringLiteral("(This error could not be written to ") +
                                            QDir::toNativeSeparators(ErrorLog::path()) + QStringLiteral(": ") +
                                            ErrorLog::lastFailure() + QStringLiteral(".)") + crlf;
-    Dialogs::show(QStringLiteral("ERROR #") + QString::number(number) + crlf + crlf + description + crlf +
-                      notLogged + QStringLiteral("In the: ModMain code module") + crlf +
-                      QStringLiteral("Procedure: ") + ErrorProcName,
+    Dialogs::show(QStringLiteral("ERROR #") + QString::number(number) + crlf + crlf + description + crlf + notLogged +
+                      QStringLiteral("In the: ModMain code module") + crlf + QStringLiteral("Procedure: ") +
+                      ErrorProcName,
                   Dialogs::Ok, Dialogs::Critical, AppInfo::title());
     return false;
 }
 
 // Runs one step from the database check on; false when start-up must stop.
 // Only errors are caught here: the end of the process (ShutDown) passes through.
-bool runStep(const std::function<void()> &step, bool mayPassOver = true)
-{
+bool runStep(const std::function<void()> &step, bool mayPassOver = true) {
     try {
         step();
         return true;
@@ -81,8 +77,7 @@ bool runStep(const std::function<void()> &step, bool mayPassOver = true)
     }
 }
 
-void reportMissingDatabase()
-{
+void reportMissingDatabase() {
     Pointer::defaultPointer();
     Dialogs::show(QStringLiteral("Database Not Found.") + crlf + crlf +
                       QStringLiteral("The database must reside in the folder where it was originally installed."),
@@ -92,8 +87,7 @@ void reportMissingDatabase()
 
 // One running copy per program folder: a second start says so and ends
 // before it reads or writes the database.
-void takeRunLock()
-{
+void takeRunLock() {
     const QString database = ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb"));
     if (store::RunLock::take(database) == store::RunLock::Result::Taken)
         return;
@@ -107,8 +101,7 @@ void takeRunLock()
 // Opening proves the password before any window reads, so a wrong password or
 // a file that is not this program's database stops start-up with a clear
 // message instead of failing in every window later.
-void openDatabase()
-{
+void openDatabase() {
     Pointer::hourglass(); // deriving the key takes a moment
     if (ProgramFolder::databasePassword().isEmpty())
         throw AppError(ErrorNumber::ObjectMissing,
@@ -119,8 +112,7 @@ void openDatabase()
 
 // OneUse as a whole number 0 to 255, a fraction rounded half to even;
 // anything else counts as 0.
-int firstUseFlag(const QVariant &value)
-{
+int firstUseFlag(const QVariant &value) {
     if (!value.isValid() || value.isNull())
         return 0;
     bool ok = false;
@@ -148,8 +140,7 @@ int firstUseFlag(const QVariant &value)
 
 // The owner window runs modally before any other window: the user needs the
 // arrow over it, and start-up goes on with the hourglass afterwards.
-void showOwnerModal()
-{
+void showOwnerModal() {
     if (!showOwnerWindowModal)
         return;
     const bool busy = Pointer::isHourglass();
@@ -161,12 +152,15 @@ void showOwnerModal()
 
 } // namespace
 
-QString HelpFile() { return helpFilePath(); }
+QString HelpFile() {
+    return helpFilePath();
+}
 
-QMainWindow *mainWindow() { return loadedMainWindow().data(); }
+QMainWindow *mainWindow() {
+    return loadedMainWindow().data();
+}
 
-QMainWindow *loadPlainMainWindow()
-{
+QMainWindow *loadPlainMainWindow() {
     auto *window = new QMainWindow;
     window->setObjectName(QStringLiteral("frmMain"));
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -180,15 +174,13 @@ QMainWindow *loadPlainMainWindow()
     return window;
 }
 
-void resetStartupWindows()
-{
+void resetStartupWindows() {
     loadMainWindow = loadPlainMainWindow;
     runSplash = nullptr;
     showOwnerWindowModal = nullptr;
 }
 
-bool Main()
-{
+bool Main() {
     // Steps 1 to 5: a failure is passed over. The clipboard is left as it is:
     // it may hold what the user copied elsewhere.
     passOver([] { Pointer::hourglass(); });
@@ -246,8 +238,7 @@ bool Main()
     return true;
 }
 
-bool CheckDatabase()
-{
+bool CheckDatabase() {
     passOver([] { Pointer::hourglass(); });
     passOver([] {
         const QString folder = ProgramFolder::path();
@@ -264,8 +255,7 @@ bool CheckDatabase()
     return found;
 }
 
-void ReadOwnerLines(const RowSet &row)
-{
+void ReadOwnerLines(const RowSet &row) {
     // A Null field adds nothing; a field that cannot be read leaves the text as it was.
     passOver([&row] {
         OwnerName = row.value(QStringLiteral("FName")).toString() + QLatin1Char(' ') +
@@ -278,8 +268,7 @@ void ReadOwnerLines(const RowSet &row)
     });
 }
 
-void LoadOwnerInfo()
-{
+void LoadOwnerInfo() {
     passOver([] {
         SharedRowSet = std::make_shared<RowSet>();
         SharedRowSet = store().GetOwner();

@@ -3,9 +3,6 @@
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "app/RecordFlow.h"
-#include "shell/Backups.h"
-#include "shell/frmAbout.h"
-#include "shell/frmRestore.h"
 #include "owner/frmChangePassword.h"
 #include "owner/frmConfig.h"
 #include "platform/AppInfo.h"
@@ -13,7 +10,9 @@
 #include "platform/Pictures.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
+#include "shell/Backups.h"
 #include "shell/frmAbout.h"
+#include "shell/frmRestore.h"
 #include "store/AppError.h"
 #include "store/TableChecks.h"
 
@@ -230,8 +229,7 @@ void frmMain::buildMenus() {
     QMenu *owner = bar->addMenu(QStringLiteral("&Owner"));
     owner->setObjectName(QStringLiteral("mnuOwner"));
     addItem(owner, QStringLiteral("Update Owner Information"), "mnuOwnerInfo", &frmMain::mnuOwnerInfo_Click);
-    addItem(owner, QStringLiteral("Change Database Password..."), "mnuOwnerPassword",
-            &frmMain::mnuOwnerPassword_Click);
+    addItem(owner, QStringLiteral("Change Database Password..."), "mnuOwnerPassword", &frmMain::mnuOwnerPassword_Click);
 
     m_windowsMenu = bar->addMenu(QStringLiteral("&Windows"));
     m_windowsMenu->setObjectName(QStringLiteral("nbuWindows"));

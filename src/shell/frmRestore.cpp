@@ -184,11 +184,11 @@ void frmRestore::cmdRestore_Click() {
         }
         counts = withTyped.counts;
     }
-    const QString question =
-        QStringLiteral("Replace the database with the backup made %1?").arg(madeText(row->entry)) + crlf + crlf +
-        QStringLiteral("The backup holds %1. Every open window is closed, and the "
-                       "database as it is now is kept as a backup first.")
-            .arg(app::Backups::Holdings(counts));
+    const QString question = QStringLiteral("Replace the database with the backup made %1?").arg(madeText(row->entry)) +
+                             crlf + crlf +
+                             QStringLiteral("The backup holds %1. Every open window is closed, and the "
+                                            "database as it is now is kept as a backup first.")
+                                 .arg(app::Backups::Holdings(counts));
     if (Dialogs::show(question, Dialogs::Yes | Dialogs::No, Dialogs::Question, AppInfo::title(), Dialogs::No) !=
         Dialogs::Yes)
         return;

@@ -1,8 +1,8 @@
 // The helpers every window uses: TrimAllTextFields, Pause, CloseSharedRowSet
 // and ShutDown.
 
-#include "TestProgram.h"
 #include "ScriptedDialogs.h"
+#include "TestProgram.h"
 
 #include "app/Globals.h"
 #include "platform/Clock.h"
@@ -24,19 +24,23 @@ class tst_globals : public QObject {
     Q_OBJECT
 
 private slots:
-    void trimAllTextFields_data()
-    {
+    void trimAllTextFields_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("trimmed");
-        QTest::newRow("two spaces around a name") << "  Ann Lee  " << "Ann Lee";
-        QTest::newRow("only spaces") << "     " << "";
-        QTest::newRow("tab at either end stays") << "\tAnn\t" << "\tAnn\t";
-        QTest::newRow("spaces outside tabs go") << "  \tAnn\t  " << "\tAnn\t";
-        QTest::newRow("inner spaces stay") << "Ann  Lee" << "Ann  Lee";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("two spaces around a name") << "  Ann Lee  "
+                                                  << "Ann Lee";
+        QTest::newRow("only spaces") << "     "
+                                     << "";
+        QTest::newRow("tab at either end stays") << "\tAnn\t"
+                                                 << "\tAnn\t";
+        QTest::newRow("spaces outside tabs go") << "  \tAnn\t  "
+                                                << "\tAnn\t";
+        QTest::newRow("inner spaces stay") << "Ann  Lee"
+                                           << "Ann  Lee";
+        QTest::newRow("empty") << ""
+                               << "";
     }
-    void trimAllTextFields()
-    {
+    void trimAllTextFields() {
         QFETCH(QString, typed);
         QFETCH(QString, trimmed);
         QWidget window;
@@ -56,8 +60,7 @@ private slots:
         QCOMPARE(notes->toPlainText(), notesExpected);
     }
 
-    void trimLeavesOtherControlsAlone()
-    {
+    void trimLeavesOtherControlsAlone() {
         QWidget window;
         auto *spin = new QSpinBox(&window);
         spin->setPrefix(QStringLiteral("  "));
@@ -85,15 +88,13 @@ private slots:
         QCOMPARE(line->text(), QStringLiteral("  Ann Lee  "));
     }
 
-    void pauseZeroEndsWhenTheSecondChanges_data()
-    {
+    void pauseZeroEndsWhenTheSecondChanges_data() {
         QTest::addColumn<QTime>("start");
         QTest::addColumn<int>("step");
         QTest::newRow("from the start of a second") << QTime(10, 30, 0, 0) << 100;
         QTest::newRow("from late in a second") << QTime(10, 30, 0, 900) << 25;
     }
-    void pauseZeroEndsWhenTheSecondChanges()
-    {
+    void pauseZeroEndsWhenTheSecondChanges() {
         QFETCH(QTime, start);
         QFETCH(int, step);
         TestProgram program;
@@ -102,8 +103,7 @@ private slots:
         QCOMPARE(program.now(), QDateTime(QDate(2026, 6, 15), QTime(10, 30, 1)));
     }
 
-    void pauseTwoWaitsMoreThanTwoSeconds()
-    {
+    void pauseTwoWaitsMoreThanTwoSeconds() {
         TestProgram program;
         const QDateTime start(QDate(2026, 6, 15), QTime(10, 30, 0, 0));
         program.setSteppingClock(start, 250);
@@ -112,8 +112,7 @@ private slots:
         QVERIFY2(waited > 2000 && waited <= 3000, qPrintable(QString::number(waited)));
     }
 
-    void pauseKeepsEventsRunning()
-    {
+    void pauseKeepsEventsRunning() {
         TestProgram program;
         program.setSteppingClock(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)), 100);
         bool ran = false;
@@ -123,8 +122,7 @@ private slots:
     }
 
     // On the real clock a pause sleeps between looks at the clock.
-    void pauseDoesNotSpin()
-    {
+    void pauseDoesNotSpin() {
         int reads = 0;
         Clock::setSource([&reads] {
             ++reads;
@@ -135,8 +133,7 @@ private slots:
         QVERIFY2(reads < 100, qPrintable(QString::number(reads)));
     }
 
-    void pauseAfterTheClockWasSetBack()
-    {
+    void pauseAfterTheClockWasSetBack() {
         TestProgram program;
         QDateTime t(QDate(2026, 6, 15), QTime(10, 30, 0));
         int reads = 0;
@@ -151,15 +148,13 @@ private slots:
         QVERIFY2(reads < 30, qPrintable(QString::number(reads)));
     }
 
-    void closeSharedRowSetWithEmptySlot()
-    {
+    void closeSharedRowSetWithEmptySlot() {
         app::SharedRowSet.reset();
         app::CloseSharedRowSet();
         QVERIFY(!app::SharedRowSet);
     }
 
-    void closeSharedRowSetClosesAndEmpties()
-    {
+    void closeSharedRowSetClosesAndEmpties() {
         auto rows = std::make_shared<RowSet>(QStringList{QStringLiteral("FName")},
                                              std::vector<std::vector<QVariant>>{{QStringLiteral("Ann")}});
         app::SharedRowSet = rows;
@@ -168,8 +163,7 @@ private slots:
         QVERIFY(!rows->isOpen());
     }
 
-    void shutDownReleasesTheStoreAndEnds()
-    {
+    void shutDownReleasesTheStoreAndEnds() {
         TestProgram program;
         app::NewDataStore();
         QVERIFY(app::DataStore);
@@ -184,8 +178,7 @@ private slots:
         QCOMPARE(QDir::current().canonicalPath(), QDir(program.folder()).canonicalPath());
     }
 
-    void shutDownWithoutStore()
-    {
+    void shutDownWithoutStore() {
         TestProgram program;
         app::DataStore.reset();
         QVERIFY_THROWS_EXCEPTION(ShutDownCalled, app::ShutDown());

@@ -14,14 +14,12 @@
 #include <QTest>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString passwordIn(const QString &folder)
-{
+QString passwordIn(const QString &folder) {
     return QSettings(folder + QStringLiteral("/tallowby.conf"), QSettings::IniFormat)
         .value(QStringLiteral("Database/Password"))
         .toString();
@@ -31,8 +29,7 @@ QString passwordIn(const QString &folder)
 class tst_install : public QObject {
     Q_OBJECT
 
-    void install(const QString &prefix)
-    {
+    void install(const QString &prefix) {
         QProcess cmake;
         cmake.setProcessChannelMode(QProcess::MergedChannels);
         cmake.start(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(TALLOWBY_BINARY_DIR),
@@ -46,8 +43,7 @@ class tst_install : public QObject {
         QVERIFY(!output.contains(password.toUtf8()));
     }
 
-    void verifyOpens(const QString &folder)
-    {
+    void verifyOpens(const QString &folder) {
         ::DataStore::configure(folder + QStringLiteral("/mdb/hunter.mdb"), passwordIn(folder));
         ::DataStore::open();
         ::DataStore store;
@@ -56,8 +52,7 @@ class tst_install : public QObject {
     }
 
 private slots:
-    void freshInstallation()
-    {
+    void freshInstallation() {
         QTemporaryDir prefix;
         install(prefix.path());
         const QString home = prefix.path();
@@ -102,8 +97,7 @@ private slots:
         QCOMPARE(readAll(db), dbBefore);
     }
 
-    void existingSettingsAreKept()
-    {
+    void existingSettingsAreKept() {
         QTemporaryDir prefix;
         const QString home = prefix.path();
         QFile conf(home + QStringLiteral("/tallowby.conf"));

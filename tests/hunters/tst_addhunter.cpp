@@ -17,8 +17,7 @@ class TestAddHunter : public QObject {
     ScriptedDialogs &dialogs() { return program->dialogs(); }
 
 private slots:
-    void init()
-    {
+    void init() {
         program = std::make_unique<TestProgram>();
         window = new frmAddHunter;
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -27,15 +26,13 @@ private slots:
         QCOMPARE(dialogs().shown.size(), 0);
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         dialogs().verifyDone();
         delete window.data();
         program.reset();
     }
 
-    void missingIconIsTheLoadError()
-    {
+    void missingIconIsTheLoadError() {
         delete window.data();
         QVERIFY(QFile::remove(program->file(QStringLiteral("/images/corvale.ico"))));
         dialogs().answer(Dialogs::Ok);
@@ -50,8 +47,7 @@ private slots:
         QVERIFY(box(window, 0)->isEnabled());
     }
 
-    void looksLikeADataWindow()
-    {
+    void looksLikeADataWindow() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Hunter Records      Tallowby    Version 1.0.37"));
         QVERIFY(!window->windowIcon().isNull() || !QFile::exists(program->file(QStringLiteral("/images/corvale.ico"))));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
@@ -77,19 +73,17 @@ private slots:
         checkAccessKeys(window);
     }
 
-    void boxesHaveLabelsAndLimits_data()
-    {
+    void boxesHaveLabelsAndLimits_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("limit");
-        const QStringList captions{"First Name", "Last Name",  "Address",    "Address",    "City",
+        const QStringList captions{"First Name",       "Last Name",   "Address",    "Address",    "City",
                                    "State / Province", "Postal Code", "Home Phone", "Cell Phone", "Email Address"};
         const int limits[] = {35, 35, 35, 35, 35, 10, 10, 35, 35, 35};
         for (int i = 0; i < 10; ++i)
             QTest::addRow("txtBox(%d) %s", i, qPrintable(captions[i])) << i << captions[i] << limits[i];
     }
-    void boxesHaveLabelsAndLimits()
-    {
+    void boxesHaveLabelsAndLimits() {
         QFETCH(int, index);
         QFETCH(QString, caption);
         QFETCH(int, limit);
@@ -113,8 +107,7 @@ private slots:
         QCOMPARE(bool(b->alignment() & Qt::AlignHCenter), index == 5);
     }
 
-    void accessKeysAreDistinct()
-    {
+    void accessKeysAreDistinct() {
         QSet<QChar> keys;
         for (QLabel *l : window->findChildren<QLabel *>()) {
             const int amp = l->text().indexOf(QLatin1Char('&'));
@@ -132,8 +125,7 @@ private slots:
         }
     }
 
-    void tabOrderRunsTopToBottom()
-    {
+    void tabOrderRunsTopToBottom() {
         QList<QWidget *> expected;
         for (int i = 0; i < 10; ++i)
             expected << box(window, i);
@@ -145,8 +137,7 @@ private slots:
             QVERIFY(box(window, i)->mapTo(window, QPoint()).y() > box(window, i - 1)->mapTo(window, QPoint()).y());
     }
 
-    void requiredFieldsInOrder_data()
-    {
+    void requiredFieldsInOrder_data() {
         QTest::addColumn<int>("emptied");
         QTest::addColumn<QString>("message");
         QTest::newRow("first name") << 0 << QStringLiteral("Please enter the first name of this Hunter. ");
@@ -155,8 +146,7 @@ private slots:
         QTest::newRow("city") << 4 << QStringLiteral("Please enter the city name of this Hunter. ");
         QTest::newRow("state") << 5 << QStringLiteral("Please enter the state or province name of this Hunter. ");
     }
-    void requiredFieldsInOrder()
-    {
+    void requiredFieldsInOrder() {
         QFETCH(int, emptied);
         QFETCH(QString, message);
         QStringList values = typedHunter(QStringLiteral("ann"), QStringLiteral("lee"));
@@ -176,8 +166,7 @@ private slots:
         QVERIFY(storedHunters().isEmpty());
     }
 
-    void optionalFieldsMayBeEmpty()
-    {
+    void optionalFieldsMayBeEmpty() {
         fill(window, {QStringLiteral("ann"), QStringLiteral("lee"), QStringLiteral("1 Main St"), QString(),
                       QStringLiteral("Springfield"), QStringLiteral("MS")});
         dialogs().answer(Dialogs::No);
@@ -190,8 +179,7 @@ private slots:
             QVERIFY2(h.value(QString::fromLatin1(field)).toString().isEmpty(), field);
     }
 
-    void savesConvertedValuesWhileBoxesStayAsTyped()
-    {
+    void savesConvertedValuesWhileBoxesStayAsTyped() {
         QStringList typed = typedHunter(QStringLiteral("  ann  "), QStringLiteral(" lee   "));
         fill(window, typed);
         notes(window)->setPlainText(QStringLiteral("Shoots left-handed."));
@@ -224,8 +212,7 @@ private slots:
         QTRY_VERIFY(window.isNull());
     }
 
-    void addAnotherYesClearsButKeepsNotes()
-    {
+    void addAnotherYesClearsButKeepsNotes() {
         fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
         notes(window)->setPlainText(QStringLiteral("Party of the north camp"));
         dialogs().answer(Dialogs::Yes);
@@ -248,8 +235,7 @@ private slots:
         QCOMPARE(stored.value("H-2").value("Notes").toString(), QStringLiteral("Party of the north camp"));
     }
 
-    void tenthHunterIsH10()
-    {
+    void tenthHunterIsH10() {
         for (int i = 1; i <= 9; ++i)
             storeHunter(QStringLiteral("H-%1").arg(i), QStringLiteral("first%1").arg(i), QStringLiteral("last"));
         fill(window, typedHunter(QStringLiteral("ten"), QStringLiteral("th")));
@@ -259,8 +245,7 @@ private slots:
         QCOMPARE(storedHunters().value(QStringLiteral("H-10")).value("Hunter").toString(), QStringLiteral("ten th"));
     }
 
-    void storeRefusalKeepsTheBoxes()
-    {
+    void storeRefusalKeepsTheBoxes() {
         const QStringList typed = typedHunter(QStringLiteral("ann"), QStringLiteral("lee"));
         fill(window, typed);
         // Text set from code is not cut by the box; the store refuses it.
@@ -277,20 +262,18 @@ private slots:
         QVERIFY(storedHunters().isEmpty());
     }
 
-    void missingStoreGivesSaveError()
-    {
+    void missingStoreGivesSaveError() {
         fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
         app::DataStore.reset();
         dialogs().answer(Dialogs::Ok);
         click(window, "cmdSave");
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0],
-                  QStringLiteral("Save ERROR: 91   Object variable or With block variable not set"), Dialogs::NoIcon);
+        expectBox(dialogs().shown[0], QStringLiteral("Save ERROR: 91   Object variable or With block variable not set"),
+                  Dialogs::NoIcon);
         QCOMPARE(box(window, 0)->text(), QStringLiteral("ann"));
     }
 
-    void clearEmptiesBoxesButNotNotes()
-    {
+    void clearEmptiesBoxesButNotNotes() {
         fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
         notes(window)->setPlainText(QStringLiteral("kept"));
         box(window, 7)->setFocus();
@@ -300,8 +283,7 @@ private slots:
         QCOMPARE(window->focusWidget(), box(window, 0));
     }
 
-    void exitCloses()
-    {
+    void exitCloses() {
         click(window, "cmdExit");
         QTRY_VERIFY(window.isNull());
         QVERIFY(storedHunters().isEmpty());

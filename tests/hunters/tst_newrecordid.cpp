@@ -11,30 +11,26 @@ class TestNewRecordID : public QObject {
     std::unique_ptr<TestProgram> program;
 
 private slots:
-    void init()
-    {
+    void init() {
         program = std::make_unique<TestProgram>();
         app::NewDataStore();
     }
     void cleanup() { program.reset(); }
 
-    void firstIdentifierIsOne()
-    {
+    void firstIdentifierIsOne() {
         QCOMPARE(app::NewRecordID(QStringLiteral("H-"), &::DataStore::GetNewHunterID), QStringLiteral("H-1"));
         QCOMPARE(app::NewRecordID(QStringLiteral("W-"), &::DataStore::GetNewWeaponID), QStringLiteral("W-1"));
         QVERIFY(!app::SharedRowSet);
     }
 
-    void nextAfterNineIsTen()
-    {
+    void nextAfterNineIsTen() {
         for (int i = 1; i <= 9; ++i)
             storeHunter(QStringLiteral("H-%1").arg(i), QStringLiteral("f%1").arg(i), QStringLiteral("l"));
         QCOMPARE(app::NewRecordID(QStringLiteral("H-"), &::DataStore::GetNewHunterID), QStringLiteral("H-10"));
         QVERIFY(!app::SharedRowSet);
     }
 
-    void numbersAreNotReused()
-    {
+    void numbersAreNotReused() {
         storeHunter(QStringLiteral("H-1"), QStringLiteral("ann"), QStringLiteral("lee"));
         storeHunter(QStringLiteral("H-2"), QStringLiteral("bob"), QStringLiteral("ray"));
         ::DataStore ds;
@@ -44,15 +40,13 @@ private slots:
     }
 
     // Never "-0": the add takes the real number inside its own transaction.
-    void unreadableCounterGivesOne_data()
-    {
+    void unreadableCounterGivesOne_data() {
         QTest::addColumn<int>("how");
         QTest::newRow("no data component") << 0;
         QTest::newRow("database gone") << 1;
         QTest::newRow("counter used up") << 2;
     }
-    void unreadableCounterGivesOne()
-    {
+    void unreadableCounterGivesOne() {
         QFETCH(int, how);
         if (how == 0) {
             app::DataStore.reset();
@@ -68,8 +62,7 @@ private slots:
 
     // Another copy took the number meanwhile: the add stores the next one and
     // hands it back in the field array.
-    void numberTakenMeanwhileMovesOn()
-    {
+    void numberTakenMeanwhileMovesOn() {
         HunterFields mine{};
         mine[HunterPos::HunterID] = app::NewRecordID(QStringLiteral("H-"), &::DataStore::GetNewHunterID);
         mine[HunterPos::FName] = QStringLiteral("ann");

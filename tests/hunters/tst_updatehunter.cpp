@@ -19,16 +19,14 @@ class TestUpdateHunter : public QObject {
     KeyedListView *list() { return window->findChild<KeyedListView *>(QStringLiteral("lvHunters")); }
     QLabel *lblID() { return window->findChild<QLabel *>(QStringLiteral("lblID")); }
 
-    void open()
-    {
+    void open() {
         window = new frmUpdateHunter;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
-    void clickRow(int row)
-    {
+    void clickRow(int row) {
         KeyedListView *lv = list();
         QTreeWidgetItem *item = lv->topLevelItem(row);
         QVERIFY(item);
@@ -37,8 +35,7 @@ class TestUpdateHunter : public QObject {
         QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, QPoint(10, lv->visualItemRect(item).center().y()));
     }
 
-    QStringList listedKeys()
-    {
+    QStringList listedKeys() {
         QStringList keys;
         for (int i = 0; i < list()->topLevelItemCount(); ++i)
             keys << list()->topLevelItem(i)->text(0);
@@ -47,35 +44,28 @@ class TestUpdateHunter : public QObject {
 
     // Runs SQL on the file behind the store's back, to make states the store
     // itself never leaves (Null fields, a repeated identifier).
-    void alterDatabase(const QList<const char *> &statements)
-    {
+    void alterDatabase(const QList<const char *> &statements) {
         ::DataStore::closeShared();
         store::Connection c(program->databasePath(), TestProgram::password());
         for (const char *sql : statements)
             c.exec(sql);
     }
 
-    void twoHunters()
-    {
+    void twoHunters() {
         storeHunter(QStringLiteral("H-1"), QStringLiteral("ann"), QStringLiteral("lee"), QStringLiteral("north camp"));
         storeHunter(QStringLiteral("H-2"), QStringLiteral("bob"), QStringLiteral("ray"));
     }
 
 private slots:
-    void init()
-    {
-        program = std::make_unique<TestProgram>();
-    }
+    void init() { program = std::make_unique<TestProgram>(); }
 
-    void cleanup()
-    {
+    void cleanup() {
         dialogs().verifyDone();
         delete window.data();
         program.reset();
     }
 
-    void looksLikeAnUpdateWindow()
-    {
+    void looksLikeAnUpdateWindow() {
         twoHunters();
         open();
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Hunter Records      Tallowby    Version 1.0.37"));
@@ -96,12 +86,11 @@ private slots:
         QVERIFY(!list()->accessibleName().isEmpty());
     }
 
-    void listColumns()
-    {
+    void listColumns() {
         twoHunters();
         open();
-        const QStringList headings{"ID",   "FIRST NAME",  "LAST NAME", "ADDRESS", "ADDRESS", "CITY",
-                                   "STATE/PROV", "POSTAL CODE", "HOME", "CELL", "EMAIL", "NOTES"};
+        const QStringList headings{"ID",         "FIRST NAME",  "LAST NAME", "ADDRESS", "ADDRESS", "CITY",
+                                   "STATE/PROV", "POSTAL CODE", "HOME",      "CELL",    "EMAIL",   "NOTES"};
         const int twips[] = {800, 2000, 2000, 2000, 1500, 2000, 1500, 1500, 1500, 1500, 2000, 2500};
         QCOMPARE(list()->columnCount(), 12);
         for (int c = 0; c < 12; ++c) {
@@ -110,8 +99,7 @@ private slots:
         }
     }
 
-    void tabOrderRunsFromTheListDown()
-    {
+    void tabOrderRunsFromTheListDown() {
         twoHunters();
         open();
         QList<QWidget *> expected{list()};
@@ -123,8 +111,7 @@ private slots:
         QCOMPARE(tabChain(list(), expected.size()), expected);
     }
 
-    void listShowsEveryHunterKeyedByIdentifier()
-    {
+    void listShowsEveryHunterKeyedByIdentifier() {
         twoHunters();
         alterDatabase({"UPDATE tblHunters SET Add2 = NULL, Notes = NULL, Email = NULL WHERE HunterID = 'H-2';"});
         open();
@@ -144,14 +131,13 @@ private slots:
         QCOMPARE(bob->text(11), QString());
     }
 
-    void rowClickFillsTheBoxes()
-    {
+    void rowClickFillsTheBoxes() {
         twoHunters();
         open();
         clickRow(0);
         QCOMPARE(lblID()->text(), QStringLiteral("H-1"));
-        QCOMPARE(boxTexts(window), (QStringList{"ann", "lee", "1 Main St", "", "Springfield", "MS", "39000", "", "",
-                                                "ann@example.com"}));
+        QCOMPARE(boxTexts(window),
+                 (QStringList{"ann", "lee", "1 Main St", "", "Springfield", "MS", "39000", "", "", "ann@example.com"}));
         QCOMPARE(notes(window)->toPlainText(), QStringLiteral("north camp"));
         clickRow(1);
         QCOMPARE(lblID()->text(), QStringLiteral("H-2"));
@@ -159,8 +145,7 @@ private slots:
         QCOMPARE(notes(window)->toPlainText(), QString());
     }
 
-    void keyboardChoosesARowToo()
-    {
+    void keyboardChoosesARowToo() {
         twoHunters();
         open();
         list()->setFocus();
@@ -172,15 +157,13 @@ private slots:
         QCOMPARE(box(window, 0)->text(), list()->rowByKey(lblID()->text())->text(1));
     }
 
-    void selectARecordFirst_data()
-    {
+    void selectARecordFirst_data() {
         QTest::addColumn<QByteArray>("buttonName");
         QTest::addColumn<QString>("message");
         QTest::newRow("save") << QByteArray("cmdSave") << QStringLiteral("Please select a record to update. ");
         QTest::newRow("delete") << QByteArray("cmdDelete") << QStringLiteral("Please select a Hunter record to delete");
     }
-    void selectARecordFirst()
-    {
+    void selectARecordFirst() {
         QFETCH(QByteArray, buttonName);
         QFETCH(QString, message);
         twoHunters();
@@ -196,8 +179,7 @@ private slots:
         QCOMPARE(stored.value("H-1").value("FName").toString(), QStringLiteral("ann"));
     }
 
-    void updateThroughTheListThenAnother()
-    {
+    void updateThroughTheListThenAnother() {
         twoHunters();
         open();
         clickRow(1);
@@ -239,8 +221,7 @@ private slots:
         QCOMPARE(storedHunters().value(QStringLiteral("H-1")).value("Hunter").toString(), QStringLiteral("ann lee"));
     }
 
-    void renamingKeepsTheKills()
-    {
+    void renamingKeepsTheKills() {
         twoHunters();
         {
             ::DataStore ds;
@@ -266,8 +247,7 @@ private slots:
         QCOMPARE(kills->text(QStringLiteral("Hunter")), QStringLiteral("bob Raye"));
     }
 
-    void updateChecksTheRequiredFields()
-    {
+    void updateChecksTheRequiredFields() {
         twoHunters();
         open();
         clickRow(0);
@@ -280,14 +260,12 @@ private slots:
         QCOMPARE(storedHunters().value(QStringLiteral("H-1")).value("City").toString(), QStringLiteral("Springfield"));
     }
 
-    void deleteThroughTheList_data()
-    {
+    void deleteThroughTheList_data() {
         QTest::addColumn<bool>("another");
         QTest::newRow("delete another: yes") << true;
         QTest::newRow("delete another: no") << false;
     }
-    void deleteThroughTheList()
-    {
+    void deleteThroughTheList() {
         QFETCH(bool, another);
         twoHunters();
         open();
@@ -310,8 +288,7 @@ private slots:
         }
     }
 
-    void actingOnADeletedHunterIsRefused()
-    {
+    void actingOnADeletedHunterIsRefused() {
         twoHunters();
         open();
         clickRow(0);
@@ -336,8 +313,7 @@ private slots:
         QCOMPARE(storedHunters().keys(), QStringList{QStringLiteral("H-2")});
     }
 
-    void deletingTheLastHunterEmptiesTheList()
-    {
+    void deletingTheLastHunterEmptiesTheList() {
         storeHunter(QStringLiteral("H-1"), QStringLiteral("ann"), QStringLiteral("lee"), QStringLiteral("notes"));
         open();
         clickRow(0);
@@ -357,8 +333,7 @@ private slots:
         expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
     }
 
-    void emptyStoreAtLoad()
-    {
+    void emptyStoreAtLoad() {
         dialogs().answer(Dialogs::Ok);
         open();
         QCOMPARE(dialogs().shown.size(), 1);
@@ -366,8 +341,7 @@ private slots:
         QCOMPARE(list()->topLevelItemCount(), 0);
     }
 
-    void repeatedIdentifierStopsTheList()
-    {
+    void repeatedIdentifierStopsTheList() {
         twoHunters();
         storeHunter(QStringLiteral("H-3"), QStringLiteral("cal"), QStringLiteral("day"));
         // A damaged file: the identifier's uniqueness dropped and H-2 stored twice,
@@ -387,8 +361,7 @@ private slots:
         QCOMPARE(listedKeys(), (QStringList{"H-1", "H-2", "H-3"}));
     }
 
-    void clearForgetsTheChosenHunter()
-    {
+    void clearForgetsTheChosenHunter() {
         twoHunters();
         open();
         clickRow(1);
@@ -411,8 +384,7 @@ private slots:
         QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Hunter").toString(), QStringLiteral("bob ray"));
     }
 
-    void exitCloses()
-    {
+    void exitCloses() {
         twoHunters();
         open();
         click(window, "cmdExit");

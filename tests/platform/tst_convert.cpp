@@ -6,8 +6,7 @@
 #include <functional>
 
 namespace {
-int errorOf(const std::function<void()> &f)
-{
+int errorOf(const std::function<void()> &f) {
     try {
         f();
     } catch (const AppError &e) {
@@ -25,8 +24,7 @@ class TestConvert : public QObject {
 private slots:
     void cleanup() { QLocale::setDefault(us); }
 
-    void numbers_data()
-    {
+    void numbers_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("numeric");
@@ -44,8 +42,7 @@ private slots:
         QTest::newRow("german currency text") << german << "1.250,00 €" << true << 1250.0;
         QTest::newRow("german decimal comma") << german << "12,5" << true << 12.5;
     }
-    void numbers()
-    {
+    void numbers() {
         QFETCH(QLocale, locale);
         QFETCH(QString, text);
         QFETCH(bool, numeric);
@@ -58,8 +55,7 @@ private slots:
             QCOMPARE(errorOf([&] { Convert::toDouble(text); }), 13);
     }
 
-    void wholeNumbers_data()
-    {
+    void wholeNumbers_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("error");
@@ -74,8 +70,7 @@ private slots:
         QTest::newRow("too small") << "-32769" << 0 << 6;
         QTest::newRow("not a number") << "heavy" << 0 << 13;
     }
-    void wholeNumbers()
-    {
+    void wholeNumbers() {
         QFETCH(QString, text);
         QFETCH(int, value);
         QFETCH(int, error);
@@ -84,8 +79,7 @@ private slots:
         QCOMPARE(got, value);
     }
 
-    void moneyRoundTrips_data()
-    {
+    void moneyRoundTrips_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("shown");
@@ -93,8 +87,7 @@ private slots:
         QTest::newRow("us cents") << us << 19.99 << "$19.99";
         QTest::newRow("germany") << german << 1250.0 << "1.250,00\u00A0€";
     }
-    void moneyRoundTrips()
-    {
+    void moneyRoundTrips() {
         QFETCH(QLocale, locale);
         QFETCH(double, value);
         QFETCH(QString, shown);
@@ -103,8 +96,7 @@ private slots:
         QCOMPARE(Convert::toSingle(Convert::currency(value)), float(value));
     }
 
-    void duesFormat()
-    {
+    void duesFormat() {
         QCOMPARE(Convert::fixed2(150), QStringLiteral("150.00"));
         QCOMPARE(Convert::fixed2(1234.5), QStringLiteral("1234.50"));
         QCOMPARE(Convert::fixed2(0.004), QStringLiteral("0.00"));
@@ -113,18 +105,18 @@ private slots:
         QCOMPARE(Convert::toSingle(Convert::fixed2(1234.5)), 1234.5f);
     }
 
-    void singleOverflow() { QCOMPARE(errorOf([] { Convert::toSingle(QStringLiteral("1e39")); }), 6); }
+    void singleOverflow() {
+        QCOMPARE(errorOf([] { Convert::toSingle(QStringLiteral("1e39")); }), 6);
+    }
 
-    void dates_data()
-    {
+    void dates_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("shown");
         QTest::newRow("us") << us << QDate(2026, 6, 15) << "6/15/2026";
         QTest::newRow("germany") << german << QDate(2026, 6, 5) << "05.06.2026";
     }
-    void dates()
-    {
+    void dates() {
         QFETCH(QLocale, locale);
         QFETCH(QDate, date);
         QFETCH(QString, shown);
@@ -133,8 +125,7 @@ private slots:
         QCOMPARE(Convert::toDate(shown), date);
     }
 
-    void datesReadBack_data()
-    {
+    void datesReadBack_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDate>("date");
         QTest::newRow("two-digit year this century") << "6/15/26" << QDate(2026, 6, 15);
@@ -142,15 +133,13 @@ private slots:
         QTest::newRow("iso") << "2026-01-02" << QDate(2026, 1, 2);
         QTest::newRow("blanks around") << " 1/2/2026 " << QDate(2026, 1, 2);
     }
-    void datesReadBack()
-    {
+    void datesReadBack() {
         QFETCH(QString, text);
         QFETCH(QDate, date);
         QCOMPARE(Convert::toDate(text), date);
     }
 
-    void notADate()
-    {
+    void notADate() {
         QCOMPARE(errorOf([] { Convert::toDate(QString()); }), 13);
         QCOMPARE(errorOf([] { Convert::toDate(QStringLiteral("13/45/2026")); }), 13);
         QCOMPARE(Convert::shortDate(QDate()), QString());

@@ -11,8 +11,7 @@
 // A window made only of the shared pieces.
 class SampleWindow : public DataWindow {
 public:
-    SampleWindow()
-    {
+    SampleWindow() {
         applyLook(QStringLiteral("Sample Records     "));
         header = makeHeader(DataLook::headerText(QStringLiteral("Sample Records")));
         box = makeTextBox(QStringLiteral("txtBox(0)"), 12, 9.75);
@@ -33,30 +32,30 @@ class TestDataWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void headerText_data()
-    {
+    void headerText_data() {
         QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("header");
-        QTest::newRow("three words") << "Add Hunter Records" << "ADD  HUNTER  RECORDS";
-        QTest::newRow("five words") << "Select kill to update below" << "SELECT  KILL  TO  UPDATE  BELOW";
-        QTest::newRow("stray spaces") << "  Update   Hunt Club Record " << "UPDATE  HUNT  CLUB  RECORD";
-        QTest::newRow("one word") << "notes" << "NOTES";
+        QTest::newRow("three words") << "Add Hunter Records"
+                                     << "ADD  HUNTER  RECORDS";
+        QTest::newRow("five words") << "Select kill to update below"
+                                    << "SELECT  KILL  TO  UPDATE  BELOW";
+        QTest::newRow("stray spaces") << "  Update   Hunt Club Record "
+                                      << "UPDATE  HUNT  CLUB  RECORD";
+        QTest::newRow("one word") << "notes"
+                                  << "NOTES";
     }
-    void headerText()
-    {
+    void headerText() {
         QFETCH(QString, words);
         QFETCH(QString, header);
         QCOMPARE(DataLook::headerText(words), header);
     }
 
-    void arrayNames()
-    {
+    void arrayNames() {
         QCOMPARE(DataLook::arrayName(QStringLiteral("txtBox"), 3), QStringLiteral("txtBox(3)"));
         QCOMPARE(DataLook::arrayName(QStringLiteral("cboBox"), 0), QStringLiteral("cboBox(0)"));
     }
 
-    void lookOfTheSharedPieces()
-    {
+    void lookOfTheSharedPieces() {
         TestProgram program;
         SampleWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Sample Records     Tallowby    Version 1.0.37"));
@@ -89,8 +88,7 @@ private slots:
         QVERIFY(w.id->isHidden());
     }
 
-    void accessKeyMovesTheFocusToTheBuddy()
-    {
+    void accessKeyMovesTheFocusToTheBuddy() {
         TestProgram program;
         SampleWindow w;
         auto *other = new QLineEdit(&w);
@@ -102,8 +100,7 @@ private slots:
         QCOMPARE(w.focusWidget(), w.box);
     }
 
-    void errorTexts()
-    {
+    void errorTexts() {
         const AppError e(3021, QStringLiteral("No current record."));
         QCOMPARE(DataWindow::errorText(QStringLiteral("Save ERROR: "), e, QStringLiteral("   ")),
                  QStringLiteral("Save ERROR: 3021   No current record."));
@@ -113,8 +110,7 @@ private slots:
         QCOMPARE(asAppError(AppError(6, QStringLiteral("Overflow"))).number, 6);
     }
 
-    void fieldTextPassesOverNullOnly()
-    {
+    void fieldTextPassesOverNullOnly() {
         RowSet rows({QStringLiteral("A"), QStringLiteral("B")}, {{QVariant(), QStringLiteral("b")}});
         rows.moveFirst();
         QCOMPARE(DataWindow::fieldText(rows, QStringLiteral("A")), QString());
@@ -122,8 +118,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, DataWindow::fieldText(rows, QStringLiteral("Missing")));
     }
 
-    void listErrorMessages_data()
-    {
+    void listErrorMessages_data() {
         QTest::addColumn<bool>("loading");
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("message");
@@ -134,8 +129,7 @@ private slots:
         QTest::newRow("click: no current row") << false << 3021 << "No more records found! " << false;
         QTest::newRow("click: other") << false << 13 << "LoadThings Click Error 13  -  dup" << false;
     }
-    void listErrorMessages()
-    {
+    void listErrorMessages() {
         QFETCH(bool, loading);
         QFETCH(int, number);
         QFETCH(QString, message);
@@ -154,8 +148,7 @@ private slots:
         program.dialogs().verifyDone();
     }
 
-    void readOnlyPropertyErrorOfAClickIsPassedOver()
-    {
+    void readOnlyPropertyErrorOfAClickIsPassedOver() {
         TestProgram program;
         SampleWindow::reportRowClickError(AppError(383, QStringLiteral("read-only")), QString());
         QCOMPARE(program.dialogs().shown.size(), 0);

@@ -16,8 +16,7 @@ const ListColumn columns[] = {
     {"NOTES", 2500, "Notes"},
 };
 
-RowSet rowsOf(std::vector<std::vector<QVariant>> rows)
-{
+RowSet rowsOf(std::vector<std::vector<QVariant>> rows) {
     return RowSet({"Notes", "WeaponID", "Bought", "Dues", "Cost"}, std::move(rows));
 }
 } // namespace
@@ -28,14 +27,13 @@ class TestFieldTables : public QObject {
 private slots:
     void cleanup() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
-    void cellText_data()
-    {
+    void cellText_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("text");
-        const int money = int(CellFormat::Money), fixed2 = int(CellFormat::Fixed2),
-                  date = int(CellFormat::ShortDate), plain = int(CellFormat::Text);
+        const int money = int(CellFormat::Money), fixed2 = int(CellFormat::Fixed2), date = int(CellFormat::ShortDate),
+                  plain = int(CellFormat::Text);
         QTest::newRow("money, en_US") << "en_US" << QVariant(1250.0f) << money << "$1,250.00";
         QTest::newRow("money, de_DE") << "de_DE" << QVariant(1250.5f) << money << QString::fromUtf8("1.250,50\u00a0€");
         QTest::newRow("dues, en_US") << "en_US" << QVariant(150.0f) << fixed2 << "150.00";
@@ -46,8 +44,7 @@ private slots:
         QTest::newRow("Null money is an empty cell") << "en_US" << QVariant() << money << "";
         QTest::newRow("Null date is an empty cell") << "en_US" << QVariant(QMetaType(QMetaType::QDate)) << date << "";
     }
-    void cellText()
-    {
+    void cellText() {
         QFETCH(QString, locale);
         QFETCH(QVariant, value);
         QFETCH(int, format);
@@ -56,8 +53,7 @@ private slots:
         QCOMPARE(FieldTables::cellText(value, CellFormat(format)), text);
     }
 
-    void fillKeysRowsByTheFirstColumnAndLeavesNullCellsEmpty()
-    {
+    void fillKeysRowsByTheFirstColumnAndLeavesNullCellsEmpty() {
         KeyedListView list;
         FieldTables::setColumns(list, columns);
         QCOMPARE(list.columnCount(), 5);
@@ -81,8 +77,7 @@ private slots:
             QCOMPARE(second->text(c), QString());
     }
 
-    void fillStopsAtARepeatedKeyKeepingTheRowsBefore()
-    {
+    void fillStopsAtARepeatedKeyKeepingTheRowsBefore() {
         KeyedListView list;
         FieldTables::setColumns(list, columns);
         RowSet rows = rowsOf({{"a", "W-1", QVariant(), QVariant(), QVariant()},
@@ -97,8 +92,7 @@ private slots:
         QCOMPARE(list.rowCount(), 2);
     }
 
-    void fillOfAnEmptySetFailsWithNoCurrentRow()
-    {
+    void fillOfAnEmptySetFailsWithNoCurrentRow() {
         KeyedListView list;
         FieldTables::setColumns(list, columns);
         RowSet rows = rowsOf({});
@@ -111,8 +105,7 @@ private slots:
         QCOMPARE(list.rowCount(), 0);
     }
 
-    void boxesTakeTheCellsOfTheirFieldsAndStoreTheirCase()
-    {
+    void boxesTakeTheCellsOfTheirFieldsAndStoreTheirCase() {
         const BoxSpec specs[] = {
             {.caption = "&Notes", .maxLength = 35, .field = "Notes", .position = 2},
             {.caption = "&Id", .maxLength = 10, .field = "WeaponID", .position = 0, .textCase = TextCase::Lower},

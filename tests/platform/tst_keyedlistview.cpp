@@ -10,16 +10,14 @@ class TestKeyedListView : public QObject {
     Q_OBJECT
 
 private:
-    static std::vector<KeyedListView::Column> threeColumns()
-    {
+    static std::vector<KeyedListView::Column> threeColumns() {
         return {{QStringLiteral("ID"), 800},
                 {QStringLiteral("NAME"), 2000},
                 {QStringLiteral("COST"), 1200, Qt::AlignRight}};
     }
 
 private slots:
-    void twipsToPixels_data()
-    {
+    void twipsToPixels_data() {
         QTest::addColumn<int>("twips");
         QTest::addColumn<int>("pixels");
         QTest::newRow("one inch") << 1440 << 96;
@@ -28,15 +26,13 @@ private slots:
         QTest::newRow("practically hidden column") << 15 << 1;
         QTest::newRow("nothing") << 0 << 0;
     }
-    void twipsToPixels()
-    {
+    void twipsToPixels() {
         QFETCH(int, twips);
         QFETCH(int, pixels);
         QCOMPARE(KeyedListView::twipsToPixels(twips), pixels);
     }
 
-    void columnWidthsFollowTheScreen()
-    {
+    void columnWidthsFollowTheScreen() {
         KeyedListView list;
         list.setColumns({{QStringLiteral("ID"), 800}, {QStringLiteral("GPS"), 15}, {QStringLiteral("NOTES"), 2500}});
         const int dpi = list.logicalDpiX();
@@ -48,8 +44,7 @@ private slots:
         QCOMPARE(list.headerItem()->text(2), QStringLiteral("NOTES"));
     }
 
-    void rightAlignedColumnAlignsHeadingAndCells()
-    {
+    void rightAlignedColumnAlignsHeadingAndCells() {
         KeyedListView list;
         list.setColumns(threeColumns());
         QTreeWidgetItem *row = list.addRow(QStringLiteral("W-1"), QStringLiteral("W-1"),
@@ -59,8 +54,7 @@ private slots:
         QVERIFY(!(Qt::Alignment(row->textAlignment(1)) & Qt::AlignRight));
     }
 
-    void rowsKeepTheirCellsAndKeys()
-    {
+    void rowsKeepTheirCellsAndKeys() {
         KeyedListView list;
         QAbstractItemModelTester tester(list.model());
         list.setColumns(threeColumns());
@@ -78,14 +72,12 @@ private slots:
         QCOMPARE(list.rowCount(), 1);
     }
 
-    void duplicateKeyIsRefused_data()
-    {
+    void duplicateKeyIsRefused_data() {
         QTest::addColumn<bool>("batched");
         QTest::newRow("one row at a time") << false;
         QTest::newRow("in a batch") << true;
     }
-    void duplicateKeyIsRefused()
-    {
+    void duplicateKeyIsRefused() {
         QFETCH(bool, batched);
         KeyedListView list;
         list.setColumns(threeColumns());
@@ -112,8 +104,7 @@ private slots:
         QCOMPARE(list.topLevelItem(1)->text(1), QStringLiteral("bob"));
     }
 
-    void keysFollowRowsRemovedAnyWay()
-    {
+    void keysFollowRowsRemovedAnyWay() {
         KeyedListView list;
         list.setColumns(threeColumns());
         list.addRow(QStringLiteral("H-1"), QStringLiteral("H-1"));
@@ -127,8 +118,7 @@ private slots:
         QCOMPARE(list.rowCount(), 1);
     }
 
-    void rowsWithoutKeyMayRepeat()
-    {
+    void rowsWithoutKeyMayRepeat() {
         KeyedListView list;
         list.setColumns(threeColumns());
         list.addRow(QString(), QStringLiteral("x"));
@@ -136,8 +126,7 @@ private slots:
         QCOMPARE(list.rowCount(), 2);
     }
 
-    void selectedCellsWithoutSelectionIsError91()
-    {
+    void selectedCellsWithoutSelectionIsError91() {
         KeyedListView list;
         list.setColumns(threeColumns());
         int number = 0;
@@ -149,8 +138,7 @@ private slots:
         QCOMPARE(number, 91);
     }
 
-    void clickOnRowSelectsItAndSignals()
-    {
+    void clickOnRowSelectsItAndSignals() {
         KeyedListView list;
         list.setColumns(threeColumns());
         list.resize(600, 300);
@@ -164,7 +152,8 @@ private slots:
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second.center());
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(list.selectedKey(), QStringLiteral("H-2"));
-        QCOMPARE(list.selectedCells(), (QStringList{QStringLiteral("H-2"), QStringLiteral("bob"), QStringLiteral("2")}));
+        QCOMPARE(list.selectedCells(),
+                 (QStringList{QStringLiteral("H-2"), QStringLiteral("bob"), QStringLiteral("2")}));
 
         // A click below the rows still signals and keeps the chosen row.
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, list.viewport()->height() - 5));
@@ -177,8 +166,7 @@ private slots:
         QCOMPARE(list.selectedKey(), QStringLiteral("H-1"));
     }
 
-    void clickOnEmptyListSignalsWithNoSelection()
-    {
+    void clickOnEmptyListSignalsWithNoSelection() {
         KeyedListView list;
         list.setColumns(threeColumns());
         list.resize(400, 200);
@@ -190,8 +178,7 @@ private slots:
         QVERIFY(list.selectedItems().isEmpty());
     }
 
-    void sortingIsAChoice()
-    {
+    void sortingIsAChoice() {
         KeyedListView list;
         list.setColumns(threeColumns());
         list.addRow(QStringLiteral("H-2"), QStringLiteral("H-2"), {QStringLiteral("zed")});
@@ -203,8 +190,7 @@ private slots:
         QCOMPARE(list.topLevelItem(1)->text(1), QStringLiteral("bea"));
     }
 
-    void selectKeyChoosesTheRow()
-    {
+    void selectKeyChoosesTheRow() {
         KeyedListView list;
         list.setColumns(threeColumns());
         list.addRow(QStringLiteral("H-1"), QStringLiteral("H-1"));

@@ -12,23 +12,21 @@ class TestLimitedTextEdit : public QObject {
     Q_OBJECT
 
 private slots:
-    void typing_data()
-    {
+    void typing_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<bool>("selectAll");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("after");
-        QTest::newRow("typing stops at the limit") << QString() << false << QStringLiteral("abcdefgh")
-                                                   << QStringLiteral("abcde");
-        QTest::newRow("full box refuses one more") << QStringLiteral("abcde") << false << QStringLiteral("x")
-                                                   << QStringLiteral("abcde");
-        QTest::newRow("typing over a selection replaces it") << QStringLiteral("abcde") << true
-                                                             << QStringLiteral("xy") << QStringLiteral("xy");
-        QTest::newRow("room left is filled") << QStringLiteral("abc") << false << QStringLiteral("defg")
-                                             << QStringLiteral("abcde");
+        QTest::newRow("typing stops at the limit")
+            << QString() << false << QStringLiteral("abcdefgh") << QStringLiteral("abcde");
+        QTest::newRow("full box refuses one more")
+            << QStringLiteral("abcde") << false << QStringLiteral("x") << QStringLiteral("abcde");
+        QTest::newRow("typing over a selection replaces it")
+            << QStringLiteral("abcde") << true << QStringLiteral("xy") << QStringLiteral("xy");
+        QTest::newRow("room left is filled")
+            << QStringLiteral("abc") << false << QStringLiteral("defg") << QStringLiteral("abcde");
     }
-    void typing()
-    {
+    void typing() {
         QFETCH(QString, before);
         QFETCH(bool, selectAll);
         QFETCH(QString, typed);
@@ -43,8 +41,7 @@ private slots:
         QCOMPARE(box.toPlainText(), after);
     }
 
-    void lineBreakCountsOneAndIsRefusedWhenFull()
-    {
+    void lineBreakCountsOneAndIsRefusedWhenFull() {
         LimitedTextEdit box;
         box.setMaxLength(5);
         QTest::keyClicks(&box, QStringLiteral("abc"));
@@ -59,21 +56,19 @@ private slots:
         QCOMPARE(box.toPlainText(), QStringLiteral("abc\n"));
     }
 
-    void paste_data()
-    {
+    void paste_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("after");
-        QTest::newRow("paste cut at the limit") << QStringLiteral("ab") << QStringLiteral("123456789")
-                                                << QStringLiteral("ab123");
-        QTest::newRow("paste into a full box adds nothing") << QStringLiteral("abcde") << QStringLiteral("1")
-                                                            << QStringLiteral("abcde");
+        QTest::newRow("paste cut at the limit")
+            << QStringLiteral("ab") << QStringLiteral("123456789") << QStringLiteral("ab123");
+        QTest::newRow("paste into a full box adds nothing")
+            << QStringLiteral("abcde") << QStringLiteral("1") << QStringLiteral("abcde");
         QTest::newRow("paste that fits") << QStringLiteral("a") << QStringLiteral("12") << QStringLiteral("a12");
-        QTest::newRow("windows line ends count one") << QString() << QStringLiteral("a\r\nb\r\ncdef")
-                                                     << QStringLiteral("a\nb\nc");
+        QTest::newRow("windows line ends count one")
+            << QString() << QStringLiteral("a\r\nb\r\ncdef") << QStringLiteral("a\nb\nc");
     }
-    void paste()
-    {
+    void paste() {
         QFETCH(QString, before);
         QFETCH(QString, clipboard);
         QFETCH(QString, after);
@@ -86,8 +81,7 @@ private slots:
         QCOMPARE(box.toPlainText(), after);
     }
 
-    void richTextPastesAsPlainText()
-    {
+    void richTextPastesAsPlainText() {
         LimitedTextEdit box;
         box.setMaxLength(255);
         auto *mime = new QMimeData;
@@ -99,16 +93,14 @@ private slots:
         QVERIFY(!box.toHtml().contains(QStringLiteral("font-weight:700")));
     }
 
-    void textFromCodeIsPlainAndNotCut()
-    {
+    void textFromCodeIsPlainAndNotCut() {
         LimitedTextEdit box;
         box.setMaxLength(5);
         box.setText(QStringLiteral("<b>not bold</b>"));
         QCOMPARE(box.text(), QStringLiteral("<b>not bold</b>"));
     }
 
-    void tabMovesToTheNextControl()
-    {
+    void tabMovesToTheNextControl() {
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         auto *box = new LimitedTextEdit;

@@ -3,13 +3,13 @@
 #include "WindowKit.h"
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
-#include "shell/frmAbout.h"
-#include "shell/frmMain.h"
 #include "hunters/frmAddHunter.h"
 #include "owner/frmConfig.h"
 #include "platform/ProgramFolder.h"
 #include "reports/FlexGrids.h"
 #include "shell/Startup.h"
+#include "shell/frmAbout.h"
+#include "shell/frmMain.h"
 #include "store/DataStore.h"
 #include "store/ReadQuery.h"
 #include "store/RunLock.h"
@@ -217,9 +217,9 @@ private slots:
                  QStringList({"Hunters Report=mnuReportsHunters", "-", "Kills Report=mnuReportsKill", "-",
                               "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs", "-",
                               "Statistics=mnuReportsStatistics", "-", "Weapons Insurance List=mnuReportsInsurance"}));
-        QCOMPARE(menuItems(w.findChild<QMenu *>("mnuOwner")),
-                 QStringList({"Update Owner Information=mnuOwnerInfo",
-                              "Change Database Password...=mnuOwnerPassword"}));
+        QCOMPARE(
+            menuItems(w.findChild<QMenu *>("mnuOwner")),
+            QStringList({"Update Owner Information=mnuOwnerInfo", "Change Database Password...=mnuOwnerPassword"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("nbuWindows")),
                  QStringList({"Cascade=mnuWindowsCascade", "-", "Tile Vertically=mnuWindowsVertical", "-",
                               "Tile Horizontally=mnuWindowsHorizontal", "-", "Arrange Icons=mnuWindowsIcons"}));
@@ -568,8 +568,7 @@ private slots:
 
     // A window's own eXit takes its frame in the client area with it, and the
     // command then opens it afresh.
-    void exitedWindowLeavesNoFrameBehind()
-    {
+    void exitedWindowLeavesNoFrameBehind() {
         TestProgram program;
         frmMain w;
         w.show();

@@ -1,9 +1,9 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "app/Globals.h"
-#include "shell/frmSplash.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
+#include "shell/frmSplash.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,27 +2,27 @@
 // the first-use rule, the start-up error box and error.log.
 
 #include "Confinement.h"
-#include "TestProgram.h"
 #include "ScriptedDialogs.h"
+#include "TestProgram.h"
 
 #include "app/ChildWindows.h"
-#include "shell/ErrorLog.h"
-#include "shell/FileCheck.h"
 #include "app/Globals.h"
-#include "shell/Startup.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
+#include "shell/ErrorLog.h"
+#include "shell/FileCheck.h"
+#include "shell/Startup.h"
 #include "store/DataStore.h"
 #include "store/RunLock.h"
 
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QCryptographicHash>
 #include <QTest>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -31,30 +31,26 @@
 namespace {
 const QString crlf = QStringLiteral("\r\n");
 
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
+void writeAll(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
 
 // An ordinary unencrypted SQLite database with one table.
-void makePlainSqlite(const QString &path)
-{
+void makePlainSqlite(const QString &path) {
     sqlite3 *db = nullptr;
     QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 }
 
-QStringList filesIn(const QString &folder)
-{
+QStringList filesIn(const QString &folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
@@ -62,15 +58,13 @@ QStringList filesIn(const QString &folder)
 struct Permissions {
     QString path;
     QFile::Permissions before;
-    Permissions(const QString &p, QFile::Permissions to) : path(p), before(QFile::permissions(p))
-    {
+    Permissions(const QString &p, QFile::Permissions to) : path(p), before(QFile::permissions(p)) {
         QFile::setPermissions(path, to);
     }
     ~Permissions() { QFile::setPermissions(path, before); }
 };
 
-QString startupErrorText(int number, const QString &description)
-{
+QString startupErrorText(int number, const QString &description) {
     return QStringLiteral("ERROR #%1").arg(number) + crlf + crlf + description + crlf +
            QStringLiteral("In the: ModMain code module") + crlf + QStringLiteral("Procedure: SubMain Load Procedure");
 }
@@ -83,8 +77,7 @@ class tst_startup : public QObject {
     QStringList events; // the start-up windows, in the order they came
     bool pointerWasHourglassInOwnerWindow = false;
 
-    void start(bool withDatabase = true)
-    {
+    void start(bool withDatabase = true) {
         program = std::make_unique<TestProgram>(withDatabase);
         app::resetStartupWindows();
         events.clear();
@@ -99,23 +92,20 @@ class tst_startup : public QObject {
         };
     }
 
-    void setOwner(const QString &values)
-    {
+    void setOwner(const QString &values) {
         QVERIFY(program->execSql(
             QStringLiteral("DELETE FROM tblOwner; INSERT INTO tblOwner (Hunter, FName, LName, Add1, Add2, City, "
                            "State, Zip, Phone1, EMail, URL, OneUse) VALUES (%1);")
                 .arg(values)));
     }
 
-    void setOwnerOneUse(const QString &oneUse)
-    {
+    void setOwnerOneUse(const QString &oneUse) {
         setOwner(QStringLiteral("'Ann Lee', 'Ann', 'Lee', '1 Elm St', '', 'Jackson', 'MS', '39201', '', '', '', %1")
                      .arg(oneUse));
     }
 
     // Expects the start-up error box for `number` and answers it.
-    void expectStartupError(int number)
-    {
+    void expectStartupError(int number) {
         program->dialogs().answer(Dialogs::Ok, [number](const ShownBox &box) {
             QVERIFY2(box.text.startsWith(QStringLiteral("ERROR #%1").arg(number) + crlf + crlf), qPrintable(box.text));
             QVERIFY(box.text.endsWith(crlf + QStringLiteral("In the: ModMain code module") + crlf +
@@ -130,8 +120,7 @@ class tst_startup : public QObject {
     QString logPath() const { return program->file(QStringLiteral("/error.log")); }
 
 private slots:
-    void cleanup()
-    {
+    void cleanup() {
         delete app::mainWindow();
         app::resetStartupWindows();
         if (program)
@@ -140,8 +129,7 @@ private slots:
         Pointer::arrow();
     }
 
-    void missingDatabaseReportsAndShutsDown()
-    {
+    void missingDatabaseReportsAndShutsDown() {
         start(false);
         program->dialogs().answer(Dialogs::Ok, [](const ShownBox &box) {
             QCOMPARE(box.text, QStringLiteral("Database Not Found.\r\n\r\nThe database must reside in the folder "
@@ -161,15 +149,13 @@ private slots:
         QVERIFY(!Pointer::isHourglass());
     }
 
-    void databaseFolderInsteadOfFileIsNotFound()
-    {
+    void databaseFolderInsteadOfFileIsNotFound() {
         start(false);
         QVERIFY(QDir().mkpath(program->databasePath()));
         QVERIFY(!app::CheckDatabase());
     }
 
-    void checkDatabaseMakesProgramFolderCurrent()
-    {
+    void checkDatabaseMakesProgramFolderCurrent() {
         start();
         QVERIFY(QDir::setCurrent(QDir::tempPath()));
         QVERIFY(app::CheckDatabase());
@@ -177,8 +163,7 @@ private slots:
         QVERIFY(!Pointer::isHourglass());
     }
 
-    void startsWithMainWindowShown()
-    {
+    void startsWithMainWindowShown() {
         start();
         setOwnerOneUse(QStringLiteral("1"));
         QVERIFY(QDir::setCurrent(QDir::tempPath()));
@@ -201,21 +186,19 @@ private slots:
 
     // Start-up proves the key, the schema and the header only; every page is
     // read after the main window shows, and damage found there is reported.
-    void wholeFileIsCheckedAfterTheMainWindowShows_data()
-    {
+    void wholeFileIsCheckedAfterTheMainWindowShows_data() {
         QTest::addColumn<bool>("damaged");
         QTest::newRow("whole file") << false;
         QTest::newRow("a data page deep in the file damaged") << true;
     }
-    void wholeFileIsCheckedAfterTheMainWindowShows()
-    {
+    void wholeFileIsCheckedAfterTheMainWindowShows() {
         QFETCH(bool, damaged);
         start();
         setOwnerOneUse(QStringLiteral("1"));
-        QVERIFY(program->execSql(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
-            " INSERT INTO tblHunters (HunterID, Hunter, FName, LName, Notes)"
-            " SELECT 'H-' || i, 'Ann Lee' || i, 'Ann', 'Lee' || i, printf('%.150c', 'n') FROM n;")));
+        QVERIFY(program->execSql(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                           " INSERT INTO tblHunters (HunterID, Hunter, FName, LName, Notes)"
+                           " SELECT 'H-' || i, 'Ann Lee' || i, 'Ann', 'Lee' || i, printf('%.150c', 'n') FROM n;")));
         ::DataStore::closeShared();
         const QString path = program->databasePath();
         QVERIFY(!QFile::exists(path + QStringLiteral("-wal")) || QFileInfo(path + QStringLiteral("-wal")).size() == 0);
@@ -235,8 +218,10 @@ private slots:
         if (damaged)
             program->dialogs().answer(Dialogs::Ok, [](const ShownBox &box) {
                 QVERIFY2(box.text.startsWith(QStringLiteral("Tallowby found damage while checking the database "
-                                                            "file:") + crlf + crlf + QStringLiteral("The database "
-                                                                                                    "file is damaged")),
+                                                            "file:") +
+                                             crlf + crlf +
+                                             QStringLiteral("The database "
+                                                            "file is damaged")),
                          qPrintable(box.text));
                 QVERIFY(box.text.endsWith(QStringLiteral("restore a backup copy of the database.")));
                 QCOMPARE(box.icon, Dialogs::Critical);
@@ -253,8 +238,7 @@ private slots:
         }
     }
 
-    void firstUseOpensOwnerWindowBeforeOtherWindows()
-    {
+    void firstUseOpensOwnerWindowBeforeOtherWindows() {
         start();
         QVERIFY(app::Main());
         QCOMPARE(events, (QStringList{QStringLiteral("owner"), QStringLiteral("main"), QStringLiteral("splash")}));
@@ -263,14 +247,12 @@ private slots:
         QVERIFY(app::OwnerCityLine.isEmpty());
     }
 
-    void fileErrorsInAStepArePassedOver_data()
-    {
+    void fileErrorsInAStepArePassedOver_data() {
         QTest::addColumn<int>("number");
         QTest::newRow("file not found") << 53;
         QTest::newRow("path or file access") << 75;
     }
-    void fileErrorsInAStepArePassedOver()
-    {
+    void fileErrorsInAStepArePassedOver() {
         QFETCH(int, number);
         start();
         setOwnerOneUse(QStringLiteral("1"));
@@ -281,8 +263,7 @@ private slots:
         QVERIFY(program->dialogs().shown.isEmpty());
     }
 
-    void firstFailureCreatesLogWithTitleBlock()
-    {
+    void firstFailureCreatesLogWithTitleBlock() {
         start();
         setOwnerOneUse(QStringLiteral("1"));
         const QString description = QStringLiteral("Object variable or With block variable not set");
@@ -302,13 +283,13 @@ private slots:
         const QString space = QStringLiteral("%                                                   %");
         QCOMPARE(dash.size(), 53);
         QCOMPARE(space.size(), 53);
-        const QByteArray expected = (QStringList{dash, QStringLiteral("           Tallowby - Error Log"), dash, space,
-                                                 QStringLiteral("6/15/2610:30:00 AMError: 91"),
-                                                 QStringLiteral("SubMain Load Procedure"), QStringLiteral("---"),
-                                                 description, dash}
-                                         .join(crlf) +
-                                     crlf)
-                                        .toUtf8();
+        const QByteArray expected =
+            (QStringList{dash, QStringLiteral("           Tallowby - Error Log"), dash, space,
+                         QStringLiteral("6/15/2610:30:00 AMError: 91"), QStringLiteral("SubMain Load Procedure"),
+                         QStringLiteral("---"), description, dash}
+                 .join(crlf) +
+             crlf)
+                .toUtf8();
         QCOMPARE(readAll(logPath()), expected);
         // Like the settings and the database, the log is for its owner only.
         QCOMPARE(QFile::permissions(logPath()) & 0x0077, QFileDevice::Permissions());
@@ -318,19 +299,18 @@ private slots:
         app::runSplash = [] { throw AppError(13, QStringLiteral("Type mismatch: élan")); };
         expectStartupError(13);
         QVERIFY(!app::Main());
-        const QByteArray second = (QStringList{space, QStringLiteral("6/16/262:05:09 PMError: 13"),
-                                               QStringLiteral("SubMain Load Procedure"), QStringLiteral("---"),
-                                               QStringLiteral("Type mismatch: élan"), dash}
-                                       .join(crlf) +
-                                   crlf)
-                                      .toUtf8();
+        const QByteArray second =
+            (QStringList{space, QStringLiteral("6/16/262:05:09 PMError: 13"), QStringLiteral("SubMain Load Procedure"),
+                         QStringLiteral("---"), QStringLiteral("Type mismatch: élan"), dash}
+                 .join(crlf) +
+             crlf)
+                .toUtf8();
         QCOMPARE(readAll(logPath()), expected + second);
         QCOMPARE(readAll(logPath()).count("\r\n"), 15);
         QCOMPARE(readAll(logPath()).count("\n"), 15);
     }
 
-    void unwritableLogStillShowsTheBox()
-    {
+    void unwritableLogStillShowsTheBox() {
         start();
         setOwnerOneUse(QStringLiteral("1"));
         QVERIFY(QDir().mkpath(logPath())); // a folder where the log would go
@@ -340,8 +320,7 @@ private slots:
         QVERIFY(QFileInfo(logPath()).isDir());
     }
 
-    void timeLine_data()
-    {
+    void timeLine_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("expected");
@@ -350,8 +329,7 @@ private slots:
         QTest::newRow("zero") << "en_US" << 0 << "6/15/269:05:07 AMError: 0";
         QTest::newRow("German") << "de_DE" << 3021 << "15.06.2609:05:07Error: 3021";
     }
-    void timeLine()
-    {
+    void timeLine() {
         QFETCH(QString, locale);
         QFETCH(int, number);
         QFETCH(QString, expected);
@@ -362,8 +340,7 @@ private slots:
         QCOMPARE(line, expected);
     }
 
-    void unopenableDatabaseStopsStartUp_data()
-    {
+    void unopenableDatabaseStopsStartUp_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("wrong password") << "wrong password";
         QTest::newRow("plain SQLite file") << "plain";
@@ -371,8 +348,7 @@ private slots:
         QTest::newRow("random bytes") << "garbage";
         QTest::newRow("truncated database") << "truncated";
     }
-    void unopenableDatabaseStopsStartUp()
-    {
+    void unopenableDatabaseStopsStartUp() {
         QFETCH(QString, kind);
         start();
         const QString db = program->databasePath();
@@ -414,8 +390,7 @@ private slots:
 
     // One running copy per program folder: a second start says so and ends
     // without touching the database.
-    void secondCopySaysSoAndLeavesTheFileAlone()
-    {
+    void secondCopySaysSoAndLeavesTheFileAlone() {
         start();
         setOwnerOneUse(QStringLiteral("1"));
         const QString db = program->databasePath();
@@ -449,8 +424,7 @@ private slots:
 
     // A copy that ends without its clean exit (a crash) leaves its lock file,
     // but not the lock: the next start goes on.
-    void crashedCopyLeavesNoStuckLock()
-    {
+    void crashedCopyLeavesNoStuckLock() {
         start();
         setOwnerOneUse(QStringLiteral("1"));
         const pid_t child = ::fork();
@@ -467,15 +441,13 @@ private slots:
         QVERIFY(program->dialogs().shown.isEmpty());
     }
 
-    void unwritableDatabaseIsNamedAtStartUp_data()
-    {
+    void unwritableDatabaseIsNamedAtStartUp_data() {
         QTest::addColumn<QString>("readOnly");
         QTest::newRow("database file") << "file";
         QTest::newRow("mdb folder") << "mdb";
         QTest::newRow("program folder and mdb folder") << "both";
     }
-    void unwritableDatabaseIsNamedAtStartUp()
-    {
+    void unwritableDatabaseIsNamedAtStartUp() {
         QFETCH(QString, readOnly);
         start();
         setOwnerOneUse(QStringLiteral("1"));
@@ -516,8 +488,7 @@ private slots:
         QVERIFY(app::Main());
     }
 
-    void emptyLogGetsItsTitleBlock()
-    {
+    void emptyLogGetsItsTitleBlock() {
         start();
         setOwnerOneUse(QStringLiteral("1"));
         writeAll(logPath(), QByteArray());
@@ -525,13 +496,11 @@ private slots:
         expectStartupError(91);
         QVERIFY(!app::Main());
         const QString dash = QStringLiteral("%---------------------------------------------------%");
-        QVERIFY(readAll(logPath()).startsWith((dash + crlf + QStringLiteral("           Tallowby - Error Log") + crlf +
-                                               dash + crlf)
-                                                  .toUtf8()));
+        QVERIFY(readAll(logPath()).startsWith(
+            (dash + crlf + QStringLiteral("           Tallowby - Error Log") + crlf + dash + crlf).toUtf8()));
     }
 
-    void passwordLineIsReadLiterally_data()
-    {
+    void passwordLineIsReadLiterally_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("password");
         QTest::newRow("comma") << QByteArray("Password=a,b") << "a,b";
@@ -545,8 +514,7 @@ private slots:
         QTest::newRow("CR LF line end") << QByteArray("Password=word\r") << "word";
         QTest::newRow("accented letters") << QByteArray("Password=\xc3\xa9lan") << QStringLiteral("élan");
     }
-    void passwordLineIsReadLiterally()
-    {
+    void passwordLineIsReadLiterally() {
         QFETCH(QByteArray, line);
         QFETCH(QString, password);
         start();
@@ -555,20 +523,19 @@ private slots:
         QCOMPARE(ProgramFolder::databasePassword(), password);
     }
 
-    void awkwardPasswordOpensTheDatabase()
-    {
+    void awkwardPasswordOpensTheDatabase() {
         start(false);
         const QString password = QStringLiteral(" a,b; \"c\" \\d  ");
         ::DataStore::createDatabase(program->databasePath(), password);
-        writeAll(program->file(QStringLiteral("/tallowby.conf")), "[Database]\r\nPassword=" + password.toUtf8() + "\r\n");
+        writeAll(program->file(QStringLiteral("/tallowby.conf")),
+                 "[Database]\r\nPassword=" + password.toUtf8() + "\r\n");
         QVERIFY(app::Main());
         QVERIFY(program->dialogs().shown.isEmpty());
         QCOMPARE(events.value(0), QStringLiteral("owner")); // the database was read
         QVERIFY(events.contains(QStringLiteral("main")));
     }
 
-    void missingPasswordSettingIsExplained()
-    {
+    void missingPasswordSettingIsExplained() {
         start();
         QFile::remove(program->file(QStringLiteral("/tallowby.conf")));
         const QByteArray before = readAll(program->databasePath());
@@ -578,8 +545,7 @@ private slots:
         QCOMPARE(readAll(program->databasePath()), before);
     }
 
-    void firstUseFlag_data()
-    {
+    void firstUseFlag_data() {
         QTest::addColumn<QString>("oneUse");
         QTest::addColumn<bool>("ownerWindow");
         QTest::newRow("0") << "0" << true;
@@ -596,8 +562,7 @@ private slots:
         QTest::newRow("number as text") << "'1'" << false;
         QTest::newRow("not a number") << "'yes'" << true;
     }
-    void firstUseFlag()
-    {
+    void firstUseFlag() {
         QFETCH(QString, oneUse);
         QFETCH(bool, ownerWindow);
         start();
@@ -612,8 +577,7 @@ private slots:
         QVERIFY(!Pointer::isHourglass());
     }
 
-    void noOwnerRowOpensOwnerWindow()
-    {
+    void noOwnerRowOpensOwnerWindow() {
         start();
         app::OwnerName = QStringLiteral("before");
         app::NewDataStore();
@@ -624,8 +588,7 @@ private slots:
         QVERIFY(!app::SharedRowSet);
     }
 
-    void noDataStoreOpensOwnerWindow()
-    {
+    void noDataStoreOpensOwnerWindow() {
         start();
         app::DataStore.reset();
         app::LoadOwnerInfo();
@@ -633,27 +596,31 @@ private slots:
         QVERIFY(!app::SharedRowSet);
     }
 
-    void ownerTexts_data()
-    {
+    void ownerTexts_data() {
         QTest::addColumn<QString>("values");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("cityLine");
         QTest::newRow("all fields") << "'Ann Lee', 'Ann', 'Lee', '', '', 'Jackson', 'MS', '39201', '', '', '', 1"
-                                    << "Ann Lee" << "Jackson, MS 39201";
+                                    << "Ann Lee"
+                                    << "Jackson, MS 39201";
         QTest::newRow("empty city") << "'Ann Lee', 'Ann', 'Lee', '', '', '', 'MS', '39201', '', '', '', 1"
-                                    << "Ann Lee" << ", MS 39201";
+                                    << "Ann Lee"
+                                    << ", MS 39201";
         QTest::newRow("Null city") << "'Ann Lee', 'Ann', 'Lee', '', '', NULL, 'MS', '39201', '', '', '', 1"
-                                   << "Ann Lee" << ", MS 39201";
+                                   << "Ann Lee"
+                                   << ", MS 39201";
         QTest::newRow("Null last name") << "'Ann', 'Ann', NULL, '', '', 'Jackson', 'MS', '39201', '', '', '', 1"
-                                        << "Ann " << "Jackson, MS 39201";
+                                        << "Ann "
+                                        << "Jackson, MS 39201";
         QTest::newRow("nothing but separators") << "'', NULL, NULL, '', '', NULL, NULL, NULL, '', '', '', 1"
-                                                << " " << ",  ";
+                                                << " "
+                                                << ",  ";
         QTest::newRow("O'Brien") << "'Pat O''Brien', 'Pat', 'O''Brien', '', '', 'Coeur d''Alene', 'ID', '83814', "
                                     "'', '', '', 1"
-                                 << "Pat O'Brien" << "Coeur d'Alene, ID 83814";
+                                 << "Pat O'Brien"
+                                 << "Coeur d'Alene, ID 83814";
     }
-    void ownerTexts()
-    {
+    void ownerTexts() {
         QFETCH(QString, values);
         QFETCH(QString, name);
         QFETCH(QString, cityLine);

@@ -1,7 +1,7 @@
 #include "Confinement.h"
 #include "TestProgram.h"
-#include "store/Connection.h"
 #include "store/CipherKey.h"
+#include "store/Connection.h"
 #include "store/DataStore.h"
 #include "store/ReadQuery.h"
 #include "store/TableChecks.h"

@@ -7,27 +7,23 @@ namespace {
 ScriptedDialogs *g_current = nullptr;
 }
 
-ScriptedDialogs &ScriptedDialogs::install()
-{
+ScriptedDialogs &ScriptedDialogs::install() {
     auto impl = std::make_unique<ScriptedDialogs>();
     g_current = impl.get();
     Dialogs::install(std::move(impl));
     return *g_current;
 }
 
-void ScriptedDialogs::uninstall()
-{
+void ScriptedDialogs::uninstall() {
     g_current = nullptr;
     Dialogs::install(nullptr);
 }
 
-void ScriptedDialogs::answer(Dialogs::Button button, std::function<void(const ShownBox &)> check)
-{
+void ScriptedDialogs::answer(Dialogs::Button button, std::function<void(const ShownBox &)> check) {
     m_answers.push_back({button, std::move(check)});
 }
 
-bool ScriptedDialogs::verifyDone() const
-{
+bool ScriptedDialogs::verifyDone() const {
     if (pending() > 0 || unexpected > 0) {
         QTest::qFail(qPrintable(QStringLiteral("scripted dialogs: %1 answer(s) unused, %2 unexpected box(es)")
                                     .arg(pending())
@@ -38,8 +34,7 @@ bool ScriptedDialogs::verifyDone() const
     return true;
 }
 
-void ScriptedDialogs::clear()
-{
+void ScriptedDialogs::clear() {
     shown.clear();
     fileDialogs.clear();
     printDialogs.clear();
@@ -50,8 +45,7 @@ void ScriptedDialogs::clear()
 }
 
 Dialogs::Button ScriptedDialogs::ask(const QString &text, Buttons buttons, Icon icon, const QString &title,
-                                     Button defaultButton)
-{
+                                     Button defaultButton) {
     const ShownBox box{text, buttons, icon, title, defaultButton};
     shown.append(box);
     if (m_answers.empty()) {

@@ -54,8 +54,7 @@ public:
     int unexpected = 0;
 
 protected:
-    Button ask(const QString &text, Buttons buttons, Icon icon, const QString &title,
-               Button defaultButton) override;
+    Button ask(const QString &text, Buttons buttons, Icon icon, const QString &title, Button defaultButton) override;
     QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
                             QWidget *parent) override;
     bool askPrinter(QPrinter &printer, int pages, QWidget *parent) override;

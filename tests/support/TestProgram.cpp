@@ -16,8 +16,7 @@
 #include <QTest>
 
 namespace {
-void copyTree(const QString &from, const QString &to)
-{
+void copyTree(const QString &from, const QString &to) {
     QDir().mkpath(to);
     QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -30,8 +29,7 @@ void copyTree(const QString &from, const QString &to)
 }
 // The empty database is made once per test process and copied for each
 // test: making one derives the key, which is slow on purpose.
-void makeDatabase(const QString &path, const QString &password)
-{
+void makeDatabase(const QString &path, const QString &password) {
     static QTemporaryDir templateDir;
     static QString templatePath;
     if (templatePath.isEmpty()) {
@@ -45,11 +43,12 @@ void makeDatabase(const QString &path, const QString &password)
 }
 } // namespace
 
-QString TestProgram::sourceDir() { return QStringLiteral(TALLOWBY_SOURCE_DIR); }
+QString TestProgram::sourceDir() {
+    return QStringLiteral(TALLOWBY_SOURCE_DIR);
+}
 
 TestProgram::TestProgram(bool withDatabase)
-    : m_dir(std::make_unique<QTemporaryDir>()), m_previousCurrentFolder(QDir::currentPath())
-{
+    : m_dir(std::make_unique<QTemporaryDir>()), m_previousCurrentFolder(QDir::currentPath()) {
     app::setProcessExit([](int code) { throw ShutDownCalled{code}; });
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     copyTree(sourceDir() + QStringLiteral("/program"), folder());
@@ -74,8 +73,7 @@ TestProgram::TestProgram(bool withDatabase)
     setNow(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
 }
 
-TestProgram::~TestProgram()
-{
+TestProgram::~TestProgram() {
     Clock::setSource({});
     app::DataStore.reset();
     app::SharedRowSet.reset();
@@ -88,10 +86,11 @@ TestProgram::~TestProgram()
     QDir::setCurrent(m_previousCurrentFolder);
 }
 
-QString TestProgram::folder() const { return m_dir->path(); }
+QString TestProgram::folder() const {
+    return m_dir->path();
+}
 
-void TestProgram::setNow(const QDateTime &now)
-{
+void TestProgram::setNow(const QDateTime &now) {
     m_now = now;
     m_reads = 0;
     Clock::setSource([this] {
@@ -100,8 +99,7 @@ void TestProgram::setNow(const QDateTime &now)
     });
 }
 
-void TestProgram::setSteppingClock(const QDateTime &start, int msecsPerRead)
-{
+void TestProgram::setSteppingClock(const QDateTime &start, int msecsPerRead) {
     m_now = start;
     m_reads = 0;
     Clock::setSource([this, msecsPerRead] {
@@ -111,17 +109,15 @@ void TestProgram::setSteppingClock(const QDateTime &start, int msecsPerRead)
     });
 }
 
-bool TestProgram::execSql(const QString &sql) const
-{
+bool TestProgram::execSql(const QString &sql) const {
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    const QByteArray script = QStringLiteral("PRAGMA key = '%1'; PRAGMA busy_timeout = 5000; %2")
-                                  .arg(password(), sql)
-                                  .toUtf8();
+    const QByteArray script =
+        QStringLiteral("PRAGMA key = '%1'; PRAGMA busy_timeout = 5000; %2").arg(password(), sql).toUtf8();
     char *message = nullptr;
     if (ok && sqlite3_exec(db, script.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        QTest::qFail(qPrintable(QStringLiteral("SQL failed: %1: %2").arg(sql, QString::fromUtf8(message))),
-                     __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("SQL failed: %1: %2").arg(sql, QString::fromUtf8(message))), __FILE__,
+                     __LINE__);
         ok = false;
     }
     sqlite3_free(message);

@@ -75,8 +75,7 @@ inline void answerReview(ScriptedDialogs &dialogs, const QString &question) {
 
 // The access keys of a window's labels and buttons are unique and leave the
 // main window's menu letters (File, Utilities, Reports, Owner, Windows, Help) alone.
-inline void checkAccessKeys(QWidget *w)
-{
+inline void checkAccessKeys(QWidget *w) {
     QStringList texts;
     for (QLabel *l : w->findChildren<QLabel *>())
         if (l->buddy())
