@@ -19,8 +19,7 @@ void CascadeChildWindows();
 // Shows the one window of kind W, making it on first use and bringing it to
 // the front otherwise. Without a main window (some tests) it is shown on its
 // own.
-template <class W> W *openChild()
-{
+template <class W> W *openChild() {
     QMdiArea *area = childArea();
     if (area) {
         for (QMdiSubWindow *sub : area->subWindowList()) {
@@ -54,8 +53,7 @@ template <class W> W *openChild()
 }
 
 // The open window of kind W, or nullptr.
-template <class W> W *findChild()
-{
+template <class W> W *findChild() {
     if (QMdiArea *area = childArea())
         for (QMdiSubWindow *sub : area->subWindowList())
             if (auto *existing = qobject_cast<W *>(sub->widget()))

@@ -17,12 +17,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QStandardPaths>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QStyle>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <map>
@@ -233,8 +233,7 @@ void FlexGridWindow::copySelection() {
 
 QString FlexGridWindow::suggestedFileName(const QString &extension) const {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder).filePath(m_kind.fileStem + QLatin1Char('-') + Clock::today().toString(Qt::ISODate) +
-                                 extension);
+    return QDir(folder).filePath(m_kind.fileStem + QLatin1Char('-') + Clock::today().toString(Qt::ISODate) + extension);
 }
 
 void FlexGridWindow::exportTo(const QString &path) const {
@@ -255,9 +254,8 @@ void FlexGridWindow::exportTo(const QString &path) const {
 }
 
 void FlexGridWindow::exportClicked() {
-    const QString path =
-        Dialogs::saveFileName(QStringLiteral("Export"), suggestedFileName(QStringLiteral(".csv")),
-                              QStringLiteral("CSV files (*.csv);;All files (*)"), this);
+    const QString path = Dialogs::saveFileName(QStringLiteral("Export"), suggestedFileName(QStringLiteral(".csv")),
+                                               QStringLiteral("CSV files (*.csv);;All files (*)"), this);
     if (path.isEmpty())
         return;
     try {
@@ -316,9 +314,9 @@ frmFlexKills::frmFlexKills(QWidget *parent)
 }
 
 void frmFlexKills::exportMapClicked() {
-    const QString path = Dialogs::saveFileName(
-        QStringLiteral("Export Map"), suggestedFileName(QStringLiteral(".gpx")),
-        QStringLiteral("GPS Exchange files (*.gpx);;Keyhole Markup files (*.kml)"), this);
+    const QString path =
+        Dialogs::saveFileName(QStringLiteral("Export Map"), suggestedFileName(QStringLiteral(".gpx")),
+                              QStringLiteral("GPS Exchange files (*.gpx);;Keyhole Markup files (*.kml)"), this);
     if (path.isEmpty())
         return;
     try {

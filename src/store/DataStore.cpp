@@ -884,10 +884,9 @@ QString store::checkWholeFile() {
 }
 
 RowSetPtr store::firstRow(std::int16_t tableNumber) {
-    static constexpr const char *First[] = {
-        "SELECT * FROM tblHunters LIMIT 1;", "SELECT * FROM tblKills LIMIT 1;",
-        "SELECT * FROM tblAnimals LIMIT 1;", "SELECT * FROM tblWeapons LIMIT 1;",
-        "SELECT * FROM tblClubs LIMIT 1;"};
+    static constexpr const char *First[] = {"SELECT * FROM tblHunters LIMIT 1;", "SELECT * FROM tblKills LIMIT 1;",
+                                            "SELECT * FROM tblAnimals LIMIT 1;", "SELECT * FROM tblWeapons LIMIT 1;",
+                                            "SELECT * FROM tblClubs LIMIT 1;"};
     if (tableNumber < 0 || tableNumber > 4)
         throw AppError(ErrorNumber::InvalidArgument,
                        QStringLiteral("There is no table number %1; the tables are numbered 0 to 4.").arg(tableNumber));
