@@ -6,6 +6,7 @@
 
 #include "BenchKit.h"
 #include "TestProgram.h"
+#include "app/ChildWindows.h"
 #include "hunters/frmUpdateHunter.h"
 #include "platform/KeyedListView.h"
 
@@ -28,8 +29,8 @@ int main(int argc, char **argv) {
         DataStore().GetAnimals(); // the store open, as in the running program
 
         const double before = bench::residentMb();
-        auto *window = new frmUpdateHunter;
-        window->show();
+        // Opened as the menu opens it, so closing it runs the program's own clean-up.
+        auto *window = app::openChild<frmUpdateHunter>();
         QCoreApplication::processEvents();
         const double during = bench::residentMb();
         if (window->lvHunters->rowCount() != count) {

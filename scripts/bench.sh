@@ -11,7 +11,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export LC_ALL=${LC_ALL:-C.UTF-8}
 status=0
 for program in "$build"/bench_*; do
-    [ -x "$program" ] || continue
+    [ -f "$program" ] && [ -x "$program" ] || continue # not the *_autogen folders
     echo "### $(basename "$program")"
     "$program" "$@" || status=1
 done

@@ -1,6 +1,7 @@
 #include "app/ChildWindows.h"
 
 #include <QPointer>
+#include <malloc.h>
 
 namespace {
 QPointer<QMdiArea> &area() {
@@ -20,3 +21,5 @@ void app::CascadeChildWindows() {
     if (QMdiArea *a = childArea())
         a->cascadeSubWindows();
 }
+
+void app::giveBackFreedMemory() { malloc_trim(0); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -15,6 +16,9 @@ inline constexpr const char *frameButtonsProperty = "frameButtons";
 void setChildArea(QMdiArea *area);
 QMdiArea *childArea();
 void CascadeChildWindows();
+// Hands the heap's free pages back to the system: a closed grid or update
+// window frees tens of MB that malloc would otherwise keep for the whole run.
+void giveBackFreedMemory();
 
 // Shows the one window of kind W, making it on first use and bringing it to
 // the front otherwise. Without a main window (some tests) it is shown on its
@@ -32,6 +36,9 @@ template <class W> W *openChild() {
     }
     auto *w = new W;
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // Queued: destroyed comes before the window's children and rows are freed.
+    QObject::connect(w, &QObject::destroyed, QCoreApplication::instance(), &giveBackFreedMemory,
+                     Qt::QueuedConnection);
     if (area) {
         QMdiSubWindow *sub = area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);

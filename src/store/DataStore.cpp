@@ -96,6 +96,8 @@ Connection &connection() {
         // stay resident for the whole run: a larger kills table is decrypted
         // again on each full read instead (about 1 ms per MB).
         c->exec("PRAGMA cache_size=-8192;");
+        // A file of an older version gets what is new once, at its first open.
+        store::schema::upgrade(*c);
         s.connection = std::move(c);
     }
     return *s.connection;

@@ -153,6 +153,23 @@ constexpr const char *Tables[] = {
     "PRAGMA user_version = 1;",
 };
 
+// From version 1 to 2: the statistics filter every kill by date and group
+// by animal, hunter or weapon; these indexes hold just those fields, so a
+// season reads a slice of one small index instead of the whole table.
+constexpr const char *ToVersion2[] = {
+    "CREATE INDEX idxKillsDateAnimal ON tblKills (KillDate, Animal, Qty);",
+    "CREATE INDEX idxKillsDateHunter ON tblKills (KillDate, Hunter, Qty);",
+    "CREATE INDEX idxKillsDateWeapon ON tblKills (KillDate, Weapon, Qty);",
+    "CREATE INDEX idxKillsDateWeight ON tblKills (KillDate, Animal, Weight, WType, Hunter) WHERE Weight > 0;",
+    "CREATE INDEX idxKillsDateDistance ON tblKills (KillDate, Animal, Distance, DType, Hunter) WHERE Distance > 0;",
+    "PRAGMA user_version = 2;",
+};
+
+void run(Connection &connection, const auto &steps) {
+    for (const char *sql : steps)
+        connection.exec(sql);
+}
+
 constexpr const char *CountOwnTables =
     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
     " ('tblHunters', 'tblWeapons', 'tblKills', 'tblClubs', 'tblAnimals', 'tblWeather', 'tblOwner', 'tblCounters');";
@@ -160,9 +177,21 @@ constexpr const char *CountOwnTables =
 } // namespace
 
 void create(Connection &connection) {
-    static_assert(Version == 1, "the version pragma in Tables must follow Version");
-    for (const char *sql : Tables)
-        connection.exec(sql);
+    static_assert(Version == 2, "create and upgrade must run every step up to Version");
+    // A new file goes through the same steps as an upgraded one.
+    run(connection, Tables);
+    run(connection, ToVersion2);
+}
+
+void upgrade(Connection &connection) {
+    if (connection.scalar("PRAGMA user_version;") >= Version)
+        return;
+    Transaction t(connection);
+    // Read again inside the write lock: another start may have upgraded it.
+    const auto version = connection.scalar("PRAGMA user_version;");
+    if (version < 2)
+        run(connection, ToVersion2);
+    t.commit();
 }
 
 void verify(Connection &connection) {

@@ -116,7 +116,7 @@ void refusals(bool withWal) {
         << Damage::TruncatedInsidePageOne << ErrorNumber::CannotOpenDatabase << notOurs << withWal;
     newRow("truncated to half") << Damage::TruncatedToHalf << ErrorNumber::DatabaseDamaged << QStringLiteral("damaged")
                                 << withWal;
-    newRow("a page in the middle overwritten")
+    newRow("the middle half of the pages overwritten")
         << Damage::PageOverwritten << ErrorNumber::DatabaseDamaged << QStringLiteral("damaged") << withWal;
     newRow("text file") << Damage::TextFile << ErrorNumber::CannotOpenDatabase << notOurs << withWal;
     newRow("random bytes") << Damage::RandomBytes << ErrorNumber::CannotOpenDatabase << notOurs << withWal;
@@ -180,8 +180,14 @@ private slots:
             fillWithHunters(path);
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek(f.size() / 2 / 1024 * 1024 + 100));
-            f.write(QByteArray(300, 'x'));
+            // Opening reads only the schema's pages (the rest is checked once
+            // the main window shows): every page of the middle half is hit,
+            // so the damage does not depend on where the schema's pages lie.
+            const qint64 pages = f.size() / 1024;
+            for (qint64 page = pages / 4; page < pages * 3 / 4; ++page) {
+                QVERIFY(f.seek(page * 1024 + 100));
+                f.write(QByteArray(300, 'x'));
+            }
             break;
         }
         case Damage::TextFile:
@@ -204,7 +210,7 @@ private slots:
             break;
         case Damage::NewerSchemaVersion:
             DataStore::createDatabase(path, password);
-            makeOtherDatabase(path, password.toUtf8(), "PRAGMA user_version = 2;");
+            makeOtherDatabase(path, password.toUtf8(), "PRAGMA user_version = 3;");
             break;
         }
         const QString walPath = path + QStringLiteral("-wal");

@@ -1,6 +1,7 @@
 #include "TestProgram.h"
 #include "store/Connection.h"
 #include "store/DataStore.h"
+#include "store/Schema.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -91,9 +92,54 @@ private slots:
     void versionAndCounters() {
         TestProgram program;
         store::Connection reader(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
-        QCOMPARE(reader.scalar("PRAGMA user_version;"), 1);
+        QCOMPARE(reader.scalar("PRAGMA user_version;"), store::schema::Version);
         QCOMPARE(reader.scalar("SELECT count(*) FROM tblCounters WHERE Value = 0;"), 5);
         QCOMPARE(reader.scalar("SELECT count(*) FROM tblHunters;"), 0);
+    }
+
+    void statisticsIndexesAtOpen_data() {
+        QTest::addColumn<bool>("madeAtVersion1");
+        QTest::newRow("new file") << false;
+        QTest::newRow("version 1 file") << true;
+    }
+
+    void statisticsIndexesAtOpen() {
+        QFETCH(bool, madeAtVersion1);
+        TestProgram program;
+        DataStore::closeShared();
+        QVERIFY(
+            program.execSql(QStringLiteral("INSERT INTO tblHunters (HunterID, Hunter) VALUES ('H-1', 'Ann Lee');"
+                                           "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Qty) VALUES"
+                                           " ('K-1', 'Ann Lee', 'Deer', '2024-11-02', 'W-1', 2), ('K-2', 'Ann Lee', "
+                                           "'Elk', '2025-10-20', 'W-1', 1);")));
+        if (madeAtVersion1)
+            // What a version 1 file holds: the same tables without the new indexes.
+            QVERIFY(program.execSql(QStringLiteral(
+                "DROP INDEX idxKillsDateAnimal; DROP INDEX idxKillsDateHunter; DROP INDEX idxKillsDateWeapon;"
+                "DROP INDEX idxKillsDateWeight; DROP INDEX idxKillsDateDistance; PRAGMA user_version = 1;")));
+        DataStore::open();
+        DataStore::closeShared();
+
+        store::Connection reader(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+        QCOMPARE(reader.scalar("PRAGMA user_version;"), 2);
+        QCOMPARE(
+            reader.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN"
+                          " ('idxKillsDateAnimal', 'idxKillsDateHunter', 'idxKillsDateWeapon', 'idxKillsDateWeight',"
+                          " 'idxKillsDateDistance');"),
+            5);
+        QCOMPARE(reader.scalar("SELECT count(*) FROM tblKills;"), 2);
+        QCOMPARE(reader.scalar("SELECT Kills FROM tblHunters WHERE HunterID = 'H-1';"), 3);
+        store::Statement integrity = reader.prepare("PRAGMA integrity_check;");
+        QVERIFY(integrity.step());
+        QCOMPARE(integrity.text(0), QStringLiteral("ok"));
+        // The season filter reads the date index, not the whole table.
+        store::Statement plan =
+            reader.prepare("EXPLAIN QUERY PLAN SELECT Animal, COUNT(*), SUM(Qty) FROM tblKills"
+                           " WHERE KillDate >= '2024-07-01' AND KillDate < '2025-07-01' GROUP BY Animal;");
+        QString steps;
+        while (plan.step())
+            steps += plan.text(3) + QLatin1Char('\n');
+        QVERIFY2(steps.contains(QLatin1String("COVERING INDEX idxKillsDate")), qPrintable(steps));
     }
 
     void fileIsEncryptedAndInWalMode() {
