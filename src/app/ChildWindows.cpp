@@ -22,4 +22,6 @@ void app::CascadeChildWindows() {
         a->cascadeSubWindows();
 }
 
-void app::giveBackFreedMemory() { malloc_trim(0); }
+void app::giveBackFreedMemory() {
+    malloc_trim(0);
+}

@@ -37,8 +37,7 @@ template <class W> W *openChild() {
     auto *w = new W;
     w->setAttribute(Qt::WA_DeleteOnClose);
     // Queued: destroyed comes before the window's children and rows are freed.
-    QObject::connect(w, &QObject::destroyed, QCoreApplication::instance(), &giveBackFreedMemory,
-                     Qt::QueuedConnection);
+    QObject::connect(w, &QObject::destroyed, QCoreApplication::instance(), &giveBackFreedMemory, Qt::QueuedConnection);
     if (area) {
         QMdiSubWindow *sub = area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
