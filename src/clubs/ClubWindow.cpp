@@ -18,16 +18,16 @@
 const std::array<BoxSpec, ClubBox::Count> clubBoxes = {{
     {.caption = "Clu&b Name", .maxLength = 35, .field = "ClubName", .position = ClubPos::ClubName},
     {.caption = "&Address", .maxLength = 35, .field = "Add1", .position = ClubPos::Add1},
-    {.caption = "Add&ress", .maxLength = 35, .field = "Add2", .position = ClubPos::Add2},
+    {.caption = "Address", .maxLength = 35, .field = "Add2", .position = ClubPos::Add2},
     {.caption = "Cit&y", .maxLength = 35, .field = "City", .position = ClubPos::City},
-    {.caption = "S&tate / Prov",
+    {.caption = "State / Pro&v",
      .maxLength = 10,
      .field = "State",
      .position = ClubPos::State,
      .alignment = Qt::AlignCenter},
     {.caption = "&Postal Code", .maxLength = 10, .field = "Zip", .position = ClubPos::Zip},
     {.caption = "Te&lephone", .maxLength = 35, .field = "Phone1", .position = ClubPos::Phone1},
-    {.caption = "Telep&hone", .maxLength = 35, .field = "Phone2", .position = ClubPos::Phone2},
+    {.caption = "Telephone", .maxLength = 35, .field = "Phone2", .position = ClubPos::Phone2},
     {.caption = "Club Mana&ger", .maxLength = 35, .field = "Manager", .position = ClubPos::Manager},
     {.caption = "Dues A&mount", .maxLength = 10, .field = "Dues"},
 }};
@@ -91,7 +91,7 @@ QLayout *ClubWindow::buildClubFields(qreal textPoints) {
     options->setAccessibleName(QStringLiteral("Dues Paid"));
     makeOptionStop(ClubOption::Monthly);
 
-    const char *const dateCaptions[2] = {"Season &Opens", "Season &Ends"};
+    const char *const dateCaptions[2] = {"Seaso&n Opens", "Season &Ends"};
     QList<QLabel *> dateLabels;
     for (int i = 0; i < 2; ++i) {
         auto *picker = new SeasonPicker(this);
@@ -110,7 +110,7 @@ QLayout *ClubWindow::buildClubFields(qreal textPoints) {
     rtBox->setToolTip(QStringLiteral(" Notes limited to 255 characters max!  "));
     rtBox->setFont(DataLook::arial(textPoints));
     rtBox->setMinimumWidth(wide);
-    Label1 = makeSectionLabel(QStringLiteral("Label1"), QStringLiteral("&NOTES"), rtBox);
+    Label1 = makeSectionLabel(QStringLiteral("Label1"), QStringLiteral("NO&TES"), rtBox);
     rtBox->setAccessibleName(QStringLiteral("Notes"));
 
     auto *grid = new QGridLayout;

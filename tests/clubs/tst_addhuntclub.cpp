@@ -110,6 +110,8 @@ private slots:
             QVERIFY2(!keys.contains(key), qPrintable(text));
             keys.insert(key);
         }
+        // And none takes a letter of the main window's menus, which would win over it.
+        checkAccessKeys(window);
     }
 
     void tabOrderTwoColumnsOptionsOneStop() {
