@@ -2,6 +2,7 @@
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
+#include "app/ListLoad.h"
 #include "app/RecordFlow.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
@@ -102,20 +103,10 @@ void frmUpdateHuntClub::Form_Load() {
 }
 
 void frmUpdateHuntClub::LoadClubs() {
-    try {
-        Pointer::hourglass();
-        lvHuntClub->clearRows();
-        app::SharedRowSet = app::store().GetClubs();
-        FieldTables::fill(*lvHuntClub, *app::SharedRowSet, clubColumns);
-        app::CloseSharedRowSet();
-        Pointer::arrow();
-        letEventsRun();
-    } catch (const std::exception &ex) {
-        app::CloseSharedRowSet();
-        Pointer::arrow();
-        if (reportListLoadError(asAppError(ex), QStringLiteral("LoadClubs Load Error ")))
+    app::LoadList(*lvHuntClub, &::DataStore::GetClubs, clubColumns, [this](const AppError &e) {
+        if (reportListLoadError(e, QStringLiteral("LoadClubs Load Error ")))
             cmdClear_Click();
-    }
+    });
 }
 
 void frmUpdateHuntClub::lvHuntClub_Click() {

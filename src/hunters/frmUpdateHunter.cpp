@@ -1,6 +1,7 @@
 #include "hunters/frmUpdateHunter.h"
 
 #include "app/Globals.h"
+#include "app/ListLoad.h"
 #include "app/RecordFlow.h"
 #include "platform/Dialogs.h"
 #include "platform/KeyedListView.h"
@@ -87,20 +88,10 @@ void frmUpdateHunter::Form_Load() {
 }
 
 void frmUpdateHunter::LoadHunters() {
-    try {
-        Pointer::hourglass();
-        lvHunters->clearRows();
-        app::SharedRowSet = app::store().GetHunters();
-        FieldTables::fill(*lvHunters, *app::SharedRowSet, hunterColumns);
-        app::CloseSharedRowSet();
-        Pointer::arrow();
-        letEventsRun();
-    } catch (const std::exception &ex) {
-        app::CloseSharedRowSet();
-        Pointer::arrow();
-        if (reportListLoadError(asAppError(ex), QStringLiteral("LoadHunters Load Error ")))
+    app::LoadList(*lvHunters, &::DataStore::GetHunters, hunterColumns, [this](const AppError &e) {
+        if (reportListLoadError(e, QStringLiteral("LoadHunters Load Error ")))
             cmdClear_Click();
-    }
+    });
 }
 
 void frmUpdateHunter::lvHunters_Click() {

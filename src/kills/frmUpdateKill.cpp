@@ -2,6 +2,7 @@
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
+#include "app/ListLoad.h"
 #include "app/RecordFlow.h"
 #include "platform/Clock.h"
 #include "platform/Convert.h"
@@ -117,20 +118,10 @@ void frmUpdateKill::Form_Load() {
 }
 
 void frmUpdateKill::LoadKills() {
-    try {
-        Pointer::hourglass();
-        lvKills->clearRows();
-        app::SharedRowSet = app::store().GetKills();
-        FieldTables::fill(*lvKills, *app::SharedRowSet, killColumns);
-        app::CloseSharedRowSet();
-        Pointer::arrow();
-        letEventsRun();
-    } catch (const std::exception &ex) {
-        app::CloseSharedRowSet();
-        Pointer::arrow();
-        if (reportListLoadError(asAppError(ex), QStringLiteral("LoadKills Load Error ")))
+    app::LoadList(*lvKills, &::DataStore::GetKills, killColumns, [this](const AppError &e) {
+        if (reportListLoadError(e, QStringLiteral("LoadKills Load Error ")))
             cmdClear_Click();
-    }
+    });
 }
 
 void frmUpdateKill::lvKills_Click() {

@@ -1,6 +1,7 @@
 #include "weapons/frmUpdateWeapon.h"
 
 #include "app/Globals.h"
+#include "app/ListLoad.h"
 #include "app/RecordFlow.h"
 #include "platform/Clock.h"
 #include "platform/Convert.h"
@@ -103,20 +104,10 @@ void frmUpdateWeapon::Form_Load() {
 }
 
 void frmUpdateWeapon::LoadWeapons() {
-    try {
-        Pointer::hourglass();
-        lvWeapons->clearRows();
-        app::SharedRowSet = app::store().GetWeapons();
-        FieldTables::fill(*lvWeapons, *app::SharedRowSet, weaponColumns);
-        app::CloseSharedRowSet();
-        Pointer::arrow();
-        letEventsRun();
-    } catch (const std::exception &ex) {
-        app::CloseSharedRowSet();
-        Pointer::arrow();
-        if (reportListLoadError(asAppError(ex), QStringLiteral("LoadWeapons Load Error ")))
+    app::LoadList(*lvWeapons, &::DataStore::GetWeapons, weaponColumns, [this](const AppError &e) {
+        if (reportListLoadError(e, QStringLiteral("LoadWeapons Load Error ")))
             cmdClear_Click();
-    }
+    });
 }
 
 void frmUpdateWeapon::lvWeapons_Click() {
