@@ -297,17 +297,17 @@ QByteArrayView Statement::utf8(int column) const {
     return QByteArrayView(s, sqlite3_column_bytes(m_stmt, column));
 }
 
-void Statement::addCell(RowSetBuilder &rows, int column) const {
+void Statement::addCell(RowSetBuilder &rows, int column, int kind) const {
     const int type = sqlite3_column_type(m_stmt, column);
     switch (type) {
     case SQLITE_NULL:
         return rows.addNull();
     case SQLITE_INTEGER:
-        if (kindOf(column) == Single)
+        if (kind == Single)
             return rows.addSingle(float(sqlite3_column_int64(m_stmt, column)));
         return rows.addWhole(sqlite3_column_int64(m_stmt, column));
     case SQLITE_FLOAT:
-        if (kindOf(column) == Single)
+        if (kind == Single)
             return rows.addSingle(float(sqlite3_column_double(m_stmt, column)));
         return rows.addReal(sqlite3_column_double(m_stmt, column));
     case SQLITE_BLOB:
@@ -315,7 +315,7 @@ void Statement::addCell(RowSetBuilder &rows, int column) const {
     default: {
         const unsigned char *s = sqlite3_column_text(m_stmt, column);
         const int n = sqlite3_column_bytes(m_stmt, column);
-        if (kindOf(column) == Date) {
+        if (kind == Date) {
             const QDate d = isoDate(s, n);
             if (d.isValid())
                 return rows.addDate(d);
@@ -469,9 +469,12 @@ RowSetPtr Connection::readAll(Statement &statement) {
     RowSetBuilder rows(std::move(names));
     // The same read tends to return about as many rows as last time.
     rows.reserveRows(statement.m_lastRowCount, statement.m_lastTextBytes);
+    std::vector<int> columnKinds(static_cast<std::size_t>(n));
+    for (int c = 0; c < n; ++c)
+        columnKinds[std::size_t(c)] = statement.kindOf(c);
     while (statement.step()) {
         for (int c = 0; c < n; ++c)
-            statement.addCell(rows, c);
+            statement.addCell(rows, c, columnKinds[std::size_t(c)]);
     }
     // Taken before finish(), which hands the filled set over.
     statement.m_lastTextBytes = rows.textBytes();

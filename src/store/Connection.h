@@ -61,7 +61,8 @@ public:
     QVariant value(int column) const;
     // Adds the column's value of the current row to a row set being built,
     // converted as value() does.
-    void addCell(RowSetBuilder &rows, int column) const;
+    // `kind` is kindOf(column), looked up once per read by the caller.
+    void addCell(RowSetBuilder &rows, int column, int kind) const;
     // True when the column's value is text that is not a date (read raw by
     // readText, to share repeated values).
     bool isPlainText(int column) const;

@@ -2,6 +2,8 @@
 
 #include "store/RowSetBuilder.h"
 
+#include <cstring>
+
 namespace {
 AppError noCurrentRecord() {
     return AppError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
@@ -14,20 +16,12 @@ AppError notInSet(const QString &what) {
 }
 } // namespace
 
-RowSet::RowSet(QStringList fields, std::vector<std::vector<QVariant>> rows)
-    : m_fields(std::move(fields)), m_columns(int(m_fields.size())), m_rowCount(int(rows.size())) {
-    m_cells.reserve(rows.size() * std::size_t(m_columns));
-    for (auto &row : rows) {
-        for (int c = 0; c < m_columns; ++c) {
-            Cell cell;
-            if (std::size_t(c) < row.size() && row[std::size_t(c)].isValid() && !row[std::size_t(c)].isNull()) {
-                cell.kind = CellKind::Boxed;
-                cell.offset = m_boxed.size();
-                m_boxed.push_back(std::move(row[std::size_t(c)]));
-            }
-            m_cells.push_back(cell);
-        }
-    }
+RowSet::RowSet(QStringList fields, std::vector<std::vector<QVariant>> rows) {
+    RowSetBuilder builder(std::move(fields));
+    for (auto &row : rows)
+        for (int c = 0; c < builder.m_set->m_columns; ++c)
+            builder.addVariant(std::size_t(c) < row.size() ? std::move(row[std::size_t(c)]) : QVariant());
+    *this = std::move(*builder.finish());
 }
 
 bool RowSet::bof() const {
@@ -61,50 +55,61 @@ int RowSet::columnOf(const QString &field) const {
     return c;
 }
 
-const RowSet::Cell &RowSet::cell(int column) const {
-    return m_cells[std::size_t(m_pos) * std::size_t(m_columns) + std::size_t(column)];
+QByteArrayView RowSet::textOf(std::size_t at) const {
+    const std::uint8_t kind = m_kinds[at];
+    const char *start = m_text.data() + m_slots[at];
+    if (kind >= TextShort)
+        return QByteArrayView(start, qsizetype(kind - TextShort));
+    if (kind == TextLong) {
+        std::uint32_t size;
+        std::memcpy(&size, start, sizeof size);
+        return QByteArrayView(start + sizeof size, qsizetype(size));
+    }
+    return QByteArrayView();
 }
 
-QVariant RowSet::cellValue(const Cell &cell) const {
-    switch (cell.kind) {
-    case CellKind::Null:
+QVariant RowSet::cellValue(std::size_t at) const {
+    const std::uint32_t slot = m_slots[at];
+    switch (m_kinds[at]) {
+    case Null:
         return QVariant();
-    case CellKind::Whole:
-        if (cell.whole >= INT32_MIN && cell.whole <= INT32_MAX)
-            return QVariant(int(cell.whole));
-        return QVariant(qlonglong(cell.whole));
-    case CellKind::Real:
-        return QVariant(cell.real);
-    case CellKind::Single:
-        return QVariant(float(cell.real));
-    case CellKind::Date:
-        return QVariant(QDate::fromJulianDay(cell.whole));
-    case CellKind::Text:
-        return QVariant(QString::fromUtf8(m_text.data() + cell.offset, qsizetype(cell.size)));
-    case CellKind::Boxed:
-        return m_boxed[cell.offset];
+    case Whole32:
+        return QVariant(int(std::int32_t(slot)));
+    case WholeWide:
+        return QVariant(qlonglong(m_wide[slot]));
+    case Real:
+        return QVariant(m_reals[slot]);
+    case Single: {
+        float number;
+        std::memcpy(&number, &slot, sizeof number);
+        return QVariant(number);
     }
-    return QVariant();
+    case Date:
+        return QVariant(QDate::fromJulianDay(std::int32_t(slot)));
+    case Boxed:
+        return m_boxed[slot];
+    default:
+        return QVariant(QString::fromUtf8(textOf(at)));
+    }
 }
 
 QVariant RowSet::value(const QString &field) const {
     const int c = columnOf(field);
     requireCurrent();
-    return cellValue(cell(c));
+    return cellValue(at(m_pos, c));
 }
 
 QVariant RowSet::value(int column) const {
     requireCurrent();
     if (column < 0 || column >= m_columns)
         throw notInSet(QString::number(column));
-    return cellValue(cell(column));
+    return cellValue(at(m_pos, column));
 }
 
 bool RowSet::isNull(const QString &field) const {
     const int c = columnOf(field);
     requireCurrent();
-    const Cell &x = cell(c);
-    return x.kind == CellKind::Null;
+    return m_kinds[at(m_pos, c)] == Null;
 }
 
 QString RowSet::text(const QString &field) const {
@@ -116,52 +121,64 @@ QString RowSet::text(const QString &field) const {
 QVariant RowSet::valueAt(int row, int column) const {
     if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columns)
         return QVariant();
-    return cellValue(m_cells[std::size_t(row) * std::size_t(m_columns) + std::size_t(column)]);
+    return cellValue(at(row, column));
 }
 
 RowSet::SortKind RowSet::sortKindAt(int row, int column) const {
-    switch (m_cells[std::size_t(row) * std::size_t(m_columns) + std::size_t(column)].kind) {
-    case CellKind::Null:
+    switch (m_kinds[at(row, column)]) {
+    case Null:
         return SortKind::Null;
-    case CellKind::Whole:
-    case CellKind::Real:
-    case CellKind::Single:
+    case Whole32:
+    case WholeWide:
+    case Real:
+    case Single:
         return SortKind::Number;
-    case CellKind::Date:
+    case Date:
         return SortKind::Date;
-    case CellKind::Text:
+    case Boxed:
+        return SortKind::Other;
+    default:
         return SortKind::Text;
-    case CellKind::Boxed:
-        break;
     }
-    return SortKind::Other;
 }
 
 double RowSet::numberAt(int row, int column) const {
-    const Cell &c = m_cells[std::size_t(row) * std::size_t(m_columns) + std::size_t(column)];
-    switch (c.kind) {
-    case CellKind::Whole:
-    case CellKind::Date:
-        return double(c.whole);
-    case CellKind::Real:
-    case CellKind::Single:
-        return c.real;
+    const std::size_t i = at(row, column);
+    const std::uint32_t slot = m_slots[i];
+    switch (m_kinds[i]) {
+    case Whole32:
+    case Date:
+        return double(std::int32_t(slot));
+    case WholeWide:
+        return double(m_wide[slot]);
+    case Real:
+        return m_reals[slot];
+    case Single: {
+        float number;
+        std::memcpy(&number, &slot, sizeof number);
+        return double(number);
+    }
     default:
         return 0;
     }
 }
 
 QByteArrayView RowSet::textAt(int row, int column) const {
-    const Cell &c = m_cells[std::size_t(row) * std::size_t(m_columns) + std::size_t(column)];
-    if (c.kind != CellKind::Text)
-        return QByteArrayView();
-    return QByteArrayView(m_text.data() + c.offset, qsizetype(c.size));
+    return textOf(at(row, column));
+}
+
+std::size_t RowSet::bytesHeld() const {
+    return m_kinds.capacity() + m_slots.capacity() * sizeof(std::uint32_t) + m_wide.capacity() * sizeof(std::int64_t) +
+           m_reals.capacity() * sizeof(double) + m_text.capacity() + m_boxed.capacity() * sizeof(QVariant);
 }
 
 void RowSet::close() {
     m_open = false;
     m_rowCount = 0;
-    m_cells = {};
+    m_kinds = {};
+    m_slots = {};
+    m_wide = {};
+    m_reals = {};
     m_text = {};
     m_boxed = {};
     m_pos = 0;
@@ -175,7 +192,8 @@ RowSetBuilder::RowSetBuilder(QStringList fields) : m_set(std::make_shared<RowSet
 }
 
 void RowSetBuilder::reserveRows(std::size_t rows, std::size_t textBytes) {
-    m_set->m_cells.reserve(rows * std::size_t(m_set->m_columns));
+    m_set->m_kinds.reserve(rows * std::size_t(m_set->m_columns));
+    m_set->m_slots.reserve(rows * std::size_t(m_set->m_columns));
     m_set->m_text.reserve(textBytes);
 }
 
@@ -184,55 +202,61 @@ std::size_t RowSetBuilder::textBytes() const {
 }
 
 void RowSetBuilder::addNull() {
-    m_set->m_cells.emplace_back();
+    add(RowSet::Null, 0);
 }
 
 void RowSetBuilder::addWhole(std::int64_t number) {
-    RowSet::Cell &c = m_set->m_cells.emplace_back();
-    c.kind = RowSet::CellKind::Whole;
-    c.whole = number;
+    if (number >= INT32_MIN && number <= INT32_MAX)
+        return add(RowSet::Whole32, std::uint32_t(std::int32_t(number)));
+    add(RowSet::WholeWide, std::uint32_t(m_set->m_wide.size()));
+    m_set->m_wide.push_back(number);
 }
 
 void RowSetBuilder::addReal(double number) {
-    RowSet::Cell &c = m_set->m_cells.emplace_back();
-    c.kind = RowSet::CellKind::Real;
-    c.real = number;
+    add(RowSet::Real, std::uint32_t(m_set->m_reals.size()));
+    m_set->m_reals.push_back(number);
 }
 
 void RowSetBuilder::addSingle(float number) {
-    RowSet::Cell &c = m_set->m_cells.emplace_back();
-    c.kind = RowSet::CellKind::Single;
-    c.real = double(number);
+    std::uint32_t bits;
+    std::memcpy(&bits, &number, sizeof bits);
+    add(RowSet::Single, bits);
 }
 
 void RowSetBuilder::addDate(const QDate &date) {
     if (!date.isValid())
         return addNull();
-    RowSet::Cell &c = m_set->m_cells.emplace_back();
-    c.kind = RowSet::CellKind::Date;
-    c.whole = date.toJulianDay();
+    add(RowSet::Date, std::uint32_t(std::int32_t(date.toJulianDay())));
 }
 
 void RowSetBuilder::addText(const char *utf8, std::size_t size) {
-    RowSet::Cell &c = m_set->m_cells.emplace_back();
-    c.kind = RowSet::CellKind::Text;
-    c.offset = m_set->m_text.size();
-    c.size = std::uint32_t(size);
-    m_set->m_text.append(utf8, size);
+    auto &text = m_set->m_text;
+    const bool isShort = size <= RowSet::MaxShortText;
+    const std::size_t needed = size + (isShort ? 0 : sizeof(std::uint32_t));
+    // Slots are 32 bits: text past 4 GiB in one set is kept boxed.
+    if (text.size() + needed > UINT32_MAX || size > UINT32_MAX)
+        return addVariant(QString::fromUtf8(utf8, qsizetype(size)));
+    const auto offset = std::uint32_t(text.size());
+    if (isShort) {
+        add(std::uint8_t(RowSet::TextShort + size), offset);
+    } else {
+        const auto length = std::uint32_t(size);
+        text.append(reinterpret_cast<const char *>(&length), sizeof length);
+        add(RowSet::TextLong, offset);
+    }
+    text.append(utf8, size);
 }
 
 void RowSetBuilder::addVariant(const QVariant &value) {
     if (!value.isValid() || value.isNull())
         return addNull();
-    RowSet::Cell &c = m_set->m_cells.emplace_back();
-    c.kind = RowSet::CellKind::Boxed;
-    c.offset = m_set->m_boxed.size();
+    add(RowSet::Boxed, std::uint32_t(m_set->m_boxed.size()));
     m_set->m_boxed.push_back(value);
 }
 
 RowSetPtr RowSetBuilder::finish() {
     const std::size_t columns = std::size_t(m_set->m_columns);
-    m_set->m_rowCount = columns ? int(m_set->m_cells.size() / columns) : 0;
+    m_set->m_rowCount = columns ? int(m_set->m_kinds.size() / columns) : 0;
     RowSetPtr done = std::move(m_set);
     m_set = std::make_shared<RowSet>();
     return done;

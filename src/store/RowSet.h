@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/AppError.h"
+#include "store/LargeAllocator.h"
 
 #include <QByteArrayView>
 #include <QStringList>
@@ -39,6 +40,8 @@ public:
 
     void close();
     bool isOpen() const { return m_open; }
+    // The bytes the rows take, for measuring.
+    std::size_t bytesHeld() const;
 
     // Random access for views and sorts, rows counted from 0; no bounds
     // checks beyond those of value(). The compact cells stay as they are.
@@ -53,29 +56,34 @@ public:
 private:
     friend class RowSetBuilder;
 
-    // Cells are kept typed, text as UTF-8, and become QVariants only when
-    // read: a large read then costs little more than SQLite's own stepping.
-    enum class CellKind : std::uint8_t { Null, Whole, Real, Single, Date, Text, Boxed };
-    struct Cell {
-        CellKind kind = CellKind::Null;
-        std::uint32_t size = 0;
-        union {
-            std::int64_t whole = 0;
-            double real;
-            std::size_t offset;
-        };
-    };
+    // Cells are kept typed in five bytes each (a kind and a 32-bit slot), text
+    // as UTF-8, and become QVariants only when read: a large read then costs
+    // little more than SQLite's own stepping, and a grid of a hundred thousand
+    // rows holds little more than its text.
+    //   Whole32, Date, Single: the value is in the slot (a date as its day number).
+    //   WholeWide, Real: the slot indexes m_wide / m_reals.
+    //   Boxed: the slot indexes m_boxed.
+    //   TextShort + n: n bytes (n <= MaxShortText) at m_text[slot].
+    //   TextLong: a 32-bit size at m_text[slot], then the bytes.
+    enum Kind : std::uint8_t { Null, Whole32, WholeWide, Real, Single, Date, Boxed, TextLong, TextShort };
+    static constexpr std::size_t MaxShortText = 255 - TextShort;
 
     int columnOf(const QString &field) const;
     void requireCurrent() const;
-    QVariant cellValue(const Cell &cell) const;
-    const Cell &cell(int column) const;
+    QVariant cellValue(std::size_t at) const;
+    std::size_t at(int row, int column) const {
+        return std::size_t(row) * std::size_t(m_columns) + std::size_t(column);
+    }
+    QByteArrayView textOf(std::size_t at) const;
 
     QStringList m_fields;
     int m_columns = 0;
     int m_rowCount = 0;
-    std::vector<Cell> m_cells;
-    std::string m_text;
+    std::vector<std::uint8_t, store::LargeAllocator<std::uint8_t>> m_kinds;
+    std::vector<std::uint32_t, store::LargeAllocator<std::uint32_t>> m_slots;
+    std::vector<std::int64_t> m_wide;
+    std::vector<double> m_reals;
+    std::basic_string<char, std::char_traits<char>, store::LargeAllocator<char>> m_text;
     std::vector<QVariant> m_boxed;
     int m_pos = 0;
     bool m_open = true;

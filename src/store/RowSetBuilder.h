@@ -26,5 +26,11 @@ public:
     RowSetPtr finish();
 
 private:
+    friend class RowSet;
+    void add(std::uint8_t kind, std::uint32_t slot) {
+        m_set->m_kinds.push_back(kind);
+        m_set->m_slots.push_back(slot);
+    }
+
     std::shared_ptr<RowSet> m_set;
 };

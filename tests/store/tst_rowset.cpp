@@ -135,6 +135,81 @@ private slots:
         QCOMPARE(rows.value("B").toDate(), QDate(2020, 2, 29));
     }
 
+    // Each kind of cell at the edges of its compact form reads back as built,
+    // also as the views read it (kind, number, text bytes).
+    void compactCellsReadBackAtTheirEdges_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("sortKind");
+        const auto text = [](qsizetype n) { return QVariant(QString(n, QLatin1Char('x'))); };
+        const int number = int(RowSet::SortKind::Number), plain = int(RowSet::SortKind::Text);
+        QTest::newRow("empty text") << text(0) << plain;
+        QTest::newRow("text of 247 bytes, the longest kept short") << text(247) << plain;
+        QTest::newRow("text of 248 bytes") << text(248) << plain;
+        QTest::newRow("text of 70,000 bytes") << text(70000) << plain;
+        QTest::newRow("accented text, 200 characters in 400 bytes") << QVariant(QString(200, QChar(0xe9))) << plain;
+        QTest::newRow("smallest 32-bit number") << QVariant(INT32_MIN) << number;
+        QTest::newRow("largest 32-bit number") << QVariant(INT32_MAX) << number;
+        QTest::newRow("one past the 32-bit range") << QVariant(qlonglong(INT32_MAX) + 1) << number;
+        QTest::newRow("one below the 32-bit range") << QVariant(qlonglong(INT32_MIN) - 1) << number;
+        QTest::newRow("largest 64-bit number") << QVariant(qlonglong(INT64_MAX)) << number;
+        QTest::newRow("negative fraction") << QVariant(-0.1) << number;
+        QTest::newRow("single-precision amount") << QVariant(99999999.99f) << number;
+        QTest::newRow("negative single") << QVariant(-12.5f) << number;
+        QTest::newRow("first day of year 1") << QVariant(QDate(1, 1, 1)) << int(RowSet::SortKind::Date);
+        QTest::newRow("last day of 9999") << QVariant(QDate(9999, 12, 31)) << int(RowSet::SortKind::Date);
+        QTest::newRow("Null") << QVariant() << int(RowSet::SortKind::Null);
+    }
+    void compactCellsReadBackAtTheirEdges() {
+        QFETCH(QVariant, value);
+        QFETCH(int, sortKind);
+        RowSetBuilder b({QStringLiteral("Before"), QStringLiteral("Cell"), QStringLiteral("After")});
+        for (int row = 0; row < 3; ++row) {
+            b.addText("a", 1);
+            switch (value.typeId()) {
+            case QMetaType::QString: {
+                const QByteArray bytes = value.toString().toUtf8();
+                b.addText(bytes.constData(), std::size_t(bytes.size()));
+                break;
+            }
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                b.addWhole(value.toLongLong());
+                break;
+            case QMetaType::Double:
+                b.addReal(value.toDouble());
+                break;
+            case QMetaType::Float:
+                b.addSingle(value.toFloat());
+                break;
+            case QMetaType::QDate:
+                b.addDate(value.toDate());
+                break;
+            default:
+                b.addNull();
+            }
+            b.addWhole(row);
+        }
+        RowSetPtr rows = b.finish();
+        QCOMPARE(rows->recordCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            const QVariant read = rows->valueAt(row, 1);
+            if (value.typeId() == QMetaType::LongLong && value.toLongLong() >= INT32_MIN &&
+                value.toLongLong() <= INT32_MAX)
+                QCOMPARE(read.toLongLong(), value.toLongLong());
+            else
+                QCOMPARE(read, value);
+            QCOMPARE(int(rows->sortKindAt(row, 1)), sortKind);
+            QCOMPARE(rows->valueAt(row, 0), QVariant(QStringLiteral("a")));
+            QCOMPARE(rows->valueAt(row, 2).toInt(), row);
+            if (sortKind == int(RowSet::SortKind::Text))
+                QCOMPARE(rows->textAt(row, 1), value.toString().toUtf8());
+            if (sortKind == int(RowSet::SortKind::Number))
+                QCOMPARE(rows->numberAt(row, 1), value.toDouble());
+            if (sortKind == int(RowSet::SortKind::Date))
+                QCOMPARE(rows->numberAt(row, 1), double(value.toDate().toJulianDay()));
+        }
+    }
+
     void closeEmptiesTheSet() {
         RowSetPtr rows = built();
         rows->close();
