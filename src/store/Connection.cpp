@@ -393,6 +393,9 @@ Connection::Connection(const QString &path, const QString &password, Access acce
                                           : QStringLiteral("The database file could not be opened: %1").arg(why));
     }
     sqlite3_extended_result_codes(m_db, 1);
+    // Before the first read: the read that proves the key may meet another
+    // connection's write or checkpoint, and must wait for it, not fail.
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
 
     // The key goes first; reading sqlite_master proves it. The key is derived
     // once per process (see CipherKey.h), not by SQLCipher for each connection.
@@ -419,7 +422,6 @@ Connection::Connection(const QString &path, const QString &password, Access acce
     }
 
     try {
-        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
         // Not kept in the file: set on every open.
         if (access != Access::ReadOnly)
             exec("PRAGMA synchronous=FULL;");

@@ -41,15 +41,23 @@ KillText killRecord(int number) {
 // The child: adds hunters the way the add windows do (an identifier made from
 // the counter, then the add); exits 2 on the first refused add.
 [[noreturn]] void addHuntersLikeAWindow(int count) {
-    DataStore store;
-    for (int i = 0; i < count; ++i) {
-        RowSetPtr counter = store.GetNewHunterID();
-        counter->moveFirst();
-        HunterFields f;
-        f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(counter->value(0).toInt() + 1);
-        f[HunterPos::FName] = QStringLiteral("Hunter %1 of %2").arg(i).arg(::getpid());
-        if (!store.AddHunter(f))
-            ::_exit(2);
+    // A forked child never returns into the test framework: it exits.
+    try {
+        DataStore store;
+        for (int i = 0; i < count; ++i) {
+            RowSetPtr counter = store.GetNewHunterID();
+            counter->moveFirst();
+            HunterFields f;
+            f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(counter->value(0).toInt() + 1);
+            f[HunterPos::FName] = QStringLiteral("Hunter %1 of %2").arg(i).arg(::getpid());
+            if (!store.AddHunter(f)) {
+                std::fprintf(stderr, "add refused: %s\n", qPrintable(store.lastError().description));
+                ::_exit(2);
+            }
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "child failed: %s\n", qPrintable(asAppError(e).description));
+        ::_exit(4);
     }
     ::_exit(0);
 }
