@@ -110,6 +110,12 @@ inline double residentMb() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// What SQLite holds at the moment (page caches, statements), in MB: part of
+// a resident size, kept by the connections for the whole run.
+inline double sqliteMb() {
+    return double(sqlite3_memory_used()) / (1024.0 * 1024.0);
+}
+
 // --- the generator -----------------------------------------------------------
 
 class Generator {

@@ -28,11 +28,11 @@ int main(int argc, char **argv) {
         std::printf("\n== %d hunters\n", count);
         DataStore().GetAnimals(); // the store open, as in the running program
 
-        const double before = bench::residentMb();
+        const double before = bench::residentMb(), sqliteBefore = bench::sqliteMb();
         // Opened as the menu opens it, so closing it runs the program's own clean-up.
         auto *window = app::openChild<frmUpdateHunter>();
         QCoreApplication::processEvents();
-        const double during = bench::residentMb();
+        const double during = bench::residentMb(), sqliteDuring = bench::sqliteMb();
         if (window->lvHunters->rowCount() != count) {
             std::printf("listed %d rows, expected %d\n", window->lvHunters->rowCount(), count);
             return 1;
@@ -48,13 +48,13 @@ int main(int argc, char **argv) {
         KeyedListView *list = window->lvHunters;
         std::vector<double> clicks;
         for (int r = 0; r < 30; ++r) {
-            QTreeWidgetItem *item = list->topLevelItem((r * 977) % count);
-            list->scrollToItem(item);
+            const int row = (r * 977) % count;
+            list->scrollToRow(row);
             QCoreApplication::processEvents();
-            const QPoint at(10, list->visualItemRect(item).center().y());
+            const QPoint at(10, list->rowRect(row).center().y());
             clicks.push_back(bench::msOf([&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at); }));
-            if (window->lblID->text() != item->text(0)) {
-                std::printf("row click did not fill the boxes (%s)\n", qPrintable(item->text(0)));
+            if (window->lblID->text() != list->keyAt(row)) {
+                std::printf("row click did not fill the boxes (%s)\n", qPrintable(list->keyAt(row)));
                 return 1;
             }
         }
@@ -65,9 +65,11 @@ int main(int argc, char **argv) {
 
         delete window;
         QCoreApplication::processEvents();
-        const double after = bench::residentMb();
+        const double after = bench::residentMb(), sqliteAfter = bench::sqliteMb();
         std::printf("  resident size before / list shown / window closed: %.1f / %.1f / %.1f MB\n", before, during,
                     after);
+        std::printf("  of which SQLite's caches and statements:           %.1f / %.1f / %.1f MB\n", sqliteBefore,
+                    sqliteDuring, sqliteAfter);
         bench::printValue("update_hunter_list_memory_" + std::to_string(count),
                           bench::Stats{during - before, during - before, during - before}, 60, "MB");
         bench::printValue("update_hunter_list_memory_kept_" + std::to_string(count),

@@ -131,9 +131,9 @@ int main(int argc, char **argv) {
         QCoreApplication::processEvents();
 
         // Memory first, on a fresh heap: what the grid adds and what it leaves.
-        const double before = bench::residentMb();
+        const double before = bench::residentMb(), sqliteBefore = bench::sqliteMb();
         int rows = openKillsGrid(main);
-        const double during = bench::residentMb();
+        const double during = bench::residentMb(), sqliteDuring = bench::sqliteMb();
         if (rows != kills) {
             std::printf("the grid shows %d rows, expected %d\n", rows, kills);
             return 1;
@@ -153,9 +153,11 @@ int main(int argc, char **argv) {
                     "sorting a grid column", sort.min, sort.median, sort.max);
         bench::printValue("grid_sort_" + std::to_string(kills), sort, 200, "ms");
         closeGrids(main);
-        const double after = bench::residentMb();
+        const double after = bench::residentMb(), sqliteAfter = bench::sqliteMb();
         std::printf("  resident size before / kills grid open / closed: %.1f / %.1f / %.1f MB\n", before, during,
                     after);
+        std::printf("  of which SQLite's caches and statements:       %.1f / %.1f / %.1f MB\n", sqliteBefore,
+                    sqliteDuring, sqliteAfter);
         bench::printValue("kills_grid_memory_" + std::to_string(kills),
                           bench::Stats{during - before, during - before, during - before}, 40, "MB");
         bench::printValue("kills_grid_memory_kept_" + std::to_string(kills),

@@ -160,8 +160,7 @@ void frmUpdateHunter::cmdClear_Click() {
     FieldTables::clearBoxes(txtBox);
     rtBox->clear();
     lblID->clear();
-    lvHunters->clearSelection();
-    lvHunters->setCurrentItem(nullptr);
+    lvHunters->clearChoice();
     txtBox[HunterBox::FirstName]->setFocus();
 }
 

@@ -212,8 +212,7 @@ void frmUpdateKill::cmdClear_Click() {
     clearKillFields();
     rtBox->clear();
     lblID->clear();
-    lvKills->clearSelection();
-    lvKills->setCurrentItem(nullptr);
+    lvKills->clearChoice();
     Pointer::arrow();
     txtBox[KillBox::Location]->setFocus();
 }

@@ -1,10 +1,8 @@
 #include "platform/FieldTables.h"
 
-#include "platform/Convert.h"
 #include "platform/KeyedListView.h"
 #include "store/RowSet.h"
 
-#include <QDate>
 #include <QLineEdit>
 #include <vector>
 
@@ -14,24 +12,12 @@ void setColumns(KeyedListView &list, std::span<const ListColumn> columns) {
     std::vector<KeyedListView::Column> headings;
     headings.reserve(columns.size());
     for (const ListColumn &c : columns)
-        headings.push_back({QString::fromLatin1(c.heading), c.widthTwips, c.alignment});
+        headings.push_back({QString::fromLatin1(c.heading), c.widthTwips, c.alignment, c.format});
     list.setColumns(headings);
 }
 
 QString cellText(const QVariant &value, CellFormat format) {
-    if (value.isNull() || !value.isValid())
-        return QString();
-    switch (format) {
-    case CellFormat::Money:
-        return Convert::currency(value.toDouble());
-    case CellFormat::Fixed2:
-        return Convert::fixed2(value.toDouble());
-    case CellFormat::ShortDate:
-        return value.typeId() == QMetaType::QDate ? Convert::shortDate(value.toDate()) : value.toString();
-    case CellFormat::Text:
-        break;
-    }
-    return value.toString();
+    return cellTextOf(value, format);
 }
 
 int columnOf(std::span<const ListColumn> columns, const char *field) {
@@ -42,9 +28,8 @@ int columnOf(std::span<const ListColumn> columns, const char *field) {
 }
 
 void fill(KeyedListView &list, RowSet &rows, std::span<const ListColumn> columns) {
-    KeyedListView::Batch batch(list);
+    list.clearRows();
     rows.moveFirst();
-    // Field positions found once per load, not per cell.
     std::vector<int> at;
     at.reserve(columns.size());
     for (const ListColumn &c : columns) {
@@ -55,15 +40,7 @@ void fill(KeyedListView &list, RowSet &rows, std::span<const ListColumn> columns
                                      .arg(QString::fromLatin1(c.field)));
         at.push_back(column);
     }
-    QStringList cells;
-    while (!rows.eof()) {
-        cells.clear();
-        for (std::size_t i = 1; i < columns.size(); ++i)
-            cells.append(cellText(rows.value(at[i]), columns[i].format));
-        const QString key = cellText(rows.value(at[0]), columns[0].format);
-        list.addRow(key, key, cells);
-        rows.moveNext();
-    }
+    list.setRows(rows.handOver(), std::move(at));
 }
 
 QString storedText(const QLineEdit &box, const BoxSpec &spec) {

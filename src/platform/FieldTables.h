@@ -4,6 +4,8 @@
 // its window, each naming the record field it shows. The row click, Clear and
 // building the field array are loops over these tables.
 
+#include "platform/CellText.h"
+
 #include <QStringList>
 #include <Qt>
 #include <array>
@@ -13,14 +15,6 @@ class KeyedListView;
 class QLineEdit;
 class QVariant;
 class RowSet;
-
-// How a list cell shows its field.
-enum class CellFormat {
-    Text,      // as stored
-    Money,     // the regional currency format: 1250 -> "$1,250.00"
-    ShortDate, // the regional short date, four-digit year
-    Fixed2,    // "#####0.00" with the regional decimal separator
-};
 
 struct ListColumn {
     const char *heading;
@@ -35,10 +29,12 @@ namespace FieldTables {
 // The list's headings, widths and alignments.
 void setColumns(KeyedListView &list, std::span<const ListColumn> columns);
 
-// Adds one row to the list for every row of the set, from the first:
-// the first column's field is the row's key and text. A Null field leaves
-// its cell empty. Throws AppError 3021 when the set has no rows, AppError
-// 35602 at a key already listed (the rows before it stay listed).
+// Lists every row of the set in place of the list's rows: the first
+// column's field is the row's key and text. A Null field leaves its cell
+// empty. The list takes the rows over and the set is left closed. Throws
+// AppError 3021 when the set has no rows, AppError 3265 for a field the set
+// lacks, AppError 35602 at a key already listed (the rows before it stay
+// listed).
 void fill(KeyedListView &list, RowSet &rows, std::span<const ListColumn> columns);
 
 // A field value as a cell shows it; Null gives an empty cell.

@@ -2,16 +2,217 @@
 
 #include "store/AppError.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <string_view>
 
 namespace {
-constexpr int KeyRole = Qt::UserRole + 1;
 constexpr int TwipsPerInch = 1440;
+
+AppError repeatedKey(const QString &key) {
+    return AppError(ErrorNumber::DuplicateKey,
+                    QStringLiteral("Key is not unique in collection: the list already holds a row with the key "
+                                   "\"%1\".")
+                        .arg(key));
+}
 } // namespace
 
-KeyedListView::KeyedListView(QWidget *parent) : QTreeWidget(parent) {
+// The rows of a row set as the list's columns show them, with an index from
+// key to row: an open-addressing table of row numbers, four bytes a slot.
+class KeyedListModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    std::vector<KeyedListView::Column> columns;
+
+    void setColumns(const std::vector<KeyedListView::Column> &list) {
+        beginResetModel();
+        columns = list;
+        dropRows();
+        endResetModel();
+    }
+
+    void clear() {
+        beginResetModel();
+        dropRows();
+        endResetModel();
+    }
+
+    // Lists the rows up to the first repeated key; returns that row, or -1.
+    int setRows(RowSetPtr rows, std::vector<int> fields) {
+        beginResetModel();
+        dropRows();
+        m_rows = std::move(rows);
+        m_fields = std::move(fields);
+        const int count = m_rows ? m_rows->recordCount() : 0;
+        int repeated = -1;
+        if (count > 0 && !m_fields.empty()) {
+            m_table.assign(std::bit_ceil(std::size_t(count) * 2), -1);
+            std::string scratch;
+            for (int r = 0; r < count && repeated < 0; ++r) {
+                const std::string_view key = keyBytes(r, scratch);
+                if (key.empty())
+                    continue; // no key: the row is listed but not indexed
+                std::int32_t &slot = m_table[find(key)];
+                if (slot >= 0)
+                    repeated = r;
+                else
+                    slot = r;
+            }
+        }
+        m_listed = repeated >= 0 ? repeated : count;
+        if (m_sortColumn >= 0)
+            applySort();
+        endResetModel();
+        return repeated;
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_listed; }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : int(columns.size());
+    }
+
+    QString text(int row, int column) const {
+        if (row < 0 || row >= m_listed || column < 0 || column >= int(columns.size()) ||
+            std::size_t(column) >= m_fields.size())
+            return QString();
+        return cellTextOf(m_rows->valueAt(setRow(row), m_fields[std::size_t(column)]),
+                          columns[std::size_t(column)].format);
+    }
+
+    QString keyText(int row) const { return text(row, 0); }
+
+    int rowOfKey(const QString &key) const {
+        if (m_table.empty() || key.isEmpty())
+            return -1;
+        const QByteArray bytes = key.toUtf8();
+        const std::int32_t r = m_table[find(std::string_view(bytes.constData(), std::size_t(bytes.size())))];
+        if (r < 0)
+            return -1;
+        const int shown = m_order.empty() ? r : m_place[std::size_t(r)];
+        return shown < m_listed ? shown : -1;
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (!index.isValid())
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return text(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole) {
+            const Qt::Alignment a = columns[std::size_t(index.column())].alignment;
+            if (!(a & Qt::AlignLeft) && a != Qt::Alignment())
+                return QVariant::fromValue(a | Qt::AlignVCenter);
+        }
+        return QVariant();
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= int(columns.size()))
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return columns[std::size_t(section)].heading;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(columns[std::size_t(section)].alignment | Qt::AlignVCenter);
+        return QVariant();
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    // By the cells' text, rows with equal text kept in the order read.
+    void sort(int column, Qt::SortOrder order) override {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        std::vector<int> setRows;
+        for (const QModelIndex &i : before)
+            setRows.push_back(setRow(i.row()));
+        m_sortColumn = column;
+        m_sortOrder = order;
+        applySort();
+        QModelIndexList after;
+        for (std::size_t i = 0; i < setRows.size(); ++i)
+            after.append(
+                index(m_order.empty() ? setRows[i] : m_place[std::size_t(setRows[i])], before[int(i)].column()));
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    void stopSorting() { m_sortColumn = -1; }
+
+private:
+    void dropRows() {
+        m_rows.reset();
+        m_fields.clear();
+        m_listed = 0;
+        m_table = {};
+        m_order = {};
+        m_place = {};
+    }
+
+    int setRow(int row) const { return m_order.empty() ? row : m_order[std::size_t(row)]; }
+
+    // The key's UTF-8: the stored text itself when the key column shows text
+    // as stored, else the cell's text made into `scratch`.
+    std::string_view keyBytes(int row, std::string &scratch) const {
+        const int field = m_fields.front();
+        if (columns.front().format == CellFormat::Text && m_rows->sortKindAt(row, field) == RowSet::SortKind::Text) {
+            const QByteArrayView t = m_rows->textAt(row, field);
+            return std::string_view(t.data(), std::size_t(t.size()));
+        }
+        scratch = cellTextOf(m_rows->valueAt(row, field), columns.front().format).toStdString();
+        return scratch;
+    }
+
+    // The slot holding this key, or the empty slot where it would go.
+    std::size_t find(std::string_view key) const {
+        const std::size_t mask = m_table.size() - 1;
+        std::string scratch;
+        for (std::size_t i = std::hash<std::string_view>{}(key)&mask;; i = (i + 1) & mask) {
+            const std::int32_t r = m_table[i];
+            if (r < 0 || keyBytes(r, scratch) == key)
+                return i;
+        }
+    }
+
+    void applySort() {
+        m_order.resize(std::size_t(m_listed));
+        std::iota(m_order.begin(), m_order.end(), 0);
+        if (m_sortColumn >= 0 && m_sortColumn < int(columns.size()) && std::size_t(m_sortColumn) < m_fields.size()) {
+            std::vector<QString> texts(static_cast<std::size_t>(m_listed));
+            for (int r = 0; r < m_listed; ++r)
+                texts[std::size_t(r)] = cellTextOf(m_rows->valueAt(r, m_fields[std::size_t(m_sortColumn)]),
+                                                   columns[std::size_t(m_sortColumn)].format);
+            const bool ascending = m_sortOrder == Qt::AscendingOrder;
+            std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+                const int c = texts[std::size_t(a)].compare(texts[std::size_t(b)]);
+                return ascending ? c < 0 : c > 0;
+            });
+        }
+        m_place.assign(std::size_t(m_rows ? m_rows->recordCount() : 0), INT32_MAX);
+        for (int shown = 0; shown < m_listed; ++shown)
+            m_place[std::size_t(m_order[std::size_t(shown)])] = shown;
+    }
+
+    RowSetPtr m_rows;
+    std::vector<int> m_fields;
+    int m_listed = 0;
+    std::vector<std::int32_t> m_table;
+    std::vector<int> m_order; // shown row -> row of the set; empty: as read
+    std::vector<int> m_place; // row of the set -> shown row, when sorted
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+KeyedListView::KeyedListView(QWidget *parent) : QTreeView(parent), m_model(new KeyedListModel(this)) {
+    setModel(m_model);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -24,22 +225,9 @@ KeyedListView::KeyedListView(QWidget *parent) : QTreeWidget(parent) {
     header()->setSectionsMovable(false);
     header()->setMinimumSectionSize(1);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Rows removed by any route (clear(), deleting an item) give their keys back.
-    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_keys.clear(); });
-    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &parent, int first, int last) {
-                if (parent.isValid())
-                    return;
-                for (int r = first; r <= last; ++r)
-                    m_keys.remove(keyOf(topLevelItem(r)));
-            });
 }
 
-KeyedListView::~KeyedListView() {
-    // The base class empties the model after this part is gone: stop listening first.
-    disconnect(model(), nullptr, this, nullptr);
-    qDeleteAll(m_pending);
-}
+KeyedListView::~KeyedListView() = default;
 
 int KeyedListView::twipsToPixels(int twips, const QWidget *on) {
     const int dpi = on ? on->logicalDpiX() : 96;
@@ -47,120 +235,119 @@ int KeyedListView::twipsToPixels(int twips, const QWidget *on) {
 }
 
 void KeyedListView::setColumns(const std::vector<Column> &columns) {
-    clearRows();
-    m_columns = columns;
-    QStringList headings;
-    for (const Column &c : columns)
-        headings.append(c.heading);
-    setHeaderLabels(headings);
-    for (int c = 0; c < int(columns.size()); ++c)
-        headerItem()->setTextAlignment(c, columns[std::size_t(c)].alignment | Qt::AlignVCenter);
+    m_model->setColumns(columns);
     applyWidths();
 }
 
+int KeyedListView::columnCount() const {
+    return int(m_model->columns.size());
+}
+
 int KeyedListView::columnWidthTwips(int column) const {
-    return column >= 0 && column < int(m_columns.size()) ? m_columns[std::size_t(column)].widthTwips : 0;
+    return column >= 0 && column < columnCount() ? m_model->columns[std::size_t(column)].widthTwips : 0;
+}
+
+QString KeyedListView::heading(int column) const {
+    return column >= 0 && column < columnCount() ? m_model->columns[std::size_t(column)].heading : QString();
 }
 
 void KeyedListView::applyWidths() {
-    for (int c = 0; c < int(m_columns.size()); ++c) {
+    for (int c = 0; c < columnCount(); ++c) {
         header()->setSectionResizeMode(c, QHeaderView::Interactive);
-        setColumnWidth(c, twipsToPixels(m_columns[std::size_t(c)].widthTwips, this));
+        setColumnWidth(c, twipsToPixels(m_model->columns[std::size_t(c)].widthTwips, this));
     }
 }
 
-QTreeWidgetItem *KeyedListView::addRow(const QString &key, const QString &text, const QStringList &cells) {
-    if (!key.isEmpty() && m_keys.contains(key))
-        throw AppError(ErrorNumber::DuplicateKey,
-                       QStringLiteral("Key is not unique in collection: the list already holds a row with the key "
-                                      "\"%1\".")
-                           .arg(key));
-    QStringList texts;
-    texts.reserve(cells.size() + 1);
-    texts.append(text);
-    texts.append(cells);
-    auto *item = new QTreeWidgetItem(texts);
-    // Alignment is set before the row is listed, so the view is not told twice.
-    for (int c = 0; c < int(m_columns.size()); ++c) {
-        const Qt::Alignment a = m_columns[std::size_t(c)].alignment;
-        if (!(a & Qt::AlignLeft) && a != Qt::Alignment())
-            item->setTextAlignment(c, a | Qt::AlignVCenter);
+void KeyedListView::setRows(RowSetPtr rows, std::vector<int> fields) {
+    RowSetPtr held = rows;
+    const std::vector<int> shown = fields;
+    const int repeated = m_model->setRows(std::move(rows), std::move(fields));
+    if (repeated >= 0) {
+        const QString key = cellTextOf(held->valueAt(repeated, shown.front()), m_model->columns.front().format);
+        throw repeatedKey(key);
     }
-    if (!key.isEmpty()) {
-        item->setData(0, KeyRole, key);
-        m_keys.insert(key, item);
-    }
-    if (m_batchDepth > 0)
-        m_pending.append(item);
-    else
-        addTopLevelItem(item);
-    return item;
 }
 
 void KeyedListView::clearRows() {
-    qDeleteAll(m_pending);
-    m_pending.clear();
-    m_keys.clear();
-    clear();
+    m_model->clear();
 }
 
-QString KeyedListView::keyOf(const QTreeWidgetItem *item) {
-    return item ? item->data(0, KeyRole).toString() : QString();
+int KeyedListView::rowCount() const {
+    return m_model->rowCount();
 }
 
-namespace {
-QTreeWidgetItem *selectedItemOf(const QTreeWidget &list) {
-    const auto selected = list.selectedItems();
-    if (selected.isEmpty())
-        throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
-    return selected.first();
+QString KeyedListView::cellText(int row, int column) const {
+    return m_model->text(row, column);
 }
-} // namespace
 
-QStringList KeyedListView::selectedCells() const {
-    const QTreeWidgetItem *item = selectedItemOf(*this);
+QStringList KeyedListView::rowCells(int row) const {
     QStringList cells;
     cells.reserve(columnCount());
     for (int c = 0; c < columnCount(); ++c)
-        cells.append(item->text(c));
+        cells.append(m_model->text(row, c));
     return cells;
 }
 
+QString KeyedListView::keyAt(int row) const {
+    return m_model->keyText(row);
+}
+
+int KeyedListView::rowOfKey(const QString &key) const {
+    return m_model->rowOfKey(key);
+}
+
+QRect KeyedListView::rowRect(int row) const {
+    return visualRect(m_model->index(row, 0));
+}
+
+void KeyedListView::scrollToRow(int row) {
+    scrollTo(m_model->index(row, 0));
+}
+
+int KeyedListView::selectedRow() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QStringList KeyedListView::selectedCells() const {
+    const int row = selectedRow();
+    if (row < 0)
+        throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
+    return rowCells(row);
+}
+
 QString KeyedListView::selectedKey() const {
-    return keyOf(selectedItemOf(*this));
+    const int row = selectedRow();
+    if (row < 0)
+        throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
+    return keyAt(row);
 }
 
 bool KeyedListView::selectKey(const QString &key) {
-    flushPending();
-    QTreeWidgetItem *item = m_keys.value(key);
-    if (!item)
+    const int row = rowOfKey(key);
+    if (row < 0)
         return false;
-    setCurrentItem(item);
-    item->setSelected(true);
-    scrollToItem(item);
+    const QModelIndex at = m_model->index(row, 0);
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(at);
     return true;
 }
 
+void KeyedListView::clearChoice() {
+    clearSelection();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+bool KeyedListView::isRowSelected(int row) const {
+    return row >= 0 && selectionModel()->isRowSelected(row, QModelIndex());
+}
+
 void KeyedListView::setSorted(bool sorted, int column, Qt::SortOrder order) {
+    if (!sorted)
+        m_model->stopSorting();
     setSortingEnabled(sorted);
     if (sorted)
         sortByColumn(column, order);
-}
-
-void KeyedListView::flushPending() {
-    if (m_pending.isEmpty())
-        return;
-    const QList<QTreeWidgetItem *> items = std::exchange(m_pending, {});
-    addTopLevelItems(items);
-}
-
-KeyedListView::Batch::Batch(KeyedListView &list) : m_list(list) {
-    ++m_list.m_batchDepth;
-}
-
-KeyedListView::Batch::~Batch() {
-    if (--m_list.m_batchDepth == 0)
-        m_list.flushPending();
 }
 
 void KeyedListView::mousePressEvent(QMouseEvent *event) {
@@ -171,11 +358,11 @@ void KeyedListView::mousePressEvent(QMouseEvent *event) {
         event->accept();
         return;
     }
-    QTreeWidget::mousePressEvent(event);
+    QTreeView::mousePressEvent(event);
 }
 
 void KeyedListView::mouseReleaseEvent(QMouseEvent *event) {
-    QTreeWidget::mouseReleaseEvent(event);
+    QTreeView::mouseReleaseEvent(event);
     const bool click =
         m_pressedHere && event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint());
     m_pressedHere = false;
@@ -184,18 +371,21 @@ void KeyedListView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void KeyedListView::keyPressEvent(QKeyEvent *event) {
-    const QTreeWidgetItem *before = currentItem();
-    const bool wasSelected = before && before->isSelected();
-    QTreeWidget::keyPressEvent(event);
-    QTreeWidgetItem *after = currentItem();
-    if (after && (after != before || (!wasSelected && after->isSelected()))) {
+    const int before = currentIndex().row();
+    const bool wasSelected = isRowSelected(before);
+    QTreeView::keyPressEvent(event);
+    const int after = currentIndex().row();
+    if (after >= 0 && (after != before || (!wasSelected && isRowSelected(after)))) {
         // Keyboard moves select the row they land on, as a click would.
+        if (!isRowSelected(after))
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         emit rowClicked();
         return;
     }
-    if (after && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        if (!after->isSelected())
-            after->setSelected(true);
+    if (after >= 0 &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (!isRowSelected(after))
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         emit rowClicked();
     }
 }

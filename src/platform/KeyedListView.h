@@ -1,21 +1,28 @@
 #pragma once
 
 // A list in report view: column headings, widths in twips, alignment, and rows
-// keyed by a record identifier. Adding a row whose key is already listed is
-// refused with AppError 35602, and the rows added before it stay.
+// keyed by a record identifier, the first column's text. The list keeps the
+// store's compact row set it was given and makes a cell's text only when the
+// cell is shown or read, so a list of a hundred thousand records costs little
+// more than the records themselves.
 
-#include <QHash>
+#include "platform/CellText.h"
+#include "store/RowSet.h"
+
 #include <QStringList>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <vector>
 
-class KeyedListView : public QTreeWidget {
+class KeyedListModel;
+
+class KeyedListView : public QTreeView {
     Q_OBJECT
 public:
     struct Column {
         QString heading;
         int widthTwips;
         Qt::Alignment alignment = Qt::AlignLeft;
+        CellFormat format = CellFormat::Text;
     };
 
     explicit KeyedListView(QWidget *parent = nullptr);
@@ -24,41 +31,43 @@ public:
     // 1440 twips to the inch: 96 px at 100 %.
     static int twipsToPixels(int twips, const QWidget *on = nullptr);
 
+    // Empties the list and sets its columns.
     void setColumns(const std::vector<Column> &columns);
+    int columnCount() const;
     int columnWidthTwips(int column) const;
+    QString heading(int column) const;
 
-    // Adds a row whose first cell is `text` and whose key is `key` (an empty
-    // key means none); the other cells follow in column order. Throws
-    // AppError 35602 when the key is already listed; nothing is added then.
-    QTreeWidgetItem *addRow(const QString &key, const QString &text, const QStringList &cells = {});
+    // Lists the rows of the set in place of those listed, keeping the set:
+    // column c shows the set's field number fields[c], and the first
+    // column's text is the row's key (an empty key means none). Throws
+    // AppError 35602 at a key already listed; the rows before it stay listed.
+    void setRows(RowSetPtr rows, std::vector<int> fields);
     void clearRows();
-    bool containsKey(const QString &key) const { return m_keys.contains(key); }
-    QTreeWidgetItem *rowByKey(const QString &key) const { return m_keys.value(key); }
-    static QString keyOf(const QTreeWidgetItem *item);
-    int rowCount() const { return topLevelItemCount(); }
+    int rowCount() const;
+
+    // Rows as listed, from 0.
+    QString cellText(int row, int column) const;
+    QStringList rowCells(int row) const;
+    QString keyAt(int row) const;
+    // The row listing this key; -1 when none does.
+    int rowOfKey(const QString &key) const;
+    bool containsKey(const QString &key) const { return rowOfKey(key) >= 0; }
+    QRect rowRect(int row) const;
+    void scrollToRow(int row);
 
     // The selected row's cells; throws AppError 91 when no row is selected
     // (for instance in an empty list).
     QStringList selectedCells() const;
     QString selectedKey() const;
+    // -1 when no row is selected.
+    int selectedRow() const;
     // Selects the row with this key (and makes it current); false when not listed.
     bool selectKey(const QString &key);
+    // No row selected and none current.
+    void clearChoice();
 
-    // Sorting by a column's text; off keeps the order the rows were added in.
+    // Sorting by a column's text; off keeps the order the rows were read in.
     void setSorted(bool sorted, int column = 0, Qt::SortOrder order = Qt::AscendingOrder);
-
-    // Adds many rows with one update of the view; the rows are listed when
-    // the batch ends, also when it ends by an exception.
-    class Batch {
-    public:
-        explicit Batch(KeyedListView &list);
-        ~Batch();
-        Batch(const Batch &) = delete;
-        Batch &operator=(const Batch &) = delete;
-
-    private:
-        KeyedListView &m_list;
-    };
 
 signals:
     // A click on the list (a row or its empty part), or a keyboard move to
@@ -72,11 +81,8 @@ protected:
 
 private:
     void applyWidths();
-    void flushPending();
+    bool isRowSelected(int row) const;
 
-    std::vector<Column> m_columns;
-    QHash<QString, QTreeWidgetItem *> m_keys;
-    QList<QTreeWidgetItem *> m_pending;
-    int m_batchDepth = 0;
+    KeyedListModel *m_model;
     bool m_pressedHere = false;
 };

@@ -172,6 +172,13 @@ std::size_t RowSet::bytesHeld() const {
            m_reals.capacity() * sizeof(double) + m_text.capacity() + m_boxed.capacity() * sizeof(QVariant);
 }
 
+std::shared_ptr<RowSet> RowSet::handOver() {
+    auto taken = std::make_shared<RowSet>(std::move(*this));
+    taken->m_pos = 0;
+    close();
+    return taken;
+}
+
 void RowSet::close() {
     m_open = false;
     m_rowCount = 0;

@@ -40,6 +40,8 @@ public:
 
     void close();
     bool isOpen() const { return m_open; }
+    // Moves the rows into a new set, at its first row, and closes this one.
+    std::shared_ptr<RowSet> handOver();
     // The bytes the rows take, for measuring.
     std::size_t bytesHeld() const;
 

@@ -27,20 +27,9 @@ class TestUpdateHuntClub : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
-    void clickRow(const QString &key) {
-        KeyedListView *lv = list();
-        QTreeWidgetItem *item = lv->rowByKey(key);
-        QVERIFY(item);
-        lv->scrollToItem(item);
-        QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, QPoint(10, lv->visualItemRect(item).center().y()));
-    }
+    void clickRow(const QString &key) { kit::clickListRow(list(), list()->rowOfKey(key)); }
 
-    QStringList listedKeys() {
-        QStringList keys;
-        for (int i = 0; i < list()->topLevelItemCount(); ++i)
-            keys << list()->topLevelItem(i)->text(0);
-        return keys;
-    }
+    QStringList listedKeys() { return kit::listedKeys(list()); }
 
     void twoClubs() {
         storeClub(QStringLiteral("C-1"), QStringLiteral("Delta Club"), QStringLiteral("Yearly"), 150.0f,
@@ -100,12 +89,14 @@ private slots:
         const int twips[] = {1440, 3500, 2500, 2000, 2500, 1500, 1800, 1500, 1500, 2500, 1000, 1200, 1800, 1800, 3500};
         QCOMPARE(list()->columnCount(), 15);
         for (int c = 0; c < 15; ++c) {
-            QCOMPARE(list()->headerItem()->text(c), headings[c]);
+            QCOMPARE(list()->heading(c), headings[c]);
             QCOMPARE(list()->columnWidth(c), KeyedListView::twipsToPixels(twips[c], list()));
-            QCOMPARE(bool(list()->headerItem()->textAlignment(c) & Qt::AlignRight), c == 11);
+            QCOMPARE(
+                bool(list()->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight),
+                c == 11);
         }
         QCOMPARE(listedKeys(), (QStringList{"C-1", "C-2"}));
-        const QTreeWidgetItem *delta = list()->rowByKey(QStringLiteral("C-1"));
+        const kit::ListRow delta = kit::rowByKey(list(), QStringLiteral("C-1"));
         const QStringList expected{"C-1",    "Delta Club", "1 Lodge Rd", "",          "Pine Bluff",
                                    "AR",     "71601",      "",           "",          "Jo Dee",
                                    "Yearly", "150.00",     "9/1/2026",   "1/31/2027", "dogs allowed"};
@@ -113,7 +104,7 @@ private slots:
             QCOMPARE(delta->text(c), expected[c]);
         QVERIFY(delta->textAlignment(11) & Qt::AlignRight);
         // No dues stored: an empty cell.
-        QCOMPARE(list()->rowByKey(QStringLiteral("C-2"))->text(11), QString());
+        QCOMPARE(kit::rowByKey(list(), QStringLiteral("C-2"))->text(11), QString());
     }
 
     void rowClickFillsTheFields() {
@@ -162,8 +153,8 @@ private slots:
         storeClub(QStringLiteral("C-1"), QStringLiteral("Delta Club"), QStringLiteral("Monthly"), dues,
                   QDate(2026, 9, 1), QDate(2027, 1, 31));
         open();
-        QCOMPARE(list()->rowByKey(QStringLiteral("C-1"))->text(11), shown);
-        QCOMPARE(list()->rowByKey(QStringLiteral("C-1"))->text(12), Convert::shortDate(QDate(2026, 9, 1)));
+        QCOMPARE(kit::rowByKey(list(), QStringLiteral("C-1"))->text(11), shown);
+        QCOMPARE(kit::rowByKey(list(), QStringLiteral("C-1"))->text(12), Convert::shortDate(QDate(2026, 9, 1)));
         clickRow(QStringLiteral("C-1"));
         QCOMPARE(box(window, 9)->text(), shown);
         // Saved without touching a field: the same values go back.
@@ -201,8 +192,8 @@ private slots:
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(lblID()->text(), QString());
         QCOMPARE(optionState(window), QStringLiteral("-1 BBB"));
-        QCOMPARE(list()->rowByKey(QStringLiteral("C-2"))->text(1), QStringLiteral("Pine Ridge Club"));
-        QCOMPARE(list()->rowByKey(QStringLiteral("C-2"))->text(11), QStringLiteral("75.00"));
+        QCOMPARE(kit::rowByKey(list(), QStringLiteral("C-2"))->text(1), QStringLiteral("Pine Ridge Club"));
+        QCOMPARE(kit::rowByKey(list(), QStringLiteral("C-2"))->text(11), QStringLiteral("75.00"));
     }
 
     void updateValidatesLikeAdd() {
@@ -300,7 +291,7 @@ private slots:
         click(window, "cmdDelete");
         QCOMPARE(dialogs().shown.size(), 2);
         expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(list()->rowCount(), 0);
 
         // A click on the empty list.
         dialogs().answer(Dialogs::Ok);
@@ -330,7 +321,7 @@ private slots:
         open();
         QCOMPARE(dialogs().shown.size(), 1);
         expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(list()->rowCount(), 0);
         QCOMPARE(lblID()->text(), QString());
     }
 

@@ -26,21 +26,9 @@ class TestUpdateHunter : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
-    void clickRow(int row) {
-        KeyedListView *lv = list();
-        QTreeWidgetItem *item = lv->topLevelItem(row);
-        QVERIFY(item);
-        lv->scrollToItem(item);
-        // The row spans every column; click in its first cell.
-        QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, QPoint(10, lv->visualItemRect(item).center().y()));
-    }
+    void clickRow(int row) { kit::clickListRow(list(), row); }
 
-    QStringList listedKeys() {
-        QStringList keys;
-        for (int i = 0; i < list()->topLevelItemCount(); ++i)
-            keys << list()->topLevelItem(i)->text(0);
-        return keys;
-    }
+    QStringList listedKeys() { return kit::listedKeys(list()); }
 
     // Runs SQL on the file behind the store's back, to make states the store
     // itself never leaves (Null fields, a repeated identifier).
@@ -94,7 +82,7 @@ private slots:
         const int twips[] = {800, 2000, 2000, 2000, 1500, 2000, 1500, 1500, 1500, 1500, 2000, 2500};
         QCOMPARE(list()->columnCount(), 12);
         for (int c = 0; c < 12; ++c) {
-            QCOMPARE(list()->headerItem()->text(c), headings[c]);
+            QCOMPARE(list()->heading(c), headings[c]);
             QCOMPARE(list()->columnWidth(c), KeyedListView::twipsToPixels(twips[c], list()));
         }
     }
@@ -117,14 +105,14 @@ private slots:
         open();
         QCOMPARE(listedKeys(), (QStringList{"H-1", "H-2"}));
         QVERIFY(list()->containsKey(QStringLiteral("H-2")));
-        const QTreeWidgetItem *ann = list()->rowByKey(QStringLiteral("H-1"));
+        const kit::ListRow ann = kit::rowByKey(list(), QStringLiteral("H-1"));
         QCOMPARE(ann->text(1), QStringLiteral("ann"));
         QCOMPARE(ann->text(2), QStringLiteral("lee"));
         QCOMPARE(ann->text(6), QStringLiteral("MS"));
         QCOMPARE(ann->text(10), QStringLiteral("ann@example.com"));
         QCOMPARE(ann->text(11), QStringLiteral("north camp"));
         // Null fields leave their cells empty and the row is still listed.
-        const QTreeWidgetItem *bob = list()->rowByKey(QStringLiteral("H-2"));
+        const kit::ListRow bob = kit::rowByKey(list(), QStringLiteral("H-2"));
         QCOMPARE(bob->text(1), QStringLiteral("bob"));
         QCOMPARE(bob->text(4), QString());
         QCOMPARE(bob->text(10), QString());
@@ -154,7 +142,7 @@ private slots:
         const QString first = lblID()->text();
         QTest::keyClick(list(), first == QStringLiteral("H-1") ? Qt::Key_Down : Qt::Key_Up);
         QVERIFY(lblID()->text() != first);
-        QCOMPARE(box(window, 0)->text(), list()->rowByKey(lblID()->text())->text(1));
+        QCOMPARE(box(window, 0)->text(), kit::rowByKey(list(), lblID()->text())->text(1));
     }
 
     void selectARecordFirst_data() {
@@ -208,8 +196,8 @@ private slots:
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(notes(window)->toPlainText(), QString());
         QCOMPARE(window->focusWidget(), box(window, 0));
-        QCOMPARE(list()->rowByKey(QStringLiteral("H-2"))->text(2), QStringLiteral("Smith"));
-        QCOMPARE(list()->rowByKey(QStringLiteral("H-2"))->text(6), QStringLiteral("TX"));
+        QCOMPARE(kit::rowByKey(list(), QStringLiteral("H-2"))->text(2), QStringLiteral("Smith"));
+        QCOMPARE(kit::rowByKey(list(), QStringLiteral("H-2"))->text(6), QStringLiteral("TX"));
         QCOMPARE(lblID()->text(), QString());
 
         // A person typed after Clear overwrites nobody: Save asks for a choice.
@@ -322,7 +310,7 @@ private slots:
         click(window, "cmdDelete");
         QCOMPARE(dialogs().shown.size(), 2);
         expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(list()->rowCount(), 0);
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(notes(window)->toPlainText(), QString());
 
@@ -338,7 +326,7 @@ private slots:
         open();
         QCOMPARE(dialogs().shown.size(), 1);
         expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(list()->rowCount(), 0);
     }
 
     void repeatedIdentifierStopsTheList() {
@@ -369,7 +357,7 @@ private slots:
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(notes(window)->toPlainText(), QString());
         QCOMPARE(lblID()->text(), QString());
-        QVERIFY(list()->selectedItems().isEmpty());
+        QVERIFY(list()->selectedRow() < 0);
         QCOMPARE(window->focusWidget(), box(window, 0));
 
         // Save and Delete then ask for a choice and change nothing.

@@ -26,19 +26,9 @@ class TestUpdateKill : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
-    void clickRow(const QString &key) {
-        QTreeWidgetItem *item = lv()->rowByKey(key);
-        QVERIFY(item);
-        lv()->scrollToItem(item);
-        QTest::mouseClick(lv()->viewport(), Qt::LeftButton, {}, QPoint(10, lv()->visualItemRect(item).center().y()));
-    }
+    void clickRow(const QString &key) { kit::clickListRow(lv(), lv()->rowOfKey(key)); }
 
-    QStringList listedKeys() {
-        QStringList keys;
-        for (int i = 0; i < lv()->topLevelItemCount(); ++i)
-            keys << lv()->topLevelItem(i)->text(0);
-        return keys;
-    }
+    QStringList listedKeys() { return kit::listedKeys(lv()); }
 
     void alterDatabase(const QList<const char *> &statements) {
         ::DataStore::closeShared();
@@ -111,9 +101,9 @@ private slots:
         const int twips[] = {1000, 2000, 2000, 1200, 2000, 2000, 1500, 1500, 1800,
                              1200, 1000, 1500, 1200, 1200, 1000, 1200, 15,   2500};
         QCOMPARE(lv()->columnCount(), 18);
-        const QTreeWidgetItem *row = lv()->rowByKey(QStringLiteral("K-1"));
+        const kit::ListRow row = kit::rowByKey(lv(), QStringLiteral("K-1"));
         for (int c = 0; c < 18; ++c) {
-            QCOMPARE(lv()->headerItem()->text(c), headings[c]);
+            QCOMPARE(lv()->heading(c), headings[c]);
             QCOMPARE(lv()->columnWidth(c), KeyedListView::twipsToPixels(twips[c], lv()));
             const bool centred = c >= 7 && c <= 15;
             QCOMPARE(bool(row->textAlignment(c) & Qt::AlignHCenter), centred);
@@ -124,13 +114,13 @@ private slots:
         twoKills();
         open();
         QCOMPARE(listedKeys(), (QStringList{"K-2", "K-1"}));
-        const QTreeWidgetItem *k = lv()->rowByKey(QStringLiteral("K-1"));
+        const kit::ListRow k = kit::rowByKey(lv(), QStringLiteral("K-1"));
         const QStringList expected{"K-1",   "Ann Lee", "Deer",   "11/2/2025", "North ridge", "Clear, cold",
                                    "Rifle", ".270",    "130 gr", "95",        "Kilos",       "8",
                                    "140",   "150",     "Meters", "1",         "32.1,-90.2",  "Ridge stand"};
         for (int c = 0; c < 18; ++c)
             QCOMPARE(k->text(c), expected[c]);
-        QCOMPARE(lv()->rowByKey(QStringLiteral("K-2"))->text(10), QString());
+        QCOMPARE(kit::rowByKey(lv(), QStringLiteral("K-2"))->text(10), QString());
     }
 
     void rowClickFillsTheControls() {
@@ -259,8 +249,8 @@ private slots:
         if (another) {
             QCOMPARE(lblID()->text(), QString());
             QCOMPARE(notes(window)->toPlainText(), QString());
-            QCOMPARE(lv()->rowByKey(QStringLiteral("K-2"))->text(1), QStringLiteral("cal day"));
-            QCOMPARE(lv()->rowByKey(QStringLiteral("K-2"))->text(15), QStringLiteral("3"));
+            QCOMPARE(kit::rowByKey(lv(), QStringLiteral("K-2"))->text(1), QStringLiteral("cal day"));
+            QCOMPARE(kit::rowByKey(lv(), QStringLiteral("K-2"))->text(15), QStringLiteral("3"));
         } else {
             QTRY_VERIFY(window.isNull());
         }
@@ -362,7 +352,7 @@ private slots:
         click(window, "cmdDelete");
         QCOMPARE(dialogs().shown.size(), 2);
         expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(lv()->topLevelItemCount(), 0);
+        QCOMPARE(lv()->rowCount(), 0);
 
         dialogs().answer(Dialogs::Ok);
         QTest::mouseClick(lv()->viewport(), Qt::LeftButton, {}, QPoint(40, 20));

@@ -57,24 +57,19 @@ private slots:
         KeyedListView list;
         FieldTables::setColumns(list, columns);
         QCOMPARE(list.columnCount(), 5);
-        QCOMPARE(list.headerItem()->text(1), QStringLiteral("COST"));
+        QCOMPARE(list.heading(1), QStringLiteral("COST"));
         QCOMPARE(list.columnWidthTwips(4), 2500);
 
         RowSet rows = rowsOf({{"old rifle", "W-2", QDate(2020, 1, 5), 150.0f, 1250.0f},
                               {QVariant(), "W-1", QVariant(), QVariant(), QVariant()}});
         FieldTables::fill(list, rows, columns);
         QCOMPARE(list.rowCount(), 2);
-        QTreeWidgetItem *first = list.rowByKey(QStringLiteral("W-2"));
-        QVERIFY(first);
-        QCOMPARE(first->text(0), QStringLiteral("W-2"));
-        QCOMPARE(first->text(1), QStringLiteral("$1,250.00"));
-        QCOMPARE(first->text(2), QStringLiteral("150.00"));
-        QCOMPARE(first->text(3), QStringLiteral("1/5/2020"));
-        QCOMPARE(first->text(4), QStringLiteral("old rifle"));
-        QTreeWidgetItem *second = list.rowByKey(QStringLiteral("W-1"));
-        QVERIFY(second);
-        for (int c = 1; c < 5; ++c)
-            QCOMPARE(second->text(c), QString());
+        QCOMPARE(list.rowOfKey(QStringLiteral("W-2")), 0);
+        QCOMPARE(list.rowCells(0), (QStringList{"W-2", "$1,250.00", "150.00", "1/5/2020", "old rifle"}));
+        QCOMPARE(list.rowOfKey(QStringLiteral("W-1")), 1);
+        QCOMPARE(list.rowCells(1), (QStringList{"W-1", "", "", "", ""}));
+        // The list took the rows over; the set is closed.
+        QVERIFY(!rows.isOpen());
     }
 
     void fillStopsAtARepeatedKeyKeepingTheRowsBefore() {

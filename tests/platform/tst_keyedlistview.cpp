@@ -10,6 +10,13 @@ class TestKeyedListView : public QObject {
     Q_OBJECT
 
 private:
+    // Rows of ID, NAME and COST (missing cells are Null).
+    static RowSetPtr rowsOf(std::vector<std::vector<QVariant>> rows) {
+        for (auto &row : rows)
+            row.resize(3);
+        return std::make_shared<RowSet>(QStringList{"ID", "Name", "Cost"}, std::move(rows));
+    }
+
     static std::vector<KeyedListView::Column> threeColumns() {
         return {{QStringLiteral("ID"), 800},
                 {QStringLiteral("NAME"), 2000},
@@ -41,56 +48,72 @@ private slots:
         QCOMPARE(list.columnWidth(1), qRound(15.0 * dpi / 1440));
         QCOMPARE(list.columnWidth(2), qRound(2500.0 * dpi / 1440));
         QCOMPARE(list.columnWidthTwips(2), 2500);
-        QCOMPARE(list.headerItem()->text(2), QStringLiteral("NOTES"));
+        QCOMPARE(list.heading(2), QStringLiteral("NOTES"));
     }
 
     void rightAlignedColumnAlignsHeadingAndCells() {
         KeyedListView list;
         list.setColumns(threeColumns());
-        QTreeWidgetItem *row = list.addRow(QStringLiteral("W-1"), QStringLiteral("W-1"),
-                                           {QStringLiteral("Rifle"), QStringLiteral("$1,250.00")});
-        QVERIFY(Qt::Alignment(list.headerItem()->textAlignment(2)) & Qt::AlignRight);
-        QVERIFY(Qt::Alignment(row->textAlignment(2)) & Qt::AlignRight);
-        QVERIFY(!(Qt::Alignment(row->textAlignment(1)) & Qt::AlignRight));
+        list.setRows(rowsOf({{"W-1", "Rifle", "$1,250.00"}}), {0, 1, 2});
+        const auto alignment = [&](int column) {
+            return Qt::Alignment(list.model()->index(0, column).data(Qt::TextAlignmentRole).toInt());
+        };
+        QVERIFY(Qt::Alignment(list.model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+                Qt::AlignRight);
+        QVERIFY(alignment(2) & Qt::AlignRight);
+        QVERIFY(!(alignment(1) & Qt::AlignRight));
     }
 
     void rowsKeepTheirCellsAndKeys() {
         KeyedListView list;
         QAbstractItemModelTester tester(list.model());
         list.setColumns(threeColumns());
-        list.addRow(QStringLiteral("H-1"), QStringLiteral("H-1"), {QStringLiteral("ann"), QStringLiteral("1")});
-        list.addRow(QStringLiteral("H-2"), QStringLiteral("H-2"), {QStringLiteral("bob")});
+        list.setRows(rowsOf({{"H-1", "ann", "1"}, {"H-2", "bob", QVariant()}}), {0, 1, 2});
         QCOMPARE(list.rowCount(), 2);
         QVERIFY(list.containsKey(QStringLiteral("H-2")));
-        QCOMPARE(KeyedListView::keyOf(list.rowByKey(QStringLiteral("H-2"))), QStringLiteral("H-2"));
-        QCOMPARE(list.rowByKey(QStringLiteral("H-2"))->text(2), QString());
+        QCOMPARE(list.rowOfKey(QStringLiteral("H-2")), 1);
+        QCOMPARE(list.keyAt(1), QStringLiteral("H-2"));
+        QCOMPARE(list.cellText(1, 2), QString()); // Null: an empty cell
+        QCOMPARE(list.rowOfKey(QStringLiteral("H-9")), -1);
+        QCOMPARE(list.rowOfKey(QString()), -1);
         list.clearRows();
         QCOMPARE(list.rowCount(), 0);
         QVERIFY(!list.containsKey(QStringLiteral("H-1")));
         // A cleared list takes the same keys again.
-        list.addRow(QStringLiteral("H-1"), QStringLiteral("H-1"));
+        list.setRows(rowsOf({{"H-1", "ann", "1"}}), {0, 1, 2});
         QCOMPARE(list.rowCount(), 1);
+        // New rows replace the listed ones.
+        list.setRows(rowsOf({{"H-3", "cal", "3"}}), {0, 1, 2});
+        QCOMPARE(list.rowCount(), 1);
+        QVERIFY(!list.containsKey(QStringLiteral("H-1")));
+        QCOMPARE(list.rowOfKey(QStringLiteral("H-3")), 0);
     }
 
-    void duplicateKeyIsRefused_data() {
-        QTest::addColumn<bool>("batched");
-        QTest::newRow("one row at a time") << false;
-        QTest::newRow("in a batch") << true;
+    // Columns may show the set's fields in any order, and a key is found
+    // among many rows.
+    void columnsChooseTheirFieldsAndManyKeysAreFound() {
+        KeyedListView list;
+        list.setColumns(threeColumns());
+        std::vector<std::vector<QVariant>> rows;
+        for (int i = 1; i <= 5000; ++i)
+            rows.push_back({QStringLiteral("name %1").arg(i), i * 10, QStringLiteral("K-%1").arg(i)});
+        list.setRows(std::make_shared<RowSet>(QStringList{"Name", "Cost", "ID"}, std::move(rows)), {2, 0, 1});
+        QCOMPARE(list.rowCount(), 5000);
+        for (const int i : {1, 2, 77, 4096, 5000}) {
+            QCOMPARE(list.rowOfKey(QStringLiteral("K-%1").arg(i)), i - 1);
+            QCOMPARE(list.rowCells(i - 1), (QStringList{QStringLiteral("K-%1").arg(i), QStringLiteral("name %1").arg(i),
+                                                        QString::number(i * 10)}));
+        }
+        QCOMPARE(list.rowOfKey(QStringLiteral("K-5001")), -1);
     }
+
     void duplicateKeyIsRefused() {
-        QFETCH(bool, batched);
         KeyedListView list;
         list.setColumns(threeColumns());
         int number = 0;
         QString description;
         try {
-            std::optional<KeyedListView::Batch> batch;
-            if (batched)
-                batch.emplace(list);
-            list.addRow(QStringLiteral("H-1"), QStringLiteral("H-1"), {QStringLiteral("ann")});
-            list.addRow(QStringLiteral("H-2"), QStringLiteral("H-2"), {QStringLiteral("bob")});
-            list.addRow(QStringLiteral("H-1"), QStringLiteral("H-1"), {QStringLiteral("cal")});
-            list.addRow(QStringLiteral("H-3"), QStringLiteral("H-3"), {QStringLiteral("dee")});
+            list.setRows(rowsOf({{"H-1", "ann"}, {"H-2", "bob"}, {"H-1", "cal"}, {"H-3", "dee"}}), {0, 1, 2});
         } catch (const AppError &e) {
             number = e.number;
             description = e.description;
@@ -100,30 +123,16 @@ private slots:
         QVERIFY2(description.contains(QStringLiteral("\"H-1\"")), qPrintable(description));
         // The rows before the duplicate stay listed, in order.
         QCOMPARE(list.rowCount(), 2);
-        QCOMPARE(list.topLevelItem(0)->text(1), QStringLiteral("ann"));
-        QCOMPARE(list.topLevelItem(1)->text(1), QStringLiteral("bob"));
-    }
-
-    void keysFollowRowsRemovedAnyWay() {
-        KeyedListView list;
-        list.setColumns(threeColumns());
-        list.addRow(QStringLiteral("H-1"), QStringLiteral("H-1"));
-        list.addRow(QStringLiteral("H-2"), QStringLiteral("H-2"));
-        delete list.rowByKey(QStringLiteral("H-1"));
-        QVERIFY(!list.containsKey(QStringLiteral("H-1")));
-        QVERIFY(list.containsKey(QStringLiteral("H-2")));
-        list.clear();
-        QVERIFY(!list.containsKey(QStringLiteral("H-2")));
-        list.addRow(QStringLiteral("H-2"), QStringLiteral("H-2"));
-        QCOMPARE(list.rowCount(), 1);
+        QCOMPARE(list.cellText(0, 1), QStringLiteral("ann"));
+        QCOMPARE(list.cellText(1, 1), QStringLiteral("bob"));
+        QVERIFY(!list.containsKey(QStringLiteral("H-3")));
     }
 
     void rowsWithoutKeyMayRepeat() {
         KeyedListView list;
         list.setColumns(threeColumns());
-        list.addRow(QString(), QStringLiteral("x"));
-        list.addRow(QString(), QStringLiteral("x"));
-        QCOMPARE(list.rowCount(), 2);
+        list.setRows(rowsOf({{QVariant(), "x"}, {QVariant(), "x"}, {"", "y"}, {"", "y"}}), {0, 1, 2});
+        QCOMPARE(list.rowCount(), 4);
     }
 
     void selectedCellsWithoutSelectionIsError91() {
@@ -142,13 +151,12 @@ private slots:
         KeyedListView list;
         list.setColumns(threeColumns());
         list.resize(600, 300);
-        list.addRow(QStringLiteral("H-1"), QStringLiteral("H-1"), {QStringLiteral("ann"), QStringLiteral("1")});
-        list.addRow(QStringLiteral("H-2"), QStringLiteral("H-2"), {QStringLiteral("bob"), QStringLiteral("2")});
+        list.setRows(rowsOf({{"H-1", "ann", "1"}, {"H-2", "bob", "2"}}), {0, 1, 2});
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QSignalSpy clicked(&list, &KeyedListView::rowClicked);
 
-        const QRect second = list.visualItemRect(list.topLevelItem(1));
+        const QRect second = list.rowRect(1);
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second.center());
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(list.selectedKey(), QStringLiteral("H-2"));
@@ -175,29 +183,35 @@ private slots:
         QSignalSpy clicked(&list, &KeyedListView::rowClicked);
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(30, 30));
         QCOMPARE(clicked.count(), 1);
-        QVERIFY(list.selectedItems().isEmpty());
+        QCOMPARE(list.selectedRow(), -1);
     }
 
     void sortingIsAChoice() {
         KeyedListView list;
         list.setColumns(threeColumns());
-        list.addRow(QStringLiteral("H-2"), QStringLiteral("H-2"), {QStringLiteral("zed")});
-        list.addRow(QStringLiteral("H-1"), QStringLiteral("H-1"), {QStringLiteral("amy")});
-        QCOMPARE(list.topLevelItem(0)->text(0), QStringLiteral("H-2"));
+        list.setRows(rowsOf({{"H-2", "zed"}, {"H-1", "amy"}}), {0, 1, 2});
+        QCOMPARE(list.cellText(0, 0), QStringLiteral("H-2"));
         list.setSorted(true, 1);
-        QCOMPARE(list.topLevelItem(0)->text(1), QStringLiteral("amy"));
-        list.addRow(QStringLiteral("H-3"), QStringLiteral("H-3"), {QStringLiteral("bea")});
-        QCOMPARE(list.topLevelItem(1)->text(1), QStringLiteral("bea"));
+        QCOMPARE(list.cellText(0, 1), QStringLiteral("amy"));
+        QCOMPARE(list.rowOfKey(QStringLiteral("H-1")), 0);
+        list.setRows(rowsOf({{"H-2", "zed"}, {"H-1", "amy"}, {"H-3", "bea"}}), {0, 1, 2});
+        QCOMPARE(list.cellText(1, 1), QStringLiteral("bea"));
+        QCOMPARE(list.rowOfKey(QStringLiteral("H-2")), 2);
+        list.setSorted(true, 1, Qt::DescendingOrder);
+        QCOMPARE(list.cellText(0, 1), QStringLiteral("zed"));
     }
 
-    void selectKeyChoosesTheRow() {
+    void selectKeyChoosesTheRowAndClearChoiceForgetsIt() {
         KeyedListView list;
         list.setColumns(threeColumns());
-        list.addRow(QStringLiteral("H-1"), QStringLiteral("H-1"));
-        list.addRow(QStringLiteral("H-2"), QStringLiteral("H-2"));
+        list.setRows(rowsOf({{"H-1"}, {"H-2"}}), {0, 1, 2});
         QVERIFY(list.selectKey(QStringLiteral("H-2")));
         QCOMPARE(list.selectedKey(), QStringLiteral("H-2"));
+        QCOMPARE(list.currentIndex().row(), 1);
         QVERIFY(!list.selectKey(QStringLiteral("H-9")));
+        list.clearChoice();
+        QCOMPARE(list.selectedRow(), -1);
+        QVERIFY(!list.currentIndex().isValid());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "platform/DataWindow.h"
+#include "platform/KeyedListView.h"
 #include "platform/LimitedTextEdit.h"
 
 #include <QAction>
@@ -95,6 +96,36 @@ inline void checkAccessKeys(QWidget *w) {
 }
 
 // Triggers a menu command, checking first that it exists and is enabled.
+// A listed row found by its key, read as the list shows it.
+struct ListRow {
+    const KeyedListView *list;
+    int row;
+    QString text(int column) const { return list->cellText(row, column); }
+    int textAlignment(int column) const {
+        return list->model()->index(row, column).data(Qt::TextAlignmentRole).toInt();
+    }
+    explicit operator bool() const { return row >= 0; }
+    const ListRow *operator->() const { return this; }
+};
+
+inline ListRow rowByKey(const KeyedListView *list, const QString &key) {
+    return ListRow{list, list->rowOfKey(key)};
+}
+
+// Clicks a listed row in its first cell, as a person would.
+inline void clickListRow(KeyedListView *list, int row) {
+    QVERIFY2(row >= 0 && row < list->rowCount(), qPrintable(QString::number(row)));
+    list->scrollToRow(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->rowRect(row).center().y()));
+}
+
+inline QStringList listedKeys(const KeyedListView *list) {
+    QStringList keys;
+    for (int i = 0; i < list->rowCount(); ++i)
+        keys << list->cellText(i, 0);
+    return keys;
+}
+
 inline void trigger(QWidget *mainWindow, const char *actionName) {
     auto *a = mainWindow->findChild<QAction *>(QString::fromLatin1(actionName));
     QVERIFY2(a, actionName);

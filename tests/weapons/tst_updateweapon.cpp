@@ -32,20 +32,9 @@ class TestUpdateWeapon : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
-    void clickKey(const QString &key) {
-        KeyedListView *lv = list();
-        QTreeWidgetItem *item = lv->rowByKey(key);
-        QVERIFY2(item, qPrintable(key));
-        lv->scrollToItem(item);
-        QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, QPoint(10, lv->visualItemRect(item).center().y()));
-    }
+    void clickKey(const QString &key) { kit::clickListRow(list(), list()->rowOfKey(key)); }
 
-    QStringList listedKeys() {
-        QStringList keys;
-        for (int i = 0; i < list()->topLevelItemCount(); ++i)
-            keys << list()->topLevelItem(i)->text(0);
-        return keys;
-    }
+    QStringList listedKeys() { return kit::listedKeys(list()); }
 
     // Runs SQL on the file behind the store's back, to make states the store
     // itself never leaves (Null fields, a repeated identifier).
@@ -100,9 +89,9 @@ private slots:
                                    "WEIGHT", "ARROW",       "COST",         "VALUE", "ACCQUIRED",   "NOTES"};
         const int twips[] = {1000, 2000, 2000, 1500, 1500, 1500, 1000, 1000, 1500, 1200, 1200, 1500, 2500};
         QCOMPARE(list()->columnCount(), 13);
-        const QTreeWidgetItem *colt = list()->rowByKey(QStringLiteral("W-1"));
+        const kit::ListRow colt = kit::rowByKey(list(), QStringLiteral("W-1"));
         for (int c = 0; c < 13; ++c) {
-            QCOMPARE(list()->headerItem()->text(c), headings[c]);
+            QCOMPARE(list()->heading(c), headings[c]);
             QCOMPARE(list()->columnWidth(c), KeyedListView::twipsToPixels(twips[c], list()));
             QCOMPARE(bool(colt->textAlignment(c) & Qt::AlignRight), c == 9 || c == 10);
         }
@@ -125,13 +114,13 @@ private slots:
         alterDatabase({"UPDATE tblWeapons SET SN = NULL, Notes = NULL WHERE WeaponID = 'W-3';"});
         open();
         QCOMPARE(listedKeys(), (QStringList{"W-1", "W-2", "W-3"}));
-        const QTreeWidgetItem *colt = list()->rowByKey(QStringLiteral("W-1"));
+        const kit::ListRow colt = kit::rowByKey(list(), QStringLiteral("W-1"));
         const QStringList cells{"W-1", "Pistol", "Colt",      "1911",      "cal W-1",  "sn W-1", "",
                                 "",    "",       "$1,250.00", "$1,400.50", "3/2/2019", "holster"};
         for (int c = 0; c < 13; ++c)
             QCOMPARE(colt->text(c), cells[c]);
         // Null fields leave their cells empty and the row is still listed.
-        const QTreeWidgetItem *rifle = list()->rowByKey(QStringLiteral("W-3"));
+        const kit::ListRow rifle = kit::rowByKey(list(), QStringLiteral("W-3"));
         QCOMPARE(rifle->text(2), QStringLiteral("Remington"));
         QCOMPARE(rifle->text(5), QString());
         QCOMPARE(rifle->text(12), QString());
@@ -240,7 +229,7 @@ private slots:
         dialogs().answer(Dialogs::No, [&](const ShownBox &b) {
             QCOMPARE(b.text, QStringLiteral("Do you want to review or print this updated Record?"));
             // The list is read again and the fields cleared before the review.
-            QCOMPARE(list()->rowByKey(QStringLiteral("W-2"))->text(3), QStringLiteral("Super Montana"));
+            QCOMPARE(kit::rowByKey(list(), QStringLiteral("W-2"))->text(3), QStringLiteral("Super Montana"));
             QCOMPARE(boxTexts(window), QStringList(9, QString()));
         });
         click(window, "cmdSave");
@@ -254,7 +243,7 @@ private slots:
         QCOMPARE(bow.value("WeaponType").toString(), QStringLiteral("Bow - Long Bow"));
 
         QVERIFY(window->isVisible());
-        QCOMPARE(list()->rowByKey(QStringLiteral("W-2"))->text(10), QStringLiteral("$2,000.00"));
+        QCOMPARE(kit::rowByKey(list(), QStringLiteral("W-2"))->text(10), QStringLiteral("$2,000.00"));
         QCOMPARE(typeList(window)->currentIndex(), -1);
         QCOMPARE(notes(window)->toPlainText(), QString());
         QCOMPARE(window->focusWidget(), typeList(window));
@@ -393,7 +382,7 @@ private slots:
         click(window, "cmdDelete");
         QCOMPARE(dialogs().shown.size(), 2);
         expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(list()->rowCount(), 0);
         QCOMPARE(boxTexts(window), QStringList(9, QString()));
 
         dialogs().answer(Dialogs::Ok);
@@ -407,7 +396,7 @@ private slots:
         open();
         QCOMPARE(dialogs().shown.size(), 1);
         expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(list()->rowCount(), 0);
     }
 
     void listAndClickErrorsNameTheRoutine() {
