@@ -461,7 +461,7 @@ Statement &Connection::cached(const char *sql) {
     return *it->second;
 }
 
-RowSetPtr Connection::readAll(Statement &statement) {
+RowSetPtr Connection::readAll(Statement &statement, bool shareTexts) {
     StatementUse use(statement);
     const int n = statement.columnCount();
     QStringList names;
@@ -469,6 +469,8 @@ RowSetPtr Connection::readAll(Statement &statement) {
     for (int c = 0; c < n; ++c)
         names.append(statement.columnName(c));
     RowSetBuilder rows(std::move(names));
+    if (shareTexts)
+        rows.shareRepeatedTexts();
     // The same read tends to return about as many rows as last time.
     rows.reserveRows(statement.m_lastRowCount, statement.m_lastTextBytes);
     std::vector<int> columnKinds(static_cast<std::size_t>(n));
@@ -485,8 +487,8 @@ RowSetPtr Connection::readAll(Statement &statement) {
     return done;
 }
 
-RowSetPtr Connection::readAll(const char *sql) {
-    return readAll(cached(sql));
+RowSetPtr Connection::readAll(const char *sql, bool shareTexts) {
+    return readAll(cached(sql), shareTexts);
 }
 
 std::int64_t Connection::scalar(const char *sql) {

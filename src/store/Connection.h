@@ -124,8 +124,9 @@ public:
     // address (SQL texts are constants).
     Statement &cached(const char *sql);
     // Reads every row of a statement into a row set and resets it.
-    RowSetPtr readAll(Statement &statement);
-    RowSetPtr readAll(const char *sql);
+    // Every row of the statement. `shareTexts`: see RowSetBuilder::shareRepeatedTexts.
+    RowSetPtr readAll(Statement &statement, bool shareTexts = false);
+    RowSetPtr readAll(const char *sql, bool shareTexts = false);
     // A single whole number from a one-row query (0 when no row or Null).
     std::int64_t scalar(const char *sql);
 

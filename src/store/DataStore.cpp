@@ -989,7 +989,8 @@ RowSetPtr readRows(const char *sql) {
     Shared &s = shared();
     std::lock_guard lock(s.mutex);
     try {
-        return queries().readAll(sql);
+        // The grids hold what they read for as long as they are open.
+        return queries().readAll(sql, true);
     } catch (...) {
         // A failed read may mean the file changed under us: open afresh next time.
         s.queries.reset();

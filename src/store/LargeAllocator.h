@@ -1,6 +1,6 @@
 #pragma once
 
-// An allocator for the row sets' big arrays. Blocks of a few megabytes and
+// An allocator for the row sets' big arrays. Blocks of a quarter megabyte and
 // more are mapped on their own, asked for huge pages where the system allows
 // it, and unmapped when freed: a read of a hundred thousand rows then takes a
 // few dozen page faults instead of thousands, and closing a list gives its
@@ -13,7 +13,7 @@
 namespace store {
 
 namespace large {
-constexpr std::size_t Threshold = std::size_t(4) << 20;
+constexpr std::size_t Threshold = std::size_t(256) << 10;
 
 inline void *allocate(std::size_t bytes) {
     if (bytes < Threshold) {
@@ -37,6 +37,16 @@ inline void release(void *p, std::size_t bytes) noexcept {
         ::operator delete(p);
     else
         ::munmap(p, bytes);
+}
+// Gives back the pages of a block past its first `used` bytes, which were
+// reserved but will not be written (a huge page is resident as a whole).
+inline void releaseTail(void *p, std::size_t used, std::size_t bytes) noexcept {
+    if (!p || bytes < Threshold)
+        return;
+    constexpr std::size_t Page = 4096;
+    const std::size_t keep = (used + Page - 1) / Page * Page;
+    if (keep < bytes)
+        ::madvise(static_cast<char *>(p) + keep, bytes - keep, MADV_DONTNEED);
 }
 } // namespace large
 

@@ -204,6 +204,32 @@ void RowSetBuilder::reserveRows(std::size_t rows, std::size_t textBytes) {
     m_set->m_text.reserve(textBytes);
 }
 
+namespace {
+constexpr std::size_t ShareLimit = 32;
+constexpr std::size_t RecentPerColumn = 512;
+
+// A quick mix of up to 32 bytes, eight at a time.
+std::size_t hashOf(const char *bytes, std::size_t size) {
+    std::uint64_t h = size * 0x9E3779B97F4A7C15ull;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        h = (h ^ word) * 0xbf58476d1ce4e5b9ull;
+        h ^= h >> 31;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes + i, size - i);
+    h = (h ^ tail) * 0x94d049bb133111ebull;
+    return std::size_t(h ^ (h >> 29));
+}
+} // namespace
+
+void RowSetBuilder::shareRepeatedTexts() {
+    m_sharing = true;
+    m_recent.resize(std::size_t(m_set->m_columns));
+}
+
 std::size_t RowSetBuilder::textBytes() const {
     return m_set->m_text.size();
 }
@@ -243,6 +269,17 @@ void RowSetBuilder::addText(const char *utf8, std::size_t size) {
     // Slots are 32 bits: text past 4 GiB in one set is kept boxed.
     if (text.size() + needed > UINT32_MAX || size > UINT32_MAX)
         return addVariant(QString::fromUtf8(utf8, qsizetype(size)));
+    if (m_sharing && size > 0 && size <= ShareLimit) {
+        auto &table = m_recent[std::size_t(m_column)];
+        if (!table)
+            table = std::make_unique<Recent[]>(RecentPerColumn);
+        Recent &seen = table[hashOf(utf8, size) & (RecentPerColumn - 1)];
+        if (seen.size == size && std::memcmp(seen.bytes, utf8, size) == 0)
+            return add(std::uint8_t(RowSet::TextShort + size), seen.offset);
+        seen.offset = std::uint32_t(text.size());
+        seen.size = std::uint8_t(size);
+        std::memcpy(seen.bytes, utf8, size);
+    }
     const auto offset = std::uint32_t(text.size());
     if (isShort) {
         add(std::uint8_t(RowSet::TextShort + size), offset);
@@ -261,10 +298,22 @@ void RowSetBuilder::addVariant(const QVariant &value) {
     m_set->m_boxed.push_back(value);
 }
 
+namespace {
+// The reserve past the last row is never written: its pages go back.
+template <typename Array> void releaseReserve(Array &array) {
+    using Item = typename Array::value_type;
+    store::large::releaseTail(array.data(), array.size() * sizeof(Item), array.capacity() * sizeof(Item));
+}
+} // namespace
+
 RowSetPtr RowSetBuilder::finish() {
+    releaseReserve(m_set->m_kinds);
+    releaseReserve(m_set->m_slots);
+    releaseReserve(m_set->m_text);
     const std::size_t columns = std::size_t(m_set->m_columns);
     m_set->m_rowCount = columns ? int(m_set->m_kinds.size() / columns) : 0;
     RowSetPtr done = std::move(m_set);
     m_set = std::make_shared<RowSet>();
+    m_column = 0;
     return done;
 }

@@ -10,6 +10,11 @@ class RowSetBuilder {
 public:
     explicit RowSetBuilder(QStringList fields);
     void reserveRows(std::size_t rows, std::size_t textBytes = 0);
+    // Keeps a short text (up to 32 bytes) met lately in the same column once,
+    // all its cells pointing at one copy. Names, places, species and units
+    // repeat down a logbook's columns: a listing grid of many rows then holds
+    // a fraction of their bytes. Costs a hash per short text while reading.
+    void shareRepeatedTexts();
     std::size_t textBytes() const;
 
     void addNull();
@@ -30,7 +35,20 @@ private:
     void add(std::uint8_t kind, std::uint32_t slot) {
         m_set->m_kinds.push_back(kind);
         m_set->m_slots.push_back(slot);
+        if (++m_column == m_set->m_columns)
+            m_column = 0;
     }
 
     std::shared_ptr<RowSet> m_set;
+    // Per column, a direct-mapped table of recent short texts with a copy of
+    // their bytes, so that telling a repeat costs no read far back in the
+    // text. Made for a column at its first short text; none when not sharing.
+    struct Recent {
+        std::uint32_t offset = 0;
+        std::uint8_t size = 0; // 0: an empty slot
+        char bytes[32];
+    };
+    bool m_sharing = false;
+    std::vector<std::unique_ptr<Recent[]>> m_recent;
+    int m_column = 0; // the column of the next cell
 };

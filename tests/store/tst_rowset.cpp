@@ -210,6 +210,47 @@ private slots:
         }
     }
 
+    // Shared repeated texts read back as built, in every column apart, also
+    // when many distinct values meet in the remembering table.
+    void sharedRepeatedTextsReadBackAndTakeLessRoom() {
+        const auto valueOf = [](int row, int column) -> QByteArray {
+            switch (column) {
+            case 0:
+                return "Species " + QByteArray::number(row % 7);
+            case 1:
+                return "Place " + QByteArray::number((row * 7919) % 6000); // more than the table holds
+            case 2:
+                return row % 3 ? QByteArray("Species 1") : QByteArray(); // another column's value, and empty
+            default:
+                return QByteArray(40, char('a' + row % 5)); // longer than shared texts
+            }
+        };
+        const auto build = [&](bool share) {
+            RowSetBuilder b(
+                {QStringLiteral("Animal"), QStringLiteral("Location"), QStringLiteral("Note"), QStringLiteral("Long")});
+            if (share)
+                b.shareRepeatedTexts();
+            for (int row = 0; row < 20000; ++row)
+                for (int column = 0; column < 4; ++column) {
+                    const QByteArray v = valueOf(row, column);
+                    b.addText(v.constData(), std::size_t(v.size()));
+                }
+            const std::size_t bytes = b.textBytes();
+            return std::pair{b.finish(), bytes};
+        };
+        const auto [plain, plainBytes] = build(false);
+        const auto [shared, sharedBytes] = build(true);
+        for (int row = 0; row < 20000; ++row)
+            for (int column = 0; column < 4; ++column)
+                if (shared->textAt(row, column) != valueOf(row, column) ||
+                    shared->textAt(row, column) != plain->textAt(row, column))
+                    QFAIL(qPrintable(QStringLiteral("row %1, column %2").arg(row).arg(column)));
+        // At least half the short texts' bytes are saved; the long ones are all kept.
+        const std::size_t longBytes = 20000 * 40;
+        QVERIFY2((plainBytes - sharedBytes) * 2 > plainBytes - longBytes,
+                 qPrintable(QStringLiteral("%1 of %2").arg(sharedBytes).arg(plainBytes)));
+    }
+
     void closeEmptiesTheSet() {
         RowSetPtr rows = built();
         rows->close();
