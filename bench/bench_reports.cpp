@@ -139,19 +139,32 @@ int main(int argc, char **argv) {
             return 1;
         }
         auto *grid = main.findChild<frmFlexKills *>();
-        std::vector<double> sorts;
+        // A column's first sort makes its order; sorting it the other way
+        // round reuses it. Both are shown, and the slowest column.
+        std::vector<double> firsts, reversed;
+        std::string slowest;
+        double slowestMs = 0;
         for (const char *field : {"Hunter", "KillDate", "Location", "Notes", "Weight"}) {
             const int column = grid->model()->column(QString::fromLatin1(field));
-            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
-                sorts.push_back(bench::msOf([&] {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                const double ms = bench::msOf([&] {
                     grid->grid()->sortByColumn(column, order);
                     QCoreApplication::processEvents();
-                }));
+                });
+                (order == Qt::AscendingOrder ? firsts : reversed).push_back(ms);
+                if (order == Qt::AscendingOrder && ms > slowestMs) {
+                    slowestMs = ms;
+                    slowest = field;
+                }
+            }
         }
-        const bench::Stats sort = bench::statsOf(sorts);
-        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms (goal < 200 ms; 5 columns, both orders)\n",
-                    "sorting a grid column", sort.min, sort.median, sort.max);
-        bench::printValue("grid_sort_" + std::to_string(kills), sort, 200, "ms");
+        const bench::Stats first = bench::statsOf(firsts), again = bench::statsOf(reversed);
+        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms (goal < 200 ms; 5 columns; slowest: %s)\n",
+                    "sorting a grid column, first time", first.min, first.median, first.max, slowest.c_str());
+        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms\n", "the same column the other way round", again.min,
+                    again.median, again.max);
+        bench::printValue("grid_sort_first_" + std::to_string(kills), first, 200, "ms");
+        bench::printValue("grid_sort_reversed_" + std::to_string(kills), again, 200, "ms");
         closeGrids(main);
         const double after = bench::residentMb(), sqliteAfter = bench::sqliteMb();
         std::printf("  resident size before / kills grid open / closed: %.1f / %.1f / %.1f MB\n", before, during,

@@ -154,7 +154,12 @@ void ReportTableModel::sort(int column, Qt::SortOrder order) {
     std::vector<int> oldOrder = m_order;
     std::iota(m_order.begin(), m_order.end(), 0);
     if (column >= 0 && column < columnCount()) {
-        const std::vector<std::uint32_t> rank = ranks(column);
+        // Kept: sorting the same column the other way round is then at once.
+        if (m_ranks.size() != std::size_t(columnCount()))
+            m_ranks.resize(std::size_t(columnCount()));
+        std::vector<std::uint32_t> &rank = m_ranks[std::size_t(column)];
+        if (rank.empty() && m_rowCount > 0)
+            rank = ranks(column);
         // Equal values keep the order in which they were read.
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
             return order == Qt::AscendingOrder ? rank[std::size_t(a)] < rank[std::size_t(b)]

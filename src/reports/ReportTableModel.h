@@ -41,7 +41,8 @@ private:
     RowSetPtr m_rows;
     int m_rowCount = 0;
     std::vector<bool> m_right;
-    std::vector<int> m_order; // display row -> row as read
+    std::vector<int> m_order;                        // display row -> row as read
+    std::vector<std::vector<std::uint32_t>> m_ranks; // per column, made at its first sort
 };
 
 } // namespace reports
