@@ -99,7 +99,7 @@ QVariant RowSet::value(const QString &field) const {
     return cellValue(at(m_pos, c));
 }
 
-QVariant RowSet::value(int column) const {
+QVariant RowSet::checkedValue(int column) const {
     requireCurrent();
     if (column < 0 || column >= m_columns)
         throw notInSet(QString::number(column));

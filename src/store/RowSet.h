@@ -33,7 +33,12 @@ public:
     // The value of a field of the current row; throws AppError 3021 with no
     // current row and AppError 3265 for a field name the set does not have.
     QVariant value(const QString &field) const;
-    QVariant value(int column) const;
+    QVariant value(int column) const {
+        // The common case inline: windows read every field of many rows.
+        if (m_open && m_pos >= 0 && m_pos < m_rowCount && column >= 0 && column < m_columns)
+            return cellValue(at(m_pos, column));
+        return checkedValue(column);
+    }
     bool isNull(const QString &field) const;
     // A field read as text: throws AppError 94 when the field is Null.
     QString text(const QString &field) const;
@@ -73,6 +78,7 @@ private:
     int columnOf(const QString &field) const;
     void requireCurrent() const;
     QVariant cellValue(std::size_t at) const;
+    QVariant checkedValue(int column) const;
     std::size_t at(int row, int column) const {
         return std::size_t(row) * std::size_t(m_columns) + std::size_t(column);
     }
