@@ -5,6 +5,8 @@
 #include "app/Globals.h"
 #include "reports/FlexGrids.h"
 #include "reports/ReportTableModel.h"
+#include "store/RowSetBuilder.h"
+#include <QCollator>
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -179,6 +181,46 @@ private slots:
         // Nothing changed in the database either.
         const auto rows = reports::dataReport().run(reports::Command::cmdKills);
         QCOMPARE(rows->rows[0][std::size_t(rows->column("Animal"))].toString(), QStringLiteral("Elk"));
+    }
+
+    // Texts, short ones and notes, sort in the order of the user's language,
+    // equal texts keep the order read, and sorting back reverses it.
+    void shortAndLongTextsSortAsTheLanguageDoes_data() {
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("short texts") << QString();
+        QTest::newRow("long texts") << QStringLiteral(" came in from the creek bottom at first light, quartering away");
+    }
+    void shortAndLongTextsSortAsTheLanguageDoes() {
+        QFETCH(QString, tail);
+        const QStringList heads{"zebra", "Élan", "elan", "apple", "Apple", "Øster", "elan", "zebra", "Bear"};
+        RowSetBuilder b({QStringLiteral("Text"), QStringLiteral("Read")});
+        for (int i = 0; i < heads.size(); ++i) {
+            const QByteArray t = (heads[i] + tail).toUtf8();
+            b.addText(t.constData(), std::size_t(t.size()));
+            b.addWhole(i);
+        }
+        reports::ReportTableModel model(b.finish());
+        QStringList expected;
+        for (const QString &h : heads)
+            expected << h + tail;
+        const QCollator collator;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const QString &a, const QString &c) { return collator.compare(a, c) < 0; });
+        model.sort(0, Qt::AscendingOrder);
+        QStringList sorted;
+        QList<int> read;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            sorted << model.text(r, 0);
+            read << model.value(r, 1).toInt();
+        }
+        QCOMPARE(sorted, expected);
+        // The two "elan" rows and the two "zebra" rows stay in the order read.
+        QVERIFY(read.indexOf(2) < read.indexOf(6) && read.indexOf(0) < read.indexOf(7));
+        model.sort(0, Qt::DescendingOrder);
+        QStringList back;
+        for (int r = 0; r < model.rowCount(); ++r)
+            back << model.text(r, 0);
+        QCOMPARE(back, QStringList(expected.rbegin(), expected.rend()));
     }
 
     void sortByClickingAHeading_data() {
