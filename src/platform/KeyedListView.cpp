@@ -83,11 +83,13 @@ public:
         if (row < 0 || row >= m_listed || column < 0 || column >= int(columns.size()) ||
             std::size_t(column) >= m_fields.size())
             return QString();
-        return cellTextOf(m_rows->valueAt(setRow(row), m_fields[std::size_t(column)]),
-                          columns[std::size_t(column)].format);
+        return textOfSetRow(setRow(row), column);
     }
 
-    QString keyText(int row) const { return text(row, 0); }
+    // A cell's text by the row's place in the set, listed or not.
+    QString textOfSetRow(int row, int column) const {
+        return cellTextOf(m_rows->valueAt(row, m_fields[std::size_t(column)]), columns[std::size_t(column)].format);
+    }
 
     int rowOfKey(const QString &key) const {
         if (m_table.empty() || key.isEmpty())
@@ -167,7 +169,7 @@ private:
             const QByteArrayView t = m_rows->textAt(row, field);
             return std::string_view(t.data(), std::size_t(t.size()));
         }
-        scratch = cellTextOf(m_rows->valueAt(row, field), columns.front().format).toStdString();
+        scratch = textOfSetRow(row, 0).toStdString();
         return scratch;
     }
 
@@ -188,8 +190,7 @@ private:
         if (m_sortColumn >= 0 && m_sortColumn < int(columns.size()) && std::size_t(m_sortColumn) < m_fields.size()) {
             std::vector<QString> texts(static_cast<std::size_t>(m_listed));
             for (int r = 0; r < m_listed; ++r)
-                texts[std::size_t(r)] = cellTextOf(m_rows->valueAt(r, m_fields[std::size_t(m_sortColumn)]),
-                                                   columns[std::size_t(m_sortColumn)].format);
+                texts[std::size_t(r)] = textOfSetRow(r, m_sortColumn);
             const bool ascending = m_sortOrder == Qt::AscendingOrder;
             std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
                 const int c = texts[std::size_t(a)].compare(texts[std::size_t(b)]);
@@ -259,13 +260,9 @@ void KeyedListView::applyWidths() {
 }
 
 void KeyedListView::setRows(RowSetPtr rows, std::vector<int> fields) {
-    RowSetPtr held = rows;
-    const std::vector<int> shown = fields;
     const int repeated = m_model->setRows(std::move(rows), std::move(fields));
-    if (repeated >= 0) {
-        const QString key = cellTextOf(held->valueAt(repeated, shown.front()), m_model->columns.front().format);
-        throw repeatedKey(key);
-    }
+    if (repeated >= 0)
+        throw repeatedKey(m_model->textOfSetRow(repeated, 0));
 }
 
 void KeyedListView::clearRows() {
@@ -289,7 +286,7 @@ QStringList KeyedListView::rowCells(int row) const {
 }
 
 QString KeyedListView::keyAt(int row) const {
-    return m_model->keyText(row);
+    return m_model->text(row, 0);
 }
 
 int KeyedListView::rowOfKey(const QString &key) const {
@@ -309,18 +306,19 @@ int KeyedListView::selectedRow() const {
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-QStringList KeyedListView::selectedCells() const {
+int KeyedListView::requireSelectedRow() const {
     const int row = selectedRow();
     if (row < 0)
         throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
-    return rowCells(row);
+    return row;
+}
+
+QStringList KeyedListView::selectedCells() const {
+    return rowCells(requireSelectedRow());
 }
 
 QString KeyedListView::selectedKey() const {
-    const int row = selectedRow();
-    if (row < 0)
-        throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
-    return keyAt(row);
+    return keyAt(requireSelectedRow());
 }
 
 bool KeyedListView::selectKey(const QString &key) {
@@ -375,17 +373,15 @@ void KeyedListView::keyPressEvent(QKeyEvent *event) {
     const bool wasSelected = isRowSelected(before);
     QTreeView::keyPressEvent(event);
     const int after = currentIndex().row();
-    if (after >= 0 && (after != before || (!wasSelected && isRowSelected(after)))) {
-        // Keyboard moves select the row they land on, as a click would.
-        if (!isRowSelected(after))
-            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        emit rowClicked();
+    if (after < 0)
         return;
-    }
-    if (after >= 0 &&
-        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        if (!isRowSelected(after))
-            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        emit rowClicked();
-    }
+    const bool moved = after != before || (!wasSelected && isRowSelected(after));
+    const bool chosen =
+        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!moved && !chosen)
+        return;
+    // Keyboard moves and Space/Enter select the current row, as a click would.
+    if (!isRowSelected(after))
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit rowClicked();
 }

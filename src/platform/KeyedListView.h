@@ -82,6 +82,8 @@ protected:
 private:
     void applyWidths();
     bool isRowSelected(int row) const;
+    // The selected row; AppError 91 when none is.
+    int requireSelectedRow() const;
 
     KeyedListModel *m_model;
     bool m_pressedHere = false;

@@ -167,11 +167,6 @@ QByteArrayView RowSet::textAt(int row, int column) const {
     return textOf(at(row, column));
 }
 
-std::size_t RowSet::bytesHeld() const {
-    return m_kinds.capacity() + m_slots.capacity() * sizeof(std::uint32_t) + m_wide.capacity() * sizeof(std::int64_t) +
-           m_reals.capacity() * sizeof(double) + m_text.capacity() + m_boxed.capacity() * sizeof(QVariant);
-}
-
 std::shared_ptr<RowSet> RowSet::handOver() {
     auto taken = std::make_shared<RowSet>(std::move(*this));
     taken->m_pos = 0;

@@ -47,8 +47,6 @@ public:
     bool isOpen() const { return m_open; }
     // Moves the rows into a new set, at its first row, and closes this one.
     std::shared_ptr<RowSet> handOver();
-    // The bytes the rows take, for measuring.
-    std::size_t bytesHeld() const;
 
     // Random access for views and sorts, rows counted from 0; no bounds
     // checks beyond those of value(). The compact cells stay as they are.
