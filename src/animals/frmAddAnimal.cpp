@@ -98,14 +98,7 @@ frmAddAnimal::frmAddAnimal(QWidget *parent) : DataWindow(parent) {
     middle->addLayout(left);
     middle->addLayout(right, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdDelete);
-    buttons->addWidget(cmdClear);
-    buttons->addWidget(cmdExit);
-    buttons->addStretch(1);
+    QHBoxLayout *buttons = centredButtons({cmdSave, cmdDelete, cmdClear, cmdExit});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

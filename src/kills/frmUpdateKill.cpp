@@ -66,14 +66,7 @@ frmUpdateKill::frmUpdateKill(QWidget *parent) : KillWindow(parent) {
     cmdClear->setToolTip(QStringLiteral(" Clears all fields on the form  "));
     cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("e&Xit"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdUpdate);
-    buttons->addWidget(cmdDelete);
-    buttons->addWidget(cmdClear);
-    buttons->addWidget(cmdExit);
-    buttons->addStretch(1);
+    QHBoxLayout *buttons = centredButtons({cmdUpdate, cmdDelete, cmdClear, cmdExit});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

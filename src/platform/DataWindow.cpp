@@ -7,6 +7,7 @@
 #include "store/RowSet.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,6 +164,16 @@ QPushButton *DataWindow::makeButton(const QString &name, const QString &caption)
     button->setFont(DataLook::arialBlack(14.25));
     button->setAutoDefault(false);
     return button;
+}
+
+QHBoxLayout *DataWindow::centredButtons(std::initializer_list<QPushButton *> buttons) {
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addStretch(1);
+    for (QPushButton *button : buttons)
+        row->addWidget(button);
+    row->addStretch(1);
+    return row;
 }
 
 QLabel *DataWindow::makeIdLabel() {

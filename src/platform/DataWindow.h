@@ -14,8 +14,10 @@
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <initializer_list>
 #include <span>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -68,6 +70,8 @@ protected:
     QList<QLabel *> makeTextBoxes(std::span<QLineEdit *> boxes, std::span<const BoxSpec> specs, qreal points,
                                   qreal labelPoints = 11.25);
     QPushButton *makeButton(const QString &name, const QString &caption);
+    // The command buttons side by side, centred, 12 px apart.
+    static QHBoxLayout *centredButtons(std::initializer_list<QPushButton *> buttons);
     // The hidden label that holds the identifier of the record chosen in the list.
     QLabel *makeIdLabel();
 

@@ -57,14 +57,7 @@ frmUpdateWeapon::frmUpdateWeapon(QWidget *parent) : WeaponWindow(parent) {
     cmdClear = makeButton(QStringLiteral("cmdClear"), QStringLiteral("&Clear"));
     cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("e&Xit"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdDelete);
-    buttons->addWidget(cmdClear);
-    buttons->addWidget(cmdExit);
-    buttons->addStretch(1);
+    QHBoxLayout *buttons = centredButtons({cmdSave, cmdDelete, cmdClear, cmdExit});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
