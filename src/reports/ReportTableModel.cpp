@@ -1,13 +1,13 @@
 #include "reports/ReportTableModel.h"
 
 #include "platform/Report.h"
+#include "platform/TextOrder.h"
+#include "store/LargeAllocator.h"
 
-#include <QCollator>
 #include <QDate>
 #include <algorithm>
 #include <numeric>
 #include <string_view>
-#include <unordered_map>
 
 namespace reports {
 
@@ -72,8 +72,7 @@ Qt::ItemFlags ReportTableModel::flags(const QModelIndex &index) const {
 }
 
 // Null first, then by kind: numbers by value, dates by date, text (and a
-// column of mixed kinds) as the user's language sorts it. Each distinct text
-// gets one collation key, so a column is ordered by comparing bytes.
+// column of mixed kinds) as the user's language sorts it.
 std::vector<std::uint32_t> ReportTableModel::ranks(int column) const {
     const RowSet &rows = *m_rows;
     const std::size_t n = std::size_t(m_rowCount);
@@ -103,12 +102,15 @@ std::vector<std::uint32_t> ReportTableModel::ranks(int column) const {
         }
         return rank;
     }
-    // Texts as shown by value() for cells that are not text.
+    // Texts as shown by value() for cells that are not text. Each distinct
+    // text is ordered once; a table of row numbers finds repeats.
     std::vector<QByteArray> converted;
-    std::vector<std::string_view> texts(n);
-    std::unordered_map<std::string_view, std::uint32_t> ids;
     std::vector<std::string_view> distinct;
     std::vector<std::uint32_t> idOf(n, UINT32_MAX);
+    std::size_t tableSize = 16;
+    while (tableSize < 2 * n)
+        tableSize *= 2;
+    std::vector<std::uint32_t, store::LargeAllocator<std::uint32_t>> table(tableSize, UINT32_MAX);
     for (std::size_t r = 0; r < n; ++r) {
         const RowSet::SortKind k = rows.sortKindAt(int(r), column);
         if (k == RowSet::SortKind::Null)
@@ -121,27 +123,16 @@ std::vector<std::uint32_t> ReportTableModel::ranks(int column) const {
             converted.push_back(rows.valueAt(int(r), column).toString().toUtf8());
             t = std::string_view(converted.back().constData(), std::size_t(converted.back().size()));
         }
-        const auto [it, added] = ids.try_emplace(t, std::uint32_t(distinct.size()));
-        if (added)
+        std::size_t slot = std::hash<std::string_view>()(t) & (tableSize - 1);
+        while (table[slot] != UINT32_MAX && distinct[table[slot]] != t)
+            slot = (slot + 1) & (tableSize - 1);
+        if (table[slot] == UINT32_MAX) {
+            table[slot] = std::uint32_t(distinct.size());
             distinct.push_back(t);
-        idOf[r] = it->second;
+        }
+        idOf[r] = table[slot];
     }
-    const QCollator collator;
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(distinct.size());
-    for (const std::string_view t : distinct)
-        keys.push_back(collator.sortKey(QString::fromUtf8(t.data(), qsizetype(t.size()))));
-    std::vector<std::uint32_t> order(distinct.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]) < 0; });
-    std::vector<std::uint32_t> place(distinct.size());
-    std::uint32_t p = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i == 0 || keys[order[i - 1]].compare(keys[order[i]]) < 0)
-            ++p;
-        place[order[i]] = p;
-    }
+    const std::vector<std::uint32_t> place = placesInLanguageOrder(distinct);
     for (std::size_t r = 0; r < n; ++r)
         if (idOf[r] != UINT32_MAX)
             rank[r] = place[idOf[r]];
@@ -160,11 +151,16 @@ void ReportTableModel::sort(int column, Qt::SortOrder order) {
         std::vector<std::uint32_t> &rank = m_ranks[std::size_t(column)];
         if (rank.empty() && m_rowCount > 0)
             rank = ranks(column);
-        // Equal values keep the order in which they were read.
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            return order == Qt::AscendingOrder ? rank[std::size_t(a)] < rank[std::size_t(b)]
-                                               : rank[std::size_t(b)] < rank[std::size_t(a)];
-        });
+        // Places are small whole numbers: count them, then lay the rows out,
+        // equal values in the order in which they were read.
+        const std::uint32_t top = rank.empty() ? 0 : *std::max_element(rank.begin(), rank.end());
+        std::vector<std::size_t> start(std::size_t(top) + 2, 0);
+        for (const std::uint32_t r : rank)
+            ++start[order == Qt::AscendingOrder ? r + 1 : top - r + 1];
+        for (std::size_t i = 1; i < start.size(); ++i)
+            start[i] += start[i - 1];
+        for (std::size_t row = 0; row < rank.size(); ++row)
+            m_order[start[order == Qt::AscendingOrder ? rank[row] : top - rank[row]]++] = int(row);
     }
     // Keep selections and the current cell on the same rows.
     std::vector<int> where(m_order.size());

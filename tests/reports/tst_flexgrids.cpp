@@ -186,12 +186,19 @@ private slots:
     // Texts, short ones and notes, sort in the order of the user's language,
     // equal texts keep the order read, and sorting back reverses it.
     void shortAndLongTextsSortAsTheLanguageDoes_data() {
+        QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("tail");
-        QTest::newRow("short texts") << QString();
-        QTest::newRow("long texts") << QStringLiteral(" came in from the creek bottom at first light, quartering away");
+        const QString note = QStringLiteral(" came in from the creek bottom at first light, quartering away");
+        for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Swedish, QLocale::Sweden)}) {
+            const QByteArray name = locale.name().toLatin1();
+            QTest::newRow(name + ", short texts") << locale << QString();
+            QTest::newRow(name + ", long texts") << locale << note;
+        }
     }
     void shortAndLongTextsSortAsTheLanguageDoes() {
+        QFETCH(QLocale, locale);
         QFETCH(QString, tail);
+        QLocale::setDefault(locale);
         const QStringList heads{"zebra", "Élan", "elan", "apple", "Apple", "Øster", "elan", "zebra", "Bear"};
         RowSetBuilder b({QStringLiteral("Text"), QStringLiteral("Read")});
         for (int i = 0; i < heads.size(); ++i) {

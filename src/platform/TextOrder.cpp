@@ -1,0 +1,239 @@
+#include "platform/TextOrder.h"
+
+#include "store/LargeAllocator.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+namespace {
+
+// A text's key: where it starts in its block, its length, and its first eight
+// bytes as a number, which settles most comparisons without reading the block.
+struct Key {
+    std::uint64_t head = 0;
+    const std::uint8_t *bytes = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t text = 0;
+};
+
+bool keyLess(const Key &a, const Key &b) {
+    if (a.head != b.head)
+        return a.head < b.head;
+    const int c = std::memcmp(a.bytes, b.bytes, std::min(a.size, b.size));
+    return c != 0 ? c < 0 : a.size < b.size;
+}
+
+bool keyEqual(const Key &a, const Key &b) {
+    return a.head == b.head && a.size == b.size && std::memcmp(a.bytes, b.bytes, a.size) == 0;
+}
+
+void setHead(Key &k) {
+    std::uint64_t h = 0;
+    for (std::uint32_t i = 0; i < 8; ++i)
+        h = (h << 8) | (i < k.size ? k.bytes[i] : 0);
+    k.head = h;
+}
+
+// A block of key bytes, mapped apart when large (see LargeAllocator) and
+// grown by copying when a key does not fit.
+class KeyBlock {
+public:
+    // Never below the mapped size, so a block that grows on another thread
+    // does not grow in that thread's heap.
+    explicit KeyBlock(std::size_t capacity) : m_capacity(std::max(capacity, store::large::Threshold)) {
+        m_data = static_cast<std::uint8_t *>(store::large::allocate(m_capacity));
+    }
+    ~KeyBlock() { store::large::release(m_data, m_capacity); }
+    KeyBlock(const KeyBlock &) = delete;
+    KeyBlock &operator=(const KeyBlock &) = delete;
+
+    std::uint8_t *end() { return m_data + m_used; }
+    std::size_t room() const { return m_capacity - m_used; }
+    void advance(std::size_t n) { m_used += n; }
+    // Makes room for `need` more bytes; keys already written move with the
+    // block, so their pointers are set only once all keys are made.
+    void reserve(std::size_t need) {
+        if (room() >= need)
+            return;
+        const std::size_t capacity = std::max(m_capacity * 2, m_used + need);
+        auto *data = static_cast<std::uint8_t *>(store::large::allocate(capacity));
+        std::memcpy(data, m_data, m_used);
+        store::large::release(m_data, m_capacity);
+        m_data = data;
+        m_capacity = capacity;
+    }
+    const std::uint8_t *data() const { return m_data; }
+
+private:
+    std::uint8_t *m_data = nullptr;
+    std::size_t m_capacity = 0;
+    std::size_t m_used = 0;
+};
+
+struct CollatorCloser {
+    void operator()(UCollator *c) const { ucol_close(c); }
+};
+using Collator = std::unique_ptr<UCollator, CollatorCloser>;
+
+// The collator QCollator makes for the locale, with the same settings.
+Collator openCollator(const QLocale &locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray name = locale.bcp47Name().toLatin1().replace('-', '_');
+    Collator c(ucol_open(name.constData(), &status));
+    if (U_FAILURE(status))
+        return nullptr;
+    ucol_setAttribute(c.get(), UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(c.get(), UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH, &status);
+    ucol_setAttribute(c.get(), UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(c.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    return U_FAILURE(status) ? nullptr : std::move(c);
+}
+
+Collator cloneCollator(const UCollator *c) {
+    UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+    Collator copy(ucol_clone(c, &status));
+#else
+    Collator copy(ucol_safeClone(c, nullptr, nullptr, &status));
+#endif
+    return U_FAILURE(status) ? nullptr : std::move(copy);
+}
+
+// A thread making keys. Everything it needs is allocated before the threads
+// start, so no thread leaves memory behind in a heap of its own; each sits on
+// cache lines of its own, as its block's fill level changes with every key.
+struct alignas(64) Maker {
+    Collator collator;
+    std::optional<KeyBlock> block;
+    std::vector<UChar> utf16;
+};
+
+// Texts are handed out in runs from a shared counter, so a core that is
+// slower (or busy elsewhere) simply takes fewer of them. A key's offset in
+// its maker's block waits in `head` until every key is made.
+void makeKeys(const std::vector<std::string_view> &texts, std::atomic<std::size_t> &next, Maker &maker,
+              std::uint8_t makerIndex, Key *keys, std::uint8_t *madeBy) {
+    constexpr std::size_t Run = 256;
+    KeyBlock &block = *maker.block;
+    for (std::size_t from = next.fetch_add(Run); from < texts.size(); from = next.fetch_add(Run)) {
+        const std::size_t to = std::min(from + Run, texts.size());
+        for (std::size_t i = from; i < to; ++i) {
+            const std::string_view t = texts[i];
+            UErrorCode status = U_ZERO_ERROR;
+            std::int32_t length = 0;
+            u_strFromUTF8WithSub(maker.utf16.data(), std::int32_t(maker.utf16.size()), &length, t.data(),
+                                 std::int32_t(t.size()), 0xFFFD, nullptr, &status);
+            if (U_FAILURE(status))
+                length = 0;
+            std::int32_t size = ucol_getSortKey(maker.collator.get(), maker.utf16.data(), length, block.end(),
+                                                std::int32_t(std::min<std::size_t>(block.room(), INT32_MAX)));
+            if (std::size_t(size) > block.room()) {
+                block.reserve(std::size_t(size));
+                size = ucol_getSortKey(maker.collator.get(), maker.utf16.data(), length, block.end(),
+                                       std::int32_t(block.room()));
+            }
+            // The key ends in a zero byte, which orders nothing.
+            const std::size_t used = size > 0 ? std::size_t(size) : 0;
+            keys[i].head = std::uint64_t(block.end() - block.data());
+            keys[i].size = std::uint32_t(used > 0 ? used - 1 : 0);
+            keys[i].text = std::uint32_t(i);
+            madeBy[i] = makerIndex;
+            block.advance(used);
+        }
+    }
+}
+
+std::vector<std::uint32_t> placesOf(const Key *sorted, std::size_t n, std::size_t count) {
+    std::vector<std::uint32_t> places(count, 0);
+    std::uint32_t place = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i == 0 || !keyEqual(sorted[i - 1], sorted[i]))
+            ++place;
+        places[sorted[i].text] = place;
+    }
+    return places;
+}
+
+using KeyArray = std::vector<Key, store::LargeAllocator<Key>>;
+
+// The C locale orders by the UTF-8 bytes, as QCollator's keys do there.
+std::vector<std::uint32_t> placesByBytes(const std::vector<std::string_view> &texts) {
+    KeyArray keys(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        keys[i].bytes = reinterpret_cast<const std::uint8_t *>(texts[i].data());
+        keys[i].size = std::uint32_t(texts[i].size());
+        keys[i].text = std::uint32_t(i);
+        setHead(keys[i]);
+    }
+    std::sort(keys.begin(), keys.end(), keyLess);
+    return placesOf(keys.data(), keys.size(), texts.size());
+}
+
+} // namespace
+
+std::vector<std::uint32_t> placesInLanguageOrder(const std::vector<std::string_view> &texts) {
+    const QLocale locale;
+    if (texts.empty())
+        return {};
+    Collator collator = locale.language() == QLocale::C ? nullptr : openCollator(locale);
+    if (!collator)
+        return placesByBytes(texts);
+
+    // Another thread is worth starting from a few thousand texts on.
+    const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t makerCount = std::clamp<std::size_t>(texts.size() / 4096, 1, cores);
+    std::size_t totalBytes = 0, longest = 0;
+    for (const std::string_view t : texts) {
+        totalBytes += t.size();
+        longest = std::max(longest, t.size());
+    }
+    std::vector<std::unique_ptr<Maker>> makers;
+    for (std::size_t m = 0; m < makerCount; ++m) {
+        Maker &maker = *makers.emplace_back(std::make_unique<Maker>());
+        maker.collator = m == 0 ? std::move(collator) : cloneCollator(makers[0]->collator.get());
+        if (!maker.collator)
+            return placesByBytes(texts);
+        // A key is about as long as its text; more room is made if needed.
+        // Pages are only taken as keys are written, so each maker can have
+        // room for all of them.
+        maker.block.emplace(totalBytes + totalBytes / 4 + 16 * texts.size());
+        // UTF-16 never needs more units than UTF-8 bytes; the rest keeps the
+        // buffer's last line apart from its neighbour's.
+        maker.utf16.resize(longest + 1 + 64);
+    }
+
+    KeyArray keys(texts.size());
+    std::vector<std::uint8_t> madeBy(texts.size());
+    std::vector<std::exception_ptr> failed(makerCount);
+    std::atomic<std::size_t> next{0};
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t m = 1; m < makerCount; ++m)
+            threads.emplace_back([&, m] {
+                try {
+                    makeKeys(texts, next, *makers[m], std::uint8_t(m), keys.data(), madeBy.data());
+                } catch (...) {
+                    failed[m] = std::current_exception();
+                    next = texts.size();
+                }
+            });
+        makeKeys(texts, next, *makers[0], 0, keys.data(), madeBy.data());
+    }
+    for (const std::exception_ptr &e : failed)
+        if (e)
+            std::rethrow_exception(e);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        keys[i].bytes = makers[madeBy[i]]->block->data() + keys[i].head;
+        setHead(keys[i]);
+    }
+    std::sort(keys.begin(), keys.end(), keyLess);
+    return placesOf(keys.data(), keys.size(), texts.size());
+}

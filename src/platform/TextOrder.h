@@ -1,0 +1,15 @@
+#pragma once
+
+// Orders many texts at once in the user's language (the default QLocale),
+// exactly as QCollator does, for sorting a grid column. One collation key is
+// made per text, on several cores, into a few mapped blocks instead of one
+// heap string each (fresh memory costs more than the keys on some systems),
+// and the keys are then ordered by comparing bytes.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// Each text's place in that order (UTF-8 in, counted from 1); equal texts, and
+// texts the language counts as equal, share a place.
+std::vector<std::uint32_t> placesInLanguageOrder(const std::vector<std::string_view> &texts);

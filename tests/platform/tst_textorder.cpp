@@ -1,0 +1,129 @@
+#include "platform/TextOrder.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QTest>
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace {
+// The places QCollator's own keys give the texts: the order to match.
+std::vector<std::uint32_t> collatorPlaces(const QStringList &texts) {
+    const QCollator collator;
+    std::vector<QCollatorSortKey> keys;
+    for (const QString &t : texts)
+        keys.push_back(collator.sortKey(t));
+    std::vector<std::size_t> order(std::size_t(texts.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<std::uint32_t> places(order.size());
+    std::uint32_t place = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || keys[order[i - 1]].compare(keys[order[i]]) < 0)
+            ++place;
+        places[order[i]] = place;
+    }
+    return places;
+}
+
+std::vector<std::uint32_t> ourPlaces(const QStringList &texts) {
+    std::vector<QByteArray> utf8;
+    for (const QString &t : texts)
+        utf8.push_back(t.toUtf8());
+    std::vector<std::string_view> views;
+    for (const QByteArray &b : utf8)
+        views.emplace_back(b.constData(), std::size_t(b.size()));
+    return placesInLanguageOrder(views);
+}
+
+// Where the two differ, the texts at the first difference.
+QString firstDifference(const QStringList &texts, const std::vector<std::uint32_t> &ours,
+                        const std::vector<std::uint32_t> &theirs) {
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        for (std::size_t j = i + 1; j < ours.size(); ++j)
+            if ((ours[i] < ours[j]) != (theirs[i] < theirs[j]) || (ours[i] == ours[j]) != (theirs[i] == theirs[j]))
+                return texts[qsizetype(i)].left(40) + QStringLiteral(" / ") + texts[qsizetype(j)].left(40);
+    return QString();
+}
+} // namespace
+
+class TestTextOrder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    // Accents, case, letters some languages sort apart (å, ø, ä, "aa"),
+    // the same text composed and decomposed, digits, punctuation, empty.
+    void ordersAsQCollatorDoes_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("English (US)") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("Swedish: å ä ö after z") << QLocale(QLocale::Swedish, QLocale::Sweden);
+        QTest::newRow("Danish: aa as å") << QLocale(QLocale::Danish, QLocale::Denmark);
+        QTest::newRow("French") << QLocale(QLocale::French, QLocale::France);
+        QTest::newRow("Spanish: ñ after n") << QLocale(QLocale::Spanish, QLocale::Spain);
+    }
+    void ordersAsQCollatorDoes() {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        const QStringList heads{"zebra",    "Élan",    "élan",       "elan",    "e\u0301lan", "apple",   "Apple",
+                                "Øster",    "Oster",   "Ärger",      "Arger",   "Aarhus",     "Ålesund", "Zürich",
+                                "nino",     "niño",    "Ñandú",      "côte",    "coté",       "cote",    "côté",
+                                "10 yards", "9 yards", "\"quoted\"", "O'Brien", "Obrien",     "",        " ",
+                                "—dash",    "straße",  "strasse",    "Ǆemal",   "ﬁre",        "fire"};
+        for (const QString &tail : {QString(), QStringLiteral(" came in from the creek bottom at first light")}) {
+            QStringList texts;
+            for (const QString &h : heads)
+                texts << h + tail;
+            const std::vector<std::uint32_t> ours = ourPlaces(texts), theirs = collatorPlaces(texts);
+            QVERIFY2(ours == theirs, qPrintable(firstDifference(texts, ours, theirs)));
+        }
+    }
+
+    // Enough texts for every core to take a share, with repeats, and long
+    // ones among short ones; the order must not depend on who made a key.
+    void manyTextsOrderTheSameOnEveryCore() {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QStringList words{"Hirsch", "hirsch",  "Reh",   "Rehbock", "Wildschwein", "Fuchs",
+                                "Dachs",  "Fasan",   "Ähre",  "Öse",     "Über",        "über",
+                                "Straße", "Strasse", "Jäger", "Jaeger",  "Äsung",       "Kitz"};
+        std::mt19937 rng(7);
+        QStringList texts;
+        for (int i = 0; i < 30000; ++i) {
+            QString t;
+            const int n = 1 + int(rng() % (i % 10 == 0 ? 40 : 4));
+            for (int w = 0; w < n; ++w)
+                t += (w ? QStringLiteral(" ") : QString()) + words[qsizetype(rng() % words.size())];
+            texts << t;
+        }
+        const std::vector<std::uint32_t> ours = ourPlaces(texts), theirs = collatorPlaces(texts);
+        QCOMPARE(ours.size(), theirs.size());
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            wrong += ours[i] != theirs[i] ? 1 : 0;
+        QCOMPARE(wrong, std::size_t(0));
+    }
+
+    // A text whose key is far longer than the room first set aside for it.
+    void keysLongerThanTheirTextsFit() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString expanding(QChar(0xFDFA)); // one character, a long run of letters when sorted
+        QStringList texts;
+        for (int i = 0; i < 6000; ++i)
+            texts << QStringLiteral("note %1").arg(i % 1500);
+        texts << expanding.repeated(30000) + QStringLiteral("b") << expanding.repeated(30000) + QStringLiteral("a")
+              << expanding.repeated(29999);
+        const std::vector<std::uint32_t> ours = ourPlaces(texts), theirs = collatorPlaces(texts);
+        QVERIFY(ours == theirs);
+        QVERIFY(ours[6002] < ours[6001] && ours[6001] < ours[6000]);
+    }
+
+    void noTextsGiveNoPlaces() { QVERIFY(placesInLanguageOrder({}).empty()); }
+};
+
+QTEST_GUILESS_MAIN(TestTextOrder)
+#include "tst_textorder.moc"
