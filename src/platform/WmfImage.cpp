@@ -1161,7 +1161,7 @@ WmfImage WmfImage::fromFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileBytes)
         return {};
-    return fromData(file.read(MaxFileBytes));
+    return fromData(file.readAll());
 }
 
 WmfImage WmfImage::fromData(const QByteArray &data) {

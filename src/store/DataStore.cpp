@@ -933,6 +933,13 @@ Connection &queries() {
     return *s.queries;
 }
 
+// The caller keeps the rows, and a table scan larger than the cache finds
+// none of its pages there the next time: the cached pages would only hold
+// memory after the report or grid has closed.
+void releasePages(Connection &c) {
+    c.exec("PRAGMA shrink_memory;");
+}
+
 } // namespace
 
 std::shared_ptr<QueryRows> readQuery(const char *sql) {
@@ -971,6 +978,7 @@ std::shared_ptr<QueryRows> readQuery(const char *sql) {
             result->rows.push_back(std::move(row));
         }
         lastRowCount[sql] = result->rows.size();
+        releasePages(queries());
         return result;
     } catch (...) {
         // A failed read may mean the file changed under us: open afresh next time.
@@ -990,7 +998,9 @@ RowSetPtr readRows(const char *sql) {
     std::lock_guard lock(s.mutex);
     try {
         // The grids hold what they read for as long as they are open.
-        return queries().readAll(sql, true);
+        RowSetPtr rows = queries().readAll(sql, true);
+        releasePages(queries());
+        return rows;
     } catch (...) {
         // A failed read may mean the file changed under us: open afresh next time.
         s.queries.reset();
