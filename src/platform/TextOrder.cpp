@@ -9,14 +9,15 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
 namespace {
 
-// A text's key: where it starts in its block, its length, and its first eight
-// bytes as a number, which settles most comparisons without reading the block.
+// A text's key: its bytes and length, and eight of its bytes as a number
+// while they are sorted.
 struct Key {
     std::uint64_t head = 0;
     const std::uint8_t *bytes = nullptr;
@@ -24,22 +25,58 @@ struct Key {
     std::uint32_t text = 0;
 };
 
-bool keyLess(const Key &a, const Key &b) {
-    if (a.head != b.head)
-        return a.head < b.head;
-    const int c = std::memcmp(a.bytes, b.bytes, std::min(a.size, b.size));
-    return c != 0 ? c < 0 : a.size < b.size;
-}
-
 bool keyEqual(const Key &a, const Key &b) {
-    return a.head == b.head && a.size == b.size && std::memcmp(a.bytes, b.bytes, a.size) == 0;
+    return a.size == b.size && std::memcmp(a.bytes, b.bytes, a.size) == 0;
 }
 
-void setHead(Key &k) {
-    std::uint64_t h = 0;
+// Eight bytes of a key from `depth` on, as a number, zeros past its end.
+std::uint64_t chunkAt(const Key &k, std::uint32_t depth) {
+    std::uint64_t chunk = 0;
+    if (std::uint64_t(depth) + 8 <= k.size) {
+        std::memcpy(&chunk, k.bytes + depth, 8);
+        return __builtin_bswap64(chunk);
+    }
     for (std::uint32_t i = 0; i < 8; ++i)
-        h = (h << 8) | (i < k.size ? k.bytes[i] : 0);
-    k.head = h;
+        chunk = (chunk << 8) | (depth + i < k.size ? k.bytes[depth + i] : 0);
+    return chunk;
+}
+
+// Sorts keys by their bytes, eight at a time: a range is sorted by the chunk
+// at its depth, and each run that agrees on it goes on with the next chunk, so
+// a long beginning that many keys share is read once per key instead of once
+// per comparison. Within a run, a key that ends in the chunk comes before
+// those that go on, and shorter before longer, which is exactly byte order.
+void sortKeys(Key *begin, Key *end) {
+    struct Range {
+        Key *begin, *end;
+        std::uint32_t depth;
+    };
+    std::vector<Range> todo{{begin, end, 0}};
+    while (!todo.empty()) {
+        const Range r = todo.back();
+        todo.pop_back();
+        bool same = true;
+        for (Key *k = r.begin; k != r.end; ++k) {
+            k->head = chunkAt(*k, r.depth);
+            same = same && k->head == r.begin->head;
+        }
+        // Keys that share a long beginning agree on chunk after chunk.
+        if (!same)
+            std::sort(r.begin, r.end, [](const Key &a, const Key &b) { return a.head < b.head; });
+        for (Key *run = r.begin; run != r.end;) {
+            Key *runEnd = run + 1;
+            while (runEnd != r.end && runEnd->head == run->head)
+                ++runEnd;
+            if (runEnd - run > 1) {
+                const std::uint32_t next = r.depth + 8;
+                Key *goesOn = std::stable_partition(run, runEnd, [&](const Key &k) { return k.size <= next; });
+                std::sort(run, goesOn, [](const Key &a, const Key &b) { return a.size < b.size; });
+                if (runEnd - goesOn > 1)
+                    todo.push_back({goesOn, runEnd, next});
+            }
+            run = runEnd;
+        }
+    }
 }
 
 // A block of key bytes, mapped apart when large (see LargeAllocator) and
@@ -119,7 +156,7 @@ struct alignas(64) Maker {
 // Texts are handed out in runs from a shared counter, so a core that is
 // slower (or busy elsewhere) simply takes fewer of them. A key's offset in
 // its maker's block waits in `head` until every key is made.
-void makeKeys(const std::vector<std::string_view> &texts, std::atomic<std::size_t> &next, Maker &maker,
+void makeKeys(std::span<const std::string_view> texts, std::atomic<std::size_t> &next, Maker &maker,
               std::uint8_t makerIndex, Key *keys, std::uint8_t *madeBy) {
     constexpr std::size_t Run = 256;
     KeyBlock &block = *maker.block;
@@ -165,21 +202,20 @@ std::vector<std::uint32_t> placesOf(const Key *sorted, std::size_t n, std::size_
 using KeyArray = std::vector<Key, store::LargeAllocator<Key>>;
 
 // The C locale orders by the UTF-8 bytes, as QCollator's keys do there.
-std::vector<std::uint32_t> placesByBytes(const std::vector<std::string_view> &texts) {
+std::vector<std::uint32_t> placesByBytes(std::span<const std::string_view> texts) {
     KeyArray keys(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         keys[i].bytes = reinterpret_cast<const std::uint8_t *>(texts[i].data());
         keys[i].size = std::uint32_t(texts[i].size());
         keys[i].text = std::uint32_t(i);
-        setHead(keys[i]);
     }
-    std::sort(keys.begin(), keys.end(), keyLess);
+    sortKeys(keys.data(), keys.data() + keys.size());
     return placesOf(keys.data(), keys.size(), texts.size());
 }
 
 } // namespace
 
-std::vector<std::uint32_t> placesInLanguageOrder(const std::vector<std::string_view> &texts) {
+std::vector<std::uint32_t> placesInLanguageOrder(std::span<const std::string_view> texts) {
     const QLocale locale;
     if (texts.empty())
         return {};
@@ -216,24 +252,27 @@ std::vector<std::uint32_t> placesInLanguageOrder(const std::vector<std::string_v
     std::atomic<std::size_t> next{0};
     {
         std::vector<std::jthread> threads;
-        for (std::size_t m = 1; m < makerCount; ++m)
-            threads.emplace_back([&, m] {
-                try {
-                    makeKeys(texts, next, *makers[m], std::uint8_t(m), keys.data(), madeBy.data());
-                } catch (...) {
-                    failed[m] = std::current_exception();
-                    next = texts.size();
-                }
-            });
+        for (std::size_t m = 1; m < makerCount; ++m) {
+            try {
+                threads.emplace_back([&, m] {
+                    try {
+                        makeKeys(texts, next, *makers[m], std::uint8_t(m), keys.data(), madeBy.data());
+                    } catch (...) {
+                        failed[m] = std::current_exception();
+                        next = texts.size();
+                    }
+                });
+            } catch (const std::system_error &) {
+                break; // no more threads to be had: the ones running share the work
+            }
+        }
         makeKeys(texts, next, *makers[0], 0, keys.data(), madeBy.data());
     }
     for (const std::exception_ptr &e : failed)
         if (e)
             std::rethrow_exception(e);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t i = 0; i < texts.size(); ++i)
         keys[i].bytes = makers[madeBy[i]]->block->data() + keys[i].head;
-        setHead(keys[i]);
-    }
-    std::sort(keys.begin(), keys.end(), keyLess);
+    sortKeys(keys.data(), keys.data() + keys.size());
     return placesOf(keys.data(), keys.size(), texts.size());
 }

@@ -7,9 +7,10 @@
 // and the keys are then ordered by comparing bytes.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 // Each text's place in that order (UTF-8 in, counted from 1); equal texts, and
 // texts the language counts as equal, share a place.
-std::vector<std::uint32_t> placesInLanguageOrder(const std::vector<std::string_view> &texts);
+std::vector<std::uint32_t> placesInLanguageOrder(std::span<const std::string_view> texts);

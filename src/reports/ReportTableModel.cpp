@@ -78,7 +78,7 @@ std::vector<std::uint32_t> ReportTableModel::ranks(int column) const {
     const std::size_t n = std::size_t(m_rowCount);
     std::vector<std::uint32_t> rank(n, 0);
     bool numbers = true, dates = true;
-    for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t r = 0; r < n && (numbers || dates); ++r) {
         const RowSet::SortKind k = rows.sortKindAt(int(r), column);
         numbers = numbers && (k == RowSet::SortKind::Null || k == RowSet::SortKind::Number);
         dates = dates && (k == RowSet::SortKind::Null || k == RowSet::SortKind::Date);
@@ -105,8 +105,11 @@ std::vector<std::uint32_t> ReportTableModel::ranks(int column) const {
     // Texts as shown by value() for cells that are not text. Each distinct
     // text is ordered once; a table of row numbers finds repeats.
     std::vector<QByteArray> converted;
-    std::vector<std::string_view> distinct;
-    std::vector<std::uint32_t> idOf(n, UINT32_MAX);
+    // Mapped apart (see LargeAllocator): on some systems a fresh page costs
+    // more than the work done in it.
+    std::vector<std::string_view, store::LargeAllocator<std::string_view>> distinct;
+    distinct.reserve(n);
+    std::vector<std::uint32_t, store::LargeAllocator<std::uint32_t>> idOf(n, UINT32_MAX);
     std::size_t tableSize = 16;
     while (tableSize < 2 * n)
         tableSize *= 2;

@@ -56,7 +56,8 @@ private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
     // Accents, case, letters some languages sort apart (å, ø, ä, "aa"),
-    // the same text composed and decomposed, digits, punctuation, empty.
+    // the same text composed and decomposed, digits, punctuation, empty, and
+    // texts that agree on their first 8 or 16 bytes or end there.
     void ordersAsQCollatorDoes_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::newRow("C") << QLocale::c();
@@ -70,11 +71,46 @@ private slots:
     void ordersAsQCollatorDoes() {
         QFETCH(QLocale, locale);
         QLocale::setDefault(locale);
-        const QStringList heads{"zebra",    "Élan",    "élan",       "elan",    "e\u0301lan", "apple",   "Apple",
-                                "Øster",    "Oster",   "Ärger",      "Arger",   "Aarhus",     "Ålesund", "Zürich",
-                                "nino",     "niño",    "Ñandú",      "côte",    "coté",       "cote",    "côté",
-                                "10 yards", "9 yards", "\"quoted\"", "O'Brien", "Obrien",     "",        " ",
-                                "—dash",    "straße",  "strasse",    "Ǆemal",   "ﬁre",        "fire"};
+        const QStringList heads{"zebra",
+                                "Élan",
+                                "élan",
+                                "elan",
+                                "e\u0301lan",
+                                "apple",
+                                "Apple",
+                                "Øster",
+                                "Oster",
+                                "Ärger",
+                                "Arger",
+                                "Aarhus",
+                                "Ålesund",
+                                "Zürich",
+                                "nino",
+                                "niño",
+                                "Ñandú",
+                                "côte",
+                                "coté",
+                                "cote",
+                                "côté",
+                                "10 yards",
+                                "9 yards",
+                                "\"quoted\"",
+                                "O'Brien",
+                                "Obrien",
+                                "",
+                                " ",
+                                "—dash",
+                                "straße",
+                                "strasse",
+                                "Ǆemal",
+                                "ﬁre",
+                                "1234567",
+                                "12345678",
+                                "123456789",
+                                "12345678abcdefgh",
+                                "12345678abcdefgg",
+                                "12345678abcdefgh1",
+                                "fire"};
         for (const QString &tail : {QString(), QStringLiteral(" came in from the creek bottom at first light")}) {
             QStringList texts;
             for (const QString &h : heads)
@@ -120,6 +156,15 @@ private slots:
         const std::vector<std::uint32_t> ours = ourPlaces(texts), theirs = collatorPlaces(texts);
         QVERIFY(ours == theirs);
         QVERIFY(ours[6002] < ours[6001] && ours[6001] < ours[6000]);
+    }
+
+    // Without a language, texts order by their bytes, a beginning before
+    // what goes on from it, zero bytes included.
+    void byteOrderWithoutALanguage() {
+        QLocale::setDefault(QLocale::c());
+        using namespace std::string_view_literals;
+        const std::vector<std::string_view> texts{"a\0"sv, "a"sv, "a\0\0"sv, "b"sv, "a\0b"sv, ""sv};
+        QCOMPARE(placesInLanguageOrder(texts), (std::vector<std::uint32_t>{3, 2, 4, 6, 5, 1}));
     }
 
     void noTextsGiveNoPlaces() { QVERIFY(placesInLanguageOrder({}).empty()); }
