@@ -153,37 +153,41 @@ struct alignas(64) Maker {
     std::vector<UChar> utf16;
 };
 
+// Writes a text's key at the end of the maker's block; sets the key's size
+// and leaves its offset in the block in `head` (the block may still move).
+void writeKey(Maker &maker, std::string_view text, Key &key) {
+    KeyBlock &block = *maker.block;
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t length = 0;
+    u_strFromUTF8WithSub(maker.utf16.data(), std::int32_t(maker.utf16.size()), &length, text.data(),
+                         std::int32_t(text.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status))
+        length = 0;
+    std::int32_t size = ucol_getSortKey(maker.collator.get(), maker.utf16.data(), length, block.end(),
+                                        std::int32_t(std::min<std::size_t>(block.room(), INT32_MAX)));
+    if (std::size_t(size) > block.room()) {
+        block.reserve(std::size_t(size));
+        size =
+            ucol_getSortKey(maker.collator.get(), maker.utf16.data(), length, block.end(), std::int32_t(block.room()));
+    }
+    // The key ends in a zero byte, which orders nothing.
+    const std::size_t used = size > 0 ? std::size_t(size) : 0;
+    key.head = std::uint64_t(block.end() - block.data());
+    key.size = std::uint32_t(used > 0 ? used - 1 : 0);
+    block.advance(used);
+}
+
 // Texts are handed out in runs from a shared counter, so a core that is
-// slower (or busy elsewhere) simply takes fewer of them. A key's offset in
-// its maker's block waits in `head` until every key is made.
+// slower (or busy elsewhere) simply takes fewer of them.
 void makeKeys(std::span<const std::string_view> texts, std::atomic<std::size_t> &next, Maker &maker,
               std::uint8_t makerIndex, Key *keys, std::uint8_t *madeBy) {
     constexpr std::size_t Run = 256;
-    KeyBlock &block = *maker.block;
     for (std::size_t from = next.fetch_add(Run); from < texts.size(); from = next.fetch_add(Run)) {
         const std::size_t to = std::min(from + Run, texts.size());
         for (std::size_t i = from; i < to; ++i) {
-            const std::string_view t = texts[i];
-            UErrorCode status = U_ZERO_ERROR;
-            std::int32_t length = 0;
-            u_strFromUTF8WithSub(maker.utf16.data(), std::int32_t(maker.utf16.size()), &length, t.data(),
-                                 std::int32_t(t.size()), 0xFFFD, nullptr, &status);
-            if (U_FAILURE(status))
-                length = 0;
-            std::int32_t size = ucol_getSortKey(maker.collator.get(), maker.utf16.data(), length, block.end(),
-                                                std::int32_t(std::min<std::size_t>(block.room(), INT32_MAX)));
-            if (std::size_t(size) > block.room()) {
-                block.reserve(std::size_t(size));
-                size = ucol_getSortKey(maker.collator.get(), maker.utf16.data(), length, block.end(),
-                                       std::int32_t(block.room()));
-            }
-            // The key ends in a zero byte, which orders nothing.
-            const std::size_t used = size > 0 ? std::size_t(size) : 0;
-            keys[i].head = std::uint64_t(block.end() - block.data());
-            keys[i].size = std::uint32_t(used > 0 ? used - 1 : 0);
+            writeKey(maker, texts[i], keys[i]);
             keys[i].text = std::uint32_t(i);
             madeBy[i] = makerIndex;
-            block.advance(used);
         }
     }
 }
@@ -231,12 +235,16 @@ std::vector<std::uint32_t> placesInLanguageOrder(std::span<const std::string_vie
         totalBytes += t.size();
         longest = std::max(longest, t.size());
     }
+    // Keys are made at the first level only (letters and digits, not accents
+    // or case): that decides nearly every pair and costs less than whole
+    // keys. Texts that agree there are then ordered by their whole keys.
     std::vector<std::unique_ptr<Maker>> makers;
     for (std::size_t m = 0; m < makerCount; ++m) {
         Maker &maker = *makers.emplace_back(std::make_unique<Maker>());
-        maker.collator = m == 0 ? std::move(collator) : cloneCollator(makers[0]->collator.get());
+        maker.collator = cloneCollator(collator.get());
         if (!maker.collator)
             return placesByBytes(texts);
+        ucol_setStrength(maker.collator.get(), UCOL_PRIMARY);
         // A key is about as long as its text; more room is made if needed.
         // Pages are only taken as keys are written, so each maker can have
         // room for all of them.
@@ -274,5 +282,32 @@ std::vector<std::uint32_t> placesInLanguageOrder(std::span<const std::string_vie
     for (std::size_t i = 0; i < texts.size(); ++i)
         keys[i].bytes = makers[madeBy[i]]->block->data() + keys[i].head;
     sortKeys(keys.data(), keys.data() + keys.size());
-    return placesOf(keys.data(), keys.size(), texts.size());
+
+    Maker whole;
+    whole.collator = std::move(collator);
+    whole.block.emplace(0);
+    whole.utf16.resize(longest + 1);
+    std::vector<std::uint32_t> places(texts.size(), 0);
+    std::uint32_t place = 0;
+    for (Key *run = keys.data(), *end = keys.data() + keys.size(); run != end;) {
+        Key *runEnd = run + 1;
+        while (runEnd != end && keyEqual(*runEnd, *run))
+            ++runEnd;
+        if (runEnd - run == 1) {
+            places[run->text] = ++place;
+        } else {
+            for (Key *k = run; k != runEnd; ++k)
+                writeKey(whole, texts[k->text], *k);
+            for (Key *k = run; k != runEnd; ++k)
+                k->bytes = whole.block->data() + k->head;
+            sortKeys(run, runEnd);
+            for (Key *k = run; k != runEnd; ++k) {
+                if (k == run || !keyEqual(k[-1], *k))
+                    ++place;
+                places[k->text] = place;
+            }
+        }
+        run = runEnd;
+    }
+    return places;
 }

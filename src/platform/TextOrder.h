@@ -1,10 +1,11 @@
 #pragma once
 
 // Orders many texts at once in the user's language (the default QLocale),
-// exactly as QCollator does, for sorting a grid column. One collation key is
-// made per text, on several cores, into a few mapped blocks instead of one
-// heap string each (fresh memory costs more than the keys on some systems),
-// and the keys are then ordered by comparing bytes.
+// exactly as QCollator does, for sorting a grid column. One collation key of
+// the first level (letters, not accents or case) is made per text, on several
+// cores, into a few mapped blocks instead of one heap string each (fresh
+// memory costs more than the keys on some systems); the keys are ordered by
+// comparing bytes, and texts that agree at that level by their whole keys.
 
 #include <cstdint>
 #include <span>
