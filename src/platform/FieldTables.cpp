@@ -16,10 +16,6 @@ void setColumns(KeyedListView &list, std::span<const ListColumn> columns) {
     list.setColumns(headings);
 }
 
-QString cellText(const QVariant &value, CellFormat format) {
-    return cellTextOf(value, format);
-}
-
 int columnOf(std::span<const ListColumn> columns, const char *field) {
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (qstrcmp(columns[i].field, field) == 0)

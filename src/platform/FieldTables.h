@@ -13,7 +13,6 @@
 
 class KeyedListView;
 class QLineEdit;
-class QVariant;
 class RowSet;
 
 struct ListColumn {
@@ -36,9 +35,6 @@ void setColumns(KeyedListView &list, std::span<const ListColumn> columns);
 // lacks, AppError 35602 at a key already listed (the rows before it stay
 // listed).
 void fill(KeyedListView &list, RowSet &rows, std::span<const ListColumn> columns);
-
-// A field value as a cell shows it; Null gives an empty cell.
-QString cellText(const QVariant &value, CellFormat format);
 
 // Where the column that shows `field` stands; -1 when no column shows it.
 int columnOf(std::span<const ListColumn> columns, const char *field);

@@ -146,8 +146,9 @@ void ReportTableModel::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> oldOrder = m_order;
-    std::iota(m_order.begin(), m_order.end(), 0);
-    if (column >= 0 && column < columnCount()) {
+    if (column < 0 || column >= columnCount()) {
+        std::iota(m_order.begin(), m_order.end(), 0);
+    } else {
         // Kept: sorting the same column the other way round is then at once.
         if (m_ranks.size() != std::size_t(columnCount()))
             m_ranks.resize(std::size_t(columnCount()));

@@ -124,7 +124,7 @@ public:
     // address (SQL texts are constants).
     Statement &cached(const char *sql);
     // Reads every row of a statement into a row set and resets it.
-    // Every row of the statement. `shareTexts`: see RowSetBuilder::shareRepeatedTexts.
+    // `shareTexts`: see RowSetBuilder::shareRepeatedTexts.
     RowSetPtr readAll(Statement &statement, bool shareTexts = false);
     RowSetPtr readAll(const char *sql, bool shareTexts = false);
     // A single whole number from a one-row query (0 when no row or Null).

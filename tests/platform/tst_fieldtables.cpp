@@ -50,7 +50,7 @@ private slots:
         QFETCH(int, format);
         QFETCH(QString, text);
         QLocale::setDefault(QLocale(locale));
-        QCOMPARE(FieldTables::cellText(value, CellFormat(format)), text);
+        QCOMPARE(cellTextOf(value, CellFormat(format)), text);
     }
 
     void fillKeysRowsByTheFirstColumnAndLeavesNullCellsEmpty() {
