@@ -111,10 +111,46 @@ private slots:
                                 "12345678abcdefgg",
                                 "12345678abcdefgh1",
                                 "fire"};
-        for (const QString &tail : {QString(), QStringLiteral(" came in from the creek bottom at first light")}) {
+        // "ﬁre" is beyond the letters keys are spelled from in a table, and
+        // sends the whole column to the collator.
+        for (const QString &tail : {QString(), QStringLiteral(" came in from the creek bottom at first light")})
+            for (const bool beyondTable : {false, true}) {
+                QStringList texts;
+                for (const QString &h : heads)
+                    if (beyondTable || h != QStringLiteral("ﬁre"))
+                        texts << h + tail;
+                const std::vector<std::uint32_t> ours = ourPlaces(texts), theirs = collatorPlaces(texts);
+                QVERIFY2(ours == theirs, qPrintable(firstDifference(texts, ours, theirs)));
+            }
+    }
+
+    // Random texts from letters that join their neighbours in some languages
+    // (l·, aa, a and a ring, n and a tilde), marks alone and in pairs, letters
+    // that count as two (ß, æ, ǆ), upper case, punctuation and spaces; and
+    // from every letter of Latin, Greek and Cyrillic, which have more weights
+    // than one byte can number.
+    void randomTextsOrderAsQCollatorDoes_data() { ordersAsQCollatorDoes_data(); }
+    void randomTextsOrderAsQCollatorDoes() {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        const QStringList tricky{"a",      "A",      "l",      "L",      "\u00B7", "\u0387", "n",      "N",
+                                 "o",      "e",      "z",      "\u030A", "\u0308", "\u0303", "\u0301", "\u0323",
+                                 "\u00E5", "\u00C5", "\u00E4", "\u00F6", "\u00F8", "\u00F1", "\u00E9", "\u00DF",
+                                 "ss",     "\u00E6", "ae",     "\u01C6", "dz",     "\u0434", "\u03B1", " ",
+                                 "-",      "'",      "\"",     "1",      "\u2014", "\u1EA1", "\u20AC", "aa"};
+        QStringList every;
+        for (char32_t c = 0xC0; c < 0x1F00; c = c == 0x4FF ? 0x1E00 : c + 1)
+            if (QChar::isLetter(c) && QChar::combiningClass(c) == 0)
+                every << QString::fromUcs4(&c, 1);
+        std::mt19937 rng(11);
+        for (const QStringList &letters : {tricky, every}) {
             QStringList texts;
-            for (const QString &h : heads)
-                texts << h + tail;
+            for (int i = 0; i < 4000; ++i) {
+                QString t;
+                for (int n = int(rng() % 9); n > 0; --n)
+                    t += letters[qsizetype(rng() % letters.size())];
+                texts << t;
+            }
             const std::vector<std::uint32_t> ours = ourPlaces(texts), theirs = collatorPlaces(texts);
             QVERIFY2(ours == theirs, qPrintable(firstDifference(texts, ours, theirs)));
         }
