@@ -68,6 +68,13 @@ public:
     bool isPlainText(int column) const;
     // The column's text as UTF-8 bytes, valid until the next step.
     QByteArrayView utf8(int column) const;
+    // The rows and text bytes the next readAll makes room for. Each read
+    // sets them to its own; a read that is then joined to more rows can say
+    // how many there were in all.
+    void expect(std::size_t rows, std::size_t textBytes) {
+        m_lastRowCount = rows;
+        m_lastTextBytes = textBytes;
+    }
 
 private:
     friend class Connection;

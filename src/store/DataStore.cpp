@@ -14,6 +14,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -577,8 +578,76 @@ template <typename Work> bool write(AppError &lastError, Work &&work) {
     return false;
 }
 
-RowSetPtr read(const char *sql) {
+// A whole table read in two halves by its keys: the key range, and the rows
+// up to and past a key (bound as ?1), in key order.
+struct Halves {
+    const char *bounds, *lower, *upper;
+};
+constexpr Halves KillHalves{"SELECT min(rowid), max(rowid) FROM tblKills;",
+                            "SELECT * FROM tblKills WHERE rowid <= ?1 ORDER BY rowid;",
+                            "SELECT * FROM tblKills WHERE rowid > ?1 ORDER BY rowid;"};
+constexpr Halves HunterHalves{"SELECT min(rowid), max(rowid) FROM tblHunters;",
+                              "SELECT * FROM tblHunters WHERE rowid <= ?1 ORDER BY rowid;",
+                              "SELECT * FROM tblHunters WHERE rowid > ?1 ORDER BY rowid;"};
+
+// Most of a large read is decrypting pages, one core's work. A table of many
+// rows is therefore read as two halves at once, on the store's connection and
+// on a second one opened for the read (a few milliseconds, with the key
+// already derived), each decrypting its own pages, and joined: on two cores
+// that takes a little over half as long. Nothing can write in between, as
+// writes wait for the store's lock, which the caller holds. Null when the
+// table is small, there is one core, or anything fails (the caller then reads
+// it whole, and shows the fault if there is one).
+RowSetPtr readInHalves(const Halves &halves) {
+    constexpr std::int64_t SplitFrom = 20000; // keys from the first to the last
+    if (std::thread::hardware_concurrency() < 2)
+        return nullptr;
+    try {
+        Connection &own = connection();
+        std::int64_t first = 0, last = 0;
+        {
+            StatementUse bounds(own.cached(halves.bounds));
+            if (!bounds->step() || bounds->isNull(0))
+                return nullptr;
+            first = bounds->int64(0);
+            last = bounds->int64(1);
+        }
+        if (last - first < SplitFrom)
+            return nullptr;
+        const std::int64_t middle = first + (last - first) / 2;
+        const Shared &s = shared();
+        Connection reader(s.path, s.password, Connection::Access::QueryOnly);
+        Statement upperRows = reader.prepare(halves.upper);
+        upperRows.bind(1, middle);
+        RowSetPtr lower, upper;
+        std::exception_ptr failed;
+        {
+            std::jthread other([&] {
+                try {
+                    upper = reader.readAll(upperRows);
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            });
+            Statement &lowerRows = own.cached(halves.lower);
+            lowerRows.bind(1, middle);
+            lower = own.readAll(lowerRows);
+        }
+        if (failed || !lower->append(*upper))
+            return nullptr;
+        // Next time the first half makes room for both at once.
+        own.cached(halves.lower).expect(std::size_t(lower->recordCount()), lower->textBytes());
+        return lower;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+RowSetPtr read(const char *sql, const Halves *halves = nullptr) {
     std::lock_guard lock(shared().mutex);
+    if (halves)
+        if (RowSetPtr rows = readInHalves(*halves))
+            return rows;
     return connection().readAll(sql);
 }
 
@@ -796,10 +865,10 @@ bool DataStore::AddAnimal(AnimalFields &fields) {
 }
 
 RowSetPtr DataStore::GetHunters() {
-    return read(AllHunters);
+    return read(AllHunters, &HunterHalves);
 }
 RowSetPtr DataStore::GetKills() {
-    return read(AllKills);
+    return read(AllKills, &KillHalves);
 }
 RowSetPtr DataStore::GetClubs() {
     return read(AllClubs);
@@ -898,9 +967,9 @@ RowSetPtr store::firstRow(std::int16_t tableNumber) {
 RowSetPtr DataStore::GetTable(std::int16_t &tableNumber) {
     switch (tableNumber) {
     case TableNo::Hunters:
-        return read(AllHunters);
+        return read(AllHunters, &HunterHalves);
     case TableNo::Kills:
-        return read(AllKills);
+        return read(AllKills, &KillHalves);
     case TableNo::Animals:
         return read(AllAnimals);
     case TableNo::Weapons:

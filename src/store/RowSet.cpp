@@ -186,6 +186,37 @@ void RowSet::close() {
     m_pos = 0;
 }
 
+bool RowSet::append(RowSet &more) {
+    const std::size_t textBase = m_text.size(), wideBase = m_wide.size(), realBase = m_reals.size(),
+                      boxedBase = m_boxed.size();
+    if (more.m_columns != m_columns || more.m_fields != m_fields || textBase + more.m_text.size() > UINT32_MAX ||
+        std::size_t(m_rowCount) + std::size_t(more.m_rowCount) > std::size_t(INT32_MAX))
+        return false;
+    const std::size_t from = m_kinds.size();
+    m_kinds.insert(m_kinds.end(), more.m_kinds.begin(), more.m_kinds.end());
+    m_slots.insert(m_slots.end(), more.m_slots.begin(), more.m_slots.end());
+    // Slots that point into the other set's arrays now point past ours.
+    for (std::size_t i = from; i < m_kinds.size(); ++i) {
+        const std::uint8_t kind = m_kinds[i];
+        if (kind >= TextLong)
+            m_slots[i] += std::uint32_t(textBase);
+        else if (kind == WholeWide)
+            m_slots[i] += std::uint32_t(wideBase);
+        else if (kind == Real)
+            m_slots[i] += std::uint32_t(realBase);
+        else if (kind == Boxed)
+            m_slots[i] += std::uint32_t(boxedBase);
+    }
+    m_wide.insert(m_wide.end(), more.m_wide.begin(), more.m_wide.end());
+    m_reals.insert(m_reals.end(), more.m_reals.begin(), more.m_reals.end());
+    m_text.append(more.m_text);
+    m_boxed.insert(m_boxed.end(), std::make_move_iterator(more.m_boxed.begin()),
+                   std::make_move_iterator(more.m_boxed.end()));
+    m_rowCount += more.m_rowCount;
+    more.close();
+    return true;
+}
+
 // --- RowSetBuilder -----------------------------------------------------------
 
 RowSetBuilder::RowSetBuilder(QStringList fields) : m_set(std::make_shared<RowSet>()) {

@@ -128,7 +128,7 @@ private slots:
     // (l·, aa, a and a ring, n and a tilde), marks alone and in pairs, letters
     // that count as two (ß, æ, ǆ), upper case, punctuation and spaces; and
     // from every letter of Latin, Greek and Cyrillic, which have more weights
-    // than one byte can number.
+    // than one byte can number. Enough texts for two cores to share them.
     void randomTextsOrderAsQCollatorDoes_data() { ordersAsQCollatorDoes_data(); }
     void randomTextsOrderAsQCollatorDoes() {
         QFETCH(QLocale, locale);
@@ -145,7 +145,7 @@ private slots:
         std::mt19937 rng(11);
         for (const QStringList &letters : {tricky, every}) {
             QStringList texts;
-            for (int i = 0; i < 4000; ++i) {
+            for (int i = 0; i < 9000; ++i) {
                 QString t;
                 for (int n = int(rng() % 9); n > 0; --n)
                     t += letters[qsizetype(rng() % letters.size())];

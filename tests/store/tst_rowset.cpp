@@ -251,6 +251,58 @@ private slots:
                  qPrintable(QStringLiteral("%1 of %2").arg(sharedBytes).arg(plainBytes)));
     }
 
+    // A set read in two halves is joined: every kind of cell of the second
+    // half reads back as built, after the first half's rows, and texts the
+    // halves shared among their own rows stay apart.
+    void appendedRowsReadBackAfterTheFirst() {
+        const QStringList fields{"Text", "Kind", "Number", "Amount", "Date", "Other"};
+        const auto half = [&](int from) {
+            RowSetBuilder b(fields);
+            b.shareRepeatedTexts();
+            for (int row = from; row < from + 3; ++row) {
+                const QByteArray text =
+                    (row % 2 ? QStringLiteral("Øst %1").arg(row).toUtf8() : QByteArray(300 + row, char('a' + row)));
+                b.addText(text.constData(), std::size_t(text.size()));
+                b.addText("Stag", 4); // the same text in every row, shared
+                if (row % 3 == 0)
+                    b.addWhole(5000000000LL + row);
+                else
+                    b.addWhole(row);
+                if (row % 2)
+                    b.addReal(row + 0.25);
+                else
+                    b.addSingle(float(row) + 0.5f);
+                b.addDate(row % 3 == 1 ? QDate() : QDate(2020, 1, 1).addDays(row));
+                b.addVariant(QVariant(QByteArray::number(row)));
+            }
+            return b.finish();
+        };
+        const auto expected = [](const RowSet &rows, int row, int as) {
+            const QByteArray text =
+                (as % 2 ? QStringLiteral("Øst %1").arg(as).toUtf8() : QByteArray(300 + as, char('a' + as)));
+            QCOMPARE(rows.valueAt(row, 0).toString(), QString::fromUtf8(text));
+            QCOMPARE(rows.valueAt(row, 1).toString(), QStringLiteral("Stag"));
+            QCOMPARE(rows.valueAt(row, 2).toLongLong(), as % 3 == 0 ? 5000000000LL + as : as);
+            QCOMPARE(rows.valueAt(row, 3).toDouble(), as % 2 ? as + 0.25 : double(float(as) + 0.5f));
+            QCOMPARE(rows.valueAt(row, 4).toDate(), as % 3 == 1 ? QDate() : QDate(2020, 1, 1).addDays(as));
+            QCOMPARE(rows.valueAt(row, 5).toByteArray(), QByteArray::number(as));
+        };
+        RowSetPtr first = half(0), second = half(3);
+        QVERIFY(first->append(*second));
+        QCOMPARE(first->recordCount(), 6);
+        QCOMPARE(second->recordCount(), 0);
+        for (int row = 0; row < 6; ++row)
+            expected(*first, row, row);
+        first->moveFirst();
+        QCOMPARE(first->value(0).toString().size(), 300);
+
+        // Sets with other fields are not joined, and neither is changed.
+        RowSetPtr other = RowSetBuilder({"Text"}).finish();
+        QVERIFY(!first->append(*other));
+        QCOMPARE(first->recordCount(), 6);
+        expected(*first, 5, 5);
+    }
+
     void closeEmptiesTheSet() {
         RowSetPtr rows = built();
         rows->close();

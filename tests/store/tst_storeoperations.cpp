@@ -1,4 +1,5 @@
 #include "TestProgram.h"
+#include "store/Connection.h"
 #include "store/DataStore.h"
 
 #include <QtTest>
@@ -863,6 +864,52 @@ private slots:
         std::int16_t hunters = TableNo::Hunters, kills = TableNo::Kills;
         QCOMPARE(store.GetTable(hunters)->recordCount(), 1);
         QVERIFY(store.GetTable(kills)->isEmpty());
+    }
+
+    // Tables whose keys span tens of thousands are read in two halves at once
+    // and joined: the rows, their fields and their order are those of one
+    // read of the whole table, around the middle key and with keys missing.
+    void largeTablesReadAsOneRead() {
+        TestProgram program;
+        DataStore store;
+        for (int i = 1; i <= 7; ++i) {
+            auto h = hunter(QStringLiteral("H-%1").arg(i), QStringLiteral("Ann%1").arg(i), "Lee");
+            QVERIFY(store.AddHunter(h));
+            KillText k = kill(QStringLiteral("K-%1").arg(i), h[HunterPos::Hunter]);
+            k[KillPos::Notes] = QString(30 * i, QChar(0xe9));
+            KillInts n{i, 0, 100, 1, 0};
+            QDate day(2020, 10, i);
+            QVERIFY2(store.AddKill(k, n, day), qPrintable(store.lastError().description));
+        }
+        {
+            // Keys 1 to 60,001: the middle key (30,001) and its neighbours,
+            // and wide gaps.
+            store::Connection c(program.databasePath(), TestProgram::password());
+            for (const char *table : {"tblHunters", "tblKills"}) {
+                const std::int64_t keys[] = {1, 2, 30000, 30001, 30002, 45000, 60001};
+                for (int i = 6; i >= 0; --i) {
+                    store::Statement move = c.prepare(table == std::string_view("tblKills")
+                                                          ? "UPDATE tblKills SET ID = ?1 WHERE ID = ?2;"
+                                                          : "UPDATE tblHunters SET ID = ?1 WHERE ID = ?2;");
+                    move.bind(1, keys[i]).bind(2, std::int64_t(i + 1)).run();
+                }
+            }
+        }
+        store::Connection whole(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+        std::int16_t hunters = TableNo::Hunters, kills = TableNo::Kills;
+        const std::pair<RowSetPtr, const char *> reads[] = {{store.GetKills(), "SELECT * FROM tblKills;"},
+                                                            {store.GetTable(kills), "SELECT * FROM tblKills;"},
+                                                            {store.GetHunters(), "SELECT * FROM tblHunters;"},
+                                                            {store.GetTable(hunters), "SELECT * FROM tblHunters;"}};
+        for (const auto &[rows, sql] : reads) {
+            RowSetPtr expected = whole.readAll(sql);
+            QCOMPARE(rows->recordCount(), 7);
+            QCOMPARE(rows->fieldNames(), expected->fieldNames());
+            for (int r = 0; r < 7; ++r)
+                for (int c = 0; c < int(expected->fieldNames().size()); ++c)
+                    QCOMPARE(rows->valueAt(r, c), expected->valueAt(r, c));
+            QCOMPARE(rows->valueAt(6, 0).toLongLong(), 60001);
+        }
     }
 
     // --- identifiers ---------------------------------------------------------
