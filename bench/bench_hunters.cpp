@@ -38,9 +38,12 @@ int main(int argc, char **argv) {
             return 1;
         }
 
-        bench::RawReader raw(program.databasePath(), TestProgram::password());
+        // The floor's own connection and cache are closed before the memory
+        // kept is measured: they are the benchmark's, not the program's.
+        auto raw = std::make_unique<bench::RawReader>(program.databasePath(), TestProgram::password());
         const bench::Paired load =
-            bench::pairs([&] { window->LoadHunters(); }, [&] { raw.readAll("SELECT * FROM tblHunters;"); }, 5);
+            bench::pairs([&] { window->LoadHunters(); }, [&] { raw->readAll("SELECT * FROM tblHunters;"); }, 5);
+        raw.reset();
         bench::printRatio("loadhunters_" + std::to_string(count), load, 2.0, "LoadHunters",
                           "raw SQLCipher read, every field");
 

@@ -612,11 +612,16 @@ RowSetPtr readInHalves(const Halves &halves) {
             first = bounds->int64(0);
             last = bounds->int64(1);
         }
-        if (last - first < SplitFrom)
+        // Keys may take the whole 64-bit range: the span is counted unsigned.
+        const std::uint64_t span = std::uint64_t(last) - std::uint64_t(first);
+        if (last < first || span < std::uint64_t(SplitFrom))
             return nullptr;
-        const std::int64_t middle = first + (last - first) / 2;
+        const std::int64_t middle = std::int64_t(std::uint64_t(first) + span / 2);
         const Shared &s = shared();
         Connection reader(s.path, s.password, Connection::Access::QueryOnly);
+        // A scan reads each page once: a few pages of cache do, and the
+        // memory the reader's thread takes stays in that thread's heap.
+        reader.exec("PRAGMA cache_size=-256;");
         Statement upperRows = reader.prepare(halves.upper);
         upperRows.bind(1, middle);
         RowSetPtr lower, upper;
@@ -645,10 +650,14 @@ RowSetPtr readInHalves(const Halves &halves) {
 
 RowSetPtr read(const char *sql, const Halves *halves = nullptr) {
     std::lock_guard lock(shared().mutex);
-    if (halves)
-        if (RowSetPtr rows = readInHalves(*halves))
-            return rows;
-    return connection().readAll(sql);
+    RowSetPtr rows = halves ? readInHalves(*halves) : nullptr;
+    if (!rows)
+        rows = connection().readAll(sql);
+    // A whole table that filled the cache finds none of its first pages
+    // there the next time: the cache would only hold memory.
+    if (halves && connection().cacheFull())
+        connection().exec("PRAGMA shrink_memory;");
+    return rows;
 }
 
 } // namespace

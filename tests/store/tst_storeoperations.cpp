@@ -868,8 +868,17 @@ private slots:
 
     // Tables whose keys span tens of thousands are read in two halves at once
     // and joined: the rows, their fields and their order are those of one
-    // read of the whole table, around the middle key and with keys missing.
+    // read of the whole table, with the middle key and its neighbours, wide
+    // gaps, and keys across the whole 64-bit range.
+    void largeTablesReadAsOneRead_data() {
+        QTest::addColumn<QList<qint64>>("keys");
+        QTest::newRow("keys 1 to 60,001, the middle one 30,001")
+            << QList<qint64>{1, 2, 30000, 30001, 30002, 45000, 60001};
+        QTest::newRow("smallest to largest key, the middle one -1")
+            << QList<qint64>{INT64_MIN, -5, -1, 0, 1, 7, INT64_MAX};
+    }
     void largeTablesReadAsOneRead() {
+        QFETCH(QList<qint64>, keys);
         TestProgram program;
         DataStore store;
         for (int i = 1; i <= 7; ++i) {
@@ -877,23 +886,22 @@ private slots:
             QVERIFY(store.AddHunter(h));
             KillText k = kill(QStringLiteral("K-%1").arg(i), h[HunterPos::Hunter]);
             k[KillPos::Notes] = QString(30 * i, QChar(0xe9));
-            KillInts n{i, 0, 100, 1, 0};
+            KillInts n{std::int16_t(i), 0, 100, 1, 0};
             QDate day(2020, 10, i);
             QVERIFY2(store.AddKill(k, n, day), qPrintable(store.lastError().description));
         }
         {
-            // Keys 1 to 60,001: the middle key (30,001) and its neighbours,
-            // and wide gaps.
             store::Connection c(program.databasePath(), TestProgram::password());
-            for (const char *table : {"tblHunters", "tblKills"}) {
-                const std::int64_t keys[] = {1, 2, 30000, 30001, 30002, 45000, 60001};
-                for (int i = 6; i >= 0; --i) {
-                    store::Statement move = c.prepare(table == std::string_view("tblKills")
-                                                          ? "UPDATE tblKills SET ID = ?1 WHERE ID = ?2;"
-                                                          : "UPDATE tblHunters SET ID = ?1 WHERE ID = ?2;");
-                    move.bind(1, keys[i]).bind(2, std::int64_t(i + 1)).run();
-                }
-            }
+            for (const bool kills : {false, true})
+                for (const qint64 offset : {qint64(1000), qint64(0)})
+                    for (int i = 0; i < 7; ++i) {
+                        // Out of the way first, then to the key wanted.
+                        store::Statement move = c.prepare(kills ? "UPDATE tblKills SET ID = ?1 WHERE ID = ?2;"
+                                                                : "UPDATE tblHunters SET ID = ?1 WHERE ID = ?2;");
+                        move.bind(1, std::int64_t(offset ? offset + i : keys[i]))
+                            .bind(2, std::int64_t(offset ? i + 1 : 1000 + i));
+                        move.run();
+                    }
         }
         store::Connection whole(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
         std::int16_t hunters = TableNo::Hunters, kills = TableNo::Kills;
@@ -905,11 +913,33 @@ private slots:
             RowSetPtr expected = whole.readAll(sql);
             QCOMPARE(rows->recordCount(), 7);
             QCOMPARE(rows->fieldNames(), expected->fieldNames());
-            for (int r = 0; r < 7; ++r)
+            for (int r = 0; r < 7; ++r) {
+                QCOMPARE(rows->valueAt(r, 0).toLongLong(), keys[r]);
                 for (int c = 0; c < int(expected->fieldNames().size()); ++c)
                     QCOMPARE(rows->valueAt(r, c), expected->valueAt(r, c));
-            QCOMPARE(rows->valueAt(6, 0).toLongLong(), 60001);
+            }
         }
+    }
+
+    // A table scan larger than the page cache fills it (and the whole-table
+    // reads then give it back); a smaller one does not.
+    void cacheIsFullOnlyOnceAScanFillsIt() {
+        TestProgram program;
+        DataStore().GetAnimals();
+        store::Connection c(program.databasePath(), TestProgram::password());
+        c.exec(
+            "CREATE TABLE scratch (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+            "INSERT INTO scratch SELECT randomblob(300) FROM n;");
+        c.exec("PRAGMA shrink_memory;");
+        c.exec("PRAGMA cache_size=-64;");
+        QVERIFY(!c.cacheFull());
+        QCOMPARE(c.readAll("SELECT * FROM scratch;")->recordCount(), 400);
+        QVERIFY(c.cacheFull());
+        c.exec("PRAGMA shrink_memory;");
+        QVERIFY(!c.cacheFull());
+        c.exec("PRAGMA cache_size=-8192;");
+        c.readAll("SELECT * FROM scratch;");
+        QVERIFY(!c.cacheFull());
     }
 
     // --- identifiers ---------------------------------------------------------
