@@ -1,5 +1,6 @@
 #include "platform/TextOrder.h"
 
+#include "store/Cores.h"
 #include "store/LargeAllocator.h"
 
 #include <QLocale>
@@ -588,7 +589,7 @@ std::vector<std::uint32_t> placesInLanguageOrder(std::span<const std::string_vie
         return placesByBytes(texts);
 
     // Another thread is worth starting from a few thousand texts on.
-    const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t cores = std::clamp<std::size_t>(store::usableCores(), 1, 8);
     const std::size_t makerCount = std::clamp<std::size_t>(texts.size() / 4096, 1, cores);
     std::size_t totalBytes = 0, longest = 0;
     for (const std::string_view t : texts) {

@@ -496,16 +496,6 @@ std::int64_t Connection::scalar(const char *sql) {
     return use->step() ? use->int64(0) : 0;
 }
 
-bool Connection::cacheFull() {
-    int used = 0, highest = 0;
-    if (sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) != SQLITE_OK)
-        return false;
-    // A negative size is in KiB, a positive one in pages.
-    const std::int64_t size = scalar("PRAGMA cache_size;");
-    const std::int64_t limit = size < 0 ? -size * 1024 : size * scalar("PRAGMA page_size;");
-    return limit > 0 && std::int64_t(used) >= limit - limit / 8;
-}
-
 std::int64_t Connection::lastInsertRowId() const {
     return sqlite3_last_insert_rowid(m_db);
 }

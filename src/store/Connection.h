@@ -137,9 +137,6 @@ public:
     // A single whole number from a one-row query (0 when no row or Null).
     std::int64_t scalar(const char *sql);
 
-    // True when the page cache has grown to (nearly) its set size.
-    bool cacheFull();
-
     std::int64_t lastInsertRowId() const;
     int changes() const;
     const QString &path() const { return m_path; }

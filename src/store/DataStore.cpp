@@ -2,6 +2,7 @@
 
 #include "store/Backup.h"
 #include "store/Connection.h"
+#include "store/Cores.h"
 #include "store/ReadQuery.h"
 #include "store/Schema.h"
 #include "store/TableChecks.h"
@@ -600,7 +601,7 @@ constexpr Halves HunterHalves{"SELECT min(rowid), max(rowid) FROM tblHunters;",
 // it whole, and shows the fault if there is one).
 RowSetPtr readInHalves(const Halves &halves) {
     constexpr std::int64_t SplitFrom = 20000; // keys from the first to the last
-    if (std::thread::hardware_concurrency() < 2)
+    if (store::usableCores() < 2)
         return nullptr;
     try {
         Connection &own = connection();
@@ -651,13 +652,7 @@ RowSetPtr readInHalves(const Halves &halves) {
 RowSetPtr read(const char *sql, const Halves *halves = nullptr) {
     std::lock_guard lock(shared().mutex);
     RowSetPtr rows = halves ? readInHalves(*halves) : nullptr;
-    if (!rows)
-        rows = connection().readAll(sql);
-    // A whole table that filled the cache finds none of its first pages
-    // there the next time: the cache would only hold memory.
-    if (halves && connection().cacheFull())
-        connection().exec("PRAGMA shrink_memory;");
-    return rows;
+    return rows ? rows : connection().readAll(sql);
 }
 
 } // namespace

@@ -921,27 +921,6 @@ private slots:
         }
     }
 
-    // A table scan larger than the page cache fills it (and the whole-table
-    // reads then give it back); a smaller one does not.
-    void cacheIsFullOnlyOnceAScanFillsIt() {
-        TestProgram program;
-        DataStore().GetAnimals();
-        store::Connection c(program.databasePath(), TestProgram::password());
-        c.exec(
-            "CREATE TABLE scratch (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-            "INSERT INTO scratch SELECT randomblob(300) FROM n;");
-        c.exec("PRAGMA shrink_memory;");
-        c.exec("PRAGMA cache_size=-64;");
-        QVERIFY(!c.cacheFull());
-        QCOMPARE(c.readAll("SELECT * FROM scratch;")->recordCount(), 400);
-        QVERIFY(c.cacheFull());
-        c.exec("PRAGMA shrink_memory;");
-        QVERIFY(!c.cacheFull());
-        c.exec("PRAGMA cache_size=-8192;");
-        c.readAll("SELECT * FROM scratch;");
-        QVERIFY(!c.cacheFull());
-    }
-
     // --- identifiers ---------------------------------------------------------
 
     void countersStartEmpty() {
