@@ -498,7 +498,6 @@ bool toUtf16(Maker &maker, std::string_view text) {
 // False if the maker's table cannot spell this text.
 bool writeKey(Maker &maker, std::string_view text, Key &key) {
     KeyBlock &block = *maker.block;
-    key.head = std::uint64_t(block.end() - block.data());
     if (maker.letters) {
         const Letters &letters = *maker.letters;
         block.reserve(text.size() * letters.bytesPerByte());
@@ -516,6 +515,7 @@ bool writeKey(Maker &maker, std::string_view text, Key &key) {
         block.advance(*size);
         return true;
     }
+    key.head = std::uint64_t(block.end() - block.data());
     toUtf16(maker, text);
     const std::int32_t length = maker.utf16Length;
     std::int32_t size = ucol_getSortKey(maker.collator.get(), maker.utf16.data(), length, block.end(),

@@ -45,9 +45,9 @@ public:
 
     void close();
     bool isOpen() const { return m_open; }
-    // Puts the rows of another set with the same fields after these (both
-    // at their first row) and empties it; false, with neither changed, if
-    // the two do not fit in one set.
+    // Puts the rows of another set with the same fields after these and
+    // closes it; false, with neither changed, if the fields differ or the two
+    // do not fit in one set.
     bool append(RowSet &more);
     // The bytes of text held, for a reader's next reserve.
     std::size_t textBytes() const { return m_text.size(); }
