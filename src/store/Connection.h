@@ -194,7 +194,11 @@ private:
 
 // Every connection the process has open, whoever made it: a connection
 // registers itself before it opens its file and leaves when it has closed it,
-// so connections added anywhere later are known without more code.
+// so connections added anywhere later are known without more code. A
+// connection belongs to the thread that opened it: open it on the thread that
+// uses it. Work on another thread should not wait for the store's lock while
+// it holds a connection (a restore holds that lock while it waits for the
+// work to stop).
 namespace connections {
 
 // How many connections to the file at `path` are open, on every thread.
