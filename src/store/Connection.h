@@ -214,6 +214,8 @@ int openCount(const QString &path);
 // cannot be closed: it is in a transaction or reading, a statement of its own
 // is held, or work on another thread did not stop in time. While the object
 // lives, other threads cannot open a connection to the file (AppError).
+// The store takes it through withDatabaseClosed (Backup.h), under the store's
+// lock, so that no connection of the store is in use on another thread.
 class Exclusive {
 public:
     explicit Exclusive(const QString &path, std::chrono::milliseconds wait = std::chrono::seconds(10));

@@ -920,17 +920,17 @@ bool DataStore::SaveOwner(OwnerFields &fields, std::uint8_t &oneUse) {
 }
 
 QString store::checkWholeFile() {
-    QString path, password;
-    {
-        std::lock_guard lock(shared().mutex);
-        connection(); // the file is proven before it is read whole
-        path = shared().path;
-        password = shared().password;
-    }
     // A restore or a password change stops the check: the file it was
     // reading is gone or keyed anew, and the restored file has been checked.
     std::atomic<bool> stopped{false};
     try {
+        QString path, password;
+        {
+            std::lock_guard lock(shared().mutex);
+            connection(); // the file is proven before it is read whole
+            path = shared().path;
+            password = shared().password;
+        }
         Connection check(path, password, Connection::Access::ReadOnly);
         check.setStopRequest([&stopped] { stopped = true; });
         StatementUse q(check.cached("PRAGMA quick_check;"));

@@ -351,6 +351,9 @@ private slots:
         QVERIFY(program.dialogs().verifyDone());
         QCOMPARE(ProgramFolder::databasePassword(), next);
         QCOMPARE(DataStore().GetHunters()->recordCount(), 1);
+        // The check of the whole file ends before the program folder goes.
+        app::mainWindow()->findChild<app::FileCheck *>(QStringLiteral("fileCheck"))->finish();
+        delete app::mainWindow();
     }
 };
 
