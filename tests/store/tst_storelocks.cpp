@@ -10,6 +10,7 @@
 #include "store/Connection.h"
 #include "store/Cores.h"
 #include "store/DataStore.h"
+#include "store/DatabaseFiles.h"
 #include "store/ReadQuery.h"
 #include "store/TableChecks.h"
 
@@ -283,6 +284,23 @@ private slots:
         store::closingWait() = savedWait;
         DataStore::closeShared();
         QCOMPARE(countIn(path, "SELECT count(*) FROM tblHunters;"), listens ? 0 : 1);
+    }
+
+    // The journals are never removed, nor the file replaced, under an open
+    // connection of the process.
+    void filesStayWhileAConnectionIsOpen() {
+        TestProgram program;
+        const QString path = program.databasePath();
+        QVERIFY(program.execSql(QStringLiteral("INSERT INTO tblHunters (HunterID) VALUES ('H-1');")));
+        DataStore::open();
+        const QString other = program.file(QStringLiteral("/mdb/other.mdb"));
+        QVERIFY(QFile::copy(path, other));
+        QVERIFY_THROWS_EXCEPTION(AppError, store::files::removeJournals(path));
+        QVERIFY_THROWS_EXCEPTION(AppError, store::files::replace(path, other));
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("-shm")));
+        QVERIFY(QFileInfo::exists(other));
+        QCOMPARE(DataStore().GetHunters()->recordCount(), 1);
     }
 
     // While the file is held, another thread cannot open it.
