@@ -147,14 +147,18 @@ public:
 
     // False once the store has closed the connection in place because the
     // file is being replaced or re-keyed (see connections::Exclusive); any use
-    // then throws. The owner opens a new connection when it next reads.
+    // then throws. The owner opens a new connection when it next reads
+    // (store::openReader, for instance).
     bool isOpen() const { return m_db != nullptr; }
     // How the owner of a connection used on a thread of its own (a backup
     // running in the background) is asked to end its work when the file is
     // to be replaced or re-keyed: it should close the connection soon. The
     // request comes from the thread that wants the file, with the registry
     // locked: it may only signal (set a flag, wake the thread), never wait,
-    // open or close a connection.
+    // open or close a connection. Until the connection closes, the statement
+    // it runs is interrupted as well (AppError): after a stop request that is
+    // no failure to report. While the thread holds the connection it must not
+    // wait for the window's thread, which is waiting for it.
     void setStopRequest(std::function<void()> stop);
 
     // Turns an SQLite result code into the program's error.
