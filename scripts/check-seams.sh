@@ -32,8 +32,8 @@ echo "check-seams: every message box, file and print dialog goes through Dialogs
 
 # Opening, removing, renaming or locking a file without SQLite.
 filecall='\bQFile[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*[({]|\bQFile::(remove|rename|copy|link|resize|moveToTrash)\b|\bQ(Save|Temporary)File\b|\bfopen[[:space:]]*\(|(^|[^:A-Za-z0-9_])::(open|openat|creat|unlink|rename|truncate|fcntl|flock|lockf)[[:space:]]*\(|\bstd::[io]?fstream\b'
-# Where the database or its journals are named.
-database='hunter\.mdb|-(wal|shm|journal)\b'
+# Where the database or its journals are named (backups use -journal, the database never).
+database='hunter\.mdb|-(wal|shm)\b'
 comment='^[^:]+:[0-9]+:[[:space:]]*//'
 code=()
 for d in src tools; do
