@@ -143,12 +143,14 @@ private slots:
 
     void installRunUninstall_data() {
         QTest::addColumn<QString>("dataHome"); // XDG_DATA_HOME under the home, or empty for unset
-        QTest::newRow("default data folder") << QString();
-        QTest::newRow("XDG_DATA_HOME with a space") << QStringLiteral("my data");
+        QTest::addColumn<bool>("userFiles");   // files of the user's own in the folders the program uses
+        QTest::newRow("default data folder") << QString() << false;
+        QTest::newRow("XDG_DATA_HOME with a space, the user's files") << QStringLiteral("my data") << true;
     }
 
     void installRunUninstall() {
         QFETCH(QString, dataHome);
+        QFETCH(bool, userFiles);
         const QString home = m_tmp.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
         QVERIFY(QDir().mkpath(home));
         QVERIFY(QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
@@ -231,6 +233,29 @@ private slots:
         QCOMPARE(readAll(folder + QStringLiteral("/mdb/hunter.mdb")), database);
         QCOMPARE(readAll(folder + QStringLiteral("/tallowby.conf")), settings);
         QVERIFY(QFileInfo(folder + QStringLiteral("/backup")).isDir());
+        // No icon folder is left empty (this home had none before).
+        QVERIFY(!QFileInfo::exists(share + QStringLiteral("/icons")));
+
+        // What the program and run.sh make as they run, and, in one case, files
+        // of the user's own: an export saved in the program folder, a note
+        // among the backups, another file in the settings folder.
+        const QString config = home + QStringLiteral("/.config/tallowby");
+        QStringList made{QStringLiteral("mkdir -p \"$1/backup\" \"$2\""),
+                         QStringLiteral("echo x >\"$1/error.log\""),
+                         QStringLiteral("echo x >\"$1/backup/hunter-2026-06-15.mdb\""),
+                         QStringLiteral("echo x >\"$1/backup/hunter-before-restore-2026-06-15-103000.mdb\""),
+                         QStringLiteral("echo x >\"$1/mdb/hunter.mdb-wal\""),
+                         QStringLiteral("echo x >\"$1/mdb/hunter.mdb.lock\""),
+                         QStringLiteral("echo x >\"$2/xvnc-1.log\""),
+                         QStringLiteral("echo x >\"$2/xvnc-12.log\"")};
+        if (userFiles)
+            made << QStringLiteral("echo x >\"$1/kills-2026-06-15.csv\"")
+                 << QStringLiteral("echo x >\"$1/backup/which is which.txt\"")
+                 << QStringLiteral("echo x >\"$2/notes\"");
+        QVERIFY2(runAsUser({QStringLiteral("sh"), QStringLiteral("-c"), made.join(QStringLiteral(" && ")),
+                            QStringLiteral("sh"), folder, config},
+                           env, &output) == 0,
+                 output.constData());
 
         // --purge takes the data too. The folder holds no script now: the
         // user runs the one from the source tree, handed over on stdin.
@@ -240,8 +265,26 @@ private slots:
                            {QStringLiteral("cat"),
                             TestProgram::sourceDir() + QStringLiteral("/scripts/tallowby-desktop")}) == 0,
                  output.constData());
-        QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(QFileInfo(share).isDir());
+        if (!userFiles) {
+            QVERIFY2(!QFileInfo::exists(folder), output.constData());
+            QVERIFY2(!QFileInfo::exists(config), output.constData());
+            return;
+        }
+        // The user's files stay, named; everything the program made is gone.
+        QStringList left;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left << it.next().mid(folder.size() + 1);
+        left.sort();
+        QCOMPARE(left, (QStringList{QStringLiteral("backup"), QStringLiteral("backup/which is which.txt"),
+                                    QStringLiteral("kills-2026-06-15.csv")}));
+        QVERIFY2(output.contains("Left in " + folder.toUtf8() + ", as Tallowby did not make them:\n"),
+                 output.constData());
+        QVERIFY2(output.contains("\n    backup/which is which.txt\n") &&
+                     output.contains("\n    kills-2026-06-15.csv\n"),
+                 output.constData());
+        QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("notes")});
     }
 };
 
