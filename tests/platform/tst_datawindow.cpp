@@ -62,11 +62,19 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("cursorAfter");
         QTest::newRow("NUL") << "" << 0 << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "ab" << 2;
-        QTest::newRow("escape and U+0001 mid-text") << "ad" << 1 << QStringLiteral("\x1Bb\x01c") << "abcd" << 3;
+        QTest::newRow("escape and U+0001 mid-text") << "ad" << 1
+                                                    << QStringLiteral("\x1B"
+                                                                      "b"
+                                                                      "\x01"
+                                                                      "c")
+                                                    << "abcd" << 3;
         QTest::newRow("tab and line break") << "" << 0 << QStringLiteral("a\tb\r\nc") << "abc" << 3;
         QTest::newRow("noncharacter") << "" << 0 << QStringLiteral("a") + QChar(0xFFFF) << "a" << 1;
         QTest::newRow("printable as is") << "" << 0 << QStringLiteral("Åse O'Brien") << "Åse O'Brien" << 11;
-        QTest::newRow("limit still holds") << "0123456789" << 10 << QStringLiteral("\x01abc") << "0123456789a" << 11;
+        QTest::newRow("limit still holds") << "0123456789" << 10
+                                           << QStringLiteral("\x01"
+                                                             "abc")
+                                           << "0123456789a" << 11;
     }
     void textBoxDropsControlCharacters() {
         QFETCH(QString, before);

@@ -69,8 +69,11 @@ private slots:
         QTest::newRow("windows line ends count one")
             << QString() << QStringLiteral("a\r\nb\r\ncdef") << QStringLiteral("a\nb\nc");
         // Control characters never reach the box; tabs and line breaks do.
-        QTest::newRow("NUL and escape dropped")
-            << QString() << QStringLiteral("a") + QChar(0) + QStringLiteral("b\x1B\x01c") << QStringLiteral("abc");
+        QTest::newRow("NUL and escape dropped") << QString()
+                                                << QStringLiteral("a") + QChar(0) +
+                                                       QStringLiteral("b\x1B\x01"
+                                                                      "c")
+                                                << QStringLiteral("abc");
         QTest::newRow("dropped before the limit counts")
             << QStringLiteral("ab") << QString(8, QChar(0)) + QStringLiteral("cdef") << QStringLiteral("abcde");
         QTest::newRow("tab and line break kept") << QString() << QStringLiteral("a\tb\nc") << QStringLiteral("a\tb\nc");
@@ -94,7 +97,9 @@ private slots:
         LimitedTextEdit box;
         box.setMaxLength(5);
         QInputMethodEvent typed;
-        typed.setCommitString(QStringLiteral("x\x1By") + QChar(0) + QStringLiteral("z\tw!"));
+        typed.setCommitString(QStringLiteral("x\x1B"
+                                             "y") +
+                              QChar(0) + QStringLiteral("z\tw!"));
         QApplication::sendEvent(&box, &typed);
         QCOMPARE(box.toPlainText(), QStringLiteral("xyz\tw"));
     }
