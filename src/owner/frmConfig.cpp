@@ -8,6 +8,7 @@
 #include "platform/Pictures.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TextEntry.h"
 #include "store/AppError.h"
 #include "store/FieldArrays.h"
 
@@ -92,6 +93,7 @@ void frmConfig::buildControls() {
         box->setFont(DataLook::arial(11.25));
         if (Fields[i].maxLength > 0)
             box->setMaxLength(Fields[i].maxLength);
+        TextEntry::keepPrintable(box);
         box->setMinimumWidth(i == OwnerPos::State || i == OwnerPos::Zip ? 160 : 380);
         if (i == OwnerPos::State)
             box->setAlignment(Qt::AlignCenter);

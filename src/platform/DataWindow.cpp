@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Pictures.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TextEntry.h"
 #include "store/RowSet.h"
 
 #include <QCoreApplication>
@@ -139,6 +140,7 @@ QLineEdit *DataWindow::makeTextBox(const QString &name, int maxLength, qreal poi
     box->setObjectName(name);
     box->setMaxLength(maxLength);
     box->setFont(DataLook::arial(points));
+    TextEntry::keepPrintable(box);
     return box;
 }
 

@@ -3,15 +3,23 @@
 #include "platform/AppInfo.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 
 namespace {
 std::unique_ptr<Dialogs> &slot() {
     static std::unique_ptr<Dialogs> impl;
     return impl;
+}
+
+QString &lastFolder() {
+    static QString folder;
+    return folder;
 }
 } // namespace
 
@@ -20,9 +28,34 @@ Dialogs::Button Dialogs::show(const QString &text, Buttons buttons, Icon icon, c
     return current().ask(text, buttons, icon, title.isNull() ? AppInfo::title() : title, defaultButton);
 }
 
-QString Dialogs::saveFileName(const QString &caption, const QString &suggested, const QString &filter,
-                              QWidget *parent) {
-    return current().askSaveFileName(caption, suggested, filter, parent);
+QString Dialogs::saveFileName(const QString &caption, const QString &suggested, const QString &filter, QWidget *parent,
+                              QString *selectedFilter) {
+    QString chosen;
+    const QString path = current().askSaveFileName(caption, suggested, filter, parent, &chosen);
+    if (selectedFilter)
+        *selectedFilter = chosen;
+    if (!path.isEmpty())
+        lastFolder() = QFileInfo(path).absolutePath();
+    return path;
+}
+
+QString Dialogs::startFolder() {
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+        return lastFolder();
+    // The documents folder is named even where it was never made (a new
+    // account); a dialog given a missing folder opens the working folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+QString Dialogs::suggestedPath(const QString &fileName) {
+    return QDir(startFolder()).filePath(fileName);
+}
+
+void Dialogs::forgetLastFolder() {
+    lastFolder().clear();
 }
 
 bool Dialogs::choosePrinter(QPrinter &printer, int pages, QWidget *parent) {
@@ -88,8 +121,9 @@ Dialogs::Button MessageBoxDialogs::ask(const QString &text, Buttons buttons, Ico
 }
 
 QString MessageBoxDialogs::askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
-                                           QWidget *parent) {
-    return QFileDialog::getSaveFileName(parent ? parent : QApplication::activeWindow(), caption, suggested, filter);
+                                           QWidget *parent, QString *selectedFilter) {
+    return QFileDialog::getSaveFileName(parent ? parent : QApplication::activeWindow(), caption, suggested, filter,
+                                        selectedFilter);
 }
 
 bool MessageBoxDialogs::askPrinter(QPrinter &printer, int pages, QWidget *parent) {

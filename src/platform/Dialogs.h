@@ -21,9 +21,20 @@ public:
                        Button defaultButton = NoButton);
 
     // Asks where to save a file, offering `suggested` (a path); returns the
-    // chosen path, or an empty text when the user cancels.
+    // chosen path, or an empty text when the user cancels. `selectedFilter`,
+    // when given, gets the filter the user chose (empty when not known). The
+    // chosen folder is where the next save dialog of this run starts.
     static QString saveFileName(const QString &caption, const QString &suggested, const QString &filter,
-                                QWidget *parent = nullptr);
+                                QWidget *parent = nullptr, QString *selectedFilter = nullptr);
+
+    // Where a save dialog starts: the folder last saved to in this run, else
+    // the user's documents folder when there is one, else the home folder;
+    // never the program folder (the uninstaller may remove it).
+    static QString startFolder();
+    // `fileName` in the start folder.
+    static QString suggestedPath(const QString &fileName);
+    // Tests: forgets the folder last saved to.
+    static void forgetLastFolder();
 
     // Lets the user choose the printer and its settings for a document of
     // `pages` pages; returns false when the user cancels.
@@ -36,7 +47,7 @@ public:
 protected:
     virtual Button ask(const QString &text, Buttons buttons, Icon icon, const QString &title, Button defaultButton) = 0;
     virtual QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
-                                    QWidget *parent) = 0;
+                                    QWidget *parent, QString *selectedFilter) = 0;
     virtual bool askPrinter(QPrinter &printer, int pages, QWidget *parent) = 0;
 };
 
@@ -44,7 +55,7 @@ protected:
 class MessageBoxDialogs : public Dialogs {
 protected:
     Button ask(const QString &text, Buttons buttons, Icon icon, const QString &title, Button defaultButton) override;
-    QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
-                            QWidget *parent) override;
+    QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter, QWidget *parent,
+                            QString *selectedFilter) override;
     bool askPrinter(QPrinter &printer, int pages, QWidget *parent) override;
 };

@@ -1,5 +1,7 @@
 #include "platform/LimitedTextEdit.h"
 
+#include "platform/TextEntry.h"
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -55,6 +57,14 @@ void LimitedTextEdit::keyPressEvent(QKeyEvent *event) {
 }
 
 void LimitedTextEdit::inputMethodEvent(QInputMethodEvent *event) {
+    const QString commit = TextEntry::printable(event->commitString(), true);
+    if (commit != event->commitString()) {
+        QInputMethodEvent clean(event->preeditString(), event->attributes());
+        clean.setCommitString(commit, event->replacementStart(), event->replacementLength());
+        inputMethodEvent(&clean);
+        event->accept();
+        return;
+    }
     if (m_maxLength >= 0 && !event->commitString().isEmpty()) {
         const int free = qMax(0, room() + event->replacementLength());
         if (event->commitString().size() > free) {
@@ -80,6 +90,7 @@ void LimitedTextEdit::insertFromMimeData(const QMimeData *source) {
     QString text = source->text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text = TextEntry::printable(text, true);
     if (m_maxLength >= 0) {
         const int free = qMax(0, room());
         if (text.size() > free) {

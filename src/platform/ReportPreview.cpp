@@ -14,7 +14,6 @@
 #include <QProgressDialog>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -340,9 +339,8 @@ void ReportPreview::saveAsPdf(const QString &path) {
 void ReportPreview::saveAsPdfAs() {
     QString name = m_report->layout().name;
     name = (name.isEmpty() ? QStringLiteral("Report") : name) + QStringLiteral(".pdf");
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path =
-        Dialogs::saveFileName(tr("Save as PDF"), QDir(folder).filePath(name), tr("PDF files (*.pdf)"), this);
+        Dialogs::saveFileName(tr("Save as PDF"), Dialogs::suggestedPath(name), tr("PDF files (*.pdf)"), this);
     if (path.isEmpty())
         return;
     try {

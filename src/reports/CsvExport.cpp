@@ -1,11 +1,10 @@
 #include "reports/CsvExport.h"
 
-#include "store/AppError.h"
+#include "reports/ExportFile.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <charconv>
 
 namespace reports::csv {
@@ -23,10 +22,25 @@ template <typename Number> QString wholeNumber(Number value) {
     return QString::fromLatin1(buffer, end - buffer);
 }
 
-[[noreturn]] void refuse(const QString &path, const QString &reason) {
-    throw AppError(
-        ErrorNumber::PathFileAccess,
-        QStringLiteral("The file %1 could not be written: %2").arg(QFileInfo(path).absoluteFilePath(), reason));
+// A spreadsheet takes a cell that starts so as a formula to run.
+bool formulaLike(const QString &text) {
+    if (text.isEmpty())
+        return false;
+    switch (text.at(0).unicode()) {
+    case '=':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    case '+':
+    case '-': {
+        // A signed number ("-12.5") is read as that number and nothing more.
+        static const QRegularExpression number(QStringLiteral("^[+-][0-9]+(\\.[0-9]+)?$"));
+        return !number.match(text).hasMatch();
+    }
+    default:
+        return false;
+    }
 }
 } // namespace
 
@@ -49,8 +63,12 @@ QString cellText(const QVariant &value) {
         return wholeNumber(value.toFloat());
     case QMetaType::Double:
         return wholeNumber(value.toDouble());
-    default:
-        return value.toString();
+    default: {
+        // Text is shown as text: an apostrophe keeps a spreadsheet from
+        // running "=HYPERLINK(...)" typed into a note.
+        const QString text = value.toString();
+        return formulaLike(text) ? QLatin1Char('\'') + text : text;
+    }
     }
 }
 
@@ -66,28 +84,34 @@ QString quoted(const QString &text) {
 
 void write(const QString &path, const QStringList &headers, int rowCount,
            const std::function<QVariant(int, int)> &cell) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        refuse(path, file.errorString());
-    const auto line = [&](const QStringList &cells) {
-        QStringList out;
-        out.reserve(cells.size());
-        for (const QString &c : cells)
-            out.append(quoted(c));
-        file.write((out.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
-    };
-    file.write("\xEF\xBB\xBF");
-    line(headers);
+    ExportFile file(path);
+    file.begin();
+    QByteArray bytes("\xEF\xBB\xBF");
     QStringList cells;
-    for (int r = 0; r < rowCount; ++r) {
+    const auto line = [&](const QStringList &texts) {
         cells.clear();
+        for (const QString &t : texts)
+            cells.append(quoted(t));
+        bytes += (cells.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+        // A failed write ends the export at once, not after the last row.
+        if (bytes.size() >= 16 * 1024) {
+            if (file.write(bytes) != bytes.size())
+                file.fail(file.failure());
+            bytes.clear();
+        }
+    };
+    line(headers);
+    QStringList texts;
+    for (int r = 0; r < rowCount; ++r) {
+        texts.clear();
         for (int c = 0; c < headers.size(); ++c)
-            cells.append(cellText(cell(r, c)));
-        line(cells);
+            texts.append(cellText(cell(r, c)));
+        line(texts);
     }
+    if (file.write(bytes) != bytes.size())
+        file.fail(file.failure());
     // Nothing reaches the final name unless every byte was written.
-    if (!file.commit())
-        refuse(path, file.errorString());
+    file.commit();
 }
 
 } // namespace reports::csv

@@ -2,7 +2,9 @@
 
 // Writing a listing grid's rows as a CSV file that spreadsheet programs open
 // as they are: UTF-8 with a byte-order mark, RFC 4180 quoting, numbers whole
-// with a dot, dates as YYYY-MM-DD.
+// with a dot, dates as YYYY-MM-DD. A text cell a spreadsheet would run as a
+// formula (=, +, -, @, tab or carriage return first) starts with an
+// apostrophe, so it is shown as text.
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +21,8 @@ QString quoted(const QString &text);
 // Writes the header row and then rowCount rows, cell(row, column) giving the
 // stored value. The file is written beside its final name and renamed over
 // it, so a failure leaves no file (and an older file as it was). Throws
-// AppError 75 with a description that names the file and the reason.
+// AppError 75 with a description that names the file and the reason ("The
+// disk is full.").
 void write(const QString &path, const QStringList &headers, int rowCount,
            const std::function<QVariant(int row, int column)> &cell);
 

@@ -16,12 +16,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -41,6 +41,32 @@ QFont arialBlack() {
     QFont f = makeFont(QStringLiteral("Arial Black"), 14.25, true);
     f.setWeight(QFont::Black);
     return f;
+}
+
+QString counted(qsizetype n, const char *one, const char *many) {
+    return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(n == 1 ? one : many);
+}
+
+// The chosen name with `ending` (".csv"): put in place of another of
+// `endings`, else added when the name has no ending or `onlyWhenNone` is
+// false. A changed name that is taken is replaced only when the user
+// says so, for the dialog asked only about the name typed; returns an empty
+// text when the user declines.
+QString withEnding(const QString &path, const QString &ending, const QStringList &endings, bool onlyWhenNone) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    if (suffix.compare(ending, Qt::CaseInsensitive) == 0)
+        return path;
+    const bool replace = !suffix.isEmpty() && endings.contains(suffix, Qt::CaseInsensitive);
+    if (!replace && !suffix.isEmpty() && onlyWhenNone)
+        return path;
+    const QString changed = (replace ? path.chopped(suffix.size()) : path) + ending;
+    if (QFileInfo::exists(changed) &&
+        Dialogs::show(
+            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(changed)),
+            Dialogs::Yes | Dialogs::No, Dialogs::Warning, QString(), Dialogs::No) != Dialogs::Yes)
+        return QString();
+    return changed;
 }
 } // namespace
 
@@ -232,11 +258,11 @@ void FlexGridWindow::copySelection() {
 }
 
 QString FlexGridWindow::suggestedFileName(const QString &extension) const {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder).filePath(m_kind.fileStem + QLatin1Char('-') + Clock::today().toString(Qt::ISODate) + extension);
+    return Dialogs::suggestedPath(m_kind.fileStem + QLatin1Char('-') + Clock::today().toString(Qt::ISODate) +
+                                  extension);
 }
 
-void FlexGridWindow::exportTo(const QString &path) const {
+int FlexGridWindow::exportTo(const QString &path) const {
     if (!m_model)
         throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The grid holds no rows to export."));
     std::vector<int> columns;
@@ -249,19 +275,27 @@ void FlexGridWindow::exportTo(const QString &path) const {
         columns.push_back(logical);
         headers.append(m_model->headerData(logical, Qt::Horizontal).toString());
     }
-    csv::write(path, headers, m_model->rowCount(),
+    const int rows = m_model->rowCount();
+    csv::write(path, headers, rows,
                [&](int row, int column) { return m_model->value(row, columns[std::size_t(column)]); });
+    return rows;
 }
 
 void FlexGridWindow::exportClicked() {
-    const QString path = Dialogs::saveFileName(QStringLiteral("Export"), suggestedFileName(QStringLiteral(".csv")),
-                                               QStringLiteral("CSV files (*.csv);;All files (*)"), this);
+    QString path = Dialogs::saveFileName(QStringLiteral("Export"), suggestedFileName(QStringLiteral(".csv")),
+                                         QStringLiteral("CSV files (*.csv);;All files (*)"), this);
+    if (path.isEmpty())
+        return;
+    path = withEnding(path, QStringLiteral(".csv"), {}, true);
     if (path.isEmpty())
         return;
     try {
         Pointer::hourglass();
-        exportTo(path);
+        const int rows = exportTo(path);
         Pointer::arrow();
+        Dialogs::show(counted(rows, "row", "rows") + QStringLiteral(" written to ") + QDir::toNativeSeparators(path) +
+                          QLatin1Char('.'),
+                      Dialogs::Ok, Dialogs::Information);
     } catch (const std::exception &e) {
         Pointer::arrow();
         Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical);
@@ -314,9 +348,17 @@ frmFlexKills::frmFlexKills(QWidget *parent)
 }
 
 void frmFlexKills::exportMapClicked() {
-    const QString path =
-        Dialogs::saveFileName(QStringLiteral("Export Map"), suggestedFileName(QStringLiteral(".gpx")),
-                              QStringLiteral("GPS Exchange files (*.gpx);;Keyhole Markup files (*.kml)"), this);
+    const QString kmlFilter = QStringLiteral("Keyhole Markup files (*.kml)");
+    QString filter;
+    QString path = Dialogs::saveFileName(QStringLiteral("Export Map"), suggestedFileName(QStringLiteral(".gpx")),
+                                         QStringLiteral("GPS Exchange files (*.gpx);;") + kmlFilter, this, &filter);
+    if (path.isEmpty())
+        return;
+    // The filter chosen decides, not the ending left from the name offered.
+    const map::Format format =
+        filter.isEmpty() ? map::formatOf(path) : (filter == kmlFilter ? map::Format::Kml : map::Format::Gpx);
+    const QStringList endings{QStringLiteral(".gpx"), QStringLiteral(".kml")};
+    path = withEnding(path, endings.at(format == map::Format::Kml ? 1 : 0), endings, false);
     if (path.isEmpty())
         return;
     try {
@@ -335,10 +377,9 @@ void frmFlexKills::exportMapClicked() {
                 row.push_back(model()->value(r, c));
             kills.rows.push_back(std::move(row));
         }
-        const map::Outcome outcome = map::exportKills(path, kills);
+        const map::Outcome outcome = map::exportKills(path, kills, format);
         Pointer::arrow();
-        if (!outcome.skipped.isEmpty())
-            Dialogs::show(map::skippedMessage(outcome), Dialogs::Ok, Dialogs::Information);
+        Dialogs::show(map::writtenMessage(outcome, QDir::toNativeSeparators(path)), Dialogs::Ok, Dialogs::Information);
     } catch (const std::exception &e) {
         Pointer::arrow();
         Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical);

@@ -42,15 +42,17 @@ public:
     // The selected cells as tab-separated text, one line per row.
     QString selectedText() const;
 
-    // The shown rows (in the order shown) and columns as a CSV file; the
-    // file name offered is the table's name and today's date.
-    void exportTo(const QString &path) const;
+    // The shown rows (in the order shown) and columns as a CSV file; returns
+    // the rows written. The file name offered is the table's name and today's
+    // date, in the folder where save dialogs start.
+    int exportTo(const QString &path) const;
     QString suggestedFileName(const QString &extension) const;
 
 public slots:
     void copySelection();
     void exitClicked();
-    // Asks for a file name and writes the CSV file; failures are shown.
+    // Asks for a file name and writes the CSV file (".csv" added to a name
+    // without an ending); says where it went and how many rows, or why not.
     void exportClicked();
 
 protected:
@@ -85,7 +87,8 @@ public:
     explicit frmFlexKills(QWidget *parent = nullptr);
 
 public slots:
-    // Asks for a GPX or KML file name and writes the kills' locations.
+    // Asks for a GPX or KML file name and writes the kills' locations in the
+    // format of the filter chosen, the name's ending made to match.
     void exportMapClicked();
 
 protected:

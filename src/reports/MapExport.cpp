@@ -1,10 +1,10 @@
 #include "reports/MapExport.h"
 
 #include "reports/Coordinates.h"
+#include "reports/ExportFile.h"
 #include "store/AppError.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <optional>
 
@@ -12,11 +12,16 @@ namespace reports::map {
 
 namespace {
 
+bool allowedInXml(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 QString textOf(const report::Table &t, const std::vector<QVariant> &row, const char *field) {
     const int c = t.column(QString::fromLatin1(field));
     if (c < 0 || c >= int(row.size()))
         return QString();
-    return report::formatValue(row[std::size_t(c)]).trimmed();
+    return xmlText(report::formatValue(row[std::size_t(c)]).trimmed());
 }
 
 QDate dateOf(const report::Table &t, const std::vector<QVariant> &row) {
@@ -33,13 +38,21 @@ QString description(const report::Table &t, const std::vector<QVariant> &row) {
         const QString u = textOf(t, row, unit);
         return u.isEmpty() ? n : n + QLatin1Char(' ') + u;
     };
+    const QDate date = dateOf(t, row);
     const std::pair<const char *, QString> lines[] = {
-        {"Kill ID", textOf(t, row, "KillID")},        {"Location", textOf(t, row, "Location")},
-        {"Weather", textOf(t, row, "Weather")},       {"Weapon", textOf(t, row, "Weapon")},
-        {"Cal / Gauge", textOf(t, row, "CalGauge")},  {"Bullet", textOf(t, row, "Bullet")},
-        {"Weight", withUnit("Weight", "WType")},      {"Rack", textOf(t, row, "Rack")},
-        {"B & C Points", textOf(t, row, "BCPoints")}, {"Distance", withUnit("Distance", "DType")},
-        {"Quantity", textOf(t, row, "Qty")},          {"GPS", textOf(t, row, "GPS")},
+        {"Kill ID", textOf(t, row, "KillID")},
+        {"Date", date.isValid() ? date.toString(Qt::ISODate) : QString()},
+        {"Location", textOf(t, row, "Location")},
+        {"Weather", textOf(t, row, "Weather")},
+        {"Weapon", textOf(t, row, "Weapon")},
+        {"Cal / Gauge", textOf(t, row, "CalGauge")},
+        {"Bullet", textOf(t, row, "Bullet")},
+        {"Weight", withUnit("Weight", "WType")},
+        {"Rack", textOf(t, row, "Rack")},
+        {"B & C Points", textOf(t, row, "BCPoints")},
+        {"Distance", withUnit("Distance", "DType")},
+        {"Quantity", textOf(t, row, "Qty")},
+        {"GPS", textOf(t, row, "GPS")},
         {"Notes", textOf(t, row, "Notes")},
     };
     QStringList out;
@@ -60,19 +73,32 @@ QString number(double v) {
     return QString::number(v, 'f', 6);
 }
 
-[[noreturn]] void refuse(const QString &path, const QString &reason) {
-    throw AppError(
-        ErrorNumber::PathFileAccess,
-        QStringLiteral("The file %1 could not be written: %2").arg(QFileInfo(path).absoluteFilePath(), reason));
-}
-
 } // namespace
 
-Outcome exportKills(const QString &path, const report::Table &kills) {
-    const bool kml = QFileInfo(path).suffix().compare(QLatin1String("kml"), Qt::CaseInsensitive) == 0;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        refuse(path, file.errorString());
+QString xmlText(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    const auto codes = text.toUcs4(); // a lone surrogate comes out as U+FFFD
+    for (qsizetype i = 0, at = 0; i < codes.size(); ++i) {
+        const char32_t c = codes.at(i);
+        const int width = c > 0xFFFF ? 2 : 1;
+        // A lone surrogate is left out too, not shown as a replacement.
+        const bool lone = c == 0xFFFD && text.at(at) != QChar(0xFFFD);
+        if (allowedInXml(c) && !lone)
+            out.append(text.mid(at, width));
+        at += width;
+    }
+    return out;
+}
+
+Format formatOf(const QString &path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("kml"), Qt::CaseInsensitive) == 0 ? Format::Kml : Format::Gpx;
+}
+
+Outcome exportKills(const QString &path, const report::Table &kills, Format format) {
+    const bool kml = format == Format::Kml;
+    ExportFile file(path);
+    file.begin();
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
@@ -102,6 +128,7 @@ Outcome exportKills(const QString &path, const report::Table &kills) {
             xml.writeStartElement(QStringLiteral("Placemark"));
             xml.writeTextElement(QStringLiteral("name"), nameOf(kills, row));
             xml.writeTextElement(QStringLiteral("description"), description(kills, row));
+            // A date alone is a valid <when>, read as that whole day.
             if (date.isValid()) {
                 xml.writeStartElement(QStringLiteral("TimeStamp"));
                 xml.writeTextElement(QStringLiteral("when"), date.toString(Qt::ISODate));
@@ -118,11 +145,17 @@ Outcome exportKills(const QString &path, const report::Table &kills) {
             xml.writeAttribute(QStringLiteral("lat"), number(at->latitude));
             xml.writeAttribute(QStringLiteral("lon"), number(longitude));
             // The schema fixes the order: time, name, then desc.
-            if (date.isValid())
-                xml.writeTextElement(QStringLiteral("time"), date.toString(Qt::ISODate) + QStringLiteral("T00:00:00Z"));
+            // A kill has a day, not an hour: no <time> rather than an invented
+            // midnight that a device west of Greenwich shows as the day before.
             xml.writeTextElement(QStringLiteral("name"), nameOf(kills, row));
             xml.writeTextElement(QStringLiteral("desc"), description(kills, row));
             xml.writeEndElement();
+        }
+        if (xml.hasError()) {
+            // The disk's own reason when it refused; else this kill's fault.
+            file.fail(file.failure().isEmpty()
+                          ? QStringLiteral("the kill %1 could not be written.").arg(textOf(kills, row, "KillID"))
+                          : file.failure());
         }
         ++outcome.written;
     }
@@ -130,16 +163,20 @@ Outcome exportKills(const QString &path, const report::Table &kills) {
         xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit())
-        refuse(path, file.errorString());
+    if (xml.hasError())
+        file.fail(file.failure().isEmpty() ? QStringLiteral("Unknown error") : file.failure());
+    file.commit();
     return outcome;
 }
 
-QString skippedMessage(const Outcome &outcome) {
-    return QStringLiteral("%1 kill(s) written. These kills were left out because their GPS text holds no "
-                          "coordinates:\n\n")
-               .arg(outcome.written) +
-           outcome.skipped.join(QLatin1Char('\n'));
+QString writtenMessage(const Outcome &outcome, const QString &path) {
+    QString text = QStringLiteral("%1 %2 written to %3.")
+                       .arg(outcome.written)
+                       .arg(outcome.written == 1 ? QStringLiteral("kill") : QStringLiteral("kills"), path);
+    if (!outcome.skipped.isEmpty())
+        text += QStringLiteral(" These kills were left out because their GPS text holds no coordinates:\n\n") +
+                outcome.skipped.join(QLatin1Char('\n'));
+    return text;
 }
 
 } // namespace reports::map

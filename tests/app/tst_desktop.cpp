@@ -143,12 +143,17 @@ private slots:
 
     void installRunUninstall_data() {
         QTest::addColumn<QString>("dataHome"); // XDG_DATA_HOME under the home, or empty for unset
-        QTest::newRow("default data folder") << QString();
-        QTest::newRow("XDG_DATA_HOME with a space") << QStringLiteral("my data");
+        QTest::addColumn<bool>("userFiles");   // files of the user's own in the folders the program uses
+        QTest::addColumn<bool>("purgeAtOnce"); // --purge from the installed folder, with no uninstall first
+        QTest::newRow("default data folder") << QString() << false << false;
+        QTest::newRow("XDG_DATA_HOME with a space and user files") << QStringLiteral("my data") << true << false;
+        QTest::newRow("purged at once with user files") << QString() << true << true;
     }
 
     void installRunUninstall() {
         QFETCH(QString, dataHome);
+        QFETCH(bool, userFiles);
+        QFETCH(bool, purgeAtOnce);
         const QString home = m_tmp.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
         QVERIFY(QDir().mkpath(home));
         QVERIFY(QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
@@ -217,31 +222,80 @@ private slots:
             QCOMPARE(QFileInfo(path).ownerId(), m_uid);
         }
 
+        // What the program and run.sh make as they run, and, in two cases, files
+        // of the user's own: an export saved in the program folder, a note
+        // among the backups, another file in the settings folder.
+        const QString config = home + QStringLiteral("/.config/tallowby");
+        QStringList made{QStringLiteral("mkdir -p \"$1/backup\" \"$2\""),
+                         QStringLiteral("echo x >\"$1/error.log\""),
+                         QStringLiteral("echo x >\"$1/backup/hunter-2026-06-15.mdb\""),
+                         QStringLiteral("echo x >\"$1/backup/hunter-before-restore-2026-06-15-103000.mdb\""),
+                         QStringLiteral("echo x >\"$1/mdb/hunter.mdb-wal\""),
+                         QStringLiteral("echo x >\"$1/mdb/hunter.mdb.lock\""),
+                         QStringLiteral("echo x >\"$2/xvnc-1.log\""),
+                         QStringLiteral("echo x >\"$2/xvnc-12.log\"")};
+        if (userFiles)
+            made << QStringLiteral("echo x >\"$1/kills-2026-06-15.csv\"")
+                 << QStringLiteral("echo x >\"$1/backup/which is which.txt\"")
+                 << QStringLiteral("echo x >\"$2/notes\"");
+        QVERIFY2(runAsUser({QStringLiteral("sh"), QStringLiteral("-c"), made.join(QStringLiteral(" && ")),
+                            QStringLiteral("sh"), folder, config},
+                           env, &output) == 0,
+                 output.constData());
+
         // Uninstalling takes the program, the entry and the icons and leaves the data.
         const QByteArray database = readAll(folder + QStringLiteral("/mdb/hunter.mdb"));
         const QByteArray settings = readAll(folder + QStringLiteral("/tallowby.conf"));
         const QStringList uninstall{QStringLiteral("bash"), folder + QStringLiteral("/tallowby-desktop"),
                                     QStringLiteral("uninstall")};
-        QVERIFY2(runAsUser(uninstall, env, &output) == 0, output.constData());
+        if (!purgeAtOnce)
+            QVERIFY2(runAsUser(uninstall, env, &output) == 0, output.constData());
+        else
+            QVERIFY2(runAsUser(uninstall + QStringList{QStringLiteral("--purge")}, env, &output) == 0,
+                     output.constData());
         QVERIFY(!QFileInfo::exists(entry));
         QVERIFY(!QFileInfo::exists(share + QStringLiteral("/icons/hicolor/48x48/apps/tallowby.png")));
         QVERIFY(!QFileInfo::exists(program));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/tallowby-desktop")));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/images")));
-        QCOMPARE(readAll(folder + QStringLiteral("/mdb/hunter.mdb")), database);
-        QCOMPARE(readAll(folder + QStringLiteral("/tallowby.conf")), settings);
-        QVERIFY(QFileInfo(folder + QStringLiteral("/backup")).isDir());
+        // No icon folder is left empty (this home had none before).
+        QVERIFY(!QFileInfo::exists(share + QStringLiteral("/icons")));
+        if (!purgeAtOnce) {
+            QCOMPARE(readAll(folder + QStringLiteral("/mdb/hunter.mdb")), database);
+            QCOMPARE(readAll(folder + QStringLiteral("/tallowby.conf")), settings);
+            QVERIFY(QFileInfo(folder + QStringLiteral("/backup")).isDir());
+            QVERIFY(QFileInfo::exists(config + QStringLiteral("/xvnc-1.log")));
 
-        // --purge takes the data too. The folder holds no script now: the
-        // user runs the one from the source tree, handed over on stdin.
-        const QStringList purge{QStringLiteral("bash"), QStringLiteral("-s"), QStringLiteral("uninstall"),
-                                QStringLiteral("--purge")};
-        QVERIFY2(runAsUser(purge, env + QStringList{QStringLiteral("TALLOWBY_HOME=") + folder}, &output,
-                           {QStringLiteral("cat"),
-                            TestProgram::sourceDir() + QStringLiteral("/scripts/tallowby-desktop")}) == 0,
-                 output.constData());
-        QVERIFY(!QFileInfo::exists(folder));
+            // --purge takes the data too. The folder holds no script now: the
+            // user runs the one from the source tree, handed over on stdin.
+            const QStringList purge{QStringLiteral("bash"), QStringLiteral("-s"), QStringLiteral("uninstall"),
+                                    QStringLiteral("--purge")};
+            QVERIFY2(runAsUser(purge, env + QStringList{QStringLiteral("TALLOWBY_HOME=") + folder}, &output,
+                               {QStringLiteral("cat"),
+                                TestProgram::sourceDir() + QStringLiteral("/scripts/tallowby-desktop")}) == 0,
+                     output.constData());
+        }
+
         QVERIFY(QFileInfo(share).isDir());
+        if (!userFiles) {
+            QVERIFY2(!QFileInfo::exists(folder), output.constData());
+            QVERIFY2(!QFileInfo::exists(config), output.constData());
+            return;
+        }
+        // The user's files stay, named; everything the program made is gone.
+        QStringList left;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left << it.next().mid(folder.size() + 1);
+        left.sort();
+        QCOMPARE(left, (QStringList{QStringLiteral("backup"), QStringLiteral("backup/which is which.txt"),
+                                    QStringLiteral("kills-2026-06-15.csv")}));
+        QVERIFY2(output.contains("Left in " + folder.toUtf8() + ", as Tallowby did not make them:\n"),
+                 output.constData());
+        QVERIFY2(output.contains("\n    backup/which is which.txt\n") &&
+                     output.contains("\n    kills-2026-06-15.csv\n"),
+                 output.constData());
+        QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("notes")});
     }
 };
 

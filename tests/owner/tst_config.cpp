@@ -5,6 +5,7 @@
 #include "store/DataStore.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,24 @@ private slots:
     void cleanup() {
         if (frmConfig *c = frmConfig::openInstance())
             delete c;
+    }
+
+    // A pasted NUL or escape never reaches an owner field; the limit holds
+    // (the box cuts a paste to its limit before the characters are dropped).
+    void pastedControlCharactersDropped() {
+        TestProgram program;
+        frmConfig w;
+        for (int i = 0; i < 9; ++i) {
+            auto *box = w.findChild<QLineEdit *>(QStringLiteral("txtBox(%1)").arg(i));
+            QVERIFY(box);
+            box->clear();
+            QGuiApplication::clipboard()->setText(QStringLiteral("A") + QChar(0) + QStringLiteral("n\x1B") +
+                                                  QStringLiteral("n\tL\r\nee"));
+            box->paste();
+            const QString text = box->text();
+            QVERIFY2(QStringLiteral("AnnLee").startsWith(text) && !text.isEmpty(), qPrintable(text));
+            QVERIFY(text.size() <= box->maxLength());
+        }
     }
 
     void looksLikeADataWindow() {

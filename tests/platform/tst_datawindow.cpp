@@ -3,6 +3,8 @@
 #include "platform/DataWindow.h"
 #include "store/RowSet.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +50,52 @@ private slots:
         QFETCH(QString, words);
         QFETCH(QString, header);
         QCOMPARE(DataLook::headerText(words), header);
+    }
+
+    // A text box drops control characters as they are pasted or inserted, the
+    // line breaks and tabs of a one-line box among them; text set from code
+    // stays as it is.
+    void textBoxDropsControlCharacters_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("cursorAfter");
+        QTest::newRow("NUL") << "" << 0 << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "ab" << 2;
+        QTest::newRow("escape and U+0001 mid-text") << "ad" << 1
+                                                    << QStringLiteral("\x1B"
+                                                                      "b"
+                                                                      "\x01"
+                                                                      "c")
+                                                    << "abcd" << 3;
+        QTest::newRow("tab and line break") << "" << 0 << QStringLiteral("a\tb\r\nc") << "abc" << 3;
+        QTest::newRow("noncharacter") << "" << 0 << QStringLiteral("a") + QChar(0xFFFF) << "a" << 1;
+        QTest::newRow("printable as is") << "" << 0 << QStringLiteral("Åse O'Brien") << "Åse O'Brien" << 11;
+        QTest::newRow("limit still holds") << "0123456789" << 10
+                                           << QStringLiteral("\x01"
+                                                             "abc")
+                                           << "0123456789a" << 11;
+    }
+    void textBoxDropsControlCharacters() {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        QFETCH(int, cursorAfter);
+        TestProgram program;
+        SampleWindow w;
+        w.box->setText(before);
+        w.box->setCursorPosition(cursor);
+        QGuiApplication::clipboard()->setText(pasted);
+        w.box->paste();
+        QCOMPARE(w.box->text(), after);
+        QCOMPARE(w.box->cursorPosition(), cursorAfter);
+        QCOMPARE(w.box->maxLength(), 12);
+        w.box->insert(QStringLiteral("\x02"));
+        QCOMPARE(w.box->text(), after);
+        const QString stored = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+        w.box->setText(stored);
+        QCOMPARE(w.box->text(), stored);
     }
 
     void arrayNames() {

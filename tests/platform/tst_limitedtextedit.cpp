@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
@@ -67,6 +68,17 @@ private slots:
         QTest::newRow("paste that fits") << QStringLiteral("a") << QStringLiteral("12") << QStringLiteral("a12");
         QTest::newRow("windows line ends count one")
             << QString() << QStringLiteral("a\r\nb\r\ncdef") << QStringLiteral("a\nb\nc");
+        // Control characters never reach the box; tabs and line breaks do.
+        QTest::newRow("NUL and escape dropped") << QString()
+                                                << QStringLiteral("a") + QChar(0) +
+                                                       QStringLiteral("b\x1B\x01"
+                                                                      "c")
+                                                << QStringLiteral("abc");
+        QTest::newRow("dropped before the limit counts")
+            << QStringLiteral("ab") << QString(8, QChar(0)) + QStringLiteral("cdef") << QStringLiteral("abcde");
+        QTest::newRow("tab and line break kept") << QString() << QStringLiteral("a\tb\nc") << QStringLiteral("a\tb\nc");
+        QTest::newRow("noncharacter dropped")
+            << QString() << QStringLiteral("a") + QChar(0xFFFE) + QStringLiteral("b") << QStringLiteral("ab");
     }
     void paste() {
         QFETCH(QString, before);
@@ -79,6 +91,17 @@ private slots:
         QGuiApplication::clipboard()->setText(clipboard);
         box.paste();
         QCOMPARE(box.toPlainText(), after);
+    }
+
+    void inputMethodDropsControlCharacters() {
+        LimitedTextEdit box;
+        box.setMaxLength(5);
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("x\x1B"
+                                             "y") +
+                              QChar(0) + QStringLiteral("z\tw!"));
+        QApplication::sendEvent(&box, &typed);
+        QCOMPARE(box.toPlainText(), QStringLiteral("xyz\tw"));
     }
 
     void richTextPastesAsPlainText() {

@@ -1,10 +1,12 @@
 // CSV export of the listing grids, read back with Python's csv module and
 // compared with the database rows.
 
+#include "Confinement.h"
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "reports/CsvExport.h"
+#include "reports/ExportFile.h"
 #include "reports/FlexGrids.h"
 #include "reports/ReportTableModel.h"
 #include "store/Connection.h"
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 using namespace fixtures;
+using reports::ExportFile;
 
 namespace {
 
@@ -50,6 +53,15 @@ std::unique_ptr<reports::FlexGridWindow> open(const QString &kind) {
     if (kind == QLatin1String("weapons"))
         return std::make_unique<frmFlexWeapons>();
     return std::make_unique<frmFlexClubs>();
+}
+
+QByteArray bytesOf(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 const char *tableOf(const QString &kind) {
@@ -108,6 +120,18 @@ private slots:
         QTest::newRow("a million, no exponent") << QVariant(1.0e6) << "1000000";
         QTest::newRow("negative fraction") << QVariant(-0.25) << "-0.25";
         QTest::newRow("text as is") << QVariant(QStringLiteral("Ærø")) << "Ærø";
+        // Text a spreadsheet would run as a formula is shown as text.
+        QTest::newRow("equals sign") << QVariant(QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"))
+                                     << "'=HYPERLINK(\"http://x\",\"y\")";
+        QTest::newRow("plus") << QVariant(QStringLiteral("+1 406 555 0100")) << "'+1 406 555 0100";
+        QTest::newRow("minus") << QVariant(QStringLiteral("-2+3+cmd|' /C calc'!A0")) << "'-2+3+cmd|' /C calc'!A0";
+        QTest::newRow("at sign") << QVariant(QStringLiteral("@SUM(1,2)")) << "'@SUM(1,2)";
+        QTest::newRow("tab first") << QVariant(QStringLiteral("\t=1+1")) << "'\t=1+1";
+        QTest::newRow("carriage return first") << QVariant(QStringLiteral("\r=1+1")) << "'\r=1+1";
+        QTest::newRow("equals later in the text") << QVariant(QStringLiteral("a=b")) << "a=b";
+        QTest::newRow("text that is a signed number") << QVariant(QStringLiteral("-12.5")) << "-12.5";
+        QTest::newRow("negative number") << QVariant(-12.5) << "-12.5";
+        QTest::newRow("negative whole number") << QVariant(-3) << "-3";
     }
 
     void cellTexts() {
@@ -153,6 +177,7 @@ private slots:
         auto w = open(kind);
         const QString path = program->file(QStringLiteral("/out.csv"));
         program->dialogs().answerFileName(path);
+        program->dialogs().answer(Dialogs::Ok);
         QPushButton *button = w->findChild<QPushButton *>(QStringLiteral("cmdExport"));
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("&Export..."));
@@ -160,7 +185,12 @@ private slots:
         QCOMPARE(program->dialogs().fileDialogs.size(), 1);
         QVERIFY(program->dialogs().fileDialogs.first().suggested.endsWith(QLatin1Char('/') + kind +
                                                                           QStringLiteral("-2026-06-15.csv")));
-        QVERIFY(program->dialogs().shown.isEmpty());
+        // Where it went and how many rows.
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        const ShownBox &said = program->dialogs().shown.first();
+        QCOMPARE(said.text, QStringLiteral("%1 rows written to %2.").arg(w->model()->rowCount()).arg(path));
+        QCOMPARE(int(said.icon), int(Dialogs::Information));
+        QCOMPARE(said.buttons, Dialogs::Buttons(Dialogs::Ok));
 
         const QJsonArray rows = readCsv(path);
         const QStringList captions = w->visibleColumns();
@@ -204,6 +234,7 @@ private slots:
         w.grid()->sortByColumn(animal, Qt::AscendingOrder);
         const QString path = program->file(QStringLiteral("/sorted.csv"));
         program->dialogs().answerFileName(path);
+        program->dialogs().answer(Dialogs::Ok);
         auto *key = w.findChild<QAction *>(QStringLiteral("actExport"));
         QVERIFY(key);
         QCOMPARE(key->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
@@ -214,6 +245,139 @@ private slots:
         for (int r = 1; r < rows.size(); ++r)
             animals << rows.at(r).toArray().at(column).toString();
         QCOMPARE(animals, (QStringList{"Elk", "Moose", "Ours brun, « grand »"}));
+    }
+
+    // A name typed without an ending gets .csv; a taken name made so is
+    // replaced only when the user says so.
+    void endingAdded_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("replace"); // the answer to the replace question, NoButton when none is asked
+        QTest::newRow("no ending") << "clubs"
+                                   << "clubs.csv" << false << int(Dialogs::NoButton);
+        QTest::newRow("ending kept") << "clubs.csv"
+                                     << "clubs.csv" << false << int(Dialogs::NoButton);
+        QTest::newRow("capitals kept") << "CLUBS.CSV"
+                                       << "CLUBS.CSV" << false << int(Dialogs::NoButton);
+        QTest::newRow("other ending kept") << "clubs.txt"
+                                           << "clubs.txt" << false << int(Dialogs::NoButton);
+        QTest::newRow("taken, replaced") << "clubs"
+                                         << "clubs.csv" << true << int(Dialogs::Yes);
+        QTest::newRow("taken, kept") << "clubs"
+                                     << "" << true << int(Dialogs::No);
+    }
+
+    void endingAdded() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(bool, taken);
+        QFETCH(int, replace);
+        addRows();
+        QTemporaryDir folder;
+        if (taken) {
+            QFile old(folder.filePath(QStringLiteral("clubs.csv")));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        frmFlexClubs w;
+        program->dialogs().answerFileName(folder.filePath(typed));
+        if (replace != Dialogs::NoButton)
+            program->dialogs().answer(Dialogs::Button(replace), [&](const ShownBox &b) {
+                QCOMPARE(b.text, folder.filePath(QStringLiteral("clubs.csv")) +
+                                     QStringLiteral(" already exists.\nDo you want to replace it?"));
+                QCOMPARE(int(b.icon), int(Dialogs::Warning));
+                QCOMPARE(b.buttons, Dialogs::Buttons(Dialogs::Yes | Dialogs::No));
+                QCOMPARE(int(b.defaultButton), int(Dialogs::No));
+            });
+        if (!written.isEmpty())
+            program->dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) {
+                QCOMPARE(b.text, QStringLiteral("2 rows written to %1.").arg(folder.filePath(written)));
+            });
+        w.exportClicked();
+        QVERIFY(program->dialogs().verifyDone());
+        if (written.isEmpty()) {
+            QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("clubs.csv")});
+            QCOMPARE(bytesOf(folder.filePath(QStringLiteral("clubs.csv"))), QByteArray("old"));
+        } else {
+            QCOMPARE(filesIn(folder.path()), QStringList{written});
+            QCOMPARE(readCsv(folder.filePath(written)).size(), 3);
+        }
+    }
+
+    // A disk that fills at any point of the file: the reason and the name are
+    // said, no success, and the file that was there stays as it was.
+    void fullDiskKeepsTheOldFile_data() {
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("nothing fits") << qint64(0);
+        QTest::newRow("first bytes fit") << qint64(3);
+        QTest::newRow("fills in the last row") << qint64(-100);
+        QTest::newRow("fills past the first piece") << qint64(70000);
+    }
+
+    void fullDiskKeepsTheOldFile() {
+        QFETCH(qint64, room);
+        addRows();
+        // Enough rows to need several pieces.
+        QVERIFY(program->execSql(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+            "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Location, Weather, Weapon, CalGauge, Bullet, "
+            "Weight, WType, Rack, BCPoints, Distance, DType, Qty, GPS, Notes, AddDate, ModDate) "
+            "SELECT 'K-' || (i + 100), Hunter, Animal, KillDate, Location, Weather, Weapon, CalGauge, Bullet, "
+            "Weight, WType, Rack, BCPoints, Distance, DType, Qty, GPS, printf('%.250c', 'n'), AddDate, ModDate "
+            "FROM tblKills, n WHERE KillID = 'K-1'")));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kills.csv"));
+        frmFlexKills w;
+        program->dialogs().answerFileName(path);
+        program->dialogs().answer(Dialogs::Ok);
+        w.exportClicked();
+        const qint64 whole = QFileInfo(path).size();
+        QVERIFY(whole > 70000);
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("the old file\r\n");
+        old.close();
+
+        ExportFile::limitForTests(room < 0 ? whole + room : room);
+        const auto unlimit = qScopeGuard([] { ExportFile::limitForTests(-1); });
+        program->dialogs().clear();
+        program->dialogs().answerFileName(path);
+        program->dialogs().answer(Dialogs::Ok);
+        w.exportClicked();
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        const ShownBox &box = program->dialogs().shown.first();
+        QCOMPARE(box.text, QStringLiteral("The file %1 could not be written: The disk is full.").arg(path));
+        QCOMPARE(int(box.icon), int(Dialogs::Critical));
+        QCOMPARE(bytesOf(path), QByteArray("the old file\r\n"));
+        QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("kills.csv")});
+    }
+
+    // The same on a real small disk, where one can be mounted.
+    void fullTmpfsKeepsTheOldFile() {
+        addRows();
+        QTemporaryDir scratch;
+        const QString folder = scratch.filePath(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(folder));
+        Confinement::SmallDisk disk(folder, 256 * 1024);
+        if (!disk.ok())
+            QSKIP(qPrintable(QStringLiteral("no small disk can be mounted here: ") + disk.why()));
+        const QString path = folder + QStringLiteral("/kills.csv");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the old file\r\n");
+        }
+        disk.fill(QStringLiteral("filler"));
+        frmFlexKills w;
+        program->dialogs().answerFileName(path);
+        program->dialogs().answer(Dialogs::Ok);
+        w.exportClicked();
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        QCOMPARE(program->dialogs().shown.first().text,
+                 QStringLiteral("The file %1 could not be written: The disk is full.").arg(path));
+        QCOMPARE(bytesOf(path), QByteArray("the old file\r\n"));
+        QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("filler"), QStringLiteral("kills.csv")}));
     }
 
     void cancelWritesNothing() {
@@ -262,5 +426,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CsvExportTest)
+TALLOWBY_TEST_MAIN_WITH_MOUNTS(CsvExportTest)
 #include "tst_csvexport.moc"

@@ -1,18 +1,61 @@
 // Kill locations for map programs: the coordinate reader's table, GPX checked
 // against its published schema, KML well-formed with one placemark a kill.
 
+#include "Confinement.h"
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "reports/Coordinates.h"
+#include "reports/ExportFile.h"
 #include "reports/FlexGrids.h"
+#include "reports/MapExport.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
 using namespace fixtures;
+
+namespace {
+QByteArray bytesOf(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// Fails the test unless the GPX file is valid by the published schema.
+void verifyGpxSchema(const QString &path) {
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"),
+                  {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                   TestProgram::sourceDir() + QStringLiteral("/tests/reports/data/gpx.xsd"), path});
+    QVERIFY(xmllint.waitForFinished(30000));
+    QVERIFY2(xmllint.exitCode() == 0, xmllint.readAllStandardError().constData());
+}
+
+// Every text of the elements called `name`, in file order.
+QStringList elementTexts(const QString &path, const QString &name) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(missing)")};
+    QXmlStreamReader xml(&file);
+    QStringList out;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == name)
+            out << xml.readElementText();
+    }
+    if (xml.hasError())
+        out << QStringLiteral("(error: ") + xml.errorString() + QLatin1Char(')');
+    return out;
+}
+} // namespace
 
 class MapExportTest : public QObject {
     Q_OBJECT
@@ -31,10 +74,10 @@ private:
         }
     }
 
-    QString exportTo(const QString &name) {
+    QString exportTo(const QString &name, const QString &filter = QString()) {
         frmFlexKills w;
         const QString path = program->file(QLatin1Char('/') + name);
-        program->dialogs().answerFileName(path);
+        program->dialogs().answerFileName(path, filter);
         auto *button = w.findChild<QPushButton *>(QStringLiteral("cmdExportMap"));
         if (!button)
             return QString();
@@ -108,16 +151,11 @@ private slots:
         QVERIFY(program->dialogs().fileDialogs.first().suggested.endsWith(QStringLiteral("/kills-2026-06-15.gpx")));
         QCOMPARE(program->dialogs().shown.size(), 1);
         const ShownBox &box = program->dialogs().shown.first();
-        QCOMPARE(box.text, QStringLiteral("3 kill(s) written. These kills were left out because their GPS text "
-                                          "holds no coordinates:\n\nK-2  (by the creek)"));
+        QCOMPARE(box.text, QStringLiteral("3 kills written to %1. These kills were left out because their GPS text "
+                                          "holds no coordinates:\n\nK-2  (by the creek)")
+                               .arg(path));
         QCOMPARE(int(box.icon), int(Dialogs::Information));
-
-        QProcess xmllint;
-        xmllint.start(QStringLiteral("xmllint"),
-                      {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                       TestProgram::sourceDir() + QStringLiteral("/tests/reports/data/gpx.xsd"), path});
-        QVERIFY(xmllint.waitForFinished(30000));
-        QVERIFY2(xmllint.exitCode() == 0, xmllint.readAllStandardError().constData());
+        verifyGpxSchema(path);
 
         // The first waypoint's place, name, time and description.
         QFile file(path);
@@ -144,17 +182,24 @@ private slots:
         QCOMPARE(first.value(QStringLiteral("lat")), QStringLiteral("46.872100"));
         QCOMPARE(first.value(QStringLiteral("lon")), QStringLiteral("-113.994000"));
         QCOMPARE(first.value(QStringLiteral("name")), QStringLiteral("Elk, Anna Lindqvist"));
-        QCOMPARE(first.value(QStringLiteral("time")), QStringLiteral("2025-10-18T00:00:00Z"));
+        // A date without an hour: no invented midnight, the date in the description.
+        QVERIFY(!first.contains(QStringLiteral("time")));
         const QString desc = first.value(QStringLiteral("desc"));
-        QVERIFY2(desc.contains(QStringLiteral("Kill ID: K-1")) &&
+        QVERIFY2(desc.contains(QStringLiteral("Kill ID: K-1\nDate: 2025-10-18\n")) &&
                      desc.contains(QStringLiteral("Notes: Notes <&> \"0\"")),
                  qPrintable(desc));
     }
 
     void kmlWellFormedWithEveryPlacemark() {
         addKills({QStringLiteral("45.5N 111.0W"), QStringLiteral("S33.8568 E151.2153")});
+        program->dialogs().answer(Dialogs::Ok);
         const QString path = exportTo(QStringLiteral("kills.kml"));
-        QVERIFY(program->dialogs().shown.isEmpty());
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        QCOMPARE(program->dialogs().shown.first().text, QStringLiteral("2 kills written to %1.").arg(path));
+        // The day alone, as KML allows; the description keeps it too.
+        QCOMPARE(elementTexts(path, QStringLiteral("when")), (QStringList{"2025-10-18", "2025-10-18"}));
+        QVERIFY(
+            elementTexts(path, QStringLiteral("description")).value(0).contains(QStringLiteral("Date: 2025-10-18")));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&file);
@@ -171,7 +216,186 @@ private slots:
         QCOMPARE(placemarks, 2);
         QCOMPARE(coordinates, (QStringList{"-111.000000,45.500000", "151.215300,-33.856800"}));
     }
+
+    // The filter chosen decides the format, and the name's ending follows it.
+    void filterDecidesFormat_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("root");
+        const QString gpx = QStringLiteral("GPS Exchange files (*.gpx)");
+        const QString kml = QStringLiteral("Keyhole Markup files (*.kml)");
+        QTest::newRow("KML chosen, name offered") << "kills.gpx" << kml << "kills.kml"
+                                                  << "kml";
+        QTest::newRow("GPX chosen, .kml typed") << "kills.kml" << gpx << "kills.gpx"
+                                                << "gpx";
+        QTest::newRow("KML chosen, no ending") << "kills" << kml << "kills.kml"
+                                               << "kml";
+        QTest::newRow("KML chosen, capital ending") << "KILLS.GPX" << kml << "KILLS.kml"
+                                                    << "kml";
+        QTest::newRow("GPX chosen, other ending") << "kills.txt" << gpx << "kills.txt.gpx"
+                                                  << "gpx";
+        QTest::newRow("GPX chosen, name offered") << "kills.gpx" << gpx << "kills.gpx"
+                                                  << "gpx";
+    }
+
+    void filterDecidesFormat() {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        QFETCH(QString, root);
+        addKills({QStringLiteral("45.5N 111.0W")});
+        const QString path = program->file(QLatin1Char('/') + written);
+        program->dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) {
+            QCOMPARE(b.text, QStringLiteral("1 kill written to %1.").arg(path));
+        });
+        exportTo(typed, filter);
+        QCOMPARE(program->dialogs().fileDialogs.first().filter,
+                 QStringLiteral("GPS Exchange files (*.gpx);;Keyhole Markup files (*.kml)"));
+        if (written != typed)
+            QVERIFY(!QFile::exists(program->file(QLatin1Char('/') + typed)));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QVERIFY(xml.readNextStartElement());
+        QCOMPARE(xml.name().toString(), root);
+        if (root == QLatin1String("gpx"))
+            verifyGpxSchema(path);
+    }
+
+    // Characters XML 1.0 cannot carry are left out; every kill is written
+    // with the rest of its text.
+    void charactersXmlCannotCarry_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("GPX") << "kills.gpx";
+        QTest::newRow("KML") << "kills.kml";
+    }
+
+    void charactersXmlCannotCarry() {
+        QFETCH(QString, format);
+        addKills({QStringLiteral("45.5N 111.0W"), QStringLiteral("46.8721, -113.9940")});
+        QVERIFY(program->execSql(
+            QStringLiteral("UPDATE tblKills SET Notes = 'a' || char(1) || 'b' || char(27) || 'c' || char(0) || 'd' || "
+                           "char(65534) || 'e' || char(65535) || 'f' || char(9) || 'g', Location = 'Ridge' || "
+                           "char(11) || 'top ' || char(128512) WHERE KillID = 'K-1'")));
+        program->dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
+            QVERIFY2(b.text.startsWith(QStringLiteral("2 kills written to ")), qPrintable(b.text));
+        });
+        const QString path = exportTo(format);
+        const QStringList descriptions = elementTexts(
+            path, format.endsWith(QLatin1String("gpx")) ? QStringLiteral("desc") : QStringLiteral("description"));
+        QCOMPARE(descriptions.size(), 2);
+        QVERIFY2(descriptions.first().contains(QStringLiteral("Notes: abcdef\tg")), qPrintable(descriptions.first()));
+        QVERIFY2(
+            descriptions.first().contains(QStringLiteral("Location: Ridgetop ") + QString::fromUcs4(U"\U0001F600")),
+            qPrintable(descriptions.first()));
+        if (format.endsWith(QLatin1String("gpx")))
+            verifyGpxSchema(path);
+    }
+
+    void xmlTextKeepsWhatXmlCarries_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("tab and line breaks") << "a\tb\nc\rd"
+                                             << "a\tb\nc\rd";
+        QTest::newRow("lone high surrogate") << QString(QChar(0xD800)) + QStringLiteral("x") << "x";
+        QTest::newRow("lone low surrogate at the end") << QStringLiteral("x") + QChar(0xDC00) << "x";
+        QTest::newRow("replacement character kept") << QString(QChar(0xFFFD)) << QString(QChar(0xFFFD));
+        QTest::newRow("delete and C1 controls kept")
+            << QStringLiteral("a\x7F\u0085b") << QStringLiteral("a\x7F\u0085b");
+    }
+
+    void xmlTextKeepsWhatXmlCarries() {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QCOMPARE(reports::map::xmlText(text), kept);
+    }
+
+    // A disk that fills up: the reason with the file's name, and the file
+    // that was there stays as it was.
+    void fullDiskKeepsTheOldFile_data() {
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("nothing fits") << qint64(0);
+        QTest::newRow("part fits") << qint64(200);
+    }
+
+    void fullDiskKeepsTheOldFile() {
+        QFETCH(qint64, room);
+        addKills({QStringLiteral("45.5N 111.0W"), QStringLiteral("46.8721, -113.9940")});
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kills.gpx"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        reports::ExportFile::limitForTests(room);
+        const auto unlimit = qScopeGuard([] { reports::ExportFile::limitForTests(-1); });
+        frmFlexKills w;
+        program->dialogs().answerFileName(path);
+        program->dialogs().answer(Dialogs::Ok);
+        w.exportMapClicked();
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        const ShownBox &box = program->dialogs().shown.first();
+        QCOMPARE(box.text, QStringLiteral("The file %1 could not be written: The disk is full.").arg(path));
+        QCOMPARE(int(box.icon), int(Dialogs::Critical));
+        QCOMPARE(bytesOf(path), QByteArray("the old file"));
+        QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("kills.gpx")});
+    }
+
+    void fullTmpfsKeepsTheOldFile() {
+        addKills({QStringLiteral("45.5N 111.0W")});
+        QTemporaryDir scratch;
+        const QString folder = scratch.filePath(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(folder));
+        Confinement::SmallDisk disk(folder, 256 * 1024);
+        if (!disk.ok())
+            QSKIP(qPrintable(QStringLiteral("no small disk can be mounted here: ") + disk.why()));
+        const QString path = folder + QStringLiteral("/kills.kml");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        disk.fill(QStringLiteral("filler"));
+        frmFlexKills w;
+        program->dialogs().answerFileName(path);
+        program->dialogs().answer(Dialogs::Ok);
+        w.exportMapClicked();
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        QCOMPARE(program->dialogs().shown.first().text,
+                 QStringLiteral("The file %1 could not be written: The disk is full.").arg(path));
+        QCOMPARE(bytesOf(path), QByteArray("the old file"));
+        QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("filler"), QStringLiteral("kills.kml")}));
+    }
+
+    // A folder this user may not write: the reason, and nothing left there.
+    void unwritableFolderLeavesNothing() {
+        addKills({QStringLiteral("45.5N 111.0W")});
+        QTemporaryDir scratch;
+        const QString folder = scratch.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const auto unlock = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        Confinement::AsOrdinaryUser user;
+        if (!user.ok())
+            QSKIP(qPrintable(QStringLiteral("cannot act as an ordinary user: ") + user.why()));
+        frmFlexKills w;
+        const QString path = folder + QStringLiteral("/kills.gpx");
+        program->dialogs().answerFileName(path);
+        program->dialogs().answer(Dialogs::Ok);
+        w.exportMapClicked();
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        const ShownBox &box = program->dialogs().shown.first();
+        QVERIFY2(box.text.startsWith(QStringLiteral("The file ") + path + QStringLiteral(" could not be written: ")),
+                 qPrintable(box.text));
+        QVERIFY2(!box.text.endsWith(QStringLiteral("Unknown error")), qPrintable(box.text));
+        QCOMPARE(int(box.icon), int(Dialogs::Critical));
+        QVERIFY(filesIn(folder).isEmpty());
+    }
 };
 
-QTEST_MAIN(MapExportTest)
+TALLOWBY_TEST_MAIN_WITH_MOUNTS(MapExportTest)
 #include "tst_mapexport.moc"

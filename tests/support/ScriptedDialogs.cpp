@@ -10,6 +10,8 @@ ScriptedDialogs *g_current = nullptr;
 ScriptedDialogs &ScriptedDialogs::install() {
     auto impl = std::make_unique<ScriptedDialogs>();
     g_current = impl.get();
+    // Each test starts where a fresh run starts.
+    Dialogs::forgetLastFolder();
     Dialogs::install(std::move(impl));
     return *g_current;
 }
@@ -60,8 +62,8 @@ Dialogs::Button ScriptedDialogs::ask(const QString &text, Buttons buttons, Icon 
     return a.button;
 }
 
-void ScriptedDialogs::answerFileName(const QString &path) {
-    m_fileNames.push_back(path);
+void ScriptedDialogs::answerFileName(const QString &path, const QString &filter) {
+    m_fileNames.emplace_back(path, filter);
 }
 
 void ScriptedDialogs::answerPrinter(bool accept, std::function<void(QPrinter &)> setup) {
@@ -69,15 +71,17 @@ void ScriptedDialogs::answerPrinter(bool accept, std::function<void(QPrinter &)>
 }
 
 QString ScriptedDialogs::askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
-                                         QWidget *) {
+                                         QWidget *, QString *selectedFilter) {
     fileDialogs.append({caption, suggested, filter});
     if (m_fileNames.empty()) {
         ++unexpected;
         qWarning("unexpected file dialog: %s", qPrintable(caption));
         return QString();
     }
-    const QString path = m_fileNames.front();
+    const auto [path, chosen] = m_fileNames.front();
     m_fileNames.pop_front();
+    if (selectedFilter)
+        *selectedFilter = chosen;
     return path;
 }
 

@@ -36,8 +36,9 @@ public:
     void answer(Dialogs::Button button, std::function<void(const ShownBox &)> check = {});
     QList<ShownBox> shown;
 
-    // Answers the next save-file dialog with a path (an empty one cancels).
-    void answerFileName(const QString &path);
+    // Answers the next save-file dialog with a path (an empty one cancels)
+    // and, when given, the filter the user chose.
+    void answerFileName(const QString &path, const QString &filter = QString());
     QList<ShownFileDialog> fileDialogs;
 
     // Answers the next print dialog: `setup` may change the printer as the
@@ -55,8 +56,8 @@ public:
 
 protected:
     Button ask(const QString &text, Buttons buttons, Icon icon, const QString &title, Button defaultButton) override;
-    QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
-                            QWidget *parent) override;
+    QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter, QWidget *parent,
+                            QString *selectedFilter) override;
     bool askPrinter(QPrinter &printer, int pages, QWidget *parent) override;
 
 private:
@@ -65,7 +66,7 @@ private:
         std::function<void(const ShownBox &)> check;
     };
     std::deque<Answer> m_answers;
-    std::deque<QString> m_fileNames;
+    std::deque<std::pair<QString, QString>> m_fileNames;
     struct PrinterAnswer {
         bool accept;
         std::function<void(QPrinter &)> setup;
