@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/NewRecordID.h"
 #include "app/RecordFlow.h"
+#include "platform/LanguageOrder.h"
 #include "platform/Pointer.h"
 #include "store/RowSet.h"
 
@@ -29,14 +30,12 @@ QString instructions() {
                           "change your mind before the record is deleted.  ");
 }
 
-// Alphabetical regardless of case, as a reader expects "deer" beside "Dove".
+// The list keeps itself in the user's language order ("deer" beside "Dove",
+// "élan" among the e's), not in the order of the characters' codes.
 class AnimalItem : public QListWidgetItem {
 public:
     explicit AnimalItem(const QString &name) : QListWidgetItem(name) {}
-    bool operator<(const QListWidgetItem &other) const override {
-        const int c = QString::compare(text(), other.text(), Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : text() < other.text();
-    }
+    bool operator<(const QListWidgetItem &other) const override { return LanguageOrder::less(text(), other.text()); }
 };
 
 } // namespace
@@ -111,9 +110,11 @@ frmAddAnimal::frmAddAnimal(QWidget *parent) : DataWindow(parent) {
     chainTabOrder({txtBox, lstBox, cmdSave, cmdDelete, cmdClear, cmdExit});
 
     connect(lstBox, &QListWidget::itemClicked, this, &frmAddAnimal::lstBox_Click);
-    // Arrow keys in the list choose a name as a click does.
-    connect(lstBox, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
-        if (current && lstBox->hasFocus())
+    // A key that selects a name (an arrow, Space) picks it as a click does.
+    // The row Qt makes current when the list gets the focus back is not
+    // selected, so it is no pick: the user never chose it.
+    connect(lstBox, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!lstBox->selectedItems().isEmpty())
             lstBox_Click();
     });
     connect(cmdSave, &QPushButton::clicked, this, &frmAddAnimal::cmdSave_Click);
@@ -158,8 +159,9 @@ void frmAddAnimal::LoadAnimals() {
 
 void frmAddAnimal::lstBox_Click() {
     txtBox->clear();
-    if (QListWidgetItem *item = lstBox->currentItem())
-        txtBox->setText(item->text());
+    const QList<QListWidgetItem *> chosen = lstBox->selectedItems();
+    if (!chosen.isEmpty())
+        txtBox->setText(chosen.first()->text());
 }
 
 void frmAddAnimal::cmdSave_Click() {

@@ -1,5 +1,7 @@
 #include "app/ChildWindows.h"
 
+#include "platform/AppInfo.h"
+
 #include <QPointer>
 #include <malloc.h>
 
@@ -24,4 +26,18 @@ void app::CascadeChildWindows() {
 
 void app::giveBackFreedMemory() {
     malloc_trim(0);
+}
+
+void app::titleFrameWhenMaximised(QMdiSubWindow *sub) {
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub](Qt::WindowStates, Qt::WindowStates now) {
+        const QWidget *w = sub->widget();
+        if (!w)
+            return;
+        QString title = w->windowTitle();
+        const QString program = AppInfo::caption(QString());
+        if ((now & Qt::WindowMaximized) && title.endsWith(program) && title.size() > program.size())
+            title = title.chopped(program.size()).trimmed();
+        if (sub->windowTitle() != title)
+            sub->setWindowTitle(title);
+    });
 }

@@ -19,6 +19,10 @@ void CascadeChildWindows();
 // Hands the heap's free pages back to the system: a closed grid or update
 // window frees tens of MB that malloc would otherwise keep for the whole run.
 void giveBackFreedMemory();
+// While the child window is maximised its frame carries only the window's own
+// title: the main window then shows "Tallowby    Version ... - [Statistics]"
+// instead of naming the program twice.
+void titleFrameWhenMaximised(QMdiSubWindow *sub);
 
 // Shows the one window of kind W, making it on first use and bringing it to
 // the front otherwise. Without a main window (some tests) it is shown on its
@@ -44,6 +48,7 @@ template <class W> W *openChild() {
         // The window's own close (its eXit button) takes its frame with it.
         QObject::connect(w, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
         sub->setWindowIcon(w->windowIcon());
+        titleFrameWhenMaximised(sub);
         // A window may name the frame buttons it has (minimise, maximise);
         // without a word it gets the area's usual frame.
         const QVariant buttons = w->property(frameButtonsProperty);

@@ -111,7 +111,6 @@ QLayout *ClubWindow::buildClubFields(qreal textPoints) {
     rtBox->setFont(DataLook::arial(textPoints));
     rtBox->setMinimumWidth(wide);
     Label1 = makeSectionLabel(QStringLiteral("Label1"), QStringLiteral("NO&TES"), rtBox);
-    rtBox->setAccessibleName(QStringLiteral("Notes"));
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);

@@ -152,7 +152,7 @@ void frmUpdateHuntClub::cmdDelete_Click() {
         Pointer::hourglass();
         if (lblID->text().isEmpty()) {
             Pointer::arrow();
-            Dialogs::show(QStringLiteral("Please select a record to update. "), Dialogs::Ok, Dialogs::Information);
+            Dialogs::show(QStringLiteral("Please select a record to delete. "), Dialogs::Ok, Dialogs::Information);
             return;
         }
         QString id = lblID->text();

@@ -62,7 +62,6 @@ QLayout *HunterWindow::buildHunterFields(qreal textPoints) {
     rtBox->setFont(DataLook::arial(textPoints));
     rtBox->setMinimumWidth(wide);
     Label1 = makeSectionLabel(QStringLiteral("Label1"), QStringLiteral("NO&TES"), rtBox);
-    rtBox->setAccessibleName(QStringLiteral("Notes"));
 
     auto *notes = new QVBoxLayout;
     notes->setSpacing(4);

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
+#include "platform/LanguageOrder.h"
 #include "platform/LimitedTextEdit.h"
 #include "platform/Pointer.h"
 #include "store/RowSet.h"
@@ -203,7 +204,6 @@ QLayout *KillWindow::buildKillFields(const FieldRules &rules) {
     rtBox->setFixedHeight(fontMetrics().height() * 4);
     lblNotes = makeSectionLabel(QStringLiteral("lblNotes"), QStringLiteral("NOT&ES"), rtBox);
     lblNotes->setToolTip(notesTip);
-    rtBox->setAccessibleName(QStringLiteral("Notes"));
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(24);
@@ -292,9 +292,7 @@ bool KillWindow::ValidateKill() {
 void KillWindow::LoadHunters() {
     Pointer::hourglass();
     QStringList names = readNames([](::DataStore &ds) { return ds.GetHunters(); }, QStringLiteral("Hunter"));
-    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    LanguageOrder::sort(names);
     QComboBox *list = cboBox[KillList::Hunter];
     list->addItems(names);
     list->setCurrentIndex(-1);

@@ -93,6 +93,11 @@ void paintDarkBlue(QWidget *w) {
     pal.setColor(QPalette::WindowText, DataLook::darkBlue());
     w->setPalette(pal);
 }
+
+// A caption without its access-key marker ("&&" stays a literal "&").
+QString plainCaption(QString caption) {
+    return caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
 } // namespace
 
 QLabel *DataWindow::makeHeader(const QString &text) {
@@ -113,10 +118,17 @@ QLabel *DataWindow::makeSectionLabel(const QString &name, const QString &text, Q
     label->setFont(DataLook::arialBlack(11.25));
     label->setFrameShape(QFrame::Box);
     label->setAlignment(Qt::AlignCenter);
-    if (buddy)
+    if (buddy) {
         label->setBuddy(buddy);
-    else
+        // A reader announces the box by its heading, said as a word rather
+        // than as capitals: "NOT&ES" names the notes box "Notes".
+        QString spoken = plainCaption(text).simplified();
+        if (spoken == spoken.toUpper())
+            spoken = spoken.left(1) + spoken.mid(1).toLower();
+        buddy->setAccessibleName(spoken);
+    } else {
         label->setTextFormat(Qt::PlainText);
+    }
     paintDarkBlue(label);
     return label;
 }
@@ -128,9 +140,7 @@ QLabel *DataWindow::makeFieldLabel(const QString &caption, QWidget *buddy, qreal
     label->setBuddy(buddy);
     paintDarkBlue(label);
     // The control is announced by its caption, without the access-key marker.
-    QString plain = caption;
-    plain.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-    buddy->setAccessibleName(plain);
+    buddy->setAccessibleName(plainCaption(caption));
     label->setObjectName(QStringLiteral("lbl_") + buddy->objectName());
     return label;
 }

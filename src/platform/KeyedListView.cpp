@@ -1,5 +1,6 @@
 #include "platform/KeyedListView.h"
 
+#include "platform/TextOrder.h"
 #include "store/AppError.h"
 
 #include <QAbstractTableModel>
@@ -188,13 +189,19 @@ private:
         m_order.resize(std::size_t(m_listed));
         std::iota(m_order.begin(), m_order.end(), 0);
         if (m_sortColumn >= 0 && m_sortColumn < int(columns.size()) && std::size_t(m_sortColumn) < m_fields.size()) {
-            std::vector<QString> texts(static_cast<std::size_t>(m_listed));
-            for (int r = 0; r < m_listed; ++r)
-                texts[std::size_t(r)] = textOfSetRow(r, m_sortColumn);
+            // In the user's language, as the grids sort their text columns.
+            std::vector<QByteArray> texts(static_cast<std::size_t>(m_listed));
+            std::vector<std::string_view> views(texts.size());
+            for (int r = 0; r < m_listed; ++r) {
+                texts[std::size_t(r)] = textOfSetRow(r, m_sortColumn).toUtf8();
+                views[std::size_t(r)] =
+                    std::string_view(texts[std::size_t(r)].constData(), std::size_t(texts[std::size_t(r)].size()));
+            }
+            const std::vector<std::uint32_t> places = placesInLanguageOrder(views);
             const bool ascending = m_sortOrder == Qt::AscendingOrder;
             std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-                const int c = texts[std::size_t(a)].compare(texts[std::size_t(b)]);
-                return ascending ? c < 0 : c > 0;
+                const std::uint32_t pa = places[std::size_t(a)], pb = places[std::size_t(b)];
+                return ascending ? pa < pb : pa > pb;
             });
         }
         m_place.assign(std::size_t(m_rows ? m_rows->recordCount() : 0), INT32_MAX);

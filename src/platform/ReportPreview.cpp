@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintPreviewWidget>
@@ -129,6 +130,9 @@ ReportPreview::ReportPreview(std::shared_ptr<report::Report> report, QWidget *pa
     m_preview = new QPrintPreviewWidget(m_printer.get(), this);
     m_preview->setObjectName(QStringLiteral("previewPages"));
     m_preview->setAccessibleName(tr("Report pages"));
+    // The focus goes to the view of pages inside; a reader announces that one.
+    if (auto *pages = m_preview->findChild<QGraphicsView *>())
+        pages->setAccessibleName(tr("Report pages"));
     m_preview->setViewMode(QPrintPreviewWidget::SinglePageView);
     m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);

@@ -18,6 +18,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
@@ -25,10 +26,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -124,6 +127,14 @@ QChart *makeBarChart(const QString &title, const std::vector<store::statistics::
     chart->addSeries(series);
     auto *x = new QBarCategoryAxis;
     x->append(names);
+    // Names that would not stand side by side under their bars are tilted:
+    // the chart cuts a name it has no room for.
+    const QFontMetrics metrics(x->labelsFont());
+    int longest = 0;
+    for (const QString &name : std::as_const(names))
+        longest = std::max(longest, metrics.horizontalAdvance(name));
+    if (qsizetype(longest + metrics.averageCharWidth() * 2) * names.size() > 640)
+        x->setLabelsAngle(-90);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
@@ -173,8 +184,11 @@ frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
         chtGroup[std::size_t(i)] = new QChartView(page);
         chtGroup[std::size_t(i)]->setObjectName(QStringLiteral("chtGroup(%1)").arg(i));
         chtGroup[std::size_t(i)]->setRenderHint(QPainter::Antialiasing);
-        row->addWidget(t, 2);
-        row->addWidget(chtGroup[std::size_t(i)], 3);
+        chtGroup[std::size_t(i)]->setAccessibleName(QStringLiteral("Chart of qty by ") +
+                                                    QString::fromLatin1(GroupNames[i]).toLower());
+        // The chart gets the room: its bars' names need it more than the table.
+        row->addWidget(t, 1);
+        row->addWidget(chtGroup[std::size_t(i)], 2);
         tabGroups->addTab(page, QStringLiteral("By ") + QString::fromLatin1(GroupNames[i]));
     }
     tblRecords = new QTableWidget(0, 3, tabGroups);
@@ -222,7 +236,6 @@ frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
     layout->addLayout(top);
     layout->addWidget(tabGroups, 1);
     layout->addLayout(buttons);
-    resize(900, 520);
 
     Form_Load();
     connect(cboStartMonth, &QComboBox::currentIndexChanged, this, &frmStatistics::startMonthChanged);
@@ -230,6 +243,20 @@ frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
 }
 
 frmStatistics::~frmStatistics() = default;
+
+// The main window's cascade gives each child window its size hint: room for
+// every chart's title and its bars' names in full, within the client area.
+QSize frmStatistics::sizeHint() const {
+    QSize wanted(1280, 720);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        if (QMdiArea *area = sub->mdiArea(); area && area->isVisible()) {
+            const int frame = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+            const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+            wanted = wanted.boundedTo(area->viewport()->size() - QSize(2 * frame, title + frame));
+        }
+    }
+    return wanted.expandedTo(minimumSizeHint());
+}
 
 int frmStatistics::savedStartMonth() {
     bool ok = false;

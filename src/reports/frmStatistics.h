@@ -27,6 +27,8 @@ public:
     explicit frmStatistics(QWidget *parent = nullptr);
     ~frmStatistics() override;
 
+    QSize sizeHint() const override;
+
     const store::statistics::Summary &summary() const { return m_summary; }
     // The month seasons start in (1..12), kept in tallowby.conf [Statistics].
     static int savedStartMonth();

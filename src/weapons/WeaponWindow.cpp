@@ -4,6 +4,7 @@
 #include "app/WeaponTypes.h"
 #include "platform/Clock.h"
 #include "platform/Convert.h"
+#include "platform/LanguageOrder.h"
 #include "platform/LimitedTextEdit.h"
 
 #include <QComboBox>
@@ -42,7 +43,7 @@ QLayout *WeaponWindow::buildWeaponFields(qreal textPoints) {
     cboBox->setFont(DataLook::arial(textPoints));
     cboBox->setToolTip(QStringLiteral(" Select Weapon Type here  "));
     QStringList types = WeaponTypes::all();
-    types.sort();
+    LanguageOrder::sort(types);
     cboBox->addItems(types);
     cboBox->setCurrentIndex(-1);
     cboBox->setFixedWidth(wide);
@@ -76,7 +77,6 @@ QLayout *WeaponWindow::buildWeaponFields(qreal textPoints) {
     rtBox->setFont(DataLook::arial(textPoints));
     rtBox->setFixedHeight(fontMetrics().height() * 4);
     lblNotes = makeSectionLabel(QStringLiteral("lblNotes"), QStringLiteral("No&tes"), rtBox);
-    rtBox->setAccessibleName(QStringLiteral("Notes"));
 
     connect(cboBox, &QComboBox::currentIndexChanged, this, &WeaponWindow::cboBox_Click);
 
@@ -89,10 +89,10 @@ QLayout *WeaponWindow::buildWeaponFields(qreal textPoints) {
 }
 
 void WeaponWindow::cboBox_Click() {
-    const int position = cboBox->currentIndex();
-    if (position < 0)
+    if (cboBox->currentIndex() < 0)
         return;
-    const bool bow = WeaponTypes::isBow(position);
+    // By the type's text: the list's own order follows the user's language.
+    const bool bow = WeaponTypes::isBow(int(WeaponTypes::all().indexOf(cboBox->currentText())));
     txtBox[WeaponBox::CalGauge]->setEnabled(!bow);
     txtBox[WeaponBox::DrawLength]->setEnabled(bow);
     txtBox[WeaponBox::DrawWeight]->setEnabled(bow);

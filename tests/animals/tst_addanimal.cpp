@@ -5,6 +5,7 @@
 #include "animals/frmAddAnimal.h"
 #include "store/DataStore.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPointer>
 
@@ -128,6 +129,32 @@ private slots:
         QVERIFY(lst()->selectedItems().isEmpty());
     }
 
+    // The list keeps itself in the user's language order, not by character codes.
+    void listInTheUsersLanguage_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("English (US)") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                      << QStringList{"Älg", "deer", "élan", "Elk", "Örn", "Turkey", "Zebra"};
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                                << QStringList{"Älg", "deer", "élan", "Elk", "Örn", "Turkey", "Zebra"};
+        QTest::newRow("Swedish: å ä ö after z") << QLocale(QLocale::Swedish, QLocale::Sweden)
+                                                << QStringList{"deer", "élan", "Elk", "Turkey", "Zebra", "Älg", "Örn"};
+        QTest::newRow("C: case does not decide")
+            << QLocale::c() << QStringList{"deer", "Elk", "Turkey", "Zebra", "Älg", "élan", "Örn"};
+    }
+    void listInTheUsersLanguage() {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, expected);
+        QLocale::setDefault(locale);
+        int id = 10;
+        for (const char *name : {"Zebra", "Örn", "élan", "Älg"})
+            storeAnimal(QStringLiteral("A-%1").arg(++id), QString::fromUtf8(name));
+        window->LoadAnimals();
+        QCOMPARE(listed(), expected);
+        QVERIFY(lst()->selectedItems().isEmpty());
+        QCOMPARE(entry()->text(), QString());
+    }
+
     void clickingANameFillsTheEntry() {
         entry()->setText(QStringLiteral("typed"));
         clickName(QStringLiteral("Elk"));
@@ -213,6 +240,61 @@ private slots:
         } else {
             QTRY_VERIFY(window.isNull());
         }
+    }
+
+    // When the focus comes back to the list (a message box closed, or the
+    // list is where the empty-entry message sends it), Qt makes the first row
+    // current. The user chose nothing: the entry stays empty, no row is
+    // selected, and the next Delete asks for a name instead of deleting one.
+    void focusBackInTheListPicksNothing_data() {
+        QTest::addColumn<bool>("afterDelete");
+        QTest::newRow("delete another: yes, the box gives the focus back") << true;
+        QTest::newRow("the empty-entry message sends the focus there") << false;
+    }
+    void focusBackInTheListPicksNothing() {
+        QFETCH(bool, afterDelete);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QString pickFirst = QStringLiteral("Please select the animal you want to delete from the list by "
+                                                 "clicking on the name. ");
+        QWidget box;
+        if (afterDelete) {
+            clickName(QStringLiteral("deer"));
+            lst()->setFocus(Qt::MouseFocusReason);
+            QCOMPARE(entry()->text(), QStringLiteral("deer"));
+            // A real box takes the focus while it is up; the window gets it
+            // back only once events run again, after the reload.
+            dialogs().answer(Dialogs::Yes, [&](const ShownBox &) {
+                box.show();
+                box.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&box));
+                box.hide();
+                window->activateWindow();
+            });
+            QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+            QTRY_COMPARE(dialogs().shown.size(), 1); // the access key clicks after a moment
+            QTRY_VERIFY(window->isActiveWindow());
+            QCOMPARE(listed(), (QStringList{"Elk", "Turkey"}));
+        } else {
+            dialogs().answer(Dialogs::Ok);
+            click(window, "cmdDelete");
+            QCOMPARE(dialogs().shown.size(), 1);
+            expectBox(dialogs().shown[0], pickFirst, Dialogs::Warning);
+        }
+        QTRY_VERIFY(lst()->hasFocus());
+        QCOMPARE(entry()->text(), QString());
+        QVERIFY(lst()->selectedItems().isEmpty());
+        const int stored = int(storedAnimals().size());
+
+        dialogs().answer(Dialogs::Ok);
+        QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+        QTRY_COMPARE(dialogs().shown.size(), 2);
+        expectBox(dialogs().shown[1], pickFirst, Dialogs::Warning);
+        QCOMPARE(storedAnimals().size(), stored);
+
+        // A key in the list still picks: Space chooses the current row.
+        QTest::keyClick(lst(), Qt::Key_Space);
+        QCOMPARE(entry()->text(), lst()->item(0)->text());
     }
 
     void deletingANameNotStored() {

@@ -261,7 +261,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         click(window, "cmdDelete");
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("Please select a record to update. "), Dialogs::Information);
+        expectBox(dialogs().shown[0], QStringLiteral("Please select a record to delete. "), Dialogs::Information);
         QCOMPARE(storedClubs().size(), 2);
     }
 

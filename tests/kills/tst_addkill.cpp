@@ -80,6 +80,34 @@ private slots:
         }
     }
 
+    // The hunters in the user's language: accents among their letters, and
+    // in Swedish å, ä and ö after z.
+    void hunterListInTheUsersLanguage_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList latin{"Ann Lee", "Ärla Nyman", "Åsa Berg",   "bob ray",
+                                "cal day", "élodie Roy", "Örjan Lind", "Zeke Moss"};
+        QTest::newRow("English (US)") << QLocale(QLocale::English, QLocale::UnitedStates) << latin;
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << latin;
+        QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << latin;
+        QTest::newRow("Swedish: å ä ö after z") << QLocale(QLocale::Swedish, QLocale::Sweden)
+                                                << QStringList{"Ann Lee",   "bob ray",  "cal day",    "élodie Roy",
+                                                               "Zeke Moss", "Åsa Berg", "Ärla Nyman", "Örjan Lind"};
+    }
+    void hunterListInTheUsersLanguage() {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, expected);
+        storeHunter(QStringLiteral("H-4"), QStringLiteral("Zeke"), QStringLiteral("Moss"));
+        storeHunter(QStringLiteral("H-5"), QStringLiteral("élodie"), QStringLiteral("Roy"));
+        storeHunter(QStringLiteral("H-6"), QStringLiteral("Örjan"), QStringLiteral("Lind"));
+        storeHunter(QStringLiteral("H-7"), QStringLiteral("Åsa"), QStringLiteral("Berg"));
+        storeHunter(QStringLiteral("H-8"), QStringLiteral("Ärla"), QStringLiteral("Nyman"));
+        QLocale::setDefault(locale);
+        open();
+        QCOMPARE(items(list(window, KillList::Hunter)), expected);
+        QCOMPARE(list(window, KillList::Hunter)->currentIndex(), -1);
+    }
+
     void boxesHaveLabelsLimitsAndTips_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("caption");

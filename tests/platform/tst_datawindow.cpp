@@ -1,12 +1,15 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "platform/DataWindow.h"
+#include "platform/LimitedTextEdit.h"
 #include "store/RowSet.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,13 +22,19 @@ public:
         box = makeTextBox(QStringLiteral("txtBox(0)"), 12, 9.75);
         label = makeFieldLabel(QStringLiteral("&Name"), box);
         notesHeading = makeSectionLabel(QStringLiteral("Label1"), QStringLiteral("NOTES"));
+        notes = new LimitedTextEdit(this);
+        notesLabel = makeSectionLabel(QStringLiteral("lblNotes"), QStringLiteral("NOT&ES"), notes);
+        list = new QListWidget(this);
+        listLabel = makeSectionLabel(QStringLiteral("Label9"), QStringLiteral("CURRENT  &LIST"), list);
         save = makeButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
         id = makeIdLabel();
     }
     using DataWindow::reportListLoadError;
     using DataWindow::reportRowClickError;
 
-    QLabel *header, *label, *notesHeading, *id;
+    QLabel *header, *label, *notesHeading, *notesLabel, *listLabel, *id;
+    LimitedTextEdit *notes;
+    QListWidget *list;
     QLineEdit *box;
     QPushButton *save;
 };
@@ -127,6 +136,12 @@ private slots:
         QCOMPARE(w.box->maxLength(), 12);
         QVERIFY(w.box->font().bold());
         QCOMPARE(w.box->font().pointSizeF(), 9.75);
+
+        // A box under a heading is announced by the heading, said as a word.
+        QCOMPARE(w.notesLabel->buddy(), w.notes);
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.notes)->text(QAccessible::Name), QStringLiteral("Notes"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.list)->text(QAccessible::Name),
+                 QStringLiteral("Current list"));
 
         QCOMPARE(w.notesHeading->frameShape(), QFrame::Box);
         QCOMPARE(w.notesHeading->font().pointSizeF(), 11.25);

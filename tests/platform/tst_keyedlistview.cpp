@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -199,6 +200,33 @@ private slots:
         QCOMPARE(list.rowOfKey(QStringLiteral("H-2")), 2);
         list.setSorted(true, 1, Qt::DescendingOrder);
         QCOMPARE(list.cellText(0, 1), QStringLiteral("zed"));
+    }
+
+    // Sorted by a column, the rows follow the user's language.
+    void sortsInTheUsersLanguage_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("English (US)") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                      << QStringList{"amy", "Åsa", "élodie", "Örjan", "Zeke"};
+        QTest::newRow("Swedish: å and ö after z")
+            << QLocale(QLocale::Swedish, QLocale::Sweden) << QStringList{"amy", "élodie", "Zeke", "Åsa", "Örjan"};
+    }
+    void sortsInTheUsersLanguage() {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, expected);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        KeyedListView list;
+        list.setColumns(threeColumns());
+        list.setRows(rowsOf({{"H-1", "Zeke"}, {"H-2", "élodie"}, {"H-3", "Örjan"}, {"H-4", "amy"}, {"H-5", "Åsa"}}),
+                     {0, 1, 2});
+        list.setSorted(true, 1);
+        QStringList names;
+        for (int r = 0; r < list.rowCount(); ++r)
+            names << list.cellText(r, 1);
+        QLocale::setDefault(before);
+        QCOMPARE(names, expected);
+        QCOMPARE(list.keyAt(0), QStringLiteral("H-4"));
     }
 
     void selectKeyChoosesTheRowAndClearChoiceForgetsIt() {

@@ -5,6 +5,8 @@
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "app/ChildWindows.h"
+#include "platform/AppInfo.h"
 #include "platform/ConfFile.h"
 #include "platform/ReportPreview.h"
 #include "reports/frmStatistics.h"
@@ -14,7 +16,13 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsTextItem>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -32,6 +40,43 @@ private:
             "VALUES ('K-1', 'Anna', 'Elk', '2025-10-18', 'Rifle', 650, 'Pounds', 300, 'Yards', 2),"
             " ('K-2', 'Bo', 'Elk', '2026-01-05', 'Bow', 320, 'Kilos', 250, 'Meters', 1),"
             " ('K-3', 'Anna', 'Deer', '2026-08-01', 'Rifle', 150, 'Pounds', 0, '', 1)"));
+    }
+
+    // A season as a party keeps it: four hunters, five animals, four weapon
+    // types and seven months, names as long as the lists allow.
+    void aFullSeason() {
+        QVERIFY(program->execSql(
+            "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Distance, DType, Qty) "
+            "VALUES ('K-11', 'Bartholomew Fitzgerald', 'White-tailed Deer', '2025-09-06', 'Shotgun - Black Powder',"
+            "  180, 'Pounds', 60, 'Yards', 1),"
+            " ('K-12', 'Maximiliane Oberhauser', 'Ring-necked Pheasant', '2025-11-15', 'Bow - Compound', 3, 'Pounds',"
+            "  25, 'Yards', 4),"
+            " ('K-13', 'Christopher Vanderbilt', 'Canada Goose', '2025-12-02', 'Rifle - Black Powder', 9, 'Pounds',"
+            "  40, 'Yards', 2),"
+            " ('K-14', 'Anna', 'Wild Turkey', '2026-02-20', 'Pistol - Black Powder', 20, 'Pounds', 30, 'Yards', 1),"
+            " ('K-15', 'Bo', 'Elk', '2026-03-03', 'Rifle', 700, 'Pounds', 280, 'Yards', 1)"));
+    }
+
+    // Qt cuts a chart text that has no room with "...".
+    static QStringList cutTexts(QChartView *view) {
+        QStringList out;
+        for (QGraphicsItem *item : view->scene()->items()) {
+            auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item);
+            if (!text || !text->isVisible())
+                continue;
+            const QString t = text->toPlainText();
+            if (t.endsWith(QStringLiteral("...")) || t.endsWith(QChar(0x2026)))
+                out << t;
+        }
+        return out;
+    }
+
+    static bool showsText(QChartView *view, const QString &wanted) {
+        for (QGraphicsItem *item : view->scene()->items())
+            if (auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+                if (text->toPlainText() == wanted)
+                    return true;
+        return false;
     }
 
 private slots:
@@ -97,6 +142,63 @@ private slots:
                  TestProgram::password());
         frmStatistics again;
         QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("cboStartMonth"))->currentData().toInt(), 1);
+    }
+
+    // Opened inside the main window as its menu opens it (then cascaded):
+    // the window fits the client area and, where the area has room, every
+    // chart's title and bar names read in full; maximised, the main window's
+    // title names the program once.
+    void opensLargeEnoughToRead_data() {
+        QTest::addColumn<QSize>("mainSize");
+        QTest::addColumn<bool>("roomy");
+        QTest::newRow("1366 x 768 screen") << QSize(1366, 740) << true;
+        QTest::newRow("1920 x 1080 screen") << QSize(1920, 1040) << true;
+        QTest::newRow("a small main window: the window stays inside it") << QSize(800, 560) << false;
+    }
+    void opensLargeEnoughToRead() {
+        QFETCH(QSize, mainSize);
+        QFETCH(bool, roomy);
+        aFullSeason();
+        QMainWindow main;
+        main.setWindowTitle(AppInfo::caption(QString()));
+        main.menuBar()->addMenu(QStringLiteral("&File"));
+        auto *area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        main.resize(mainSize);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        app::setChildArea(area);
+        frmStatistics *w = app::openChild<frmStatistics>();
+        app::CascadeChildWindows();
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QVERIFY(sub);
+        QVERIFY2(area->viewport()->rect().contains(sub->geometry()),
+                 qPrintable(QStringLiteral("%1 x %2").arg(sub->width()).arg(sub->height())));
+        if (roomy) {
+            w->findChild<QComboBox *>(QStringLiteral("cboSeason"))->setCurrentIndex(0); // all seasons
+            auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("tabGroups"));
+            const QStringList titles{"Qty by game animal", "Qty by hunter", "Qty by weapon type", "Qty by month"};
+            for (int i = 0; i < 4; ++i) {
+                tabs->setCurrentIndex(i);
+                auto *chart = w->findChild<QChartView *>(QStringLiteral("chtGroup(%1)").arg(i));
+                QTRY_VERIFY(chart->isVisible());
+                QTest::qWait(20);
+                QVERIFY2(showsText(chart, titles[i]), qPrintable(titles[i]));
+                const QStringList cut = cutTexts(chart);
+                QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+            }
+        }
+
+        const QString program = AppInfo::caption(QString());
+        sub->showMaximized();
+        QTRY_VERIFY(sub->isMaximized());
+        QCOMPARE(main.windowTitle().count(AppInfo::title()), 1);
+        QCOMPARE(main.windowTitle(), program + QStringLiteral(" - [Statistics]"));
+        sub->showNormal();
+        QTRY_COMPARE(main.windowTitle(), program);
+        QCOMPARE(sub->windowTitle(), w->windowTitle());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Statistics     ") + program);
+        app::setChildArea(nullptr);
     }
 
     void printedStatistics() {

@@ -147,6 +147,39 @@ private slots:
         QCOMPARE(notes(window)->toPlainText(), QString());
     }
 
+    // The ends of the type list: a click must move the choice there from
+    // another type, whichever type was chosen before.
+    void rowClickChoosesTheFirstAndLastTypes_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("enabled");
+        QTest::newRow("first type, after a pistol") << "W-1"
+                                                    << "Bow - Compound" << bowBoxes;
+        QTest::newRow("first type, after a long bow") << "W-2"
+                                                      << "Bow - Compound" << bowBoxes;
+        QTest::newRow("last type, after a long bow") << "W-2"
+                                                     << "Shotgun - Black Powder" << firearmBoxes;
+        QTest::newRow("last type, after a pistol") << "W-1"
+                                                   << "Shotgun - Black Powder" << firearmBoxes;
+    }
+    void rowClickChoosesTheFirstAndLastTypes() {
+        QFETCH(QString, before);
+        QFETCH(QString, type);
+        QFETCH(QString, enabled);
+        threeWeapons();
+        storeWeapon({.id = "W-4", .type = type, .maker = "Ends", .model = "E1"});
+        open();
+        QCOMPARE(typeList(window)->itemText(0), QStringLiteral("Bow - Compound"));
+        QCOMPARE(typeList(window)->itemText(typeList(window)->count() - 1), QStringLiteral("Shotgun - Black Powder"));
+        clickKey(before);
+        QVERIFY(typeList(window)->currentText() != type);
+        clickKey(QStringLiteral("W-4"));
+        QCOMPARE(lblID()->text(), QStringLiteral("W-4"));
+        QCOMPARE(typeList(window)->currentText(), type);
+        QCOMPARE(enabledBoxes(window), enabled);
+        QCOMPARE(box(window, 0)->text(), QStringLiteral("Ends"));
+    }
+
     void unknownTypeKeepsThePreviousChoice() {
         threeWeapons();
         storeWeapon({.id = "W-4", .type = "Musket", .maker = "Brown Bess", .model = "Land Pattern"});
