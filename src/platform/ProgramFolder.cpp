@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 QString &overridePath() {
@@ -24,6 +25,19 @@ QString ProgramFolder::path() {
 
 QString ProgramFolder::file(const QString &relative) {
     return path() + relative;
+}
+
+bool ProgramFolder::holdsData(const QString &path) {
+    const QFileInfo target(path);
+    // Through links, as the file would be written.
+    const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    const QString home = QFileInfo(ProgramFolder::path()).canonicalFilePath();
+    if (folder.isEmpty() || home.isEmpty())
+        return false;
+    if (folder == home + QStringLiteral("/mdb") || folder == home + QStringLiteral("/backup"))
+        return true;
+    const QString name = target.fileName();
+    return folder == home && (name == QStringLiteral("tallowby.conf") || name == QStringLiteral("error.log"));
 }
 
 void ProgramFolder::setPath(const QString &folder) {

@@ -8,6 +8,10 @@ namespace ProgramFolder {
 QString path();
 // path() + relative, e.g. file("/mdb/hunter.mdb").
 QString file(const QString &relative);
+// Whether `path` names one of the program's own data files: the database
+// and whatever lies beside it in mdb/, the backups, the settings or the
+// error log. A file the user saves must never take one of their places.
+bool holdsData(const QString &path);
 // Tests point the program at a folder of their own.
 void setPath(const QString &folder);
 // The installation's settings (tallowby.conf): the line "Password=" in the

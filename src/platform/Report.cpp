@@ -1,9 +1,11 @@
 #include "platform/Report.h"
 
 #include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
 #include "store/AppError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
+#include <QSaveFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -464,19 +467,30 @@ int Report::print(QPagedPaintDevice *device, int fromPage, int toPage) const {
 }
 
 void Report::writePdf(const QString &path) const {
+    if (ProgramFolder::holdsData(path))
+        throw AppError(75, QStringLiteral("Path/File access error: %1 is one of the program's own data files")
+                               .arg(QFileInfo(path).fileName()));
+    // Written beside the old file and put in its place only when whole: a
+    // failed save leaves an older report of that name as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(75, QStringLiteral("Path/File access error"));
     {
-        // QPdfWriter only says that painting failed; find out why first.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw AppError(75, QStringLiteral("Path/File access error"));
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        if (!writer.setPageLayout(pageLayout())) {
+            file.cancelWriting();
+            throw AppError(380, QStringLiteral("Invalid property value"));
+        }
+        writer.setTitle(m_layout.settings.caption.trimmed());
+        writer.setCreator(QStringLiteral("Tallowby"));
+        print(&writer);
     }
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    if (!writer.setPageLayout(pageLayout()))
-        throw AppError(380, QStringLiteral("Invalid property value"));
-    writer.setTitle(m_layout.settings.caption.trimmed());
-    writer.setCreator(QStringLiteral("Tallowby"));
-    print(&writer);
+    if (file.error() != QFileDevice::NoError || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw AppError(75, QStringLiteral("Path/File access error: %1").arg(reason));
+    }
 }
 
 int Report::pageCount() const {

@@ -1,5 +1,6 @@
 #include "reports/ExportFile.h"
 
+#include "platform/ProgramFolder.h"
 #include "store/AppError.h"
 
 #include <QFileInfo>
@@ -35,6 +36,9 @@ void ExportFile::limitForTests(qint64 bytes) {
 }
 
 void ExportFile::begin() {
+    if (ProgramFolder::holdsData(m_path))
+        fail(QStringLiteral("It is one of the program's own data files (the database, its backups or settings); "
+                            "choose another name or folder."));
     // Unbuffered, so that each write's result is the disk's answer; the
     // pieces are gathered here instead.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {

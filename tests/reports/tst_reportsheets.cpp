@@ -2,10 +2,13 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "app/Globals.h"
+#include "platform/ProgramFolder.h"
 #include "platform/ReportPreview.h"
 #include "reports/ReportSheets.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPdfWriter>
@@ -326,6 +329,38 @@ private slots:
         QCOMPARE(box.icon, Dialogs::Critical);
         QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
         QCOMPARE(box.title, QStringLiteral("Tallowby"));
+    }
+
+    // A report saved over the database, a backup or the settings would take
+    // the user's records with it: refused, and the file stays as it was.
+    void saveOverTheProgramsDataIsRefused_data() {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("database") << QStringLiteral("/mdb/hunter.mdb");
+        QTest::newRow("beside the database") << QStringLiteral("/mdb/report.pdf");
+        QTest::newRow("backup folder") << QStringLiteral("/backup/report.pdf");
+        QTest::newRow("settings") << QStringLiteral("/tallowby.conf");
+    }
+
+    void saveOverTheProgramsDataIsRefused() {
+        QFETCH(QString, relative);
+        addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
+        ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
+        const QString path = ProgramFolder::file(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QFileInfo before(path);
+        program->dialogs().answerFileName(path);
+        program->dialogs().answer(Dialogs::Ok);
+        preview->findChild<QToolButton *>(QStringLiteral("cmdSavePdf"))->click();
+        QCOMPARE(program->dialogs().shown.size(), 1);
+        const ShownBox box = program->dialogs().shown.first();
+        QVERIFY2(box.text.startsWith(QStringLiteral("The report could not be saved as %1. 75  ").arg(path)),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("one of the program's own data files")), qPrintable(box.text));
+        QCOMPARE(box.icon, Dialogs::Critical);
+        const QFileInfo after(path);
+        QCOMPARE(after.exists(), before.exists());
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.lastModified(), before.lastModified());
     }
 
     // The print dialog's choices reach the printer: here a PDF file and the
