@@ -356,9 +356,20 @@ void requireWritable(const QString &path) {
 Connection::Connection(const QString &path, const QString &password, Access access) : m_path(path) {
     const QFileInfo info(path);
     if (access == Access::Create) {
-        if (info.exists())
-            throw AppError(ErrorNumber::PathFileAccess,
-                           QStringLiteral("The database file already exists and is left as it is: %1").arg(path));
+        // Made here, owner-only from its first byte (SQLite would make it
+        // 0644 and give its journal the same mode).
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int why = errno;
+            if (why == EEXIST)
+                throw AppError(ErrorNumber::PathFileAccess,
+                               QStringLiteral("The database file already exists and is left as it is: %1").arg(path));
+            throw AppError(why == ENOSPC ? ErrorNumber::DiskError : ErrorNumber::PathFileAccess,
+                           QStringLiteral("The database file %1 could not be made (%2).")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(why))));
+        }
+        ::close(fd);
     } else {
         if (!info.exists())
             throw AppError(ErrorNumber::FileNotFound, QStringLiteral("The database file was not found: %1").arg(path));

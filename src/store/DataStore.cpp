@@ -1,5 +1,6 @@
 #include "store/DataStore.h"
 
+#include "store/Background.h"
 #include "store/Backup.h"
 #include "store/Connection.h"
 #include "store/Cores.h"
@@ -933,7 +934,7 @@ bool DataStore::SaveOwner(OwnerFields &fields, std::uint8_t &oneUse) {
     });
 }
 
-QString store::checkWholeFile() {
+QString store::checkWholeFile(Job *job) {
     QString path, password;
     {
         std::lock_guard lock(shared().mutex);
@@ -943,6 +944,7 @@ QString store::checkWholeFile() {
     }
     try {
         Connection check(path, password, Connection::Access::ReadOnly);
+        Job::Watch watch(job, check);
         StatementUse q(check.cached("PRAGMA quick_check;"));
         if (!q->step())
             return QStringLiteral("The database file could not be checked.");
@@ -954,7 +956,8 @@ QString store::checkWholeFile() {
             problems.append(q->text(0));
         return QStringLiteral("The database file is damaged: %1").arg(problems.join(QStringLiteral("; ")));
     } catch (const AppError &e) {
-        return e.description;
+        // Told to stop, the check found nothing.
+        return job && job->stopRequested() ? QString() : e.description;
     }
 }
 
