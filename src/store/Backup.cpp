@@ -96,20 +96,19 @@ void requireFolder(const QString &folder) {
     }
 }
 
-// Pages per step of a copy made beside the store's own work: a few MB, so
-// that a stop is heard within a moment.
+// Pages per step of a copy: a few MB, so that a stop is heard within a moment.
 constexpr int StepPages = 4096;
 
 // Copies every page of `source` into the keyed `destination` and leaves it in
 // rollback-journal mode, so that checking it later makes no -wal or -shm.
-// With a job, the copy goes in steps and stops when the job is told to.
+// The copy goes in steps; with a job it stops when the job is told to.
 void copyPages(Connection &source, Connection &destination, Job *job = nullptr, const Progress &progress = {}) {
     sqlite3_backup *b = sqlite3_backup_init(destination.handle(), "main", source.handle(), "main");
     if (!b)
         destination.fail(sqlite3_errcode(destination.handle()), "The backup could not be started");
     int rc = SQLITE_OK;
     do {
-        rc = sqlite3_backup_step(b, job ? StepPages : -1);
+        rc = sqlite3_backup_step(b, StepPages);
         if (rc != SQLITE_OK && rc != SQLITE_DONE)
             break;
         if (progress)
@@ -201,6 +200,8 @@ Checked check(const QString &file, const QString &password, Job *job) {
     try {
         Connection c(file, password, Connection::Access::ReadOnly);
         Job::Watch watch(job, c);
+        if (job && job->stopRequested())
+            return result;
         schema::verify(c);
         StatementUse integrity(c.cached("PRAGMA integrity_check;"));
         if (!integrity->step() || integrity->text(0) != QLatin1String("ok")) {

@@ -945,6 +945,8 @@ QString store::checkWholeFile(Job *job) {
     try {
         Connection check(path, password, Connection::Access::ReadOnly);
         Job::Watch watch(job, check);
+        if (job && job->stopRequested())
+            return QString();
         StatementUse q(check.cached("PRAGMA quick_check;"));
         if (!q->step())
             return QStringLiteral("The database file could not be checked.");
