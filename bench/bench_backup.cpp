@@ -74,8 +74,9 @@ int main(int argc, char **argv) {
     for (const int kills : scales) {
         TestProgram program;
         DataStore::closeShared();
-        const double filled = bench::msOf(
-            [&] { bench::fill(program.databasePath(), TestProgram::password(), std::max(50, kills / 20), kills, 100); });
+        const double filled = bench::msOf([&] {
+            bench::fill(program.databasePath(), TestProgram::password(), std::max(50, kills / 20), kills, 100);
+        });
         program.execSql(QStringLiteral("DELETE FROM tblOwner; INSERT INTO tblOwner (Hunter, FName, LName, City, State,"
                                        " Zip, OneUse) VALUES ('Ann Lee', 'Ann', 'Lee', 'Bozeman', 'MT', '59715', 1);"));
         const QString folder = app::Backups::folder();
@@ -101,8 +102,8 @@ int main(int argc, char **argv) {
                 startOnce();
             },
             5);
-        bench::printRatio("backup_due_startup_" + std::to_string(kills), p, 1.1,
-                          "start-up to input, daily backup due", "start-up to input, backup made already");
+        bench::printRatio("backup_due_startup_" + std::to_string(kills), p, 1.1, "start-up to input, daily backup due",
+                          "start-up to input, backup made already");
 
         // Saves while the backup runs, and the backup's own time.
         clearBackups(folder);

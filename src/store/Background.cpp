@@ -11,6 +11,149 @@ namespace store {
 
 namespace {
 
+// --- the stop layer ------------------------------------------------------------
+//
+// This SQLite's integrity and quick checks run as one step that does not heed
+// sqlite3_interrupt. The files a job's thread opens are opened through a thin
+// layer over the default VFS whose reads fail once the job is told to stop, so
+// that such a check ends at its next page; every other file is the default
+// VFS's own, untouched.
+
+sqlite3_vfs *below = nullptr;
+
+struct LayerFile {
+    sqlite3_file base;
+    const std::atomic<bool> *stop;
+    sqlite3_file *real;
+};
+
+sqlite3_file *realOf(sqlite3_file *f) {
+    return reinterpret_cast<LayerFile *>(f)->real;
+}
+
+int layerClose(sqlite3_file *f) {
+    return realOf(f)->pMethods->xClose(realOf(f));
+}
+int layerRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset) {
+    if (reinterpret_cast<LayerFile *>(f)->stop->load(std::memory_order_relaxed))
+        return SQLITE_IOERR_READ;
+    return realOf(f)->pMethods->xRead(realOf(f), buffer, amount, offset);
+}
+int layerWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset) {
+    return realOf(f)->pMethods->xWrite(realOf(f), buffer, amount, offset);
+}
+int layerTruncate(sqlite3_file *f, sqlite3_int64 size) {
+    return realOf(f)->pMethods->xTruncate(realOf(f), size);
+}
+int layerSync(sqlite3_file *f, int flags) {
+    return realOf(f)->pMethods->xSync(realOf(f), flags);
+}
+int layerFileSize(sqlite3_file *f, sqlite3_int64 *size) {
+    return realOf(f)->pMethods->xFileSize(realOf(f), size);
+}
+int layerLock(sqlite3_file *f, int lock) {
+    return realOf(f)->pMethods->xLock(realOf(f), lock);
+}
+int layerUnlock(sqlite3_file *f, int lock) {
+    return realOf(f)->pMethods->xUnlock(realOf(f), lock);
+}
+int layerCheckReservedLock(sqlite3_file *f, int *out) {
+    return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out);
+}
+int layerFileControl(sqlite3_file *f, int op, void *arg) {
+    return realOf(f)->pMethods->xFileControl(realOf(f), op, arg);
+}
+int layerSectorSize(sqlite3_file *f) {
+    return realOf(f)->pMethods->xSectorSize(realOf(f));
+}
+int layerDeviceCharacteristics(sqlite3_file *f) {
+    return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
+}
+int layerShmMap(sqlite3_file *f, int page, int size, int extend, void volatile **out) {
+    return realOf(f)->pMethods->xShmMap(realOf(f), page, size, extend, out);
+}
+int layerShmLock(sqlite3_file *f, int offset, int n, int flags) {
+    return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags);
+}
+void layerShmBarrier(sqlite3_file *f) {
+    realOf(f)->pMethods->xShmBarrier(realOf(f));
+}
+int layerShmUnmap(sqlite3_file *f, int deleteFlag) {
+    return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag);
+}
+int layerFetch(sqlite3_file *f, sqlite3_int64 offset, int amount, void **out) {
+    return realOf(f)->pMethods->xFetch(realOf(f), offset, amount, out);
+}
+int layerUnfetch(sqlite3_file *f, sqlite3_int64 offset, void *p) {
+    return realOf(f)->pMethods->xUnfetch(realOf(f), offset, p);
+}
+
+sqlite3_io_methods layerMethods(int version) {
+    return {version,
+            layerClose,
+            layerRead,
+            layerWrite,
+            layerTruncate,
+            layerSync,
+            layerFileSize,
+            layerLock,
+            layerUnlock,
+            layerCheckReservedLock,
+            layerFileControl,
+            layerSectorSize,
+            layerDeviceCharacteristics,
+            layerShmMap,
+            layerShmLock,
+            layerShmBarrier,
+            layerShmUnmap,
+            layerFetch,
+            layerUnfetch};
+}
+
+const std::atomic<bool> *stopOfThisThread();
+
+int layerOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags) {
+    const std::atomic<bool> *stop = stopOfThisThread();
+    if (!stop)
+        return below->xOpen(below, name, file, flags, outFlags);
+    auto *f = reinterpret_cast<LayerFile *>(file);
+    f->stop = stop;
+    f->real = reinterpret_cast<sqlite3_file *>(f + 1);
+    f->base.pMethods = nullptr;
+    const int rc = below->xOpen(below, name, f->real, flags, outFlags);
+    if (f->real->pMethods) {
+        // One table of methods per version the layer below answers with.
+        static const sqlite3_io_methods v1 = layerMethods(1), v2 = layerMethods(2), v3 = layerMethods(3);
+        const int version = f->real->pMethods->iVersion;
+        f->base.pMethods = version >= 3 ? &v3 : version == 2 ? &v2 : &v1;
+    }
+    return rc;
+}
+
+void installStopLayer() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        below = sqlite3_vfs_find(nullptr);
+        if (!below)
+            return;
+        static sqlite3_vfs layer = *below;
+        layer.szOsFile = int(sizeof(LayerFile)) + below->szOsFile;
+        layer.zName = "tallowby-stoppable";
+        layer.pNext = nullptr;
+        layer.xOpen = layerOpen;
+        layer.xDelete = [](sqlite3_vfs *, const char *name, int sync) { return below->xDelete(below, name, sync); };
+        layer.xAccess = [](sqlite3_vfs *, const char *name, int flags, int *out) {
+            return below->xAccess(below, name, flags, out);
+        };
+        layer.xFullPathname = [](sqlite3_vfs *, const char *name, int size, char *out) {
+            return below->xFullPathname(below, name, size, out);
+        };
+        sqlite3_vfs_register(&layer, 1);
+    });
+}
+
+// --- the jobs ------------------------------------------------------------------
+
 struct Registry {
     std::mutex mutex;
     std::condition_variable ended;
@@ -27,7 +170,14 @@ thread_local Job *currentJob = nullptr;
 
 } // namespace
 
+namespace {
+const std::atomic<bool> *stopOfThisThread() {
+    return currentJob ? &currentJob->stopFlag() : nullptr;
+}
+} // namespace
+
 std::shared_ptr<Job> Job::make() {
+    installStopLayer();
     std::shared_ptr<Job> job(new Job);
     Registry &r = registry();
     std::lock_guard lock(r.mutex);

@@ -2,8 +2,10 @@
 
 // Long work that runs off the window's thread on connections of its own (the
 // daily backup and its check, the whole-file check). Another thread may tell
-// it to stop: its running statements are interrupted, the work ends at its
-// next step with Stopped and removes what it had half written. A restore, a
+// it to stop: its running statements are interrupted, the reads of the files
+// its thread opened fail (a whole-file check heeds no interrupt in this
+// SQLite), and the work ends at its next step with Stopped and removes what it
+// had half written. A restore, a
 // re-key or the end of the program first stops every such job and waits for
 // it, so that no connection of theirs is left open on the file.
 
@@ -33,6 +35,7 @@ public:
     bool stopRequested() const { return m_stop.load(std::memory_order_acquire); }
     // Between steps of the work.
     void throwIfStopped() const;
+    const std::atomic<bool> &stopFlag() const { return m_stop; }
     // The work is over (its connections closed, its files cleaned up).
     void finished();
 

@@ -948,7 +948,10 @@ QString store::checkWholeFile(Job *job) {
         if (job && job->stopRequested())
             return QString();
         StatementUse q(check.cached("PRAGMA quick_check;"));
-        if (!q->step())
+        const bool row = q->step();
+        if (job && job->stopRequested())
+            return QString();
+        if (!row)
             return QStringLiteral("The database file could not be checked.");
         const QString first = q->text(0);
         if (first == QLatin1String("ok"))

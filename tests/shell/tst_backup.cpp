@@ -100,10 +100,9 @@ QStringList hiddenTemporaries(const QString &folder) {
     return out;
 }
 
-int modeOf(const QString &path, bool follow = true) {
+int modeOf(const QString &path) {
     struct stat st {};
-    const QByteArray name = QFile::encodeName(path);
-    if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);
 }
@@ -111,10 +110,10 @@ int modeOf(const QString &path, bool follow = true) {
 // About 5 MB of kills, so that a copy takes several steps.
 void addManyKills(TestProgram &program) {
     DataStore::closeShared();
-    QVERIFY(program.execSql(
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
-                       " INSERT INTO tblKills (KillID, Hunter, Animal, Qty, Notes)"
-                       " SELECT 'K-' || i, 'Ada1', 'Elk', 1, printf('%.200c', 'k') FROM n;")));
+    QVERIFY(
+        program.execSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+                                       " INSERT INTO tblKills (KillID, Hunter, Animal, Qty, Notes)"
+                                       " SELECT 'K-' || i, 'Ada1', 'Elk', 1, printf('%.200c', 'k') FROM n;")));
 }
 
 // Holds the daily backup's thread at a step until released, or until its job
@@ -780,7 +779,7 @@ private slots:
         QVERIFY(app::Backups::Daily());
         QCOMPARE(modeOf(real), mode);
         if (kind == QLatin1String("link"))
-            QCOMPARE(modeOf(folder, false) & 0170000, int(S_IFLNK) & 0170000);
+            QVERIFY(QFileInfo(folder).isSymLink());
         QCOMPARE(modeOf(real + QStringLiteral("/hunter-2026-06-16.mdb")), 0600);
     }
 

@@ -103,10 +103,25 @@ int xUnfetch(sqlite3_file *f, sqlite3_int64 offset, void *p) {
     return realOf(f)->pMethods->xUnfetch(realOf(f), offset, p);
 }
 
-const sqlite3_io_methods methods = {3,          xClose,      xRead,         xWrite,     xTruncate,
-                                    xSync,      xFileSize,   xLock,         xUnlock,    xCheckReservedLock,
-                                    xFileControl, xSectorSize, xDeviceCharacteristics, xShmMap, xShmLock,
-                                    xShmBarrier, xShmUnmap,  xFetch,        xUnfetch};
+const sqlite3_io_methods methods = {3,
+                                    xClose,
+                                    xRead,
+                                    xWrite,
+                                    xTruncate,
+                                    xSync,
+                                    xFileSize,
+                                    xLock,
+                                    xUnlock,
+                                    xCheckReservedLock,
+                                    xFileControl,
+                                    xSectorSize,
+                                    xDeviceCharacteristics,
+                                    xShmMap,
+                                    xShmLock,
+                                    xShmBarrier,
+                                    xShmUnmap,
+                                    xFetch,
+                                    xUnfetch};
 
 int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags) {
     State &s = state();
