@@ -868,8 +868,6 @@ private slots:
         QVERIFY(child >= 0);
         if (child == 0) {
             app::guardProcess();
-            if (::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 0)
-                ::_exit(4);
             const rlimit limit{rlim_t(size + 64 * 1024), rlim_t(size + 64 * 1024)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             DataStore store;
@@ -878,8 +876,11 @@ private slots:
                 f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(i);
                 f[HunterPos::FName] = QStringLiteral("Ada%1").arg(i);
                 f[HunterPos::Notes] = QString(200, QLatin1Char('n'));
-                if (!store.AddHunter(f))
-                    ::_exit(store.lastError().description.contains(QStringLiteral("largest file size")) ? 0 : 3);
+                if (!store.AddHunter(f)) {
+                    if (!store.lastError().description.contains(QStringLiteral("largest file size")))
+                        ::_exit(3);
+                    ::_exit(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0 ? 0 : 4);
+                }
             }
             ::_exit(2);
         }
