@@ -13,6 +13,7 @@
 #include "app/Globals.h"
 #include "platform/Clock.h"
 #include "shell/Backups.h"
+#include "shell/FileCheck.h"
 #include "shell/Startup.h"
 #include "shell/frmMain.h"
 #include "store/Backup.h"
@@ -90,23 +91,26 @@ int main(int argc, char **argv) {
         const QString kept = program.file(QStringLiteral("/kept.mdb"));
         QFile::rename(today(folder), kept);
 
-        // Start-up, due and not due in turns.
+        // Start-up, due and not due in turns (today's backup moved aside and back).
         const bench::Paired p = bench::pairs(
             [&] {
-                clearBackups(folder);
+                if (QFileInfo::exists(today(folder)))
+                    QFile::rename(today(folder), kept);
                 startOnce();
+                clearBackups(folder);
             },
             [&] {
-                clearBackups(folder);
-                QFile::copy(kept, today(folder));
+                if (QFileInfo::exists(kept))
+                    QFile::rename(kept, today(folder));
                 startOnce();
             },
-            5);
+            9);
         bench::printRatio("backup_due_startup_" + std::to_string(kills), p, 1.1, "start-up to input, daily backup due",
                           "start-up to input, backup made already");
 
         // Saves while the backup runs, and the backup's own time.
         clearBackups(folder);
+        QFile::remove(kept);
         DataStore::closeShared();
         DataStore::configure(program.databasePath(), TestProgram::password());
         DataStore::open();
@@ -119,7 +123,7 @@ int main(int argc, char **argv) {
             while (app::Backups::DailyRunning()) {
                 KillText text;
                 KillInts numbers{};
-                text[KillPos::KillID] = QStringLiteral("K-B%1").arg(++n);
+                text[KillPos::KillID] = QStringLiteral("K-%1").arg(90000000 + ++n);
                 text[KillPos::Hunter] = QStringLiteral("Ann Lee");
                 text[KillPos::Animal] = QStringLiteral("Elk");
                 numbers[KillNum::Qty] = 1;
@@ -143,6 +147,31 @@ int main(int argc, char **argv) {
         bench::printValue("save_during_backup_" + std::to_string(kills), bench::Stats{s.max, s.max, s.max}, 100,
                           "ms(max)");
         bench::printValue("save_during_backup_median_" + std::to_string(kills), s, 100, "ms");
+        std::fflush(stdout);
+
+        // Leaving the program while the backup checks its copy, and while the
+        // whole-file check runs: how long the window's thread waits.
+        std::vector<double> leaveBackup, leaveCheck;
+        for (int i = 0; i < 3; ++i) {
+            clearBackups(folder);
+            auto *main = new QObject;
+            app::Backups::StartDaily(main);
+            QCoreApplication::processEvents();
+            while (app::Backups::DailyRunning() && !QDir(folder).entryList(QDir::Hidden | QDir::Files).size())
+                QThread::msleep(5);
+            QThread::msleep(300);
+            leaveBackup.push_back(bench::msOf([&] { delete main; }));
+            auto *window = new QObject;
+            app::FileCheck::start(window);
+            QThread::msleep(300);
+            leaveCheck.push_back(bench::msOf([&] { delete window; }));
+        }
+        const bench::Stats lb = bench::statsOf(leaveBackup), lc = bench::statsOf(leaveCheck);
+        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms\n", "leaving during the daily backup", lb.min, lb.median, lb.max);
+        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms\n", "leaving during the whole-file check", lc.min, lc.median,
+                    lc.max);
+        bench::printValue("leave_during_backup_" + std::to_string(kills), lb, 100, "ms");
+        bench::printValue("leave_during_file_check_" + std::to_string(kills), lc, 100, "ms");
         std::fflush(stdout);
         DataStore::closeShared();
     }
