@@ -110,10 +110,11 @@ sqlite3_io_methods layerMethods(int version) {
             layerUnfetch};
 }
 
-const std::atomic<bool> *stopOfThisThread();
+// The stop flag of the job whose connection this thread is opening.
+thread_local const std::atomic<bool> *openingFor = nullptr;
 
 int layerOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags) {
-    const std::atomic<bool> *stop = stopOfThisThread();
+    const std::atomic<bool> *stop = openingFor;
     if (!stop)
         return below->xOpen(below, name, file, flags, outFlags);
     auto *f = reinterpret_cast<LayerFile *>(file);
@@ -168,12 +169,6 @@ Registry &registry() {
 
 thread_local Job *currentJob = nullptr;
 
-} // namespace
-
-namespace {
-const std::atomic<bool> *stopOfThisThread() {
-    return currentJob ? &currentJob->stopFlag() : nullptr;
-}
 } // namespace
 
 std::shared_ptr<Job> Job::make() {
@@ -235,6 +230,17 @@ Job::Watch::~Watch() {
     std::lock_guard lock(r.mutex);
     auto &w = m_job->m_watched;
     w.erase(std::remove(w.begin(), w.end(), m_connection), w.end());
+}
+
+std::unique_ptr<Connection> Job::open(Job *job, const QString &path, const QString &password,
+                                      Connection::Access access) {
+    // Only while opening: the -wal and -shm a first read opens are taken in
+    // too, and no other connection of this thread ever is.
+    struct Opening {
+        explicit Opening(Job *job) { openingFor = job ? &job->stopFlag() : nullptr; }
+        ~Opening() { openingFor = nullptr; }
+    } opening(job);
+    return std::make_unique<Connection>(path, password, access);
 }
 
 Job *Job::current() {

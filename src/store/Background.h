@@ -9,13 +9,13 @@
 // re-key or the end of the program first stops every such job and waits for
 // it, so that no connection of theirs is left open on the file.
 
+#include "store/Connection.h"
+
 #include <atomic>
 #include <memory>
 #include <vector>
 
 namespace store {
-
-class Connection;
 
 // Thrown by the work of a job that was told to stop; not a failure.
 struct Stopped {};
@@ -52,6 +52,12 @@ public:
         Job *m_job;
         Connection *m_connection;
     };
+
+    // Opens a connection for `job` (or a plain one without): the reads of its
+    // files fail once the job is told to stop, and stop() interrupts it.
+    // Keep the Watch that watched() gives beside it.
+    static std::unique_ptr<Connection> open(Job *job, const QString &path, const QString &password,
+                                            Connection::Access access);
 
     // The job the calling thread works for (set by Job::Running), or nullptr.
     static Job *current();

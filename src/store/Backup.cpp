@@ -198,7 +198,8 @@ void reachedStep(const char *step) {
 Checked check(const QString &file, const QString &password, Job *job) {
     Checked result;
     try {
-        Connection c(file, password, Connection::Access::ReadOnly);
+        const std::unique_ptr<Connection> opened = Job::open(job, file, password, Connection::Access::ReadOnly);
+        Connection &c = *opened;
         Job::Watch watch(job, c);
         if (job && job->stopRequested())
             return result;
@@ -248,7 +249,9 @@ Source liveSource() {
 Counts writeFrom(const Source &source, const QString &target, Job &job, const Progress &progress) {
     job.throwIfStopped();
     requireFolder(QFileInfo(target).absolutePath());
-    Connection reader(source.path, source.password, Connection::Access::QueryOnly);
+    const std::unique_ptr<Connection> opened =
+        Job::open(&job, source.path, source.password, Connection::Access::QueryOnly);
+    Connection &reader = *opened;
     Job::Watch watch(&job, reader);
     try {
         // One read transaction: the counts and the pages copied are one

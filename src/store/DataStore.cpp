@@ -943,7 +943,8 @@ QString store::checkWholeFile(Job *job) {
         password = shared().password;
     }
     try {
-        Connection check(path, password, Connection::Access::ReadOnly);
+        const std::unique_ptr<Connection> opened = Job::open(job, path, password, Connection::Access::ReadOnly);
+        Connection &check = *opened;
         Job::Watch watch(job, check);
         if (job && job->stopRequested())
             return QString();
