@@ -9,6 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ReportPreview.h"
 #include "reports/ReportSheets.h"
+#include "store/ReadQuery.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -237,11 +238,11 @@ int frmStatistics::savedStartMonth() {
     return ok && m >= 1 && m <= 12 ? m : 7;
 }
 
+// The store closes the window's connection when the file is restored or
+// re-keyed; the next read opens one on the file and key then in force.
 store::Connection &frmStatistics::connection() {
-    if (!m_connection)
-        m_connection = std::make_unique<store::Connection>(ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb")),
-                                                           ProgramFolder::databasePassword(),
-                                                           store::Connection::Access::QueryOnly);
+    if (!m_connection || !m_connection->isOpen())
+        m_connection = store::openReader();
     return *m_connection;
 }
 

@@ -186,12 +186,6 @@ bool Main() {
     // it may hold what the user copied elsewhere.
     passOver([] { Pointer::hourglass(); });
     passOver([] { helpFilePath() = ProgramFolder::file(QStringLiteral("/help/index.html")); });
-    // A password change cut short by a crash is settled before the password is read.
-    passOver([] { SettlePendingPassword(); });
-    passOver([] {
-        ::DataStore::configure(ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb")),
-                               ProgramFolder::databasePassword());
-    });
     NewDataStore();
     // The store is a library linked into the program: nothing to register.
 
@@ -210,6 +204,15 @@ bool Main() {
         return stop();
     if (!runStep(takeRunLock, false))
         return stop();
+    // Only the copy that holds the run lock reads or writes the settings and
+    // the database: a second start during a password change must leave the
+    // pending password where it is. A change cut short by a crash is settled
+    // before the password is read.
+    passOver([] { SettlePendingPassword(); });
+    passOver([] {
+        ::DataStore::configure(ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb")),
+                               ProgramFolder::databasePassword());
+    });
     if (!runStep(openDatabase, false))
         return stop();
     // Under the run lock: what a crash left of a backup or restore goes.

@@ -240,7 +240,11 @@ std::unique_ptr<Connection> Job::open(Job *job, const QString &path, const QStri
         explicit Opening(Job *job) { openingFor = job ? &job->stopFlag() : nullptr; }
         ~Opening() { openingFor = nullptr; }
     } opening(job);
-    return std::make_unique<Connection>(path, password, access);
+    auto connection = std::make_unique<Connection>(path, password, access);
+    // A restore or re-key that finds it open asks the job to stop.
+    if (job)
+        connection->setStopRequest([job] { job->stop(); });
+    return connection;
 }
 
 Job *Job::current() {

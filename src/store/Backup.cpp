@@ -3,6 +3,7 @@
 #include "store/Background.h"
 #include "store/Connection.h"
 #include "store/DataStore.h"
+#include "store/DatabaseFiles.h"
 #include "store/ReadQuery.h"
 #include "store/Schema.h"
 
@@ -371,92 +372,92 @@ void restore(const QString &file, const QString &filePassword, const QString &be
                            ? QStringLiteral("The backup %1 is damaged and cannot be restored.").arg(native(file))
                            : QStringLiteral("The backup %1 does not open with the password given.").arg(native(file)));
     requireFolder(QFileInfo(beforeRestore).absolutePath());
-    withSharedConnection([&](Connection &live, const QString &path, const QString &password) {
-        const Counts current = countRows(live);
-        copyChecked(live, password, beforeRestore, current);
-        reachedStep("before-restore-written");
+    // No other connection of the process may outlive the file it reads: when
+    // it closed, SQLite would remove the new file's -wal and -shm by name.
+    withDatabaseClosed([&](const QString &, const QString &) {
+        withSharedConnection([&](Connection &live, const QString &path, const QString &password) {
+            const Counts current = countRows(live);
+            copyChecked(live, password, beforeRestore, current);
+            reachedStep("before-restore-written");
 
-        // The chosen backup comes in under the store's own key.
-        const QString temporary = temporaryBeside(path, ".restore");
-        try {
-            {
-                Connection source(file, filePassword, Connection::Access::ReadOnly);
-                Connection destination(temporary, password, Connection::Access::Create);
-                copyPages(source, destination);
-            }
-            syncPath(temporary, false);
-            const Checked copied = check(temporary, password);
-            if (copied.state != State::Good || copied.counts != chosen.counts)
-                throw AppError(ErrorNumber::DatabaseDamaged,
-                               QStringLiteral("The restored copy failed its check; the database is left as it was."));
-            reachedStep("restore-copied");
+            // The chosen backup comes in under the store's own key.
+            const QString temporary = temporaryBeside(path, ".restore");
+            try {
+                {
+                    Connection source(file, filePassword, Connection::Access::ReadOnly);
+                    Connection destination(temporary, password, Connection::Access::Create);
+                    copyPages(source, destination);
+                }
+                syncPath(temporary, false);
+                const Checked copied = check(temporary, password);
+                if (copied.state != State::Good || copied.counts != chosen.counts)
+                    throw AppError(
+                        ErrorNumber::DatabaseDamaged,
+                        QStringLiteral("The restored copy failed its check; the database is left as it was."));
+                reachedStep("restore-copied");
 
-            checkpoint(live);
-            DataStore::closeShared();
-            reachedStep("closed");
-            // What the -wal and -shm held is in the file and in the backup just
-            // made; left beside the new file they would be read into it.
-            QFile::remove(path + QStringLiteral("-wal"));
-            QFile::remove(path + QStringLiteral("-shm"));
-            if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-                const int why = errno;
-                throw AppError(ErrorNumber::PathFileAccess,
-                               QStringLiteral("The database file %1 could not be replaced (%2).")
-                                   .arg(native(path), QString::fromLocal8Bit(std::strerror(why))));
+                checkpoint(live);
+                DataStore::closeShared();
+                reachedStep("closed");
+                // What the -wal and -shm held is in the file and in the backup
+                // just made; left beside the new file they would be read into it.
+                files::removeJournals(path);
+                files::replace(path, temporary);
+                reachedStep("renamed");
+            } catch (...) {
+                removeWithJournals(temporary);
+                throw;
             }
-            syncPath(QFileInfo(path).absolutePath(), true);
-            reachedStep("renamed");
-        } catch (...) {
-            removeWithJournals(temporary);
-            throw;
-        }
+        });
+        DataStore::open();
     });
-    DataStore::open();
 }
 
 void changePassword(const QString &current, const QString &next) {
     if (next.isEmpty())
         throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("The new password is empty."));
+    // No backup or check of the file goes on meanwhile.
     stopBackgroundWork();
-    QString path;
-    withSharedConnection([&](Connection &live, const QString &livePath, const QString &password) {
+    // Every other connection of the process is closed first: one left open
+    // would go on reading the file with the old key.
+    withDatabaseClosed([&](const QString &path, const QString &password) {
         if (current != password)
             throw AppError(ErrorNumber::CannotOpenDatabase, QStringLiteral("The current password is not right."));
-        path = livePath;
-        closeQueries();
-        // Every page in the file first, so that re-keying writes each once
-        // and a crash before its commit leaves the file under the old key.
-        checkpoint(live);
-        reachedStep("checkpointed");
-        const QByteArray key = next.toUtf8();
-        const int rc = sqlite3_rekey(live.handle(), key.constData(), int(key.size()));
-        if (rc != SQLITE_OK)
-            live.fail(rc, "The database could not be re-keyed");
-        reachedStep("rekeyed");
-        checkpoint(live);
-        reachedStep("rekey-checkpointed");
+        withSharedConnection([&](Connection &live, const QString &, const QString &) {
+            // Every page in the file first, so that re-keying writes each once
+            // and a crash before its commit leaves the file under the old key.
+            checkpoint(live);
+            reachedStep("checkpointed");
+            const QByteArray key = next.toUtf8();
+            const int rc = sqlite3_rekey(live.handle(), key.constData(), int(key.size()));
+            if (rc != SQLITE_OK)
+                live.fail(rc, "The database could not be re-keyed");
+            reachedStep("rekeyed");
+            checkpoint(live);
+            reachedStep("rekey-checkpointed");
+        });
+        DataStore::closeShared();
+        // The new key must open the file and the old one must not: a re-key of
+        // a file that was not encrypted does nothing and reports no error.
+        const auto opensWith = [&path](const QString &candidate) {
+            try {
+                Connection proof(path, candidate, Connection::Access::ReadOnly);
+                schema::verify(proof);
+                return true;
+            } catch (const AppError &) {
+                return false;
+            }
+        };
+        const bool newOpens = opensWith(next);
+        const bool oldOpens = opensWith(current);
+        if (newOpens)
+            DataStore::configure(path, next);
+        if (!newOpens || oldOpens)
+            throw AppError(ErrorNumber::DatabaseFailure,
+                           newOpens ? QStringLiteral("The database file was not re-keyed: it still opens with the "
+                                                     "current password.")
+                                    : QStringLiteral("The database file does not open with the new password."));
     });
-    DataStore::closeShared();
-    // The new key must open the file and the old one must not: a re-key of a
-    // file that was not encrypted does nothing and reports no error.
-    const auto opensWith = [&path](const QString &password) {
-        try {
-            Connection proof(path, password, Connection::Access::ReadOnly);
-            schema::verify(proof);
-            return true;
-        } catch (const AppError &) {
-            return false;
-        }
-    };
-    const bool newOpens = opensWith(next);
-    const bool oldOpens = opensWith(current);
-    if (newOpens)
-        DataStore::configure(path, next);
-    if (!newOpens || oldOpens)
-        throw AppError(ErrorNumber::DatabaseFailure,
-                       newOpens ? QStringLiteral("The database file was not re-keyed: it still opens with the current "
-                                                 "password.")
-                                : QStringLiteral("The database file does not open with the new password."));
     reachedStep("verified");
 }
 

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -24,6 +25,17 @@ class Job;
 // Runs `use` with the store's own connection (opened and proven first), its
 // path and its password, under the store's lock. Defined in DataStore.cpp.
 void withSharedConnection(const std::function<void(Connection &, const QString &, const QString &)> &use);
+
+// Runs `use` with the store's database file to itself, under the store's
+// lock: every connection of the process to the file is closed first (see
+// connections::Exclusive; the store's own connection opens again on its next
+// use) and no other thread opens one until `use` returns. `use` gets the
+// file's path and password. Throws AppError when a connection cannot be
+// closed. Defined in DataStore.cpp.
+void withDatabaseClosed(const std::function<void(const QString &, const QString &)> &use);
+
+// How long withDatabaseClosed waits for work on other threads to stop.
+std::chrono::milliseconds &closingWait();
 
 namespace backup {
 

@@ -1,6 +1,5 @@
 #include "store/CipherKey.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <array>
@@ -9,6 +8,7 @@
 #include <mutex>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <sqlcipher/sqlite3.h>
 
 namespace store::cipher {
 
@@ -60,18 +60,26 @@ QByteArray derive(const QByteArray &password, const QByteArray &salt) {
     return key;
 }
 
+// The first bytes of the file, read through SQLite's own descriptor.
+QByteArray saltOf(sqlite3 *db) {
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return QByteArray();
+    QByteArray salt(SaltBytes, '\0');
+    if (file->pMethods->xRead(file, salt.data(), SaltBytes, 0) != SQLITE_OK)
+        return QByteArray();
+    return salt;
+}
+
 } // namespace
 
-QByteArray keyFor(const QString &path, const QString &password, bool newFile) {
+QByteArray keyFor(sqlite3 *db, const QString &password, bool newFile) {
     QByteArray salt;
     if (newFile) {
         salt.resize(SaltBytes);
         QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), SaltBytes / 4);
     } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return QByteArray();
-        salt = file.read(SaltBytes);
+        salt = saltOf(db);
         if (salt.size() != SaltBytes)
             return QByteArray();
     }

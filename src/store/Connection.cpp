@@ -1,16 +1,23 @@
 #include "store/Connection.h"
 
 #include "store/CipherKey.h"
+#include "store/DatabaseFiles.h"
 #include "store/RowSetBuilder.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sqlcipher/sqlite3.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace store {
 
@@ -135,6 +142,7 @@ int kindOfDeclared(const char *decl) {
 // --- Statement -----------------------------------------------------------
 
 Statement::Statement(Connection &connection, const char *sql) : m_connection(&connection) {
+    connection.requireOpen();
     const int rc = sqlite3_prepare_v2(connection.m_db, sql, -1, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
@@ -325,6 +333,188 @@ void Statement::addCell(RowSetBuilder &rows, int column, int kind) const {
     }
 }
 
+// --- the registry of connections -------------------------------------------
+
+// One entry per connection, from before its file is opened until after it is
+// closed. `db` is set while the handle may be interrupted from another thread.
+struct RegistryEntry {
+    QString file;
+    std::thread::id thread;
+    sqlite3 *db = nullptr;
+    std::function<void()> stop;
+    bool asked = false;
+};
+
+class ConnectionRegistry {
+public:
+    static ConnectionRegistry &instance() {
+        static ConnectionRegistry r;
+        return r;
+    }
+
+    // One name per file: the same file reached by two spellings is one file.
+    static QString fileKey(const QString &path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    }
+
+    void add(const Connection *c, const QString &path) {
+        const QString file = fileKey(path);
+        std::lock_guard lock(m_mutex);
+        const auto held = m_exclusive.find(file);
+        if (held != m_exclusive.end() && held->second.thread != std::this_thread::get_id())
+            throw AppError(ErrorNumber::RecordLocked,
+                           QStringLiteral("The database file is being replaced or re-keyed; try again when that "
+                                          "has finished."));
+        m_entries[c] = RegistryEntry{file, std::this_thread::get_id(), nullptr, {}, false};
+    }
+
+    void remove(const Connection *c) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_entries.erase(c);
+        }
+        m_changed.notify_all();
+    }
+
+    void setHandle(const Connection *c, sqlite3 *db) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_entries.find(c);
+        if (it != m_entries.end())
+            it->second.db = db;
+    }
+
+    void setStop(const Connection *c, std::function<void()> stop) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_entries.find(c);
+        if (it != m_entries.end())
+            it->second.stop = std::move(stop);
+    }
+
+    int count(const QString &path) {
+        const QString file = fileKey(path);
+        std::lock_guard lock(m_mutex);
+        return int(
+            std::count_if(m_entries.begin(), m_entries.end(), [&](const auto &e) { return e.second.file == file; }));
+    }
+
+    // Marks the file held by this thread; false when another thread holds it.
+    bool hold(const QString &file) {
+        std::lock_guard lock(m_mutex);
+        auto &held = m_exclusive[file];
+        if (held.count > 0 && held.thread != std::this_thread::get_id())
+            return false;
+        held.thread = std::this_thread::get_id();
+        ++held.count;
+        return true;
+    }
+
+    void release(const QString &file) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_exclusive.find(file);
+        if (it != m_exclusive.end() && --it->second.count <= 0)
+            m_exclusive.erase(it);
+    }
+
+    static bool closable(const Connection *c) { return c->closableInPlace(); }
+    static void close(Connection *c) { c->closeInPlace(); }
+
+    std::vector<Connection *> ofThisThread(const QString &file) {
+        std::lock_guard lock(m_mutex);
+        std::vector<Connection *> mine;
+        for (const auto &[c, e] : m_entries)
+            if (e.file == file && e.thread == std::this_thread::get_id())
+                mine.push_back(const_cast<Connection *>(c));
+        return mine;
+    }
+
+    // Asks the connections of other threads to stop until they have closed,
+    // or `wait` has passed (false).
+    bool stopOthers(const QString &file, std::chrono::milliseconds wait) {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            bool any = false;
+            for (auto &[c, e] : m_entries) {
+                if (e.file != file || e.thread == std::this_thread::get_id())
+                    continue;
+                any = true;
+                if (!e.asked) {
+                    e.asked = true;
+                    if (e.stop)
+                        e.stop();
+                }
+                // An interrupt reaches only statements running now: it is
+                // sent again until the connection closes.
+                if (e.db)
+                    sqlite3_interrupt(e.db);
+            }
+            if (!any)
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            m_changed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    }
+
+private:
+    struct Held {
+        std::thread::id thread;
+        int count = 0;
+    };
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<const Connection *, RegistryEntry> m_entries;
+    std::map<QString, Held> m_exclusive;
+};
+
+Connection::Registration::Registration(Connection *connection, const QString &path) : m_connection(connection) {
+    ConnectionRegistry::instance().add(connection, path);
+}
+
+Connection::Registration::~Registration() {
+    ConnectionRegistry::instance().remove(m_connection);
+}
+
+namespace connections {
+
+int openCount(const QString &path) {
+    return ConnectionRegistry::instance().count(path);
+}
+
+Exclusive::Exclusive(const QString &path, std::chrono::milliseconds wait) : m_file(ConnectionRegistry::fileKey(path)) {
+    ConnectionRegistry &registry = ConnectionRegistry::instance();
+    if (!registry.hold(m_file))
+        throw AppError(ErrorNumber::RecordLocked,
+                       QStringLiteral("The database file is being replaced or re-keyed already; try again when that "
+                                      "has finished."));
+    try {
+        const std::vector<Connection *> mine = registry.ofThisThread(m_file);
+        for (const Connection *c : mine)
+            if (!ConnectionRegistry::closable(c))
+                throw AppError(ErrorNumber::RecordLocked,
+                               QStringLiteral("The database is still being read or written by an open window; "
+                                              "nothing was changed. Let it finish, or close it, and try again."));
+        if (!registry.stopOthers(m_file, wait))
+            throw AppError(ErrorNumber::RecordLocked,
+                           QStringLiteral("The database is still in use by work running in the background (a "
+                                          "backup or a check), which did not stop in time; nothing was changed. Try "
+                                          "again in a moment."));
+        for (Connection *c : mine)
+            ConnectionRegistry::close(c);
+    } catch (...) {
+        registry.release(m_file);
+        throw;
+    }
+}
+
+Exclusive::~Exclusive() {
+    ConnectionRegistry::instance().release(m_file);
+}
+
+} // namespace connections
+
 // --- Connection ----------------------------------------------------------
 
 void requireWritable(const QString &path) {
@@ -353,23 +543,11 @@ void requireWritable(const QString &path) {
     }
 }
 
-Connection::Connection(const QString &path, const QString &password, Access access) : m_path(path) {
+Connection::Connection(const QString &path, const QString &password, Access access)
+    : m_registration(this, path), m_path(path) {
     const QFileInfo info(path);
     if (access == Access::Create) {
-        // Made here, owner-only from its first byte (SQLite would make it
-        // 0644 and give its journal the same mode).
-        const int fd =
-            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            const int why = errno;
-            if (why == EEXIST)
-                throw AppError(ErrorNumber::PathFileAccess,
-                               QStringLiteral("The database file already exists and is left as it is: %1").arg(path));
-            throw AppError(why == ENOSPC ? ErrorNumber::DiskError : ErrorNumber::PathFileAccess,
-                           QStringLiteral("The database file %1 could not be made (%2).")
-                               .arg(path, QString::fromLocal8Bit(std::strerror(why))));
-        }
-        ::close(fd);
+        files::makeOwnerOnly(path);
     } else {
         if (!info.exists())
             throw AppError(ErrorNumber::FileNotFound, QStringLiteral("The database file was not found: %1").arg(path));
@@ -395,10 +573,10 @@ Connection::Connection(const QString &path, const QString &password, Access acce
                       SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX |
                       (access == Access::Create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    ConnectionRegistry::instance().setHandle(this, m_db);
     if (rc != SQLITE_OK) {
         const QString why = describe(rc, m_db);
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        closeHandle();
         throw AppError(numberFor(rc), why.startsWith(QLatin1String("The database file could not be opened"))
                                           ? why
                                           : QStringLiteral("The database file could not be opened: %1").arg(why));
@@ -410,7 +588,7 @@ Connection::Connection(const QString &path, const QString &password, Access acce
 
     // The key goes first; reading sqlite_master proves it. The key is derived
     // once per process (see CipherKey.h), not by SQLCipher for each connection.
-    QByteArray key = cipher::keyFor(path, password, access == Access::Create);
+    QByteArray key = cipher::keyFor(m_db, password, access == Access::Create);
     if (key.isEmpty())
         key = password.toUtf8();
     rc = sqlite3_key(m_db, key.constData(), int(key.size()));
@@ -427,8 +605,7 @@ Connection::Connection(const QString &path, const QString &password, Access acce
             number = ErrorNumber::DatabaseDamaged;
             why = QStringLiteral("The database file is damaged and could not be opened.");
         }
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        closeHandle();
         throw AppError(number, why);
     }
 
@@ -439,17 +616,59 @@ Connection::Connection(const QString &path, const QString &password, Access acce
         if (access == Access::QueryOnly)
             exec("PRAGMA query_only=1;");
     } catch (...) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        closeHandle();
         throw;
     }
 }
 
 Connection::~Connection() {
     m_cache.clear();
+    closeHandle();
+}
+
+void Connection::closeHandle() {
+    if (!m_db)
+        return;
+    // Out of the registry's reach first: it may interrupt the handle from
+    // another thread only while the handle is valid.
+    ConnectionRegistry::instance().setHandle(this, nullptr);
     // close_v2: a statement someone still holds cannot keep the file open.
-    if (m_db)
-        sqlite3_close_v2(m_db);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Connection::requireOpen() const {
+    if (!m_db)
+        throw AppError(ErrorNumber::CannotOpenDatabase,
+                       QStringLiteral("The database file was replaced or re-keyed while this connection was open; "
+                                      "open the window again."));
+}
+
+void Connection::setStopRequest(std::function<void()> stop) {
+    ConnectionRegistry::instance().setStop(this, std::move(stop));
+}
+
+bool Connection::closableInPlace() const {
+    if (!m_db)
+        return true;
+    if (!sqlite3_get_autocommit(m_db))
+        return false;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(m_db, nullptr); s; s = sqlite3_next_stmt(m_db, s)) {
+        if (sqlite3_stmt_busy(s))
+            return false;
+        const bool cached =
+            std::any_of(m_cache.begin(), m_cache.end(), [s](const auto &entry) { return entry.second->m_stmt == s; });
+        if (!cached)
+            return false;
+    }
+    return true;
+}
+
+void Connection::closeInPlace() {
+    m_cache.clear();
+    closeHandle();
+    // Closed: the file may change under the object, which stays until its owner drops it.
+    ConnectionRegistry::instance().remove(this);
 }
 
 void Connection::fail(int rc, const char *what) const {
@@ -460,12 +679,14 @@ void Connection::fail(int rc, const char *what) const {
 }
 
 void Connection::exec(const char *sql) {
+    requireOpen();
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
 }
 
 Statement &Connection::cached(const char *sql) {
+    requireOpen();
     auto it = m_cache.find(sql);
     if (it == m_cache.end())
         it = m_cache.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
@@ -528,7 +749,7 @@ void Transaction::commit() {
 }
 
 Transaction::~Transaction() {
-    if (m_open && !sqlite3_get_autocommit(m_connection.m_db))
+    if (m_open && m_connection.m_db && !sqlite3_get_autocommit(m_connection.m_db))
         sqlite3_exec(m_connection.m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 

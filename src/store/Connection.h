@@ -11,7 +11,9 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -143,17 +145,93 @@ public:
     // The raw handle, for the backup and re-key code of the store (Backup.cpp).
     sqlite3 *handle() const { return m_db; }
 
+    // False once the store has closed the connection in place because the
+    // file is being replaced or re-keyed (see connections::Exclusive); any use
+    // then throws. The owner opens a new connection when it next reads
+    // (store::openReader, for instance).
+    bool isOpen() const { return m_db != nullptr; }
+    // How the owner of a connection used on a thread of its own (a backup
+    // running in the background) is asked to end its work when the file is
+    // to be replaced or re-keyed: it should close the connection soon. The
+    // request comes from the thread that wants the file, with the registry
+    // locked: it may only signal (set a flag, wake the thread), never wait,
+    // open or close a connection. Until the connection closes, the statement
+    // it runs is interrupted as well (AppError): after a stop request that is
+    // no failure to report. While the thread holds the connection it must not
+    // wait for the window's thread, which is waiting for it.
+    void setStopRequest(std::function<void()> stop);
+
     // Turns an SQLite result code into the program's error.
     [[noreturn]] void fail(int rc, const char *what = nullptr) const;
 
 private:
     friend class Statement;
     friend class Transaction;
+    friend class ConnectionRegistry;
 
+    // Known to the process's registry of connections from before the file is
+    // opened until after it is closed, also when opening fails.
+    class Registration {
+    public:
+        Registration(Connection *connection, const QString &path);
+        ~Registration();
+        Registration(const Registration &) = delete;
+        Registration &operator=(const Registration &) = delete;
+
+    private:
+        Connection *m_connection;
+    };
+
+    void requireOpen() const;
+    // Closes the handle, first taking it out of the registry's reach.
+    void closeHandle();
+    // Whether closing in place would pull nothing from under anyone: no
+    // transaction, no statement stepping, none held outside the cache.
+    bool closableInPlace() const;
+    void closeInPlace();
+
+    Registration m_registration; // first: made before and gone after the handle
     sqlite3 *m_db = nullptr;
     QString m_path;
     std::unordered_map<const char *, std::unique_ptr<Statement>> m_cache;
 };
+
+// Every connection the process has open, whoever made it: a connection
+// registers itself before it opens its file and leaves when it has closed it,
+// so connections added anywhere later are known without more code. A
+// connection belongs to the thread that opened it: open it on the thread that
+// uses it. Work on another thread should not wait for the store's lock while
+// it holds a connection (a restore holds that lock while it waits for the
+// work to stop).
+namespace connections {
+
+// How many connections to the file at `path` are open, on every thread.
+int openCount(const QString &path);
+
+// Holds the file at `path` for the calling thread while the file is replaced
+// or re-keyed. First every connection of the process to it is closed:
+//  - those opened on the calling thread are closed in place (isOpen() turns
+//    false; their owners open afresh, on the new file with the new key);
+//  - those opened on other threads are asked to stop (their stop request and
+//    sqlite3_interrupt), and are waited for, up to `wait`, to close.
+// Throws AppError, having closed none in place and holding nothing, when one
+// cannot be closed: it is in a transaction or reading, a statement of its own
+// is held, or work on another thread did not stop in time. While the object
+// lives, other threads cannot open a connection to the file (AppError).
+// The store takes it through withDatabaseClosed (Backup.h), under the store's
+// lock, so that no connection of the store is in use on another thread.
+class Exclusive {
+public:
+    explicit Exclusive(const QString &path, std::chrono::milliseconds wait = std::chrono::seconds(10));
+    ~Exclusive();
+    Exclusive(const Exclusive &) = delete;
+    Exclusive &operator=(const Exclusive &) = delete;
+
+private:
+    QString m_file;
+};
+
+} // namespace connections
 
 // Throws AppError 3027 naming the file when the database file or its folder
 // cannot be written (SQLite would quietly open it read-only and leave a

@@ -4,20 +4,19 @@
 #include "store/Backup.h"
 #include "store/Connection.h"
 #include "store/Cores.h"
+#include "store/DatabaseFiles.h"
 #include "store/ReadQuery.h"
 #include "store/Schema.h"
 #include "store/TableChecks.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <atomic>
 #include <climits>
 #include <cmath>
-#include <fcntl.h>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 #include <unordered_map>
 
 using store::Connection;
@@ -59,6 +58,9 @@ void verifyLength(Connection &proof, const QString &path) {
 // Opens on first use; the caller holds the mutex.
 Connection &connection() {
     Shared &s = shared();
+    // Closed in place while the file was replaced or re-keyed: opened afresh.
+    if (s.connection && !s.connection->isOpen())
+        s.connection.reset();
     if (!s.connection) {
         if (s.path.isEmpty())
             throw AppError(ErrorNumber::CannotOpenDatabase,
@@ -68,14 +70,7 @@ Connection &connection() {
         store::requireWritable(s.path);
         // This SQLite makes a -wal and -shm even for a read-only connection
         // to a WAL file; those it made for a refused file are removed again.
-        const QString wal = s.path + QStringLiteral("-wal"), shm = s.path + QStringLiteral("-shm");
-        const bool hadWal = QFileInfo::exists(wal), hadShm = QFileInfo::exists(shm);
-        const auto removeMade = [&] {
-            if (!hadWal && QFileInfo(wal).size() == 0)
-                QFile::remove(wal);
-            if (!hadShm)
-                QFile::remove(shm);
-        };
+        const store::files::Journals before = store::files::journalsOf(s.path);
         try {
             // The key, the schema and the header are proven on a read-only
             // connection: closing it never merges or removes a -wal, so a
@@ -86,7 +81,7 @@ Connection &connection() {
             store::schema::verify(proof);
             verifyLength(proof, s.path);
         } catch (...) {
-            removeMade();
+            store::files::removeJournalsMadeSince(s.path, before);
             throw;
         }
         // Only now that the file is proven may anything write to it.
@@ -525,11 +520,6 @@ void DataStore::createDatabase(const QString &databasePath, const QString &passw
     const QFileInfo target(databasePath);
     const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".") +
                               QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".new");
-    auto removeTemporary = [&temporary] {
-        QFile::remove(temporary);
-        QFile::remove(temporary + QStringLiteral("-wal"));
-        QFile::remove(temporary + QStringLiteral("-shm"));
-    };
     try {
         {
             Connection c(temporary, password, Connection::Access::Create);
@@ -538,20 +528,16 @@ void DataStore::createDatabase(const QString &databasePath, const QString &passw
             store::schema::create(c);
             t.commit();
         }
-        if (!QFile::rename(temporary, databasePath))
+        if (!store::files::placeNew(databasePath, temporary))
             throw AppError(ErrorNumber::PathFileAccess,
                            QStringLiteral("The database file could not be made: %1").arg(databasePath));
         // The new name is durable only once its folder is synced.
-        const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
+        store::files::syncFolder(databasePath);
     } catch (...) {
-        removeTemporary();
+        store::files::removeWithJournals(temporary);
         throw;
     }
-    removeTemporary();
+    store::files::removeWithJournals(temporary);
 }
 
 // --- instances ---------------------------------------------------------------
@@ -935,22 +921,31 @@ bool DataStore::SaveOwner(OwnerFields &fields, std::uint8_t &oneUse) {
 }
 
 QString store::checkWholeFile(Job *job) {
-    QString path, password;
-    {
-        std::lock_guard lock(shared().mutex);
-        connection(); // the file is proven before it is read whole
-        path = shared().path;
-        password = shared().password;
-    }
+    // A restore or a password change stops the check: the file it was
+    // reading is gone or keyed anew, and the restored file has been checked.
+    std::atomic<bool> stopped{false};
+    const auto toldToStop = [&stopped, job] { return stopped || (job && job->stopRequested()); };
     try {
+        QString path, password;
+        {
+            std::lock_guard lock(shared().mutex);
+            connection(); // the file is proven before it is read whole
+            path = shared().path;
+            password = shared().password;
+        }
         const std::unique_ptr<Connection> opened = Job::open(job, path, password, Connection::Access::ReadOnly);
         Connection &check = *opened;
         Job::Watch watch(job, check);
-        if (job && job->stopRequested())
+        check.setStopRequest([&stopped, job] {
+            stopped = true;
+            if (job)
+                job->stop(); // its reads fail too: this SQLite's check heeds no interrupt
+        });
+        if (toldToStop())
             return QString();
         StatementUse q(check.cached("PRAGMA quick_check;"));
         const bool row = q->step();
-        if (job && job->stopRequested())
+        if (toldToStop())
             return QString();
         if (!row)
             return QStringLiteral("The database file could not be checked.");
@@ -962,8 +957,8 @@ QString store::checkWholeFile(Job *job) {
             problems.append(q->text(0));
         return QStringLiteral("The database file is damaged: %1").arg(problems.join(QStringLiteral("; ")));
     } catch (const AppError &e) {
-        // Told to stop, the check found nothing.
-        return job && job->stopRequested() ? QString() : e.description;
+        // Held off while the file changes, or stopped: not checked, not damaged.
+        return toldToStop() || e.number == ErrorNumber::RecordLocked ? QString() : e.description;
     }
 }
 
@@ -1005,6 +1000,8 @@ namespace {
 Connection &queries() {
     Shared &s = shared();
     connection();
+    if (s.queries && !s.queries->isOpen())
+        s.queries.reset();
     if (!s.queries) {
         s.queries = std::make_unique<Connection>(s.path, s.password, Connection::Access::QueryOnly);
         // The reports and grids read each table once per opening and keep
@@ -1073,6 +1070,31 @@ void withSharedConnection(const std::function<void(Connection &, const QString &
     Shared &s = shared();
     std::lock_guard lock(s.mutex);
     use(connection(), s.path, s.password);
+}
+
+void withDatabaseClosed(const std::function<void(const QString &, const QString &)> &use) {
+    Shared &s = shared();
+    std::lock_guard lock(s.mutex);
+    if (s.path.isEmpty())
+        throw AppError(ErrorNumber::CannotOpenDatabase,
+                       QStringLiteral("The database file could not be opened: no database file is set."));
+    const QString path = s.path, password = s.password;
+    s.queries.reset();
+    s.connection.reset();
+    connections::Exclusive alone(path, closingWait());
+    use(path, password);
+}
+
+std::chrono::milliseconds &closingWait() {
+    static std::chrono::milliseconds wait = std::chrono::seconds(10);
+    return wait;
+}
+
+std::unique_ptr<Connection> openReader() {
+    Shared &s = shared();
+    std::lock_guard lock(s.mutex);
+    connection(); // the file is proven first
+    return std::make_unique<Connection>(s.path, s.password, Connection::Access::QueryOnly);
 }
 
 RowSetPtr readRows(const char *sql) {

@@ -5,6 +5,7 @@
 // (PRAGMA query_only=1), opened once the store has proven the file, and
 // closed with the store's (DataStore::closeShared, or a new configure).
 
+#include "store/Connection.h"
 #include "store/RowSet.h"
 
 #include <QStringList>
@@ -32,5 +33,12 @@ RowSetPtr readRows(const char *sql);
 
 void closeQueries();
 bool queriesOpen();
+
+// A query-only connection of the caller's own to the store's database file,
+// with the store's password, for a window that runs SQL of its own (the
+// statistics). The store proves the file first. When the file is replaced or
+// re-keyed the connection is closed in place: isOpen() is then false, and
+// the window opens a new one on the file and key then in force.
+std::unique_ptr<Connection> openReader();
 
 } // namespace store
