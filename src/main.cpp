@@ -1,6 +1,7 @@
 #include "app/Globals.h"
 #include "owner/frmConfig.h"
 #include "shell/Backups.h"
+#include "shell/ProcessGuards.h"
 #include "shell/Startup.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
@@ -14,6 +15,7 @@
 namespace {
 // Releases the store before the application object goes.
 void releaseStore() {
+    app::Backups::StopDaily();
     app::CloseSharedRowSet();
     app::DataStore.reset();
     ::DataStore::closeShared();
@@ -22,6 +24,7 @@ void releaseStore() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    app::guardProcess();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tallowby"));
 

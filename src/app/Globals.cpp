@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
+#include "store/Background.h"
 #include "store/RunLock.h"
 
 #include <QAbstractSpinBox>
@@ -137,6 +138,8 @@ void ShutDown() {
     } catch (...) {
     }
     try {
+        // A backup or check under way stops and removes its partial file.
+        store::stopBackgroundWork();
         if (DataStore)
             DataStore.reset();
         // Every connection, the report reader's too, so that no -wal or

@@ -11,10 +11,20 @@
 #include "platform/ProgramFolder.h"
 #include "shell/ErrorLog.h"
 #include "shell/Startup.h"
+#include "store/Background.h"
 #include "store/Backup.h"
 
 #include <QDir>
+#include <QHash>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMutex>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QThread>
 #include <QTimer>
+#include <optional>
 
 namespace app::Backups {
 
@@ -68,32 +78,270 @@ QString folder() {
     return ProgramFolder::file(QStringLiteral("/backup"));
 }
 
-bool Daily() {
-    const QDate today = Clock::today();
-    for (const store::backup::Entry &e : store::backup::list(folder()))
-        if (e.kind != store::backup::Kind::BeforeRestore && e.made.date() >= today)
+namespace {
+
+// What the daily backup needs, read on the window's thread.
+struct DailyWork {
+    QString folder;
+    QDate today;
+    QDateTime now;
+    store::backup::Source source;
+};
+
+DailyWork dailyWork() {
+    const QDateTime now = Clock::now();
+    return {folder(), now.date(), now, store::backup::liveSource()};
+}
+
+struct DailyOutcome {
+    bool written = false;
+    bool stopped = false;
+    std::optional<AppError> failure;
+};
+
+// Backups that passed their check in this run, with their size and time:
+// the hourly look does not read them whole again.
+struct KnownGood {
+    QMutex mutex;
+    QHash<QString, QPair<qint64, QDateTime>> files;
+};
+
+KnownGood &knownGood() {
+    static KnownGood k;
+    return k;
+}
+
+QPair<qint64, QDateTime> stampOf(const QString &path) {
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified()};
+}
+
+void rememberGood(const QString &path) {
+    QMutexLocker lock(&knownGood().mutex);
+    knownGood().files.insert(path, stampOf(path));
+}
+
+bool passesCheck(const QString &path, const QString &password, store::Job &job) {
+    {
+        QMutexLocker lock(&knownGood().mutex);
+        const auto it = knownGood().files.constFind(path);
+        if (it != knownGood().files.constEnd() && *it == stampOf(path))
+            return true;
+    }
+    const bool good = store::backup::check(path, password, &job).state == store::backup::State::Good;
+    job.throwIfStopped();
+    if (good)
+        rememberGood(path);
+    return good;
+}
+
+// Today's backup is there when a backup made today by day or by hand passes
+// its check. One dated later (the clock was ahead, or a file put there) is
+// not today's; one made before a restore holds the data that were replaced.
+bool dailyDue(const DailyWork &w, store::Job &job, const store::backup::Progress &progress) {
+    for (const store::backup::Entry &e : store::backup::list(w.folder)) {
+        if (e.kind == store::backup::Kind::BeforeRestore || e.made.date() != w.today)
+            continue;
+        if (progress)
+            progress(store::backup::Phase::Checking, 0, 0);
+        if (passesCheck(e.path, w.source.password, job))
             return false;
+    }
+    return true;
+}
+
+// The daily backup's work, on whichever thread runs it: nothing is shown.
+DailyOutcome runDaily(const DailyWork &w, store::Job &job, const store::backup::Progress &progress) {
+    DailyOutcome outcome;
     try {
-        store::backup::write(folder() + QLatin1Char('/') + store::backup::dailyName(today));
+        if (!dailyDue(w, job, progress))
+            return outcome;
+        QString target = w.folder + QLatin1Char('/') + store::backup::dailyName(w.today);
+        // The day's name held by a file that failed its check: that file is
+        // left for the user to look at, and today's backup takes the time.
+        if (QFileInfo::exists(target))
+            target = w.folder + QLatin1Char('/') + store::backup::manualName(w.now);
+        store::backup::writeFrom(w.source, target, job, progress);
+        rememberGood(target);
         // Older backups go only once the new one has passed its check.
-        store::backup::retain(folder(), today);
-        return true;
+        store::backup::retain(w.folder, w.today);
+        outcome.written = true;
+    } catch (const store::Stopped &) {
+        outcome.stopped = true;
     } catch (const std::exception &failure) {
-        if (failureReported())
-            return false;
-        failureReported() = true;
-        report(asAppError(failure), QStringLiteral("The daily backup of the database could not be made."),
-               QStringLiteral("Daily Backup"), untouched, Dialogs::Warning);
+        outcome.failure = asAppError(failure);
+    }
+    return outcome;
+}
+
+void reportDailyFailure(const AppError &failure) {
+    if (failureReported())
+        return;
+    failureReported() = true;
+    report(failure, QStringLiteral("The daily backup of the database could not be made."),
+           QStringLiteral("Daily Backup"), untouched, Dialogs::Warning);
+}
+
+// The daily backup on a thread of its own, with its progress in the main
+// window's status bar.
+class DailyRunner : public QObject {
+public:
+    explicit DailyRunner(QObject *owner) : QObject(owner) { setObjectName(QStringLiteral("dailyBackup")); }
+    ~DailyRunner() override { stopAndWait(false); }
+
+    bool running() const { return m_thread != nullptr; }
+
+    void start() {
+        if (m_thread)
+            return;
+        DailyWork work;
+        try {
+            work = dailyWork();
+        } catch (const std::exception &failure) {
+            reportDailyFailure(asAppError(failure));
+            return;
+        }
+        m_outcome = DailyOutcome();
+        m_job = store::Job::make();
+        m_thread = QThread::create([this, work, job = m_job] {
+            store::Job::Running running(job);
+            m_outcome = runDaily(work, *job, [this](store::backup::Phase phase, std::int64_t done, std::int64_t all) {
+                QMetaObject::invokeMethod(
+                    this, [this, phase, done, all] { showProgress(phase, done, all); }, Qt::QueuedConnection);
+            });
+        });
+        // A stop may have ended this run already, and another begun.
+        connect(m_thread, &QThread::finished, this, [this, run = ++m_run] {
+            if (run == m_run)
+                end(true);
+        });
+        m_thread->start(QThread::LowPriority);
+    }
+
+    // Stops the backup or its check (the partial copy is removed) and waits.
+    void stopAndWait(bool reportFailure) {
+        if (!m_thread)
+            return;
+        m_job->stop();
+        m_thread->wait();
+        end(reportFailure);
+    }
+
+    void waitForEnd() {
+        if (m_thread)
+            m_thread->wait();
+        end(true);
+    }
+
+private:
+    void end(bool reportFailure) {
+        if (!m_thread)
+            return;
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+        m_job.reset();
+        clearProgress();
+        if (reportFailure && m_outcome.failure)
+            reportDailyFailure(*m_outcome.failure);
+    }
+
+    void showProgress(store::backup::Phase phase, std::int64_t done, std::int64_t all) {
+        if (!m_thread)
+            return;
+        auto *main = qobject_cast<QMainWindow *>(parent());
+        if (!main)
+            return;
+        if (!m_bar) {
+            m_hadStatusBar = main->findChild<QStatusBar *>() != nullptr;
+            QStatusBar *bar = main->statusBar();
+            m_label = new QLabel(bar);
+            m_label->setObjectName(QStringLiteral("lblBackup"));
+            m_bar = new QProgressBar(bar);
+            m_bar->setObjectName(QStringLiteral("prgBackup"));
+            m_bar->setAccessibleName(QStringLiteral("Daily backup"));
+            m_bar->setMaximumWidth(200);
+            bar->addWidget(m_label);
+            bar->addWidget(m_bar);
+            bar->show();
+        }
+        if (phase == store::backup::Phase::Copying) {
+            m_label->setText(QStringLiteral("Backing up the database..."));
+            m_bar->setRange(0, 100);
+            m_bar->setValue(all > 0 ? int(done * 100 / all) : 0);
+        } else {
+            m_label->setText(QStringLiteral("Checking the backup..."));
+            m_bar->setRange(0, 0); // no measure of how far a check is
+        }
+    }
+
+    void clearProgress() {
+        delete m_label.data();
+        delete m_bar.data();
+        if (!m_hadStatusBar)
+            if (auto *main = qobject_cast<QMainWindow *>(parent()))
+                if (QStatusBar *bar = main->findChild<QStatusBar *>())
+                    bar->hide();
+    }
+
+    QThread *m_thread = nullptr;
+    int m_run = 0;
+    std::shared_ptr<store::Job> m_job;
+    DailyOutcome m_outcome;
+    QPointer<QLabel> m_label;
+    QPointer<QProgressBar> m_bar;
+    bool m_hadStatusBar = true;
+};
+
+QPointer<DailyRunner> &dailyRunner() {
+    static QPointer<DailyRunner> runner;
+    return runner;
+}
+
+} // namespace
+
+bool Daily() {
+    try {
+        const DailyWork work = dailyWork();
+        const std::shared_ptr<store::Job> job = store::Job::make();
+        store::Job::Running running(job);
+        const DailyOutcome outcome = runDaily(work, *job, {});
+        if (outcome.failure)
+            reportDailyFailure(*outcome.failure);
+        return outcome.written;
+    } catch (const std::exception &failure) {
+        reportDailyFailure(asAppError(failure));
         return false;
     }
 }
 
 void StartDaily(QObject *owner) {
-    QTimer::singleShot(0, owner, [] { Daily(); });
+    auto *runner = new DailyRunner(owner);
+    dailyRunner() = runner;
+    QTimer::singleShot(0, runner, [runner] { runner->start(); });
     auto *hourly = new QTimer(owner);
     hourly->setObjectName(QStringLiteral("tmrDailyBackup"));
-    QObject::connect(hourly, &QTimer::timeout, owner, [] { Daily(); });
+    QObject::connect(hourly, &QTimer::timeout, runner, [runner] { runner->start(); });
     hourly->start(60 * 60 * 1000);
+}
+
+bool DailyRunning() {
+    return dailyRunner() && dailyRunner()->running();
+}
+
+void WaitForDaily() {
+    if (dailyRunner())
+        dailyRunner()->waitForEnd();
+}
+
+void StopDaily() {
+    if (dailyRunner())
+        dailyRunner()->stopAndWait(false);
+    store::stopBackgroundWork();
+}
+
+QStringList RemoveLeftovers() {
+    return store::backup::removeLeftovers(ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb")), folder());
 }
 
 void BackUpNow() {
@@ -119,6 +367,8 @@ bool Restore(const QString &file, const QString &filePassword) {
     if (frmConfig *owner = frmConfig::openInstance())
         owner->close();
     CloseSharedRowSet();
+    // A daily backup of the data being replaced stops; it runs again after.
+    StopDaily();
     try {
         Pointer::hourglass();
         store::backup::restore(file, filePassword, before);
@@ -135,6 +385,9 @@ bool Restore(const QString &file, const QString &filePassword) {
                           crlf + QStringLiteral("The data as they were before are kept in") + crlf + crlf +
                           native(before),
                       Dialogs::Ok, Dialogs::Information, AppInfo::title());
+        // The restored data get their own daily backup.
+        if (dailyRunner())
+            dailyRunner()->start();
         return true;
     } catch (const std::exception &failure) {
         report(asAppError(failure), QStringLiteral("The backup could not be restored."),

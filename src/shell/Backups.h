@@ -14,14 +14,31 @@ namespace app::Backups {
 // backup/ in the program folder.
 QString folder();
 
-// Writes today's backup when the newest one is older than today, then drops
-// the daily backups the retention rule no longer keeps. Returns true when a
-// backup was written.
+// Writes today's backup unless a backup made today (by day or by hand, not
+// before a restore) passes its check, then drops the daily backups the
+// retention rule no longer keeps. A backup dated after today is not today's.
+// Returns true when a backup was written. Runs on the calling thread.
 bool Daily();
 
-// After a successful start: Daily() once the event loop runs, and again every
-// hour while `owner` lives (a program left running past midnight).
+// After a successful start: the daily backup on a thread of its own once the
+// event loop runs, and again every hour while `owner` lives (a program left
+// running past midnight). Its progress shows in `owner`'s status bar when
+// `owner` is a main window; a failure is reported once per start. `owner`
+// going stops it.
 void StartDaily(QObject *owner);
+
+// True while the daily backup started by StartDaily runs.
+bool DailyRunning();
+// Waits for it to end and reports its outcome (tests).
+void WaitForDaily();
+// Stops the daily backup or its check and every other background job of the
+// store (the whole-file check), removing their partial files, and waits for
+// them: before the program ends, a restore or a re-key.
+void StopDaily();
+
+// Removes the temporary files a backup or restore cut short by a crash left
+// behind; start-up calls it once the run lock is held. Returns their paths.
+QStringList RemoveLeftovers();
 
 // Utilities, Back Up Now: a backup stamped with the time, and where it is.
 void BackUpNow();

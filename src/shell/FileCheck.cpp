@@ -3,6 +3,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
 #include "shell/ErrorLog.h"
+#include "store/Background.h"
 #include "store/TableChecks.h"
 
 #include <QThread>
@@ -19,7 +20,11 @@ FileCheck::FileCheck(QObject *owner) : QObject(owner) {
 
 FileCheck *FileCheck::start(QObject *owner) {
     auto *check = new FileCheck(owner);
-    check->m_thread = QThread::create([check] { check->m_problem = store::checkWholeFile(); });
+    check->m_job = store::Job::make();
+    check->m_thread = QThread::create([check, job = check->m_job] {
+        store::Job::Running running(job);
+        check->m_problem = store::checkWholeFile(job.get());
+    });
     connect(check->m_thread, &QThread::finished, check, [check] { check->report(check->m_problem); });
     check->m_thread->start(QThread::LowPriority);
     return check;
@@ -27,6 +32,8 @@ FileCheck *FileCheck::start(QObject *owner) {
 
 FileCheck::~FileCheck() {
     if (m_thread) {
+        // Leaving the program does not wait for the whole file to be read.
+        m_job->stop();
         m_thread->wait();
         delete m_thread;
     }

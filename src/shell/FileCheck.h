@@ -6,8 +6,13 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QThread;
+
+namespace store {
+class Job;
+}
 
 namespace app {
 
@@ -15,7 +20,7 @@ class FileCheck : public QObject {
     Q_OBJECT
 public:
     // Starts the check; the result is reported while `owner` (the main
-    // window) lives, and dropped with it.
+    // window) lives. Going with it, the check stops.
     static FileCheck *start(QObject *owner);
     ~FileCheck() override;
 
@@ -30,6 +35,7 @@ private:
     void report(const QString &problem);
 
     QThread *m_thread = nullptr;
+    std::shared_ptr<store::Job> m_job;
     QString m_problem;
     bool m_reported = false;
 };

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
+#include "shell/Backups.h"
 #include "shell/ErrorLog.h"
 #include "shell/FileCheck.h"
 #include "store/RunLock.h"
@@ -214,6 +215,8 @@ bool Main() {
     });
     if (!runStep(openDatabase, false))
         return stop();
+    // Under the run lock: what a crash left of a backup or restore goes.
+    passOver([] { Backups::RemoveLeftovers(); });
     const std::function<void()> steps[] = {
         [] { Pointer::hourglass(); },
         [] { LoadOwnerInfo(); },

@@ -1,5 +1,6 @@
 #include "store/Backup.h"
 
+#include "store/Background.h"
 #include "store/Connection.h"
 #include "store/DataStore.h"
 #include "store/DatabaseFiles.h"
@@ -76,12 +77,19 @@ QString temporaryBeside(const QString &target, const char *ending) {
            QUuid::createUuid().toString(QUuid::Id128) + QLatin1String(ending);
 }
 
+// Makes the backup folder (0700) when it is missing. A folder that is there
+// keeps its mode: it may be shared, or its owner may have chosen another, and
+// it may be a link to a folder elsewhere.
 void requireFolder(const QString &folder) {
-    if (!QDir().mkpath(folder))
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno == ENOENT) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        ::mkdir(name.constData(), 0700);
+    }
+    if (!QFileInfo(folder).isDir())
         throw AppError(ErrorNumber::PathFileAccess,
                        QStringLiteral("The backup folder %1 could not be made.").arg(native(folder)));
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
-    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+    if (::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
         const int why = errno;
         throw AppError(ErrorNumber::PathFileAccess,
                        QStringLiteral("The folder %1 cannot be written (%2).")
@@ -89,13 +97,30 @@ void requireFolder(const QString &folder) {
     }
 }
 
+// Pages per step of a copy: a few MB, so that a stop is heard within a moment.
+constexpr int StepPages = 4096;
+
 // Copies every page of `source` into the keyed `destination` and leaves it in
 // rollback-journal mode, so that checking it later makes no -wal or -shm.
-void copyPages(Connection &source, Connection &destination) {
+// The copy goes in steps; with a job it stops when the job is told to.
+void copyPages(Connection &source, Connection &destination, Job *job = nullptr, const Progress &progress = {}) {
     sqlite3_backup *b = sqlite3_backup_init(destination.handle(), "main", source.handle(), "main");
     if (!b)
         destination.fail(sqlite3_errcode(destination.handle()), "The backup could not be started");
-    int rc = sqlite3_backup_step(b, -1);
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(b, StepPages);
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            break;
+        if (progress)
+            progress(Phase::Copying, sqlite3_backup_pagecount(b) - sqlite3_backup_remaining(b),
+                     sqlite3_backup_pagecount(b));
+        reachedStep("copy-step");
+        if (job && job->stopRequested()) {
+            sqlite3_backup_finish(b);
+            throw Stopped{};
+        }
+    } while (rc == SQLITE_OK);
     const int finish = sqlite3_backup_finish(b);
     if (rc == SQLITE_DONE)
         rc = finish;
@@ -106,7 +131,8 @@ void copyPages(Connection &source, Connection &destination) {
 
 // Copies `source` to `target` under a temporary name, checks the copy against
 // `expected` and renames it into place.
-void copyChecked(Connection &source, const QString &password, const QString &target, const Counts &expected) {
+void copyChecked(Connection &source, const QString &password, const QString &target, const Counts &expected,
+                 Job *job = nullptr, const Progress &progress = {}) {
     if (QFileInfo::exists(target))
         throw AppError(ErrorNumber::PathFileAccess,
                        QStringLiteral("The file %1 already exists and is left as it is.").arg(native(target)));
@@ -114,12 +140,16 @@ void copyChecked(Connection &source, const QString &password, const QString &tar
     try {
         {
             Connection destination(temporary, password, Connection::Access::Create);
-            copyPages(source, destination);
+            Job::Watch watch(job, destination);
+            copyPages(source, destination, job, progress);
         }
-        ::chmod(QFile::encodeName(temporary).constData(), 0600);
         syncPath(temporary, false);
         reachedStep("copy-written");
-        const Checked checked = check(temporary, password);
+        if (progress)
+            progress(Phase::Checking, 0, 0);
+        const Checked checked = check(temporary, password, job);
+        if (job)
+            job->throwIfStopped();
         if (checked.state != State::Good || checked.counts != expected)
             throw AppError(
                 ErrorNumber::DatabaseDamaged,
@@ -134,6 +164,9 @@ void copyChecked(Connection &source, const QString &password, const QString &tar
         syncPath(QFileInfo(target).absolutePath(), true);
     } catch (...) {
         removeWithJournals(temporary);
+        // An interrupted statement is the stop asked for, not a failure.
+        if (job && job->stopRequested())
+            throw Stopped{};
         throw;
     }
 }
@@ -163,10 +196,14 @@ void reachedStep(const char *step) {
         stepHook()(step);
 }
 
-Checked check(const QString &file, const QString &password) {
+Checked check(const QString &file, const QString &password, Job *job) {
     Checked result;
     try {
-        Connection c(file, password, Connection::Access::ReadOnly);
+        const std::unique_ptr<Connection> opened = Job::open(job, file, password, Connection::Access::ReadOnly);
+        Connection &c = *opened;
+        Job::Watch watch(job, c);
+        if (job && job->stopRequested())
+            return result;
         schema::verify(c);
         StatementUse integrity(c.cached("PRAGMA integrity_check;"));
         if (!integrity->step() || integrity->text(0) != QLatin1String("ok")) {
@@ -199,6 +236,37 @@ Counts write(const QString &target) {
         copyChecked(c, password, target, counts);
     });
     return counts;
+}
+
+Source liveSource() {
+    Source source;
+    withSharedConnection([&source](Connection &, const QString &path, const QString &password) {
+        source.path = path;
+        source.password = password;
+    });
+    return source;
+}
+
+Counts writeFrom(const Source &source, const QString &target, Job &job, const Progress &progress) {
+    job.throwIfStopped();
+    requireFolder(QFileInfo(target).absolutePath());
+    const std::unique_ptr<Connection> opened =
+        Job::open(&job, source.path, source.password, Connection::Access::QueryOnly);
+    Connection &reader = *opened;
+    Job::Watch watch(&job, reader);
+    try {
+        // One read transaction: the counts and the pages copied are one
+        // snapshot, whatever the store's connection saves meanwhile.
+        reader.exec("BEGIN;");
+        const Counts counts = countRows(reader);
+        copyChecked(reader, source.password, target, counts, &job, progress);
+        reader.exec("COMMIT;");
+        return counts;
+    } catch (const AppError &) {
+        if (job.stopRequested())
+            throw Stopped{};
+        throw;
+    }
 }
 
 QString dailyName(const QDate &day) {
@@ -237,15 +305,26 @@ QList<Entry> list(const QString &folder) {
 }
 
 QStringList retain(const QString &folder, const QDate &today) {
+    // A backup dated after today (made while the clock was ahead, or put
+    // there by hand) takes no place and is left alone.
     QList<Entry> daily;
     for (const Entry &e : list(folder))
-        if (e.kind == Kind::Daily)
+        if (e.kind == Kind::Daily && e.made.date() <= today)
             daily.append(e); // newest first
     QSet<QString> keep;
     for (int i = 0; i < daily.size() && i < KeepDaily; ++i)
         keep.insert(daily[i].fileName);
+    // The months count back from the newest backup before today's: one start
+    // under a clock set far ahead must not age every monthly backup at once.
+    QDate last = today;
+    for (const Entry &e : daily) {
+        if (e.made.date() < today) {
+            last = e.made.date();
+            break;
+        }
+    }
     for (int m = 0; m < KeepMonths; ++m) {
-        const QDate month = QDate(today.year(), today.month(), 1).addMonths(-m);
+        const QDate month = QDate(last.year(), last.month(), 1).addMonths(-m);
         for (const Entry &e : daily) {
             if (e.made.date().year() == month.year() && e.made.date().month() == month.month()) {
                 keep.insert(e.fileName);
@@ -263,7 +342,29 @@ QStringList retain(const QString &folder, const QDate &today) {
     return removed;
 }
 
+QStringList removeLeftovers(const QString &databasePath, const QString &backupFolder) {
+    // The temporary names of copyChecked and restore (temporaryBeside).
+    static const QRegularExpression leftover(
+        QStringLiteral("^\\.hunter.*\\.[0-9a-f]{32}\\.(part|restore)(-journal|-wal|-shm)?$"));
+    QStringList removed;
+    for (const QString &folder : {QFileInfo(databasePath).absolutePath(), backupFolder}) {
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : names) {
+            if (!leftover.match(name).hasMatch())
+                continue;
+            const QString path = folder + QLatin1Char('/') + name;
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                ::unlink(QFile::encodeName(path).constData()) == 0)
+                removed.append(path);
+        }
+    }
+    return removed;
+}
+
 void restore(const QString &file, const QString &filePassword, const QString &beforeRestore) {
+    // No backup or check of the file being replaced goes on meanwhile.
+    stopBackgroundWork();
     const Checked chosen = check(file, filePassword);
     if (chosen.state != State::Good)
         throw AppError(chosen.state == State::Damaged ? ErrorNumber::DatabaseDamaged : ErrorNumber::CannotOpenDatabase,
@@ -287,7 +388,6 @@ void restore(const QString &file, const QString &filePassword, const QString &be
                     Connection destination(temporary, password, Connection::Access::Create);
                     copyPages(source, destination);
                 }
-                ::chmod(QFile::encodeName(temporary).constData(), 0600);
                 syncPath(temporary, false);
                 const Checked copied = check(temporary, password);
                 if (copied.state != State::Good || copied.counts != chosen.counts)
@@ -316,6 +416,8 @@ void restore(const QString &file, const QString &filePassword, const QString &be
 void changePassword(const QString &current, const QString &next) {
     if (next.isEmpty())
         throw AppError(ErrorNumber::InvalidArgument, QStringLiteral("The new password is empty."));
+    // No backup or check of the file goes on meanwhile.
+    stopBackgroundWork();
     // Every other connection of the process is closed first: one left open
     // would go on reading the file with the old key.
     withDatabaseClosed([&](const QString &path, const QString &password) {

@@ -20,6 +20,7 @@
 namespace store {
 
 class Connection;
+class Job;
 
 // Runs `use` with the store's own connection (opened and proven first), its
 // path and its password, under the store's lock. Defined in DataStore.cpp.
@@ -55,16 +56,37 @@ struct Checked {
 };
 
 // integrity_check on a fresh read-only connection keyed with `password`, and
-// the row counts. Never writes to the file or beside it.
-Checked check(const QString &file, const QString &password);
+// the row counts. Never writes to the file or beside it. A `job` told to stop
+// interrupts the check (the result then means nothing).
+Checked check(const QString &file, const QString &password, Job *job = nullptr);
 
 // The row counts of the store's database.
 Counts liveCounts();
 
 // Writes a checked copy of the store's database to `target` (its folder is
-// made when missing). Throws AppError and leaves nothing under `target` when
-// the copy cannot be written or fails its check.
+// made when missing, 0700; one that is there keeps its mode). Throws AppError
+// and leaves nothing under `target` when the copy cannot be written or fails
+// its check. Temporary files are made 0600 from the start.
 Counts write(const QString &target);
+
+// The store's database file and its password, for work on connections of its own.
+struct Source {
+    QString path;
+    QString password;
+};
+Source liveSource();
+
+enum class Phase { Copying, Checking };
+// How far a copy is: pages done of all (Copying), or that its check runs.
+using Progress = std::function<void(Phase phase, std::int64_t done, std::int64_t total)>;
+
+// write() for a thread of its own: reads `source` on a connection of its own
+// in one read transaction (the row counts and the pages copied are one
+// snapshot) and copies it in steps, so that the store's connection saves
+// meanwhile without waiting. `progress` is called on the calling thread
+// between steps. When `job` is told to stop, throws Stopped and leaves
+// nothing behind.
+Counts writeFrom(const Source &source, const QString &target, Job &job, const Progress &progress = {});
 
 enum class Kind { Daily, Manual, BeforeRestore };
 
@@ -85,10 +107,18 @@ QString manualName(const QDateTime &when);
 QString beforeRestoreName(const QDateTime &when);
 
 // Keeps the newest 14 daily backups and the newest daily backup of each of the
-// 12 months up to `today`'s; removes the other daily backups. Backups made by
-// hand or before a restore are left alone. Returns the names removed.
+// 12 months up to the month of the newest backup before `today`; removes the
+// other daily backups. Backups dated after `today`, made by hand or before a
+// restore are left alone. Returns the names removed.
 QStringList retain(const QString &folder, const QDate &today);
 
+// Removes the temporary files a copy or a restore cut short left beside the
+// database and in the backup folder. Only while the run lock is held. Returns
+// their paths.
+QStringList removeLeftovers(const QString &databasePath, const QString &backupFolder);
+
+// Both stop the background work first (see store/Background.h).
+//
 // Replaces the store's database with the backup `file` (opened with
 // `filePassword`, re-keyed to the store's password on the way in). First
 // writes a checked backup of the current database to `beforeRestore`; then

@@ -1,6 +1,7 @@
 #include "store/Connection.h"
 
 #include "store/CipherKey.h"
+#include "store/DatabaseFiles.h"
 #include "store/RowSetBuilder.h"
 
 #include <QByteArray>
@@ -546,9 +547,7 @@ Connection::Connection(const QString &path, const QString &password, Access acce
     : m_registration(this, path), m_path(path) {
     const QFileInfo info(path);
     if (access == Access::Create) {
-        if (info.exists())
-            throw AppError(ErrorNumber::PathFileAccess,
-                           QStringLiteral("The database file already exists and is left as it is: %1").arg(path));
+        files::makeOwnerOnly(path);
     } else {
         if (!info.exists())
             throw AppError(ErrorNumber::FileNotFound, QStringLiteral("The database file was not found: %1").arg(path));

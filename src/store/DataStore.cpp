@@ -1,5 +1,6 @@
 #include "store/DataStore.h"
 
+#include "store/Background.h"
 #include "store/Backup.h"
 #include "store/Connection.h"
 #include "store/Cores.h"
@@ -919,10 +920,11 @@ bool DataStore::SaveOwner(OwnerFields &fields, std::uint8_t &oneUse) {
     });
 }
 
-QString store::checkWholeFile() {
+QString store::checkWholeFile(Job *job) {
     // A restore or a password change stops the check: the file it was
     // reading is gone or keyed anew, and the restored file has been checked.
     std::atomic<bool> stopped{false};
+    const auto toldToStop = [&stopped, job] { return stopped || (job && job->stopRequested()); };
     try {
         QString path, password;
         {
@@ -931,13 +933,24 @@ QString store::checkWholeFile() {
             path = shared().path;
             password = shared().password;
         }
-        Connection check(path, password, Connection::Access::ReadOnly);
-        check.setStopRequest([&stopped] { stopped = true; });
+        const std::unique_ptr<Connection> opened = Job::open(job, path, password, Connection::Access::ReadOnly);
+        Connection &check = *opened;
+        Job::Watch watch(job, check);
+        check.setStopRequest([&stopped, job] {
+            stopped = true;
+            if (job)
+                job->stop(); // its reads fail too: this SQLite's check heeds no interrupt
+        });
+        if (toldToStop())
+            return QString();
         StatementUse q(check.cached("PRAGMA quick_check;"));
-        if (!q->step())
+        const bool row = q->step();
+        if (toldToStop())
+            return QString();
+        if (!row)
             return QStringLiteral("The database file could not be checked.");
         const QString first = q->text(0);
-        if (first == QLatin1String("ok") || stopped)
+        if (first == QLatin1String("ok"))
             return QString();
         QStringList problems{first};
         while (problems.size() < 5 && q->step())
@@ -945,7 +958,7 @@ QString store::checkWholeFile() {
         return QStringLiteral("The database file is damaged: %1").arg(problems.join(QStringLiteral("; ")));
     } catch (const AppError &e) {
         // Held off while the file changes, or stopped: not checked, not damaged.
-        return stopped || e.number == ErrorNumber::RecordLocked ? QString() : e.description;
+        return toldToStop() || e.number == ErrorNumber::RecordLocked ? QString() : e.description;
     }
 }
 

@@ -85,4 +85,19 @@ void syncFolder(const QString &path) {
     }
 }
 
+void makeOwnerOnly(const QString &path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int why = errno;
+        if (why == EEXIST)
+            throw AppError(ErrorNumber::PathFileAccess,
+                           QStringLiteral("The database file already exists and is left as it is: %1").arg(path));
+        throw AppError(why == ENOSPC ? ErrorNumber::DiskError : ErrorNumber::PathFileAccess,
+                       QStringLiteral("The database file %1 could not be made (%2).")
+                           .arg(path, QString::fromLocal8Bit(std::strerror(why))));
+    }
+    ::close(fd); // a new file: no connection, no lock of anyone's on it
+}
+
 } // namespace store::files

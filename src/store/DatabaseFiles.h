@@ -43,6 +43,11 @@ void replace(const QString &path, const QString &replacement);
 // false when that cannot be done.
 bool placeNew(const QString &path, const QString &made);
 
+// Makes the empty file a new database is about to be built in (no file may
+// be there), readable by its owner only from its first byte: SQLite would
+// make it 0644 and give its journal the same mode. Throws AppError.
+void makeOwnerOnly(const QString &path);
+
 // Syncs the folder of `path`: a name just made in it is then on the disk.
 void syncFolder(const QString &path);
 

@@ -9,6 +9,8 @@
 
 namespace store {
 
+class Job;
+
 // At most the first row of a table (numbered as in DataStore::GetTable):
 // enough to learn whether the table holds any record. Throws AppError.
 RowSetPtr firstRow(std::int16_t tableNumber);
@@ -16,7 +18,8 @@ RowSetPtr firstRow(std::int16_t tableNumber);
 // Reads every page of the file (quick_check) on a read-only connection of
 // its own and returns what is wrong, empty when the file is whole. Opening
 // proves only the key, the schema and the header, so that start-up does not
-// grow with the file; this runs later, and may run on another thread.
-QString checkWholeFile();
+// grow with the file; this runs later, and may run on another thread. A `job`
+// told to stop interrupts it; the answer is then empty.
+QString checkWholeFile(Job *job = nullptr);
 
 } // namespace store

@@ -1,4 +1,5 @@
 #include "Confinement.h"
+#include "FaultVfs.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "WindowKit.h"
@@ -9,17 +10,29 @@
 #include "platform/ProgramFolder.h"
 #include "shell/Backups.h"
 #include "shell/ErrorLog.h"
+#include "shell/ProcessGuards.h"
+#include "shell/Startup.h"
 #include "shell/frmMain.h"
 #include "shell/frmRestore.h"
+#include "store/Background.h"
 #include "store/Backup.h"
 #include "store/Connection.h"
 #include "store/DataStore.h"
+#include "store/RunLock.h"
 
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QSemaphore>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +84,64 @@ frmRestore *openRestore() {
     auto *w = frmRestore::showFor(nullptr);
     return w;
 }
+
+// Empty files under daily backup names: the retention rule goes by names.
+void placeDaily(const QString &folder, const QList<QDate> &days) {
+    QDir().mkpath(folder);
+    for (const QDate &d : days)
+        QFile(folder + QLatin1Char('/') + dailyName(d)).open(QIODevice::WriteOnly);
+}
+
+QStringList hiddenTemporaries(const QString &folder) {
+    QStringList out;
+    for (const QString &name : filesIn(folder))
+        if (name.startsWith(QLatin1Char('.')))
+            out << name;
+    return out;
+}
+
+int modeOf(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+// About 5 MB of kills, so that a copy takes several steps.
+void addManyKills(TestProgram &program) {
+    DataStore::closeShared();
+    QVERIFY(
+        program.execSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+                                       " INSERT INTO tblKills (KillID, Hunter, Animal, Qty, Notes)"
+                                       " SELECT 'K-' || i, 'Ada1', 'Elk', 1, printf('%.200c', 'k') FROM n;")));
+}
+
+// Holds the daily backup's thread at a step until released, or until its job
+// is told to stop.
+struct StepGate {
+    QByteArray step;
+    std::atomic<bool> reached{false};
+    std::atomic<bool> offWindowThread{false};
+    std::atomic<bool> released{false};
+    QThread *windowThread = QThread::currentThread();
+
+    void install() {
+        setStepHook([this](const char *name) {
+            if (step != name || reached.exchange(true))
+                return;
+            offWindowThread = QThread::currentThread() != windowThread;
+            if (!offWindowThread)
+                return; // on the window's thread nobody could release it
+            QElapsedTimer waited;
+            waited.start();
+            while (!released && waited.elapsed() < 20000) {
+                if (store::Job::current() && store::Job::current()->stopRequested())
+                    return;
+                QThread::msleep(5);
+            }
+        });
+    }
+};
 
 QTreeWidgetItem *rowOf(frmRestore *w, const QString &fileName) {
     const auto found = w->lvwBackups->findItems(fileName, Qt::MatchExactly, 0);
@@ -258,18 +329,37 @@ private slots:
         expectNoMarker(app::Backups::folder());
     }
 
+    // The disk fills up: a small mounted disk where the runner may mount
+    // one, and everywhere a file layer that refuses writes after some bytes.
+    void fullDiskLeavesEverythingAsItWas_data() {
+        QTest::addColumn<bool>("mounted");
+        QTest::addColumn<bool>("inTheBackground");
+        QTest::newRow("small disk") << true << false;
+        QTest::newRow("writes refused after 16 KB") << false << false;
+        QTest::newRow("writes refused after 16 KB, beside the window") << false << true;
+    }
+
     void fullDiskLeavesEverythingAsItWas() {
+        QFETCH(bool, mounted);
+        QFETCH(bool, inTheBackground);
         TestProgram program;
         addHunters(80);
         const QString folder = app::Backups::folder();
         QDir().mkpath(folder);
-        Confinement::SmallDisk disk(folder, 1024 * 1024);
-        if (!disk.ok())
-            QSKIP(qPrintable(QStringLiteral("no small disk can be mounted here: ") + disk.why()));
+        std::unique_ptr<Confinement::SmallDisk> disk;
+        if (mounted) {
+            disk = std::make_unique<Confinement::SmallDisk>(folder, 1024 * 1024);
+            if (!disk->ok())
+                QSKIP(qPrintable(QStringLiteral("no small disk can be mounted here: ") + disk->why()));
+        }
         QVERIFY(app::Backups::Daily());
         const QString older = folder + QStringLiteral("/hunter-2026-06-15.mdb");
         const QByteArray olderBytes = hashOf(older), database = hashOf(program.databasePath());
-        disk.fill(QStringLiteral("filler"));
+        std::unique_ptr<FaultVfs::DiskFull> full;
+        if (disk)
+            disk->fill(QStringLiteral("filler"));
+        else
+            full = std::make_unique<FaultVfs::DiskFull>(folder + QLatin1Char('/'), 16 * 1024);
 
         program.setNow(QDateTime(QDate(2026, 6, 16), QTime(9, 0)));
         app::Backups::forgetReportedFailure();
@@ -280,11 +370,23 @@ private slots:
             QVERIFY(b.text.endsWith(QStringLiteral("The database and the earlier backups are unchanged.")));
             QCOMPARE(int(b.icon), int(Dialogs::Warning));
         });
-        QVERIFY(!app::Backups::Daily());
+        if (inTheBackground) {
+            QObject owner;
+            app::Backups::StartDaily(&owner);
+            QTRY_VERIFY_WITH_TIMEOUT(!program.dialogs().shown.isEmpty(), 20000);
+            app::Backups::WaitForDaily();
+        } else {
+            QVERIFY(!app::Backups::Daily());
+        }
         // Once per start: the next attempt fails quietly.
         QVERIFY(!app::Backups::Daily());
         QVERIFY(program.dialogs().verifyDone());
-        QCOMPARE(filesIn(folder), QStringList({QStringLiteral("filler"), QStringLiteral("hunter-2026-06-15.mdb")}));
+        if (full)
+            QVERIFY(full->refused() > 0);
+        QStringList expected{QStringLiteral("hunter-2026-06-15.mdb")};
+        if (disk)
+            expected.prepend(QStringLiteral("filler"));
+        QCOMPARE(filesIn(folder), expected);
         QCOMPARE(hashOf(older), olderBytes);
         QCOMPARE(hashOf(program.databasePath()), database);
         const QByteArray log = bytesOf(app::ErrorLog::path());
@@ -478,6 +580,378 @@ private slots:
         restoreWindow->close();
         kit::trigger(&w, "mnuOwnerPassword");
         QVERIFY(w.findChild<frmChangePassword *>(QStringLiteral("frmChangePassword")));
+        QCOMPARE(program.dialogs().shown.size(), 0);
+    }
+
+    // A backup dated after today is not today's; only one that passes its
+    // check counts.
+    void todaysBackupMustBeTodaysAndSound_data() {
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("damaged file dated next year") << "hunter-2027-01-01.mdb" << true << true;
+        QTest::newRow("sound backup dated tomorrow") << "hunter-2026-06-16.mdb" << false << true;
+        QTest::newRow("sound backup by hand dated next week") << "hunter-2026-06-22-090000.mdb" << false << true;
+        QTest::newRow("damaged daily backup of today") << "hunter-2026-06-15.mdb" << true << true;
+        QTest::newRow("damaged backup by hand of today") << "hunter-2026-06-15-080000.mdb" << true << true;
+        QTest::newRow("sound daily backup of today") << "hunter-2026-06-15.mdb" << false << false;
+        QTest::newRow("sound backup by hand of today") << "hunter-2026-06-15-080000.mdb" << false << false;
+    }
+
+    void todaysBackupMustBeTodaysAndSound() {
+        QFETCH(QString, present);
+        QFETCH(bool, damaged);
+        QFETCH(bool, written);
+        TestProgram program;
+        addHunters(3);
+        const QString folder = app::Backups::folder();
+        const QString file = folder + QLatin1Char('/') + present;
+        write(file);
+        if (damaged) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(f.size() / 2);
+            f.write(QByteArray(2048, '\x5a'));
+        }
+        const QByteArray presentBytes = hashOf(file);
+        QCOMPARE(app::Backups::Daily(), written);
+        QCOMPARE(hashOf(file), presentBytes); // never replaced
+        // Now a sound backup of today is there, whatever the names.
+        int goodToday = 0;
+        for (const Entry &e : list(folder))
+            if (e.made.date() == QDate(2026, 6, 15) && check(e.path, TestProgram::password()).state == State::Good)
+                ++goodToday;
+        QCOMPARE(goodToday, 1);
+        QVERIFY(hiddenTemporaries(folder).isEmpty());
+        QCOMPARE(program.dialogs().shown.size(), 0);
+    }
+
+    // One start with the clock years ahead, then back: daily backups go on
+    // at once, and no monthly backup is lost.
+    void clockAheadOnceAndBackLosesNoMonthlyBackup() {
+        TestProgram program;
+        addHunters(2);
+        const QString folder = app::Backups::folder();
+        const QDate today(2026, 6, 15);
+        QList<QDate> monthly, recent;
+        for (int m = 1; m <= 10; ++m)
+            monthly << QDate(2026, 5, 28).addMonths(-m);
+        for (int d = 1; d <= 14; ++d)
+            recent << today.addDays(-d);
+        placeDaily(folder, monthly + recent);
+
+        program.setNow(QDateTime(QDate(2031, 3, 9), QTime(7, 0)));
+        QVERIFY(app::Backups::Daily());
+        program.setNow(QDateTime(today, QTime(9, 0)));
+        QVERIFY(app::Backups::Daily());
+        program.setNow(QDateTime(today.addDays(1), QTime(9, 0)));
+        QVERIFY(app::Backups::Daily());
+
+        const QStringList files = filesIn(folder);
+        for (const QDate &d : monthly)
+            QVERIFY2(files.contains(dailyName(d)), qPrintable(dailyName(d)));
+        // The backup of the day the clock was ahead stays, and takes no place.
+        QVERIFY(files.contains(QStringLiteral("hunter-2031-03-09.mdb")));
+        QVERIFY(files.contains(dailyName(today)) && files.contains(dailyName(today.addDays(1))));
+        QCOMPARE(program.dialogs().shown.size(), 0);
+    }
+
+    // A year and more of daily backups, one start a day: the folder holds
+    // the newest 14 and one a month for 12 months, never more.
+    void dailyBackupsOverFourHundredDaysKeepTheirShape() {
+        TestProgram program;
+        addHunters(1);
+        const QString folder = app::Backups::folder();
+        const QDate first(2025, 5, 1);
+        const int days = 400;
+        int most = 0;
+        for (int i = 0; i < days; ++i) {
+            program.setNow(QDateTime(first.addDays(i), QTime(8, 0)));
+            QVERIFY2(app::Backups::Daily(), qPrintable(first.addDays(i).toString(Qt::ISODate)));
+            most = std::max(most, int(filesIn(folder).size()));
+        }
+        const QDate last = first.addDays(days - 1); // 2026-06-04
+        QSet<QString> expected;
+        for (int d = 0; d < 14; ++d)
+            expected << dailyName(last.addDays(-d));
+        for (int m = 1; m < 12; ++m) { // the newest of each earlier month
+            const QDate month = QDate(last.year(), last.month(), 1).addMonths(-m);
+            expected << dailyName(month.addMonths(1).addDays(-1));
+        }
+        const QStringList files = filesIn(folder);
+        QCOMPARE(QSet<QString>(files.begin(), files.end()), expected);
+        QVERIFY2(most <= 14 + 12, qPrintable(QString::number(most)));
+        QCOMPARE(program.dialogs().shown.size(), 0);
+    }
+
+    // The data a restore put in place get their own daily backup that day.
+    void beforeRestoreBackupIsNotTheDaysBackup() {
+        TestProgram program;
+        addHunters(2);
+        QVERIFY(app::Backups::Daily());
+        addHunters(3, 3);
+        program.setNow(QDateTime(QDate(2026, 6, 16), QTime(7, 0)));
+        program.dialogs().answer(Dialogs::Ok);
+        QVERIFY(app::Backups::Restore(app::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb"),
+                                      TestProgram::password()));
+        QVERIFY(program.dialogs().verifyDone());
+        QVERIFY(QFile::exists(app::Backups::folder() + QStringLiteral("/hunter-before-restore-2026-06-16-070000.mdb")));
+        program.setNow(QDateTime(QDate(2026, 6, 16), QTime(7, 5)));
+        QVERIFY(app::Backups::Daily());
+        QCOMPARE(huntersIn(app::Backups::folder() + QStringLiteral("/hunter-2026-06-16.mdb"), TestProgram::password()),
+                 2);
+    }
+
+    // The check of a copy reads its counts and the integrity check's answer:
+    // a correctly keyed copy that is logically damaged is refused.
+    void copyThatFailsItsCheckIsRefused_data() {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::newRow("a record missing from the copy") << QByteArray("DELETE FROM tblHunters WHERE HunterID = 'H-2';");
+        QTest::newRow("an index that does not match its table")
+            << QByteArray("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = 'CREATE INDEX idxHuntersHunter ON "
+                          "tblHunters (Notes)' WHERE name = 'idxHuntersHunter'; PRAGMA writable_schema=OFF;");
+    }
+
+    void copyThatFailsItsCheckIsRefused() {
+        QFETCH(QByteArray, damage);
+        TestProgram program;
+        addHunters(4);
+        const QString folder = app::Backups::folder();
+        QString damagedCopy;
+        setStepHook([&](const char *step) {
+            if (QByteArray(step) != "copy-written")
+                return;
+            const QStringList parts = hiddenTemporaries(folder);
+            QCOMPARE(parts.size(), 1);
+            damagedCopy = folder + QStringLiteral("/kept.mdb");
+            {
+                store::Connection c(folder + QLatin1Char('/') + parts.first(), TestProgram::password());
+                c.exec(damage.constData());
+            }
+            QVERIFY(QFile::copy(folder + QLatin1Char('/') + parts.first(), damagedCopy));
+        });
+        const QString target = folder + QStringLiteral("/hunter-2026-06-15-103000.mdb");
+        try {
+            write(target);
+            QFAIL("a copy that fails its check was kept");
+        } catch (const AppError &e) {
+            QCOMPARE(e.number, ErrorNumber::DatabaseDamaged);
+            QVERIFY2(e.description.contains(QStringLiteral("failed its check")), qPrintable(e.description));
+        }
+        setStepHook({});
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(hiddenTemporaries(folder).isEmpty());
+        // Found in the folder, the same file is no backup to restore.
+        QVERIFY(!damagedCopy.isEmpty());
+        const Checked c = check(damagedCopy, TestProgram::password());
+        if (damage.startsWith("DELETE"))
+            QCOMPARE(c.counts[Hunters], 3);
+        else
+            QCOMPARE(int(c.state), int(State::Damaged));
+    }
+
+    // Modes are set only on what the program makes, never through a link.
+    void backupFolderKeepsItsMode_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("missing: made owner-only") << "missing" << 0700;
+        QTest::newRow("shared folder") << "folder" << 01777;
+        QTest::newRow("folder the user opened to the group") << "folder" << 0750;
+        QTest::newRow("link to a shared folder elsewhere") << "link" << 01777;
+    }
+
+    void backupFolderKeepsItsMode() {
+        QFETCH(QString, kind);
+        QFETCH(int, mode);
+        TestProgram program;
+        addHunters(1);
+        const QString folder = app::Backups::folder();
+        QTemporaryDir elsewhere;
+        const QString real = kind == QLatin1String("link") ? elsewhere.path() + QStringLiteral("/shared") : folder;
+        if (kind != QLatin1String("missing")) {
+            QVERIFY(QDir().mkpath(real));
+            QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(mode)), 0);
+        }
+        if (kind == QLatin1String("link"))
+            QCOMPARE(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(folder).constData()), 0);
+        QVERIFY(app::Backups::Daily());
+        program.setNow(QDateTime(QDate(2026, 6, 16), QTime(8, 0)));
+        QVERIFY(app::Backups::Daily());
+        QCOMPARE(modeOf(real), mode);
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFileInfo(folder).isSymLink());
+        QCOMPARE(modeOf(real + QStringLiteral("/hunter-2026-06-16.mdb")), 0600);
+    }
+
+    // The temporary copies are owner-only from their first byte, the
+    // journal beside them too.
+    void temporaryFilesAreOwnerOnlyFromTheStart() {
+        TestProgram program;
+        addHunters(1);
+        addManyKills(program);
+        const QString folder = app::Backups::folder();
+        const QString mdb = program.file(QStringLiteral("/mdb"));
+        QMap<QString, int> seen;
+        setStepHook([&](const char *step) {
+            if (QByteArray(step) != "copy-step")
+                return;
+            for (const QString &f : {folder, mdb})
+                for (const QString &name : hiddenTemporaries(f))
+                    if (!seen.contains(name))
+                        seen.insert(name, modeOf(f + QLatin1Char('/') + name));
+        });
+        const ::mode_t before = ::umask(022);
+        QVERIFY(app::Backups::Daily());
+        program.dialogs().answer(Dialogs::Ok);
+        QVERIFY(app::Backups::Restore(folder + QStringLiteral("/hunter-2026-06-15.mdb"), TestProgram::password()));
+        ::umask(before);
+        setStepHook({});
+        QStringList endings;
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+            QVERIFY2(it.value() == 0600, qPrintable(it.key() + QStringLiteral(" %1").arg(it.value(), 0, 8)));
+            endings << it.key().section(QLatin1Char('.'), -1);
+        }
+        for (const char *ending : {"part", "part-journal", "restore", "restore-journal"})
+            QVERIFY2(endings.contains(QLatin1String(ending)), ending);
+    }
+
+    // What a crash left of a backup or a restore goes at the next start,
+    // once that start holds the run lock; nothing else goes.
+    void leftoversGoAtTheNextStart() {
+        TestProgram program;
+        const QString folder = app::Backups::folder();
+        const QString mdb = program.file(QStringLiteral("/mdb"));
+        QDir().mkpath(folder);
+        const QString id = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const QStringList leftovers{
+            folder + QStringLiteral("/.hunter-2026-06-14.mdb.") + id + QStringLiteral(".part"),
+            folder + QStringLiteral("/.hunter-2026-06-14.mdb.") + id + QStringLiteral(".part-journal"),
+            folder + QStringLiteral("/.hunter-before-restore-2026-06-14-101010.mdb.") + id + QStringLiteral(".part"),
+            mdb + QStringLiteral("/.hunter.mdb.") + id + QStringLiteral(".restore"),
+            mdb + QStringLiteral("/.hunter.mdb.") + id + QStringLiteral(".restore-journal")};
+        const QStringList kept{folder + QStringLiteral("/hunter-2026-06-14.mdb"),
+                               folder + QStringLiteral("/notes.part"), mdb + QStringLiteral("/hunter.mdb")};
+        for (const QString &f : leftovers + kept)
+            if (!QFile::exists(f))
+                QFile(f).open(QIODevice::WriteOnly);
+        DataStore::closeShared();
+
+        // Another copy holds the run lock: this start leaves them alone.
+        const QString lockPath = store::RunLock::pathFor(program.databasePath());
+        {
+            QFile other(lockPath);
+            QVERIFY(other.open(QIODevice::ReadWrite));
+            QCOMPARE(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+            program.dialogs().answer(Dialogs::Ok);
+            QVERIFY_THROWS_EXCEPTION(ShutDownCalled, app::Main());
+            for (const QString &f : leftovers)
+                QVERIFY2(QFile::exists(f), qPrintable(f));
+        }
+        app::resetStartupWindows();
+        QVERIFY(app::Main());
+        for (const QString &f : leftovers)
+            QVERIFY2(!QFile::exists(f), qPrintable(f));
+        for (const QString &f : kept)
+            QVERIFY2(QFile::exists(f), qPrintable(f));
+        delete app::mainWindow();
+        QVERIFY(program.dialogs().verifyDone());
+    }
+
+    // A file-size limit ends no save with SIGXFSZ: the store says the file is
+    // too large. And the process leaves no core dump.
+    void fileSizeLimitIsReportedNotFatal() {
+        TestProgram program;
+        addHunters(1);
+        DataStore::closeShared();
+        const qint64 size = QFileInfo(program.databasePath()).size();
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            app::guardProcess();
+            const rlimit limit{rlim_t(size + 64 * 1024), rlim_t(size + 64 * 1024)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            DataStore store;
+            for (int i = 2; i < 5000; ++i) {
+                HunterFields f;
+                f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(i);
+                f[HunterPos::FName] = QStringLiteral("Ada%1").arg(i);
+                f[HunterPos::Notes] = QString(200, QLatin1Char('n'));
+                if (!store.AddHunter(f)) {
+                    if (!store.lastError().description.contains(QStringLiteral("largest file size")))
+                        ::_exit(3);
+                    ::_exit(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0 ? 0 : 4);
+                }
+            }
+            ::_exit(2);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("ended by signal %1").arg(WTERMSIG(status))));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // The daily backup runs beside the main window: the window takes input
+    // and saves go through while it copies; its progress is in the status bar.
+    void dailyBackupRunsBesideTheWindow() {
+        TestProgram program;
+        addHunters(3);
+        addManyKills(program);
+        frmMain w;
+        w.show();
+        StepGate gate;
+        gate.step = "copy-step";
+        gate.install();
+        app::Backups::StartDaily(&w);
+        QTRY_VERIFY_WITH_TIMEOUT(gate.reached, 20000);
+        QVERIFY(gate.offWindowThread);
+        QVERIFY(app::Backups::DailyRunning());
+        auto *bar = w.findChild<QProgressBar *>(QStringLiteral("prgBackup"));
+        QTRY_VERIFY(bar && bar->isVisible() && bar->value() > 0);
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblBackup"))->text(),
+                 QStringLiteral("Backing up the database..."));
+        // The backup holds its snapshot open; the save is not kept waiting.
+        addHunters(1, 10);
+        QCOMPARE(DataStore().GetHunters()->recordCount(), 4);
+        gate.released = true;
+        app::Backups::WaitForDaily();
+        setStepHook({});
+        QVERIFY(!app::Backups::DailyRunning());
+        QVERIFY(!w.findChild<QProgressBar *>(QStringLiteral("prgBackup")));
+        // The copy is the database as the backup began.
+        QCOMPARE(huntersIn(app::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb"), TestProgram::password()),
+                 3);
+        QVERIFY(hiddenTemporaries(app::Backups::folder()).isEmpty());
+        QCOMPARE(program.dialogs().shown.size(), 0);
+    }
+
+    // Leaving the program during the copy or its check stops it at once and
+    // leaves no partial file.
+    void quittingStopsTheBackup_data() {
+        QTest::addColumn<QByteArray>("step");
+        QTest::newRow("while copying") << QByteArray("copy-step");
+        QTest::newRow("before its check") << QByteArray("copy-written");
+    }
+
+    void quittingStopsTheBackup() {
+        QFETCH(QByteArray, step);
+        TestProgram program;
+        addHunters(3);
+        addManyKills(program);
+        auto *w = new frmMain;
+        w->show();
+        StepGate gate;
+        gate.step = step;
+        gate.install();
+        app::Backups::StartDaily(w);
+        QTRY_VERIFY_WITH_TIMEOUT(gate.reached, 20000);
+        QVERIFY(gate.offWindowThread);
+        QElapsedTimer took;
+        took.start();
+        delete w; // the main window goes as the program ends
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+        setStepHook({});
+        QCOMPARE(store::backgroundJobs(), 0);
+        QCOMPARE(filesIn(app::Backups::folder()), QStringList());
         QCOMPARE(program.dialogs().shown.size(), 0);
     }
 

@@ -1,0 +1,12 @@
+#pragma once
+
+// Settings of the process made before anything else runs.
+namespace app {
+
+// A file-size limit (RLIMIT_FSIZE) makes a write that passes it fail with
+// EFBIG, which the store reports as "too large", instead of ending the
+// process with SIGXFSZ; and the process leaves no core dump (the memory holds
+// the database key and the records).
+void guardProcess();
+
+} // namespace app
