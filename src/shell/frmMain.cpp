@@ -146,6 +146,14 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
     setCentralWidget(m_area);
     app::setChildArea(m_area);
     buildMenus();
+    // Ctrl+F4 closes the active child window, as it does in other programs
+    // with child windows; it is no menu item.
+    auto *closeChild = new QAction(this);
+    closeChild->setObjectName(QStringLiteral("actCloseChild"));
+    closeChild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    closeChild->setShortcutContext(Qt::WindowShortcut);
+    connect(closeChild, &QAction::triggered, m_area, &QMdiArea::closeActiveSubWindow);
+    addAction(closeChild);
     resize(1024, 720);
     setWindowState(Qt::WindowMaximized);
     Form_Load();
@@ -503,7 +511,7 @@ void frmMain::mnuReportsHunters_Click() {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Hunters, R1))
             return;
-        Pointer::arrow(this);
+        // The hourglass stays until the grid is filled (runCommand ends it).
         openWindow<frmFlexHunter>();
     });
 }
@@ -513,7 +521,7 @@ void frmMain::mnuReportsKill_Click() {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Kills, R2))
             return;
-        Pointer::arrow(this);
+        // The hourglass stays until the grid is filled (runCommand ends it).
         openWindow<frmFlexKills>();
     });
 }
@@ -523,7 +531,7 @@ void frmMain::mnuReportsWeapons_Click() {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Weapons, R3))
             return;
-        Pointer::arrow(this);
+        // The hourglass stays until the grid is filled (runCommand ends it).
         openWindow<frmFlexWeapons>();
     });
 }
@@ -533,7 +541,7 @@ void frmMain::mnuReportsClubs_Click() {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Clubs, R4))
             return;
-        Pointer::arrow(this);
+        // The hourglass stays until the grid is filled (runCommand ends it).
         openWindow<frmFlexClubs>();
     });
 }
