@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -146,14 +147,6 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
     setCentralWidget(m_area);
     app::setChildArea(m_area);
     buildMenus();
-    // Ctrl+F4 closes the active child window, as it does in other programs
-    // with child windows; it is no menu item.
-    auto *closeChild = new QAction(this);
-    closeChild->setObjectName(QStringLiteral("actCloseChild"));
-    closeChild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
-    closeChild->setShortcutContext(Qt::WindowShortcut);
-    connect(closeChild, &QAction::triggered, m_area, &QMdiArea::closeActiveSubWindow);
-    addAction(closeChild);
     resize(1024, 720);
     setWindowState(Qt::WindowMaximized);
     Form_Load();
@@ -170,6 +163,23 @@ void frmMain::closeEvent(QCloseEvent *event) {
     if (frmConfig *owner = frmConfig::openInstance())
         owner->close();
     QMainWindow::closeEvent(event);
+}
+
+// Ctrl+F4 closes the active child window, as in other programs with child
+// windows. Taken before any shortcut: the frame's own Close keys differ by
+// platform (Ctrl+F4 on some, Ctrl+W only on X11), and where both know the key
+// Qt would find it ambiguous and do nothing.
+bool frmMain::event(QEvent *event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_F4)) {
+            if (event->type() == QEvent::KeyPress)
+                m_area->closeActiveSubWindow();
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 void frmMain::setUrlOpener(std::function<bool(const QUrl &)> opener) {

@@ -600,7 +600,15 @@ private slots:
     }
 
     // Ctrl+F4 closes the active child window and no other; Escape closes none.
+    // The frame's own Close keys hold Ctrl+F4 on some platforms (as here,
+    // offscreen) and not on X11, where only Ctrl+W closes a frame.
+    void ctrlF4ClosesTheActiveChildWindow_data() {
+        QTest::addColumn<bool>("frameKnowsCtrlF4");
+        QTest::newRow("frame's Close keys with Ctrl+F4") << true;
+        QTest::newRow("frame's Close keys without it, as on X11") << false;
+    }
     void ctrlF4ClosesTheActiveChildWindow() {
+        QFETCH(bool, frameKnowsCtrlF4);
         TestProgram program;
         frmMain w;
         w.show();
@@ -610,7 +618,12 @@ private slots:
         action(w, "mnuFileAddHunter")->trigger();
         auto *hunter = app::findChild<frmAddHunter>();
         QVERIFY(hunter);
-        QCOMPARE(w.mdiArea()->activeSubWindow()->widget(), hunter);
+        QMdiSubWindow *frame = w.mdiArea()->activeSubWindow();
+        QCOMPARE(frame->widget(), hunter);
+        if (!frameKnowsCtrlF4)
+            for (QAction *a : frame->systemMenu()->actions())
+                if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W)});
         hunter->txtBox[0]->setFocus();
         QVERIFY(hunter->txtBox[0]->hasFocus());
 
