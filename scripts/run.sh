@@ -78,6 +78,9 @@ cat <<EOF
     From another one:  ssh -L $port:127.0.0.1:$port $(id -un)@THIS-HOST
                        then copy the password file there (scp) and run
                        vncviewer -passwd vnc.passwd 127.0.0.1:$port
+    vncviewer is TigerVNC's viewer: Debian package tigervnc-viewer
+    (installed here with the other packages; on another Debian or Ubuntu
+    machine: sudo apt-get install tigervnc-viewer).
     Ending Tallowby (File, eXit) stops the VNC server too.
 EOF
 

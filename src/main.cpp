@@ -1,6 +1,7 @@
 #include "app/Globals.h"
 #include "owner/frmConfig.h"
 #include "shell/Backups.h"
+#include "shell/CommandLine.h"
 #include "shell/ProcessGuards.h"
 #include "shell/Startup.h"
 #include "shell/frmMain.h"
@@ -25,6 +26,9 @@ void releaseStore() {
 
 int main(int argc, char *argv[]) {
     app::guardProcess();
+    // Before the application object: it needs a display, these do not.
+    if (const std::optional<int> code = app::answerInfoOption(argc, argv))
+        return *code;
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tallowby"));
 

@@ -6,11 +6,8 @@ namespace AppInfo {
 inline QString title() {
     return QStringLiteral("Tallowby");
 }
-constexpr int major = 1, minor = 0, revision = 37;
-// "1.0.37"
-inline QString version() {
-    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(revision);
-}
+// The project's version as the build gives it, "major.minor.revision".
+QString version();
 // A window's caption: its own title text, the program's title and version.
 inline QString caption(const QString &ownTitle) {
     return ownTitle + title() + QStringLiteral("    Version ") + version();

@@ -30,12 +30,84 @@ QString stripBlanks(const QString &text) {
     return out;
 }
 
+QString trimBlanks(const QString &text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && isBlank(text.at(from)))
+        ++from;
+    while (to > from && isBlank(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool isSign(QChar c, const QLocale &locale) {
+    return c == QLatin1Char('-') || c == QLatin1Char('+') || QString(c) == locale.negativeSign() ||
+           QString(c) == locale.positiveSign();
+}
+
+bool allDigits(const QString &text) {
+    for (QChar c : text)
+        if (!c.isDigit())
+            return false;
+    return !text.isEmpty();
+}
+
+// Groups of three after a first group of one to three digits.
+bool inThrees(const QStringList &groups) {
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const qsizetype n = groups.at(i).size();
+        if (n > 3 || (i > 0 && n != 3) || !allDigits(groups.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// The groups as the locale itself writes the number (some group by two after
+// the first three, some leave four digits whole).
+bool asTheLocaleGroups(const QStringList &groups, const QLocale &locale) {
+    const QString digits = groups.join(QString());
+    if (digits.size() > 18 || !allDigits(digits))
+        return false;
+    bool ok = false;
+    const qlonglong n = digits.toLongLong(&ok);
+    return ok && locale.toString(n) == groups.join(locale.groupSeparator());
+}
+
+// The whole-number part with its grouping marks taken out, or false when the
+// marks do not stand between groups of digits ("22,5" in English, "1.2" in
+// German, "1,,200", ",5"). A mark is the locale's grouping separator or blanks
+// between digits: a decimal comma or point the locale does not use must not
+// silently shift the number.
+bool ungroup(const QString &whole, const QLocale &locale, const QString &group, QString &digits) {
+    QStringList parts;
+    QString part;
+    bool blankRun = false;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const QChar c = whole.at(i);
+        const bool mark = !group.isEmpty() && QStringView(whole).mid(i).startsWith(group);
+        if (mark || isBlank(c)) {
+            if (!(blankRun && isBlank(c))) {
+                parts.append(part);
+                part.clear();
+            }
+            blankRun = isBlank(c);
+            if (mark)
+                i += group.size() - 1;
+            continue;
+        }
+        blankRun = false;
+        part.append(c);
+    }
+    parts.append(part);
+    if (parts.size() > 1 && !inThrees(parts) && !asTheLocaleGroups(parts, locale))
+        return false;
+    digits = parts.join(QString());
+    return true;
+}
+
 // Reads the text or returns false; never throws.
 bool parse(const QString &text, double &value) {
     const QLocale locale;
-    QString s = stripBlanks(text);
-    if (s.isEmpty())
-        return false;
+    QString s = trimBlanks(text);
     bool negative = false;
     if (s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'))) {
         negative = true;
@@ -47,12 +119,34 @@ bool parse(const QString &text, double &value) {
         if (!bare.isEmpty())
             s.remove(bare);
     }
-    // Blanks are gone already; a visible grouping mark is dropped wherever it stands.
-    const QString group = stripBlanks(locale.groupSeparator());
-    if (!group.isEmpty() && group != locale.decimalPoint())
-        s.remove(group);
+    s = trimBlanks(s);
+    QString sign;
+    if (!s.isEmpty() && isSign(s.at(0), locale)) {
+        sign = s.left(1);
+        s = trimBlanks(s.mid(1));
+    }
     if (s.isEmpty())
         return false;
+    // Grouping marks belong to the whole-number part only: it ends at the
+    // decimal separator or the exponent.
+    const QString point = locale.decimalPoint();
+    QString group = stripBlanks(locale.groupSeparator());
+    if (group == point)
+        group.clear();
+    qsizetype end = s.indexOf(point);
+    const QString e = locale.exponential();
+    const qsizetype exponent = e.isEmpty() ? -1 : s.indexOf(e, 0, Qt::CaseInsensitive);
+    if (end < 0 || (exponent >= 0 && exponent < end))
+        end = exponent;
+    if (end < 0)
+        end = s.size();
+    QString whole;
+    if (!ungroup(s.left(end), locale, group, whole))
+        return false;
+    const QString rest = s.mid(end);
+    if ((!group.isEmpty() && rest.contains(group)) || stripBlanks(rest) != rest)
+        return false;
+    s = sign + whole + rest;
     bool ok = false;
     double v = locale.toDouble(s, &ok);
     if (!ok) {

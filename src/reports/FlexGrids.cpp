@@ -154,17 +154,19 @@ void FlexGridWindow::Form_Load() {
         setWindowTitle(AppInfo::caption(m_kind.titleText));
         setWindowIcon(Pictures::loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
         lblHeader->setText(m_kind.headerText);
-        Pointer::arrow();
     } catch (const std::exception &e) {
         showLoadError(e);
     }
     // The grid is bound to its command whatever became of the steps above;
-    // each opening reads the table as it is now.
+    // each opening reads the table as it is now. The hourglass stays until
+    // its rows are in and its columns sized.
     try {
+        Pointer::hourglass();
         fillGrid();
     } catch (const std::exception &e) {
         showLoadError(e);
     }
+    Pointer::arrow();
 }
 
 void FlexGridWindow::showLoadError(const std::exception &e) {

@@ -1,5 +1,6 @@
 #include "reports/ReportTableModel.h"
 
+#include "platform/Pointer.h"
 #include "platform/Report.h"
 #include "platform/TextOrder.h"
 #include "store/LargeAllocator.h"
@@ -143,6 +144,10 @@ std::vector<std::uint32_t> ReportTableModel::ranks(int column) const {
 }
 
 void ReportTableModel::sort(int column, Qt::SortOrder order) {
+    // A column's first sort orders every text in the user's language: on a
+    // large table that is long enough to want the hourglass, and so is the
+    // view laying out again.
+    const Pointer::Busy busy;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> oldOrder = m_order;

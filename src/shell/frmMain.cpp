@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -162,6 +163,23 @@ void frmMain::closeEvent(QCloseEvent *event) {
     if (frmConfig *owner = frmConfig::openInstance())
         owner->close();
     QMainWindow::closeEvent(event);
+}
+
+// Ctrl+F4 closes the active child window, as in other programs with child
+// windows. Taken before any shortcut: the frame's own Close keys differ by
+// platform (Ctrl+F4 on some, Ctrl+W only on X11), and where both know the key
+// Qt would find it ambiguous and do nothing.
+bool frmMain::event(QEvent *event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_F4)) {
+            if (event->type() == QEvent::KeyPress)
+                m_area->closeActiveSubWindow();
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 void frmMain::setUrlOpener(std::function<bool(const QUrl &)> opener) {
@@ -503,7 +521,7 @@ void frmMain::mnuReportsHunters_Click() {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Hunters, R1))
             return;
-        Pointer::arrow(this);
+        // The hourglass stays until the grid is filled (runCommand ends it).
         openWindow<frmFlexHunter>();
     });
 }
@@ -513,7 +531,7 @@ void frmMain::mnuReportsKill_Click() {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Kills, R2))
             return;
-        Pointer::arrow(this);
+        // The hourglass stays until the grid is filled (runCommand ends it).
         openWindow<frmFlexKills>();
     });
 }
@@ -523,7 +541,7 @@ void frmMain::mnuReportsWeapons_Click() {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Weapons, R3))
             return;
-        Pointer::arrow(this);
+        // The hourglass stays until the grid is filled (runCommand ends it).
         openWindow<frmFlexWeapons>();
     });
 }
@@ -533,7 +551,7 @@ void frmMain::mnuReportsClubs_Click() {
         Pointer::hourglass(this);
         if (!checkRecords(TableNo::Clubs, R4))
             return;
-        Pointer::arrow(this);
+        // The hourglass stays until the grid is filled (runCommand ends it).
         openWindow<frmFlexClubs>();
     });
 }

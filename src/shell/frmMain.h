@@ -75,6 +75,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     // A table's first row (store::firstRow) through the shared data store; tests
     // look over its shoulder.
     virtual RowSetPtr readTable(std::int16_t tableNumber);

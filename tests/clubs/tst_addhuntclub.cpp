@@ -168,6 +168,7 @@ private slots:
         QTest::newRow("4 state") << 4 << "abc" << -1 << "State / Prov is missing! " << 4;
         QTest::newRow("5 dues not a number") << -1 << "abc" << -1 << dues << 9;
         QTest::newRow("5 dues with two points") << -1 << "1.2.3" << 2 << dues << 9;
+        QTest::newRow("5 dues with a decimal comma") << -1 << "22,50" << 2 << dues << 9;
         QTest::newRow("6 no option, dues 25.50") << -1 << "25.50" << -1 << paid << -1;
         QTest::newRow("6 no option, dues empty") << -1 << "" << -1 << paid << -1;
     }

@@ -320,6 +320,10 @@ private slots:
         QTest::newRow("grouped thousands") << "1,200" << QList<int>{0} << ""
                                            << ""
                                            << "" << 1200 << "Pounds" << 0 << "" << 0 << 1;
+        // An English locale: the comma groups thousands, so "22,5" is no number.
+        QTest::newRow("decimal comma with a unit checked") << "22,5" << QList<int>{0} << "2,5"
+                                                           << ""
+                                                           << "" << 0 << "" << 0 << "" << 0 << 1;
         QTest::newRow("largest weight") << "32767" << QList<int>{0} << ""
                                         << ""
                                         << "" << 32767 << "Pounds" << 0 << "" << 0 << 1;

@@ -16,6 +16,9 @@ int errorOf(const std::function<void()> &f) {
 }
 const QLocale us(QLocale::English, QLocale::UnitedStates);
 const QLocale german(QLocale::German, QLocale::Germany);
+const QLocale french(QLocale::French, QLocale::France);
+const QLocale india(QLocale::English, QLocale::India);
+const QLocale spain(QLocale::Spanish, QLocale::Spain);
 } // namespace
 
 class TestConvert : public QObject {
@@ -53,6 +56,80 @@ private slots:
             QCOMPARE(Convert::toDouble(text), value);
         else
             QCOMPARE(errorOf([&] { Convert::toDouble(text); }), 13);
+    }
+
+    // A grouping mark stands only between groups of three digits; a comma or
+    // point typed the other way round is no number rather than a shifted one.
+    void grouping_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<double>("value");
+        const QString nnbsp = QString(QChar(0x202F));
+        QTest::newRow("us decimal comma") << us << "22,5" << false << 0.0;
+        QTest::newRow("us thousands") << us << "1,200" << true << 1200.0;
+        QTest::newRow("us millions and cents") << us << "12,345,678.05" << true << 12345678.05;
+        QTest::newRow("us four after the comma") << us << "1,2345" << false << 0.0;
+        QTest::newRow("us first group too long") << us << "1234,567" << false << 0.0;
+        QTest::newRow("us leading comma") << us << ",5" << false << 0.0;
+        QTest::newRow("us trailing comma") << us << "12," << false << 0.0;
+        QTest::newRow("us double comma") << us << "1,,200" << false << 0.0;
+        QTest::newRow("us comma after the point") << us << "1.2,5" << false << 0.0;
+        QTest::newRow("us blank inside") << us << "22 5" << false << 0.0;
+        QTest::newRow("us negative grouped") << us << "-1,200" << true << -1200.0;
+        QTest::newRow("us negative decimal comma") << us << "-22,5" << false << 0.0;
+        QTest::newRow("us money grouped") << us << "$12,500.00" << true << 12500.0;
+        QTest::newRow("us money decimal comma") << us << "$22,50" << false << 0.0;
+        QTest::newRow("us exponent") << us << "1.5e3" << true << 1500.0;
+        QTest::newRow("c decimal comma") << QLocale::c() << "22,5" << false << 0.0;
+        QTest::newRow("c thousands") << QLocale::c() << "1,200" << true << 1200.0;
+        QTest::newRow("c decimal point") << QLocale::c() << "22.5" << true << 22.5;
+        QTest::newRow("german thousands") << german << "1.200" << true << 1200.0;
+        QTest::newRow("german thousands and decimals") << german << "1.200,5" << true << 1200.5;
+        QTest::newRow("german decimal point") << german << "1.2" << false << 0.0;
+        QTest::newRow("german decimal point, two digits") << german << "22.50" << false << 0.0;
+        QTest::newRow("german point after the comma") << german << "1,200.5" << false << 0.0;
+        QTest::newRow("german money") << german << "12.500,00 €" << true << 12500.0;
+        QTest::newRow("french thousands") << french << "1" + nnbsp + "200,5" << true << 1200.5;
+        QTest::newRow("french thousands, plain space") << french << "1 200" << true << 1200.0;
+        QTest::newRow("french blank, four digits") << french << "1" + nnbsp + "2345" << false << 0.0;
+        QTest::newRow("french decimal comma") << french << "22,5" << true << 22.5;
+        QTest::newRow("indian lakh") << india << "12,34,567.5" << true << 1234567.5;
+        QTest::newRow("indian in threes") << india << "1,234,567" << true << 1234567.0;
+        QTest::newRow("indian decimal comma") << india << "22,5" << false << 0.0;
+        QTest::newRow("spanish as written") << spain << "1234.567,25" << true << 1234567.25;
+        QTest::newRow("spanish decimal point") << spain << "22.5" << false << 0.0;
+    }
+    void grouping() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QFETCH(double, value);
+        QLocale::setDefault(locale);
+        QCOMPARE(Convert::isNumeric(text), numeric);
+        if (numeric)
+            QCOMPARE(Convert::toDouble(text), value);
+        else
+            QCOMPARE(errorOf([&] { Convert::toDouble(text); }), 13);
+    }
+
+    // What the program writes in a locale reads back as the same number.
+    void groupedRoundTrips_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("us") << us;
+        QTest::newRow("c") << QLocale::c();
+        QTest::newRow("germany") << german;
+        QTest::newRow("france") << french;
+        QTest::newRow("india") << india;
+        QTest::newRow("spain") << spain;
+    }
+    void groupedRoundTrips() {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        for (double v : {0.5, 999.0, 1200.0, 1234567.25, -98765.5}) {
+            QCOMPARE(Convert::toDouble(locale.toString(v, 'f', 2)), v);
+            QCOMPARE(Convert::toDouble(Convert::currency(v)), v);
+        }
     }
 
     void wholeNumbers_data() {

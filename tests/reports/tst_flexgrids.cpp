@@ -3,6 +3,7 @@
 #include "TestProgram.h"
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
+#include "platform/Pointer.h"
 #include "reports/FlexGrids.h"
 #include "reports/ReportTableModel.h"
 #include "store/RowSetBuilder.h"
@@ -260,6 +261,26 @@ private slots:
         for (int r = 0; r < w.model()->rowCount(); ++r)
             again << w.model()->text(r, animal);
         QCOMPARE(again, QStringList(order.rbegin(), order.rend()));
+    }
+
+    // A heading click shows the hourglass while the rows are put in order,
+    // and the arrow after.
+    void sortShowsTheHourglass() {
+        addRows();
+        frmFlexKills w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!Pointer::isHourglass());
+        QHeaderView *header = w.grid()->horizontalHeader();
+        const int column = w.model()->column(QStringLiteral("Location"));
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        int hourglassSeen = 0;
+        Pointer::setWatcher([&] { hourglassSeen += Pointer::isHourglass() ? 1 : 0; });
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        Pointer::setWatcher({});
+        QCOMPARE(header->sortIndicatorSection(), column);
+        QVERIFY(hourglassSeen > 0);
+        QVERIFY(!Pointer::isHourglass());
     }
 
     void copySelectedCells() {

@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "hunters/frmAddHunter.h"
 #include "owner/frmConfig.h"
+#include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
 #include "reports/FlexGrids.h"
 #include "shell/Startup.h"
@@ -24,6 +25,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -595,6 +597,90 @@ private slots:
         QVERIFY(app::findChild<frmFlexHunter>());
         QVERIFY(pointerIsArrow(w));
         QVERIFY(program.dialogs().shown.isEmpty());
+    }
+
+    // Ctrl+F4 closes the active child window and no other; Escape closes none.
+    // The frame's own Close keys hold Ctrl+F4 on some platforms (as here,
+    // offscreen) and not on X11, where only Ctrl+W closes a frame.
+    void ctrlF4ClosesTheActiveChildWindow_data() {
+        QTest::addColumn<bool>("frameKnowsCtrlF4");
+        QTest::newRow("frame's Close keys with Ctrl+F4") << true;
+        QTest::newRow("frame's Close keys without it, as on X11") << false;
+    }
+    void ctrlF4ClosesTheActiveChildWindow() {
+        QFETCH(bool, frameKnowsCtrlF4);
+        TestProgram program;
+        frmMain w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QMdiSubWindow *other = addTestChild(w, "Other");
+        action(w, "mnuFileAddHunter")->trigger();
+        auto *hunter = app::findChild<frmAddHunter>();
+        QVERIFY(hunter);
+        QMdiSubWindow *frame = w.mdiArea()->activeSubWindow();
+        QCOMPARE(frame->widget(), hunter);
+        if (!frameKnowsCtrlF4)
+            for (QAction *a : frame->systemMenu()->actions())
+                if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W)});
+        hunter->txtBox[0]->setFocus();
+        QVERIFY(hunter->txtBox[0]->hasFocus());
+
+        QTest::keyClick(hunter->txtBox[0], Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
+
+        QTest::keyClick(hunter->txtBox[0], Qt::Key_F4, Qt::ControlModifier);
+        QTRY_VERIFY(!app::findChild<frmAddHunter>());
+        QCOMPARE(w.mdiArea()->subWindowList(), QList<QMdiSubWindow *>{other});
+        program.dialogs().verifyDone();
+    }
+
+    // From the menu command until the grid holds its rows the pointer waits:
+    // it turns to the arrow once, with the rows there.
+    void waitPointerStaysUntilTheGridIsFilled_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("table");
+        QTest::newRow("hunters") << "mnuReportsHunters" << int(TableNo::Hunters);
+        QTest::newRow("kills") << "mnuReportsKill" << int(TableNo::Kills);
+        QTest::newRow("weapons") << "mnuReportsWeapons" << int(TableNo::Weapons);
+        QTest::newRow("clubs") << "mnuReportsClubs" << int(TableNo::Clubs);
+    }
+    void waitPointerStaysUntilTheGridIsFilled() {
+        QFETCH(QString, command);
+        QFETCH(int, table);
+        TestProgram program;
+        addRecord(table);
+        frmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto waiting = [&w] { return Pointer::isHourglass() || w.cursor().shape() == Qt::WaitCursor; };
+        auto gridFilled = [] {
+            for (QWidget *widget : QApplication::allWidgets()) {
+                auto *grid = qobject_cast<QTableView *>(widget);
+                if (grid && grid->objectName() == QLatin1String("MSHFlexGrid1") && grid->model() &&
+                    grid->model()->rowCount() > 0)
+                    return true;
+            }
+            return false;
+        };
+        bool wasWaiting = false, everWaited = false;
+        QList<bool> filledWhenTheWaitEnded;
+        Pointer::setWatcher([&] {
+            const bool now = waiting();
+            everWaited = everWaited || now;
+            if (wasWaiting && !now)
+                filledWhenTheWaitEnded << gridFilled();
+            wasWaiting = now;
+        });
+        action(w, command.toLatin1().constData())->trigger();
+        Pointer::setWatcher({});
+        QVERIFY(everWaited);
+        QCOMPARE(filledWhenTheWaitEnded, QList<bool>{true});
+        QVERIFY(pointerIsArrow(w));
+        QVERIFY(gridFilled());
+        program.dialogs().verifyDone();
     }
 
     void windowListFollowsTheChildWindows() {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace app {
+
+// The options that only print something: --help (-h) and --version (-v).
+// They are answered before any window or display is needed, so they work on
+// a server or in a terminal without X. Returns the exit code when one of
+// them was given and its text written to standard output.
+std::optional<int> answerInfoOption(int argc, const char *const *argv);
+
+// The texts those options print.
+QString usageText();
+QString versionText();
+
+} // namespace app
