@@ -4,6 +4,7 @@
 #include "platform/AppInfo.h"
 #include "platform/ConfFile.h"
 #include "platform/Dialogs.h"
+#include "platform/LanguageOrder.h"
 #include "platform/Pictures.h"
 #include "platform/Pointer.h"
 #include "platform/ProgramFolder.h"
@@ -356,9 +357,14 @@ void frmStatistics::refresh() {
         records[b.animal].first = bestLine(b);
     for (const auto &b : m_summary.longest)
         records[b.animal].second = bestLine(b);
-    tblRecords->setRowCount(int(records.size()));
+    QStringList species;
+    for (const auto &entry : records)
+        species << entry.first;
+    LanguageOrder::sort(species);
+    tblRecords->setRowCount(int(species.size()));
     int r = 0;
-    for (const auto &[animal, lines] : records) {
+    for (const QString &animal : species) {
+        const auto &lines = records[animal];
         tblRecords->setItem(r, 0, new QTableWidgetItem(animal));
         tblRecords->setItem(r, 1, new QTableWidgetItem(lines.first));
         tblRecords->setItem(r, 2, new QTableWidgetItem(lines.second));

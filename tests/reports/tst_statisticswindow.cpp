@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -142,6 +143,37 @@ private slots:
                  TestProgram::password());
         frmStatistics again;
         QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("cboStartMonth"))->currentData().toInt(), 1);
+    }
+
+    // The records list its species in the user's language order.
+    void recordsInTheUsersLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("English") << QStringLiteral("en_US")
+                                 << QStringList{"Deer", "élan", "Elk", "Öland Hare", "Zander"};
+        QTest::newRow("Swedish") << QStringLiteral("sv_SE")
+                                 << QStringList{"Deer", "élan", "Elk", "Zander", "Öland Hare"};
+    }
+
+    void recordsInTheUsersLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, order);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        QVERIFY(program->execSql(
+            "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Distance, DType, Qty) "
+            "VALUES ('K-21', 'Anna', 'Zander', '2026-08-02', 'Rifle', 9, 'Pounds', 0, '', 1),"
+            " ('K-22', 'Anna', 'Öland Hare', '2026-08-03', 'Rifle', 4, 'Pounds', 0, '', 1),"
+            " ('K-23', 'Anna', 'élan', '2026-08-04', 'Rifle', 400, 'Pounds', 0, '', 1),"
+            " ('K-24', 'Anna', 'Elk', '2026-08-05', 'Rifle', 500, 'Pounds', 0, '', 1)"));
+        frmStatistics w;
+        auto *records = w.findChild<QTableWidget *>(QStringLiteral("tblRecords"));
+        QVERIFY(records);
+        QStringList shown;
+        for (int r = 0; r < records->rowCount(); ++r)
+            shown << records->item(r, 0)->text();
+        QCOMPARE(shown, order);
     }
 
     // Opened inside the main window as its menu opens it (then cascaded):
