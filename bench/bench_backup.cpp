@@ -75,8 +75,26 @@ int main(int argc, char **argv) {
     for (const int kills : scales) {
         TestProgram program;
         DataStore::closeShared();
+        // Past 100,000 kills the generated logbook is repeated by SQL under
+        // new identifiers: a million generated one by one takes too long.
+        const int generated = std::min(kills, 100000);
         const double filled = bench::msOf([&] {
-            bench::fill(program.databasePath(), TestProgram::password(), std::max(50, kills / 20), kills, 100);
+            bench::fill(program.databasePath(), TestProgram::password(), std::max(50, generated / 20), generated, 100);
+            for (int from = generated; from < kills; from += generated) {
+                const int rows = std::min(generated, kills - from);
+                program.execSql(
+                    QStringLiteral(
+                        "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Location, Weather, Weapon,"
+                        " CalGauge, Bullet, Weight, WType, Rack, BCPoints, Distance, DType, Qty, GPS, Notes,"
+                        " AddDate, ModDate) SELECT 'K-' || (CAST(substr(KillID, 3) AS INTEGER) + %1), Hunter,"
+                        " Animal, KillDate, Location, Weather, Weapon, CalGauge, Bullet, Weight, WType, Rack,"
+                        " BCPoints, Distance, DType, Qty, GPS, Notes, AddDate, ModDate FROM tblKills"
+                        " WHERE CAST(substr(KillID, 3) AS INTEGER) <= %2;"
+                        " UPDATE tblCounters SET Value = %3 WHERE Name = 'Kill';")
+                        .arg(from)
+                        .arg(rows)
+                        .arg(from + rows));
+            }
         });
         program.execSql(QStringLiteral("DELETE FROM tblOwner; INSERT INTO tblOwner (Hunter, FName, LName, City, State,"
                                        " Zip, OneUse) VALUES ('Ann Lee', 'Ann', 'Lee', 'Bozeman', 'MT', '59715', 1);"));
