@@ -82,9 +82,12 @@ int main(int argc, char **argv) {
             bench::fill(program.databasePath(), TestProgram::password(), std::max(50, generated / 20), generated, 100);
             for (int from = generated; from < kills; from += generated) {
                 const int rows = std::min(generated, kills - from);
+                // A cache that holds the indexes: otherwise every row reads
+                // and decrypts their pages again.
                 program.execSql(
                     QStringLiteral(
-                        "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Location, Weather, Weapon,"
+                        "PRAGMA cache_size = -1000000;"
+                        " INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Location, Weather, Weapon,"
                         " CalGauge, Bullet, Weight, WType, Rack, BCPoints, Distance, DType, Qty, GPS, Notes,"
                         " AddDate, ModDate) SELECT 'K-' || (CAST(substr(KillID, 3) AS INTEGER) + %1), Hunter,"
                         " Animal, KillDate, Location, Weather, Weapon, CalGauge, Bullet, Weight, WType, Rack,"
