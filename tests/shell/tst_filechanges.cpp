@@ -4,6 +4,7 @@
 // password change. Each save the program acknowledged survives a kill.
 
 #include "Confinement.h"
+#include "ProcessProbe.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "WindowKit.h"
@@ -34,31 +35,9 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-// SQLite's shared-lock bytes on a database file: a connection in WAL mode
-// holds a read lock there while it is open.
-pid_t sharedLockHolder(const QString &path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return -1;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0x40000000 + 2;
-    probe.l_len = 510;
-    const int rc = ::fcntl(fd, F_GETLK, &probe);
-    ::close(fd);
-    return rc != 0 ? -1 : probe.l_type == F_UNLCK ? 0 : probe.l_pid;
-}
-
-void say(int fd, char c) {
-    if (::write(fd, &c, 1) != 1)
-        ::_exit(3);
-}
-
-char hear(int fd) {
-    char c = 0;
-    return ::read(fd, &c, 1) == 1 ? c : 0;
-}
+using probe::hear;
+using probe::say;
+using probe::sharedLockHolder;
 
 std::int64_t countIn(const QString &path, const QString &password, const char *sql) {
     store::Connection reader(path, password, store::Connection::Access::QueryOnly);

@@ -5,6 +5,7 @@
 // one cannot be closed.
 
 #include "Confinement.h"
+#include "ProcessProbe.h"
 #include "TestProgram.h"
 #include "store/Backup.h"
 #include "store/Connection.h"
@@ -25,35 +26,9 @@
 
 namespace {
 
-// SQLite's shared-lock bytes on a database file (its PENDING byte + 2, 510
-// bytes): a connection in WAL mode holds a read lock there while it is open.
-constexpr off_t SharedFirst = 0x40000000 + 2;
-constexpr off_t SharedSize = 510;
-
-// The process holding a lock there, as another process sees it (0: none).
-pid_t sharedLockHolder(const QString &path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return -1;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = SharedFirst;
-    probe.l_len = SharedSize;
-    const int rc = ::fcntl(fd, F_GETLK, &probe);
-    ::close(fd);
-    return rc != 0 ? -1 : probe.l_type == F_UNLCK ? 0 : probe.l_pid;
-}
-
-void say(int fd, char c) {
-    if (::write(fd, &c, 1) != 1)
-        ::_exit(3);
-}
-
-char hear(int fd) {
-    char c = 0;
-    return ::read(fd, &c, 1) == 1 ? c : 0;
-}
+using probe::hear;
+using probe::say;
+using probe::sharedLockHolder;
 
 // Opens the second connection of one kind beside the store's own.
 void openSecond(const QString &kind, std::unique_ptr<store::Connection> &kept) {
