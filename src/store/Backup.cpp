@@ -98,7 +98,18 @@ void requireFolder(const QString &folder) {
 }
 
 // Pages per step of a copy: a few MB, so that a stop is heard within a moment.
-constexpr int StepPages = 4096;
+constexpr int StepPages = 1024;
+
+// Puts what the copy has written so far on the disk. Left to the final
+// commit, hundreds of MB would go out at once, and a save's own sync on the
+// same disk would wait behind them; a step's few MB at a time it does not.
+// A failure here shows again at the commit, which reports it.
+void syncWritten(Connection &destination) {
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(destination.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+        file->pMethods)
+        file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+}
 
 // Copies every page of `source` into the keyed `destination` and leaves it in
 // rollback-journal mode, so that checking it later makes no -wal or -shm.
@@ -112,6 +123,8 @@ void copyPages(Connection &source, Connection &destination, Job *job = nullptr, 
         rc = sqlite3_backup_step(b, StepPages);
         if (rc != SQLITE_OK && rc != SQLITE_DONE)
             break;
+        if (rc == SQLITE_OK)
+            syncWritten(destination);
         if (progress)
             progress(Phase::Copying, sqlite3_backup_pagecount(b) - sqlite3_backup_remaining(b),
                      sqlite3_backup_pagecount(b));

@@ -924,6 +924,40 @@ private slots:
         QCOMPARE(program.dialogs().shown.size(), 0);
     }
 
+    // A save's sync must not wait behind the whole copy: the copy goes to the
+    // disk a few MB at a time, on its own thread and on the window's.
+    void copyGoesToTheDiskInSteps_data() {
+        QTest::addColumn<bool>("inTheBackground");
+        QTest::newRow("daily, on its thread") << true;
+        QTest::newRow("on the calling thread") << false;
+    }
+
+    void copyGoesToTheDiskInSteps() {
+        QFETCH(bool, inTheBackground);
+        TestProgram program;
+        addHunters(3);
+        DataStore::closeShared();
+        QVERIFY(program.execSql(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24000)"
+                           " INSERT INTO tblKills (KillID, Hunter, Animal, Qty, Notes)"
+                           " SELECT 'K-' || i, 'Ada1', 'Elk', 1, printf('%.1000c', 'k') FROM n;")));
+        const qint64 size = QFileInfo(program.databasePath()).size();
+        QVERIFY2(size > 24 * 1024 * 1024, qPrintable(QString::number(size)));
+        const FaultVfs::DiskFull watch(QStringLiteral(".part"), std::numeric_limits<qint64>::max() / 2);
+        if (inTheBackground) {
+            QObject owner;
+            app::Backups::StartDaily(&owner);
+            QTRY_VERIFY(app::Backups::DailyRunning());
+            app::Backups::WaitForDaily();
+        } else {
+            QVERIFY(app::Backups::Daily());
+        }
+        QCOMPARE(filesIn(app::Backups::folder()).size(), 1);
+        QVERIFY2(watch.mostUnsynced() > 0, "the copy did not go through the watched files");
+        QVERIFY2(watch.mostUnsynced() < 10 * 1024 * 1024, qPrintable(QString::number(watch.mostUnsynced())));
+        QCOMPARE(program.dialogs().shown.size(), 0);
+    }
+
     // Leaving the program during the copy or its check stops it at once and
     // leaves no partial file.
     void quittingStopsTheBackup_data() {

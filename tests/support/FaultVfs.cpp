@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <sqlcipher/sqlite3.h>
 #include <string>
 
@@ -16,6 +17,7 @@ struct State {
     std::string pathPart;
     std::atomic<long long> left{0};
     std::atomic<int> refused{0};
+    std::atomic<long long> mostUnsynced{0};
     bool active = false;
 };
 
@@ -33,6 +35,7 @@ sqlite3_vfs *&below() {
 struct File {
     sqlite3_file base;
     sqlite3_file *real;
+    std::atomic<long long> unsynced; // bytes written since this file's last sync
 };
 
 sqlite3_file *realOf(sqlite3_file *f) {
@@ -55,12 +58,18 @@ int xWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset
         errno = ENOSPC;
         return SQLITE_FULL;
     }
-    return realOf(f)->pMethods->xWrite(realOf(f), buffer, amount, offset);
+    const int rc = realOf(f)->pMethods->xWrite(realOf(f), buffer, amount, offset);
+    const long long unsynced = reinterpret_cast<File *>(f)->unsynced += amount;
+    long long most = s.mostUnsynced.load();
+    while (unsynced > most && !s.mostUnsynced.compare_exchange_weak(most, unsynced)) {
+    }
+    return rc;
 }
 int xTruncate(sqlite3_file *f, sqlite3_int64 size) {
     return realOf(f)->pMethods->xTruncate(realOf(f), size);
 }
 int xSync(sqlite3_file *f, int flags) {
+    reinterpret_cast<File *>(f)->unsynced = 0;
     return realOf(f)->pMethods->xSync(realOf(f), flags);
 }
 int xFileSize(sqlite3_file *f, sqlite3_int64 *size) {
@@ -135,6 +144,7 @@ int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *o
     auto *f = reinterpret_cast<File *>(file);
     f->real = reinterpret_cast<sqlite3_file *>(f + 1);
     f->base.pMethods = nullptr;
+    new (&f->unsynced) std::atomic<long long>(0);
     const int rc = below()->xOpen(below(), name, f->real, flags, outFlags);
     if (rc == SQLITE_OK && f->real->pMethods)
         f->base.pMethods = &methods;
@@ -172,6 +182,7 @@ DiskFull::DiskFull(const QString &pathPart, qint64 bytes) {
         s.pathPart = pathPart.toStdString();
         s.left.store(bytes);
         s.refused.store(0);
+        s.mostUnsynced.store(0);
         s.active = true;
     }
     sqlite3_vfs_register(&layer(), 1);
@@ -187,6 +198,10 @@ DiskFull::~DiskFull() {
 
 int DiskFull::refused() const {
     return state().refused.load();
+}
+
+qint64 DiskFull::mostUnsynced() const {
+    return state().mostUnsynced.load();
 }
 
 } // namespace FaultVfs

@@ -20,6 +20,9 @@ public:
     DiskFull &operator=(const DiskFull &) = delete;
     // How many writes were refused.
     int refused() const;
+    // The most bytes any one such file had written and not yet synced at
+    // once: how much a sync of it could have to flush.
+    qint64 mostUnsynced() const;
 };
 
 } // namespace FaultVfs
