@@ -7,6 +7,8 @@
 // - how long the backup and its check take on their thread.
 // Run headless:
 //   bench_backup [kills ...] (default 10000 100000)
+// With TALLOWBY_BENCH_KEEP=<folder>, each scale's filled database is kept
+// there and reused by the next run.
 
 #include "BenchKit.h"
 #include "TestProgram.h"
@@ -78,7 +80,17 @@ int main(int argc, char **argv) {
         // Past 100,000 kills the generated logbook is repeated by SQL under
         // new identifiers: a million generated one by one takes too long.
         const int generated = std::min(kills, 100000);
-        const double filled = bench::msOf([&] {
+        // TALLOWBY_BENCH_KEEP names a folder where each scale's filled file is
+        // kept for the next run: filling takes minutes, a copy seconds.
+        const QString keep = qEnvironmentVariable("TALLOWBY_BENCH_KEEP");
+        const QString kept = keep.isEmpty() ? QString() : keep + QStringLiteral("/backup-%1.mdb").arg(kills);
+        const bool reuse = !kept.isEmpty() && QFileInfo::exists(kept);
+        if (reuse) {
+            QFile::remove(program.databasePath());
+            if (!QFile::copy(kept, program.databasePath()))
+                return 1;
+        }
+        const double filled = reuse ? 0 : bench::msOf([&] {
             bench::fill(program.databasePath(), TestProgram::password(), std::max(50, generated / 20), generated, 100);
             for (int from = generated; from < kills; from += generated) {
                 const int rows = std::min(generated, kills - from);
@@ -99,6 +111,10 @@ int main(int argc, char **argv) {
                         .arg(from + rows));
             }
         });
+        if (!kept.isEmpty() && !reuse) {
+            QDir().mkpath(keep);
+            QFile::copy(program.databasePath(), kept);
+        }
         program.execSql(QStringLiteral("DELETE FROM tblOwner; INSERT INTO tblOwner (Hunter, FName, LName, City, State,"
                                        " Zip, OneUse) VALUES ('Ann Lee', 'Ann', 'Lee', 'Bozeman', 'MT', '59715', 1);"));
         const QString folder = app::Backups::folder();
@@ -109,20 +125,20 @@ int main(int argc, char **argv) {
         // Today's backup, kept aside so that "not due" starts find it.
         DataStore::configure(program.databasePath(), TestProgram::password());
         store::backup::write(today(folder));
-        const QString kept = program.file(QStringLiteral("/kept.mdb"));
-        QFile::rename(today(folder), kept);
+        const QString aside = program.file(QStringLiteral("/kept.mdb"));
+        QFile::rename(today(folder), aside);
 
         // Start-up, due and not due in turns (today's backup moved aside and back).
         const bench::Paired p = bench::pairs(
             [&] {
                 if (QFileInfo::exists(today(folder)))
-                    QFile::rename(today(folder), kept);
+                    QFile::rename(today(folder), aside);
                 startOnce();
                 clearBackups(folder);
             },
             [&] {
-                if (QFileInfo::exists(kept))
-                    QFile::rename(kept, today(folder));
+                if (QFileInfo::exists(aside))
+                    QFile::rename(aside, today(folder));
                 startOnce();
             },
             9);
@@ -131,7 +147,7 @@ int main(int argc, char **argv) {
 
         // Saves while the backup runs, and the backup's own time.
         clearBackups(folder);
-        QFile::remove(kept);
+        QFile::remove(aside);
         DataStore::closeShared();
         DataStore::configure(program.databasePath(), TestProgram::password());
         DataStore::open();
