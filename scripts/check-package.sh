@@ -74,12 +74,14 @@ home=$(mktemp -d /tmp/tallowby-home.XXXXXX)
 as_root useradd --no-create-home --home-dir "$home" --shell /bin/sh --user-group "$user"
 as_root chown "$user:" "$home"
 as_root chmod 700 "$home"
+as_root runuser -u "$user" -- mkdir -m 700 "$home/.runtime"
 
 # $1: XDG_DATA_HOME, or empty for unset; the rest: what to run.
 run_as_user() {
     local data_home=$1
     shift
-    local env=(HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen)
+    # The runtime folder inside the home, so the user leaves nothing in /tmp.
+    local env=(HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$home/.runtime")
     [ -z "$data_home" ] || env+=(XDG_DATA_HOME="$data_home")
     as_root runuser -u "$user" -- env -i "${env[@]}" "$@"
 }
