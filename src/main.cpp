@@ -41,6 +41,21 @@ int main(int argc, char *argv[]) {
     };
     app::runSplash = &frmSplash::run;
     app::showOwnerWindowModal = &frmConfig::showModal;
+    // --quit-after-start: a first start shows the owner window, closed unsaved
+    // as soon as it is up, so start-up goes on as when the user closes it.
+    const bool quitAfterStart = QApplication::arguments().contains(QStringLiteral("--quit-after-start"));
+    if (quitAfterStart)
+        app::showOwnerWindowModal = [] {
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&closer] {
+                if (auto *window = qobject_cast<frmConfig *>(QApplication::activeModalWidget())) {
+                    closer.stop();
+                    window->close();
+                }
+            });
+            closer.start(50);
+            frmConfig::showModal();
+        };
 
     if (!app::Main()) {
         releaseStore();
@@ -50,7 +65,7 @@ int main(int argc, char *argv[]) {
     app::Backups::StartDaily(app::mainWindow());
     // --quit-after-start: the whole start-up, then quit once the main window
     // is up (the installation test proves a start this way).
-    if (QApplication::arguments().contains(QStringLiteral("--quit-after-start")))
+    if (quitAfterStart)
         QTimer::singleShot(0, &application, [] {
             std::puts("Tallowby started.");
             QApplication::quit();

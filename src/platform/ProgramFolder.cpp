@@ -10,6 +10,18 @@ QString &overridePath() {
     static QString p;
     return p;
 }
+
+QString &overrideSharedPath() {
+    static QString p;
+    return p;
+}
+
+bool isShipped(const QString &relative) {
+    for (const char *folder : {"/images/", "/text/", "/help/", "/icons/"})
+        if (relative.startsWith(QLatin1String(folder)))
+            return true;
+    return false;
+}
 } // namespace
 
 QString ProgramFolder::path() {
@@ -24,7 +36,20 @@ QString ProgramFolder::path() {
 }
 
 QString ProgramFolder::file(const QString &relative) {
-    return path() + relative;
+    const QString own = path() + relative;
+    // The folder's own copy first, so a program folder stays whole and movable.
+    if (isShipped(relative) && !QFileInfo::exists(own)) {
+        const QString shared = sharedPath() + relative;
+        if (QFileInfo::exists(shared))
+            return shared;
+    }
+    return own;
+}
+
+QString ProgramFolder::sharedPath() {
+    if (!overrideSharedPath().isEmpty())
+        return overrideSharedPath();
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../share/tallowby"));
 }
 
 bool ProgramFolder::holdsData(const QString &path) {
@@ -42,6 +67,10 @@ bool ProgramFolder::holdsData(const QString &path) {
 
 void ProgramFolder::setPath(const QString &folder) {
     overridePath() = folder;
+}
+
+void ProgramFolder::setSharedPath(const QString &folder) {
+    overrideSharedPath() = folder;
 }
 
 QString ProgramFolder::databasePassword() {

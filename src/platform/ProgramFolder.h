@@ -6,14 +6,21 @@
 // No trailing separator. Relative parts begin with "/".
 namespace ProgramFolder {
 QString path();
-// path() + relative, e.g. file("/mdb/hunter.mdb").
+// path() + relative, e.g. file("/mdb/hunter.mdb"). A shipped file (under
+// images/, text/, help/ or icons/) that the program folder lacks is taken
+// from sharedPath() when it is there: the installed package keeps those
+// files once for every user, each user's program folder holds only data.
 QString file(const QString &relative);
+// Where the package keeps the shipped files: share/tallowby beside the
+// lib/tallowby folder of the executable (/usr/share/tallowby).
+QString sharedPath();
 // Whether `path` names one of the program's own data files: the database
 // and whatever lies beside it in mdb/, the backups, the settings or the
 // error log. A file the user saves must never take one of their places.
 bool holdsData(const QString &path);
-// Tests point the program at a folder of their own.
+// Tests point the program at folders of their own.
 void setPath(const QString &folder);
+void setSharedPath(const QString &folder);
 // The installation's settings (tallowby.conf): the line "Password=" in the
 // [Database] section, read literally. Blanks before "Password" are ignored;
 // the password is every character after the "=" up to the end of the line

@@ -12,14 +12,18 @@ QString usageText() {
                           "Keeps the records of a household's hunters, their weapons, kills and hunt clubs.\n"
                           "\n"
                           "Options:\n"
-                          "  -h, --help      show this text and exit\n"
-                          "  -v, --version   show the version and exit\n"
+                          "  -h, --help            show this text and exit\n"
+                          "  -v, --version         show the version and exit\n"
+                          "  --quit-after-start    start up fully, then quit once the main window is up\n"
                           "\n"
                           "Environment:\n"
-                          "  TALLOWBY_HOME   the program folder (default: the folder that holds tallowby)\n"
+                          "  TALLOWBY_HOME   the program folder (default: the folder that holds tallowby;\n"
+                          "                  installed as a package: $XDG_DATA_HOME/tallowby, by default\n"
+                          "                  ~/.local/share/tallowby, made the first time)\n"
                           "\n"
                           "Without an option Tallowby opens its main window; it needs a display for that.\n"
-                          "The user manual is help/index.html in the program folder.\n");
+                          "The user manual is help/index.html in the program folder\n"
+                          "(/usr/share/tallowby/help/index.html when installed as a package).\n");
 }
 
 QString versionText() {
