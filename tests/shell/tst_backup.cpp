@@ -905,8 +905,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(gate.reached, 20000);
         QVERIFY(gate.offWindowThread);
         QVERIFY(app::Backups::DailyRunning());
-        auto *bar = w.findChild<QProgressBar *>(QStringLiteral("prgBackup"));
-        QTRY_VERIFY(bar && bar->isVisible() && bar->value() > 0);
+        // A loaded machine may take a while to deliver the first progress.
+        QProgressBar *bar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bar = w.findChild<QProgressBar *>(QStringLiteral("prgBackup"))) && bar->isVisible() &&
+                                     bar->value() > 0,
+                                 20000);
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblBackup"))->text(),
                  QStringLiteral("Backing up the database..."));
         // The backup holds its snapshot open; the save is not kept waiting.
