@@ -8,8 +8,9 @@
 // device) one cheap pass over the bytes checks all of them first, so a
 // single é in cp1252 on the last line still makes every line before it read
 // as cp1252, and no record given out is ever taken back. A device that cannot
-// go back is judged by its first 64 KiB; a later line that is not UTF-8 then
-// stops the reading with its line number.
+// go back (its read() gives nothing only at its end) is judged by its first
+// 64 KiB; a later line that is not UTF-8 then stops the reading with its line
+// number.
 //
 // Separator: comma, semicolon or tab, whichever splits the first line (outside
 // quotes) and agrees with the lines after it; a comma when none does.
