@@ -147,6 +147,19 @@ int main(int argc, char **argv) {
         // A third of the whole import's goal (three times the plain insert).
         bench::printValue("import_read_parse_" + std::to_string(size), s, double(size) / 100000.0 * 1000.0, "ms");
 
+        // The encoding is decided by one pass over the file's bytes first.
+        std::vector<double> checks;
+        for (int i = 0; i < 5; ++i)
+            checks.push_back(bench::msOf([&] {
+                QFile file(path);
+                file.open(QIODevice::ReadOnly);
+                imports::CsvReader reader(file);
+                reader.begin();
+            }));
+        const bench::Stats c = bench::statsOf(checks);
+        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms\n", "of which the whole-file encoding check", c.min, c.median,
+                    c.max);
+
         const double rise = memoryRise(path);
         rises.push_back(rise);
         std::printf("  %-44s %8.2f MB\n", "resident size rise while reading", rise);
