@@ -2,7 +2,6 @@
 
 #include "platform/FormulaGuard.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <limits>
@@ -123,12 +122,15 @@ std::optional<double> regionalNumber(const QString &body, const QLocale &locale)
 // a mark this program could take as a decimal separator makes it so; a comma
 // that groups thousands where the dot is the decimal separator is plain.
 bool ambiguous(const QString &body, const QLocale &locale) {
-    static const QRegularExpression shape(QStringLiteral("^[1-9][0-9]{0,2}([.,])[0-9]{3}$"));
-    const QRegularExpressionMatch m = shape.match(body);
-    if (!m.hasMatch())
+    const qsizetype n = body.size();
+    if (n < 5 || n > 7 || body.front() == QLatin1Char('0'))
         return false;
-    const QString mark = m.captured(1);
-    return mark == QLatin1String(".") || mark == locale.decimalPoint();
+    const QChar mark = body.at(n - 4);
+    if (mark != QLatin1Char('.') && mark != QLatin1Char(','))
+        return false;
+    if (!asciiDigits(QStringView(body).left(n - 4)) || !asciiDigits(QStringView(body).right(3)))
+        return false;
+    return mark == QLatin1Char('.') || QString(mark) == locale.decimalPoint();
 }
 
 Parsed<double> refusedNumber(const QString &text, const ReadRules &rules, bool money) {
@@ -173,7 +175,7 @@ Parsed<double> readNumber(const QString &text, const ReadRules &rules, bool mone
     if (rules.ownExport && dot) {
         value = dot;
     } else if (ambiguous(s, locale)) {
-        const qsizetype mark = s.indexOf(QRegularExpression(QStringLiteral("[.,]")));
+        const qsizetype mark = s.size() - 4;
         const QString thousands = s.left(mark) + s.mid(mark + 1);
         QString fraction = dotForm(QLocale::c().toDouble(s.left(mark) + QLatin1Char('.') + s.mid(mark + 1)));
         // Three decimals would be read as thousands again.
@@ -207,14 +209,16 @@ Parsed<QDate> parseDate(const QString &text, const ReadRules &rules) {
     const QString s = trimBlanks(text);
     if (s.isEmpty())
         return {};
-    static const QRegularExpression iso(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
     const QLocale &locale = rules.locale;
     QString four = locale.dateFormat(QLocale::ShortFormat);
     if (!four.contains(QStringLiteral("yyyy")))
         four.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     QDate date;
-    if (const QRegularExpressionMatch m = iso.match(s); m.hasMatch()) {
-        date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    // YYYY-MM-DD, the export's form.
+    const QStringView v(s);
+    if (s.size() == 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && asciiDigits(v.left(4)) &&
+        asciiDigits(v.mid(5, 2)) && asciiDigits(v.right(2))) {
+        date = QDate(v.left(4).toInt(), v.mid(5, 2).toInt(), v.right(2).toInt());
     } else {
         date = locale.toDate(s, four);
         if (!date.isValid()) {
