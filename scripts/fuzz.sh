@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the libFuzzer targets for the metafile and RTF readers and runs each
+# Builds the libFuzzer targets for the metafile, RTF and CSV readers and runs each
 # for a bounded time. Not part of the build or the test run.
 #
 #   scripts/fuzz.sh [seconds-per-target]   (default 60)
@@ -18,9 +18,15 @@ flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize
 qt_cflags=$(pkg-config --cflags Qt6Gui Qt6Core)
 qt_libs=$(pkg-config --libs Qt6Gui Qt6Core)
 
-build() { # target reader-source
+build() { # target reader-sources (under src/)...
+    target=$1
+    shift
+    sources=""
+    for s in "$@"; do
+        sources="$sources $root/src/$s"
+    done
     # shellcheck disable=SC2086
-    clang++ $flags $qt_cflags -I"$root/src" "$root/fuzz/$1.cpp" "$root/src/platform/$2" $qt_libs -o "$out/$1"
+    clang++ $flags $qt_cflags -I"$root/src" "$root/fuzz/$target.cpp" $sources $qt_libs -o "$out/$target"
 }
 
 seed() { # corpus-dir files...
@@ -33,14 +39,16 @@ seed() { # corpus-dir files...
     return 0
 }
 
-build fuzz_wmf WmfImage.cpp
-build fuzz_rtf RtfReader.cpp
+build fuzz_wmf platform/WmfImage.cpp
+build fuzz_rtf platform/RtfReader.cpp
+build fuzz_csv imports/CsvReader.cpp imports/ImportValues.cpp platform/FormulaGuard.cpp
 
 seed "$out/corpus-wmf" "$root"/program/images/*.wmf
 seed "$out/corpus-rtf" "$root"/program/text/*.rtf
+seed "$out/corpus-csv" "$root"/program/lists/*.csv
 
 status=0
-for target in wmf rtf; do
+for target in wmf rtf csv; do
     echo "== fuzz_$target for ${seconds}s"
     (cd "$out" && QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp" "./fuzz_$target" "corpus-$target" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \

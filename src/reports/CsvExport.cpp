@@ -1,10 +1,10 @@
 #include "reports/CsvExport.h"
 
+#include "platform/FormulaGuard.h"
 #include "reports/ExportFile.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <charconv>
 
 namespace reports::csv {
@@ -22,26 +22,6 @@ template <typename Number> QString wholeNumber(Number value) {
     return QString::fromLatin1(buffer, end - buffer);
 }
 
-// A spreadsheet takes a cell that starts so as a formula to run.
-bool formulaLike(const QString &text) {
-    if (text.isEmpty())
-        return false;
-    switch (text.at(0).unicode()) {
-    case '=':
-    case '@':
-    case '\t':
-    case '\r':
-        return true;
-    case '+':
-    case '-': {
-        // A signed number ("-12.5") is read as that number and nothing more.
-        static const QRegularExpression number(QStringLiteral("^[+-][0-9]+(\\.[0-9]+)?$"));
-        return !number.match(text).hasMatch();
-    }
-    default:
-        return false;
-    }
-}
 } // namespace
 
 QString cellText(const QVariant &value) {
@@ -66,8 +46,7 @@ QString cellText(const QVariant &value) {
     default: {
         // Text is shown as text: an apostrophe keeps a spreadsheet from
         // running "=HYPERLINK(...)" typed into a note.
-        const QString text = value.toString();
-        return formulaLike(text) ? QLatin1Char('\'') + text : text;
+        return FormulaGuard::guarded(value.toString());
     }
     }
 }

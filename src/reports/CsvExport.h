@@ -4,7 +4,8 @@
 // as they are: UTF-8 with a byte-order mark, RFC 4180 quoting, numbers whole
 // with a dot, dates as YYYY-MM-DD. A text cell a spreadsheet would run as a
 // formula (=, +, -, @, tab or carriage return first) starts with an
-// apostrophe, so it is shown as text.
+// apostrophe, so it is shown as text; so does one whose apostrophes stand
+// before such a start, so that the import can take the apostrophe off again.
 
 #include <QString>
 #include <QStringList>

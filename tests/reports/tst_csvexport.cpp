@@ -132,6 +132,10 @@ private slots:
         QTest::newRow("text that is a signed number") << QVariant(QStringLiteral("-12.5")) << "-12.5";
         QTest::newRow("negative number") << QVariant(-12.5) << "-12.5";
         QTest::newRow("negative whole number") << QVariant(-3) << "-3";
+        // One more apostrophe where one stands before a formula, so that the
+        // import tells "'=1" typed by the user from "=1" guarded.
+        QTest::newRow("apostrophe before a formula") << QVariant(QStringLiteral("'=1+1")) << "''=1+1";
+        QTest::newRow("apostrophe before words") << QVariant(QStringLiteral("'Twas cold")) << "'Twas cold";
     }
 
     void cellTexts() {

@@ -1,0 +1,542 @@
+#include "imports/CsvReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace imports {
+
+namespace detail {
+void LineCount::add(const char *data, qsizetype size) {
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == '\n')
+            ++lines;
+        else if (cr)
+            ++lines;
+        cr = c == '\r';
+    }
+}
+} // namespace detail
+
+namespace {
+
+// The first bytes are read at once: enough for the separator to show and
+// for a device that cannot go back to be judged UTF-8 or not.
+constexpr qsizetype HeadBytes = 64 * 1024;
+// The whole-file check reads in larger pieces: it only looks at bytes.
+constexpr qsizetype CheckBytes = 256 * 1024;
+
+enum class Found { Nothing, NotUtf8, Zero };
+struct Scan {
+    Found found = Found::Nothing;
+    qsizetype at = 0;
+};
+
+// The first byte that breaks UTF-8 (when `utf8`) or is zero.
+Scan scan(const char *data, qsizetype size, bool utf8, detail::Utf8State &state) {
+    const auto *d = reinterpret_cast<const unsigned char *>(data);
+    if (!utf8) {
+        const void *zero = std::memchr(d, 0, std::size_t(size));
+        return zero ? Scan{Found::Zero, static_cast<const unsigned char *>(zero) - d} : Scan{};
+    }
+    constexpr std::uint64_t high = 0x8080808080808080ull, ones = 0x0101010101010101ull;
+    qsizetype i = 0;
+    while (i < size) {
+        if (state.need == 0) {
+            // Eight plain ASCII bytes at a time, none of them zero.
+            while (i + 8 <= size) {
+                std::uint64_t w;
+                std::memcpy(&w, d + i, 8);
+                if ((w & high) || ((w - ones) & ~w & high))
+                    break;
+                i += 8;
+            }
+            if (i >= size)
+                break;
+            const unsigned char c = d[i];
+            if (c < 0x80) {
+                if (c == 0)
+                    return {Found::Zero, i};
+            } else if (c >= 0xC2 && c <= 0xDF) {
+                state = {1, 0x80, 0xBF};
+            } else if (c == 0xE0) {
+                state = {2, 0xA0, 0xBF}; // no overlong forms
+            } else if (c == 0xED) {
+                state = {2, 0x80, 0x9F}; // no surrogates
+            } else if (c >= 0xE1 && c <= 0xEF) {
+                state = {2, 0x80, 0xBF};
+            } else if (c == 0xF0) {
+                state = {3, 0x90, 0xBF};
+            } else if (c >= 0xF1 && c <= 0xF3) {
+                state = {3, 0x80, 0xBF};
+            } else if (c == 0xF4) {
+                state = {3, 0x80, 0x8F}; // nothing past U+10FFFF
+            } else {
+                return {Found::NotUtf8, i};
+            }
+            ++i;
+        } else {
+            const unsigned char c = d[i];
+            if (c < state.low || c > state.high)
+                return {Found::NotUtf8, i};
+            state.low = 0x80;
+            state.high = 0xBF;
+            --state.need;
+            ++i;
+        }
+    }
+    return {};
+}
+
+// Windows-1252 where it differs from Latin-1; the five bytes it leaves
+// undefined keep their C1 code points.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The candidate that splits the first line into the most fields and agrees
+// with most of the lines after it; quotes are read as the parser reads them.
+QChar detectSeparator(const QByteArray &bytes, bool whole) {
+    char best = ',';
+    qsizetype bestAgree = -1;
+    int bestFirst = 0;
+    for (const char candidate : {',', ';', '\t'}) {
+        std::vector<int> counts;
+        int count = 0;
+        bool quoted = false, fieldStart = true, any = false;
+        const qsizetype n = bytes.size();
+        for (qsizetype i = 0; i < n && counts.size() < 50; ++i) {
+            const char c = bytes.at(i);
+            if (quoted) {
+                if (c == '"') {
+                    if (i + 1 < n && bytes.at(i + 1) == '"')
+                        ++i;
+                    else
+                        quoted = false;
+                }
+                continue;
+            }
+            if (c == '"' && fieldStart) {
+                quoted = true;
+                fieldStart = false;
+                any = true;
+            } else if (c == candidate) {
+                ++count;
+                fieldStart = true;
+                any = true;
+            } else if (c == '\r' || c == '\n') {
+                if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n')
+                    ++i;
+                if (any)
+                    counts.push_back(count);
+                count = 0;
+                any = false;
+                fieldStart = true;
+            } else {
+                fieldStart = false;
+                any = true;
+            }
+        }
+        if (whole && any && !quoted)
+            counts.push_back(count);
+        if (counts.empty() || counts.front() == 0)
+            continue;
+        const qsizetype agree = std::count(counts.begin() + 1, counts.end(), counts.front());
+        if (agree > bestAgree || (agree == bestAgree && counts.front() > bestFirst)) {
+            best = candidate;
+            bestAgree = agree;
+            bestFirst = counts.front();
+        }
+    }
+    return QLatin1Char(best);
+}
+
+// Reads until `size` bytes are in or the device has no more; -1 on a read error.
+qint64 readUpTo(QIODevice &device, char *into, qint64 size) {
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = device.read(into + done, size - done);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+QString readFailure(const QIODevice &device) {
+    return QStringLiteral("The file could not be read: %1").arg(device.errorString());
+}
+
+} // namespace
+
+CsvReader::CsvReader(QIODevice &device) : CsvReader(device, Options()) {}
+
+CsvReader::CsvReader(QIODevice &device, Options options) : m_device(device), m_options(options) {
+    m_options.chunkBytes = std::max<qsizetype>(1, m_options.chunkBytes);
+}
+
+bool CsvReader::fail(const QString &text, qint64 line) {
+    if (m_error.isEmpty()) {
+        m_error = text;
+        m_errorLine = line;
+    }
+    m_done = true;
+    return false;
+}
+
+bool CsvReader::begin() {
+    if (m_begun)
+        return !failed();
+    m_begun = true;
+    if (!m_device.isOpen() || !m_device.isReadable())
+        return fail(QStringLiteral("The file could not be read: it is not open for reading."), 0);
+
+    const qint64 origin = m_device.isSequential() ? 0 : m_device.pos();
+    m_head.resize(HeadBytes);
+    const qint64 got = readUpTo(m_device, m_head.data(), HeadBytes);
+    if (got < 0)
+        return fail(readFailure(m_device), 0);
+    m_head.resize(got);
+    const bool whole = got < HeadBytes;
+    if (m_head.startsWith("\xFF\xFE") || m_head.startsWith("\xFE\xFF"))
+        return fail(QStringLiteral("The file is in UTF-16; save it as CSV in UTF-8 and import that file."), 0);
+    if (m_head.startsWith("\xEF\xBB\xBF")) {
+        m_bom = true;
+        m_head.remove(0, 3);
+        m_bytesRead = 3;
+    }
+    m_start = origin + (m_bom ? 3 : 0);
+
+    if (!m_device.isSequential()) {
+        if (!checkWholeFile())
+            return false;
+    } else {
+        // Judged by its first bytes; the rest is checked as it comes.
+        m_checkAsRead = true;
+        const Scan first = scan(m_head.constData(), m_head.size(), true, m_utf8State);
+        const bool truncated = first.found == Found::Nothing && whole && m_utf8State.need > 0;
+        if (first.found == Found::NotUtf8 || truncated) {
+            const qsizetype at = truncated ? m_head.size() - 1 : first.at;
+            if (m_bom) {
+                detail::LineCount lines;
+                lines.add(m_head.constData(), at);
+                return fail(QStringLiteral("Line %1 is not valid UTF-8, though the file begins with a UTF-8 "
+                                           "byte-order mark; save it again as UTF-8.")
+                                .arg(lines.now()),
+                            lines.now());
+            }
+            m_encoding = Encoding::Windows1252;
+        }
+        const Scan zero = m_encoding == Encoding::Utf8
+                              ? first
+                              : scan(m_head.constData() + first.at, m_head.size() - first.at, false, m_utf8State);
+        if (zero.found == Found::Zero) {
+            const qsizetype at = m_encoding == Encoding::Utf8 ? zero.at : first.at + zero.at;
+            detail::LineCount lines;
+            lines.add(m_head.constData(), at);
+            return fail(QStringLiteral("Line %1 holds a zero byte: the file is not a CSV text file.").arg(lines.now()),
+                        lines.now());
+        }
+        m_rawLines.add(m_head.constData(), m_head.size());
+    }
+    m_separator = detectSeparator(m_head, whole);
+    return true;
+}
+
+// On a file: every byte looked at once before the first record, then back to
+// where the records begin.
+bool CsvReader::checkWholeFile() {
+    detail::Utf8State state;
+    bool utf8 = true;
+    qint64 offset = 0, notUtf8 = -1, zero = -1;
+    const auto look = [&](const char *data, qsizetype size) {
+        qsizetype i = 0;
+        while (i < size) {
+            const Scan s = scan(data + i, size - i, utf8, state);
+            if (s.found == Found::Nothing)
+                break;
+            if (s.found == Found::Zero) {
+                zero = offset + i + s.at;
+                return false;
+            }
+            notUtf8 = offset + i + s.at;
+            if (m_bom)
+                return false;
+            utf8 = false;
+            i += s.at;
+        }
+        offset += size;
+        return true;
+    };
+    bool more = look(m_head.constData(), m_head.size());
+    QByteArray piece(CheckBytes, Qt::Uninitialized);
+    while (more) {
+        const qint64 n = readUpTo(m_device, piece.data(), CheckBytes);
+        if (n < 0)
+            return fail(readFailure(m_device), 0);
+        if (n == 0)
+            break;
+        more = look(piece.constData(), n);
+    }
+    // A sequence cut off by the end of the file.
+    if (more && utf8 && state.need > 0)
+        notUtf8 = offset - 1;
+
+    if (zero >= 0) {
+        const qint64 line = lineOfByte(zero);
+        return fail(QStringLiteral("Line %1 holds a zero byte: the file is not a CSV text file.").arg(line), line);
+    }
+    if (notUtf8 >= 0 && m_bom) {
+        const qint64 line = lineOfByte(notUtf8);
+        return fail(QStringLiteral("Line %1 is not valid UTF-8, though the file begins with a UTF-8 byte-order "
+                                   "mark; save it again as UTF-8.")
+                        .arg(line),
+                    line);
+    }
+    if (notUtf8 >= 0)
+        m_encoding = Encoding::Windows1252;
+    if (!m_device.seek(m_start + m_head.size()))
+        return fail(readFailure(m_device), 0);
+    return true;
+}
+
+// The line of a byte counted from where the records begin (files only).
+qint64 CsvReader::lineOfByte(qint64 offset) {
+    detail::LineCount lines;
+    if (!m_device.seek(m_start))
+        return 0;
+    QByteArray piece(CheckBytes, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < offset) {
+        const qint64 n = readUpTo(m_device, piece.data(), std::min<qint64>(CheckBytes, offset - done));
+        if (n <= 0)
+            break;
+        lines.add(piece.constData(), n);
+        done += n;
+    }
+    return lines.now();
+}
+
+bool CsvReader::checkAsRead(const char *data, qsizetype size) {
+    const bool utf8 = m_encoding == Encoding::Utf8;
+    const Scan s = scan(data, size, utf8, m_utf8State);
+    if (s.found == Found::Nothing) {
+        m_rawLines.add(data, size);
+        return true;
+    }
+    detail::LineCount lines = m_rawLines;
+    lines.add(data, s.at);
+    if (s.found == Found::Zero)
+        return fail(QStringLiteral("Line %1 holds a zero byte: the file is not a CSV text file.").arg(lines.now()),
+                    lines.now());
+    return fail(QStringLiteral("Line %1 is not valid UTF-8, though the lines before it are; save the file again "
+                               "as UTF-8.")
+                    .arg(lines.now()),
+                lines.now());
+}
+
+void CsvReader::decode(const char *data, qsizetype size) {
+    const qsizetype old = m_text.size();
+    if (m_encoding == Encoding::Utf8) {
+        m_text.resize(old + m_utf8.requiredSpace(size));
+        QChar *end = m_utf8.appendToBuffer(m_text.data() + old, QByteArrayView(data, size));
+        m_text.resize(end - m_text.constData());
+        return;
+    }
+    m_text.resize(old + size);
+    auto *out = reinterpret_cast<char16_t *>(m_text.data() + old);
+    const auto *in = reinterpret_cast<const unsigned char *>(data);
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char c = in[i];
+        out[i] = c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : char16_t(c);
+    }
+}
+
+// One more piece of the file into the text, behind what is not yet parsed.
+bool CsvReader::feed() {
+    if (m_pos > 0) {
+        m_text.remove(0, m_pos);
+        m_pos = 0;
+    }
+    if (m_headUsed < m_head.size()) {
+        const qsizetype n = std::min(m_options.chunkBytes, m_head.size() - m_headUsed);
+        decode(m_head.constData() + m_headUsed, n);
+        m_headUsed += n;
+        m_bytesRead += n;
+        if (m_headUsed == m_head.size()) {
+            m_head = QByteArray();
+            m_headUsed = 0;
+        }
+        return true;
+    }
+    m_piece.resize(m_options.chunkBytes);
+    const qint64 n = m_device.read(m_piece.data(), m_options.chunkBytes);
+    if (n < 0)
+        return fail(readFailure(m_device), 0);
+    if (n == 0) {
+        m_eof = true;
+        if (m_checkAsRead && m_encoding == Encoding::Utf8 && m_utf8State.need > 0)
+            return fail(QStringLiteral("Line %1 is not valid UTF-8, though the lines before it are; save the file "
+                                       "again as UTF-8.")
+                            .arg(m_rawLines.now()),
+                        m_rawLines.now());
+        return true;
+    }
+    if (m_checkAsRead && !checkAsRead(m_piece.constData(), n))
+        return false;
+    decode(m_piece.constData(), n);
+    m_bytesRead += n;
+    return true;
+}
+
+// One record from m_pos, or More when the text ends before the record is
+// known to end (the file goes on).
+CsvReader::Step CsvReader::parse(CsvRecord &record) {
+    const auto *d = reinterpret_cast<const char16_t *>(m_text.constData());
+    const qsizetype n = m_text.size();
+    const char16_t sep = m_separator.unicode();
+    qsizetype p = m_pos;
+    qint64 breaks = 0;
+    m_openQuoteLine = 0;
+    record.fields.clear();
+    record.problem.clear();
+    for (;;) {
+        if (p < n && d[p] == u'"') {
+            const qint64 openLine = m_line + breaks;
+            ++p;
+            QString field;
+            qsizetype from = p;
+            for (;;) {
+                while (p < n && d[p] != u'"') {
+                    if (d[p] == u'\n') {
+                        ++breaks;
+                    } else if (d[p] == u'\r') {
+                        if (p + 1 == n && !m_eof) {
+                            m_openQuoteLine = openLine;
+                            return Step::More;
+                        }
+                        if (p + 1 == n || d[p + 1] != u'\n')
+                            ++breaks;
+                    }
+                    ++p;
+                }
+                if (p == n || (p + 1 == n && !m_eof)) {
+                    if (!m_eof) {
+                        m_openQuoteLine = openLine;
+                        return Step::More;
+                    }
+                    fail(QStringLiteral("The quoted field that begins on line %1 is never closed: a closing quote (\") "
+                                        "is missing.")
+                             .arg(openLine),
+                         openLine);
+                    return Step::Fail;
+                }
+                if (p + 1 < n && d[p + 1] == u'"') {
+                    field.append(reinterpret_cast<const QChar *>(d + from), p + 1 - from);
+                    p += 2;
+                    from = p;
+                    continue;
+                }
+                field.append(reinterpret_cast<const QChar *>(d + from), p - from);
+                ++p;
+                break;
+            }
+            if (p < n && d[p] != sep && d[p] != u'\r' && d[p] != u'\n') {
+                // Kept as written, and said.
+                const qsizetype rest = p;
+                while (p < n && d[p] != sep && d[p] != u'\r' && d[p] != u'\n')
+                    ++p;
+                if (p == n && !m_eof)
+                    return Step::More;
+                field.append(reinterpret_cast<const QChar *>(d + rest), p - rest);
+                if (record.problem.isEmpty())
+                    record.problem =
+                        QStringLiteral("Field %1 has text after its closing quote.").arg(record.fields.size() + 1);
+            }
+            record.fields.append(field);
+        } else {
+            const qsizetype from = p;
+            while (p < n && d[p] != sep && d[p] != u'\r' && d[p] != u'\n')
+                ++p;
+            if (p == n && !m_eof)
+                return Step::More;
+            record.fields.append(QString(reinterpret_cast<const QChar *>(d + from), p - from));
+        }
+        if (p < n && d[p] == sep) {
+            ++p;
+            continue;
+        }
+        if (p < n && d[p] == u'\r') {
+            if (p + 1 == n && !m_eof)
+                return Step::More;
+            ++p;
+            if (p < n && d[p] == u'\n')
+                ++p;
+            ++breaks;
+        } else if (p < n && d[p] == u'\n') {
+            ++p;
+            ++breaks;
+        }
+        break;
+    }
+    record.line = m_line;
+    m_line += breaks;
+    m_pos = p;
+    return Step::Record;
+}
+
+bool CsvReader::next(CsvRecord &record) {
+    if (!begin() || m_done)
+        return false;
+    for (;;) {
+        if (m_pos >= m_text.size()) {
+            if (m_eof) {
+                m_done = true;
+                return false;
+            }
+            if (!feed())
+                return false;
+            continue;
+        }
+        const qsizetype start = m_pos;
+        switch (parse(record)) {
+        case Step::Fail:
+            return false;
+        case Step::More:
+            if (m_text.size() - m_pos > m_options.maxRecordChars) {
+                const qint64 line = m_openQuoteLine > 0 ? m_openQuoteLine : m_line;
+                const QString limit = QString::number(m_options.maxRecordChars);
+                return fail(m_openQuoteLine > 0
+                                ? QStringLiteral("The quoted field that begins on line %1 runs on for more than %2 "
+                                                 "characters: a closing quote (\") is missing.")
+                                      .arg(line)
+                                      .arg(limit)
+                                : QStringLiteral("The record that begins on line %1 is longer than %2 characters.")
+                                      .arg(line)
+                                      .arg(limit),
+                            line);
+            }
+            if (!feed())
+                return false;
+            continue;
+        case Step::Record:
+            if (m_pos - start > m_options.maxRecordChars)
+                return fail(QStringLiteral("The record that begins on line %1 is longer than %2 characters.")
+                                .arg(record.line)
+                                .arg(m_options.maxRecordChars),
+                            record.line);
+            // A line with nothing on it.
+            if (record.fields.size() == 1 && record.fields.front().isEmpty() &&
+                (start == m_text.size() || m_text.at(start) == u'\r' || m_text.at(start) == u'\n'))
+                continue;
+            return true;
+        }
+    }
+}
+
+} // namespace imports

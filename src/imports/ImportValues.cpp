@@ -1,0 +1,266 @@
+#include "imports/ImportValues.h"
+
+#include "platform/FormulaGuard.h"
+
+#include <QStringList>
+#include <cmath>
+#include <limits>
+
+namespace imports {
+
+namespace {
+
+bool isBlank(QChar c) {
+    return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F);
+}
+
+QString trimBlanks(const QString &text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && isBlank(text.at(from)))
+        ++from;
+    while (to > from && isBlank(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
+QString withoutBlanks(const QString &text) {
+    QString out;
+    for (QChar c : text)
+        if (!isBlank(c))
+            out.append(c);
+    return out;
+}
+
+// The cell as a refusal shows it; a long one cut short.
+QString shown(const QString &text) {
+    constexpr qsizetype most = 40;
+    const QString t = text.size() > most ? text.left(most) + QChar(0x2026) : text;
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+bool asciiDigits(QStringView text) {
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// The shortest dot form of a number: 1.5, 1500, 0.25.
+QString dotForm(double value) {
+    return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+// Digits with a dot, checked already; beyond a double it is infinite, to be
+// refused as too large rather than as no number.
+double plainNumber(const QString &digits) {
+    bool ok = false;
+    const double v = QLocale::c().toDouble(digits, &ok);
+    return ok ? v : std::numeric_limits<double>::infinity();
+}
+
+// "1234.5": digits, then a dot and digits; no grouping, no sign.
+std::optional<double> dotNumber(const QString &body) {
+    const qsizetype dot = body.indexOf(QLatin1Char('.'));
+    const QStringView whole = QStringView(body).left(dot < 0 ? body.size() : dot);
+    if (!asciiDigits(whole) || (dot >= 0 && !asciiDigits(QStringView(body).mid(dot + 1))))
+        return std::nullopt;
+    return plainNumber(body);
+}
+
+// Groups of three after a first group of one to three digits that does not
+// start with 0, or the groups as the locale itself writes the number.
+bool wellGrouped(const QStringList &groups, const QLocale &locale) {
+    bool threes = !groups.front().startsWith(QLatin1Char('0'));
+    for (qsizetype i = 0; i < groups.size() && threes; ++i) {
+        const qsizetype n = groups.at(i).size();
+        threes = asciiDigits(groups.at(i)) && n <= 3 && (i == 0 || n == 3);
+    }
+    if (threes)
+        return true;
+    const QString digits = groups.join(QString());
+    if (digits.size() > 18 || !asciiDigits(digits))
+        return false;
+    return locale.toString(digits.toLongLong()) == groups.join(locale.groupSeparator());
+}
+
+// "1,234.5" in English, "1.234,5" in German, "1 234,5" in French: the
+// decimal separator of the locale, grouping marks (its own, or blanks)
+// only between groups of the whole part.
+std::optional<double> regionalNumber(const QString &body, const QLocale &locale) {
+    const QString point = locale.decimalPoint();
+    QString group = withoutBlanks(locale.groupSeparator());
+    if (group == point)
+        group.clear();
+    const qsizetype at = body.indexOf(point);
+    const QString whole = at < 0 ? body : body.left(at);
+    const QString fraction = at < 0 ? QString() : body.mid(at + point.size());
+    if (at >= 0 && !asciiDigits(fraction))
+        return std::nullopt;
+    QStringList groups;
+    QString part;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const bool mark = !group.isEmpty() && QStringView(whole).mid(i).startsWith(group);
+        if (mark || isBlank(whole.at(i))) {
+            groups.append(part);
+            part.clear();
+            if (mark)
+                i += group.size() - 1;
+            continue;
+        }
+        part.append(whole.at(i));
+    }
+    groups.append(part);
+    if (!asciiDigits(groups.front()) || (groups.size() > 1 && !wellGrouped(groups, locale)))
+        return std::nullopt;
+    return plainNumber(groups.join(QString()) + (at < 0 ? QString() : QLatin1Char('.') + fraction));
+}
+
+// One comma or dot with one to three digits before it (not a lone 0) and
+// exactly three after: thousands in one region, a fraction in another. Only
+// a mark this program could take as a decimal separator makes it so; a comma
+// that groups thousands where the dot is the decimal separator is plain.
+bool ambiguous(const QString &body, const QLocale &locale) {
+    const qsizetype n = body.size();
+    if (n < 5 || n > 7 || body.front() == QLatin1Char('0'))
+        return false;
+    const QChar mark = body.at(n - 4);
+    if (mark != QLatin1Char('.') && mark != QLatin1Char(','))
+        return false;
+    if (!asciiDigits(QStringView(body).left(n - 4)) || !asciiDigits(QStringView(body).right(3)))
+        return false;
+    return mark == QLatin1Char('.') || QString(mark) == locale.decimalPoint();
+}
+
+Parsed<double> refusedNumber(const QString &text, const ReadRules &rules, bool money) {
+    const QString regional = money ? rules.locale.toCurrencyString(1234.5) : rules.locale.toString(1234.5, 'f', 1);
+    return {std::nullopt,
+            QStringLiteral("%1 is not %2; write it as 1234.5 or %3.")
+                .arg(shown(trimBlanks(text)), money ? QStringLiteral("an amount of money") : QStringLiteral("a number"),
+                     regional)};
+}
+
+Parsed<double> readNumber(const QString &text, const ReadRules &rules, bool money) {
+    const QLocale &locale = rules.locale;
+    QString s = trimBlanks(text);
+    if (s.isEmpty())
+        return {};
+    bool bracketed = false;
+    if (money && s.size() >= 2 && s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'))) {
+        bracketed = true;
+        s = trimBlanks(s.mid(1, s.size() - 2));
+    }
+    if (money) {
+        for (const QString &symbol :
+             {locale.currencySymbol(QLocale::CurrencySymbol), locale.currencySymbol(QLocale::CurrencyIsoCode)}) {
+            const QString bare = withoutBlanks(symbol);
+            if (!bare.isEmpty())
+                s.remove(bare);
+        }
+        s = trimBlanks(s);
+    }
+    bool minus = false;
+    if (!s.isEmpty()) {
+        const QString first = s.left(1);
+        minus = first == QLatin1String("-") || first == QString(QChar(0x2212)) || first == locale.negativeSign();
+        if (minus || first == QLatin1String("+") || first == locale.positiveSign())
+            s = trimBlanks(s.mid(1));
+    }
+    if (s.isEmpty() || (bracketed && minus))
+        return refusedNumber(text, rules, money);
+
+    const std::optional<double> dot = dotNumber(s);
+    std::optional<double> value;
+    if (rules.ownExport && dot) {
+        value = dot;
+    } else if (ambiguous(s, locale)) {
+        const qsizetype mark = s.size() - 4;
+        const QString thousands = s.left(mark) + s.mid(mark + 1);
+        QString fraction = dotForm(QLocale::c().toDouble(s.left(mark) + QLatin1Char('.') + s.mid(mark + 1)));
+        // Three decimals would be read as thousands again.
+        if (ambiguous(fraction, locale))
+            fraction += QLatin1Char('0');
+        const QString sign = minus || bracketed ? QStringLiteral("-") : QString();
+        return {std::nullopt, QStringLiteral("%1 could mean %2 or %3; write %2 or %3 to say which.")
+                                  .arg(shown(trimBlanks(text)), sign + thousands, sign + fraction)};
+    } else if (dot) {
+        value = dot;
+    } else {
+        value = regionalNumber(s, locale);
+    }
+    if (!value)
+        return refusedNumber(text, rules, money);
+    const double limit = money ? double(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
+    if (!std::isfinite(*value) || std::fabs(*value) > limit)
+        return {std::nullopt, QStringLiteral("%1 is too large %2.")
+                                  .arg(shown(trimBlanks(text)),
+                                       money ? QStringLiteral("an amount of money") : QStringLiteral("a number"))};
+    return {(minus || bracketed) ? -*value : *value, QString()};
+}
+
+} // namespace
+
+QString cellText(const QString &raw) {
+    return FormulaGuard::unguarded(raw);
+}
+
+Parsed<QDate> parseDate(const QString &text, const ReadRules &rules) {
+    const QString s = trimBlanks(text);
+    if (s.isEmpty())
+        return {};
+    const QLocale &locale = rules.locale;
+    QString four = locale.dateFormat(QLocale::ShortFormat);
+    if (!four.contains(QStringLiteral("yyyy")))
+        four.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    QDate date;
+    // YYYY-MM-DD, the export's form.
+    const QStringView v(s);
+    if (s.size() == 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && asciiDigits(v.left(4)) &&
+        asciiDigits(v.mid(5, 2)) && asciiDigits(v.right(2))) {
+        date = QDate(v.left(4).toInt(), v.mid(5, 2).toInt(), v.right(2).toInt());
+    } else {
+        date = locale.toDate(s, four);
+        if (!date.isValid()) {
+            date = locale.toDate(s, QString(four).replace(QStringLiteral("yyyy"), QStringLiteral("yy")));
+            if (date.isValid() && date.year() < 1930)
+                date = date.addYears(100);
+        }
+    }
+    if (date.isValid())
+        return {date, QString()};
+    const QDate example(2024, 10, 31);
+    return {std::nullopt, QStringLiteral("%1 is not a date; write it as %2 or %3.")
+                              .arg(shown(s), example.toString(Qt::ISODate), locale.toString(example, four))};
+}
+
+Parsed<double> parseNumber(const QString &text, const ReadRules &rules) {
+    return readNumber(text, rules, false);
+}
+
+Parsed<double> parseMoney(const QString &text, const ReadRules &rules) {
+    return readNumber(text, rules, true);
+}
+
+Parsed<QString> parseUnit(const QString &text, UnitKind kind) {
+    struct Word {
+        const char *written;
+        const char *stored;
+    };
+    static constexpr Word Weights[] = {{"pounds", "Pounds"},   {"lb", "Pounds"},   {"lbs", "Pounds"},
+                                       {"kilograms", "Kilos"}, {"kilos", "Kilos"}, {"kg", "Kilos"}};
+    static constexpr Word Distances[] = {{"yards", "Yards"},   {"yd", "Yards"},      {"yds", "Yards"},
+                                         {"meters", "Meters"}, {"metres", "Meters"}, {"m", "Meters"}};
+    const QString s = trimBlanks(text);
+    if (s.isEmpty())
+        return {};
+    const QString key = s.toCaseFolded();
+    for (const Word &w : kind == UnitKind::Weight ? Weights : Distances)
+        if (key == QLatin1String(w.written))
+            return {QString::fromLatin1(w.stored), QString()};
+    return {std::nullopt, kind == UnitKind::Weight
+                              ? QStringLiteral("%1 is not a weight unit; write Pounds or Kilograms.").arg(shown(s))
+                              : QStringLiteral("%1 is not a distance unit; write Yards or Meters.").arg(shown(s))};
+}
+
+} // namespace imports

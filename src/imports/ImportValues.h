@@ -1,0 +1,64 @@
+#pragma once
+
+// Reading the values of an imported cell: the text the program's own export
+// guarded, dates, numbers, money and the kill units. Each gives the value or
+// the reason it was refused, in words a refusal list can show after "line N:".
+//
+// An empty or blank cell gives no value and no reason: whether a field may be
+// empty is the record kind's rule.
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+namespace imports {
+
+template <typename T> struct Parsed {
+    std::optional<T> value;
+    // Why the text was refused; empty when it was not.
+    QString reason;
+
+    bool refused() const { return !reason.isEmpty(); }
+    bool empty() const { return !value && reason.isEmpty(); }
+};
+
+struct ReadRules {
+    // The user's regional rules: the short date form, the decimal and
+    // grouping separators, the currency symbol.
+    QLocale locale = QLocale();
+    // The file is the program's own export (its headings matched exactly):
+    // its numbers are written with a dot and no grouping, so "1.500" is one
+    // and a half even where a dot groups thousands.
+    bool ownExport = false;
+};
+
+// A text cell as stored: the apostrophe the export put before text that a
+// spreadsheet would run as a formula ("'=SUM(A1)") is taken off; any other
+// text, apostrophes included, stays as it is.
+QString cellText(const QString &raw);
+
+// A date as YYYY-MM-DD or in the regional short form, with a four- or
+// two-digit year (00-29 are 2000-2029, 30-99 are 1930-1999).
+Parsed<QDate> parseDate(const QString &text, const ReadRules &rules = {});
+
+// A number with a dot ("1234.5") or in the regional form, grouping
+// separators allowed there ("1,234.5", "1.234,5", "1 234,5"), a sign before
+// it. A text that one region reads as thousands and another as a fraction
+// ("1,500" where the comma is the decimal separator, "1.500" anywhere but in
+// the program's own export) is refused with both readings.
+Parsed<double> parseNumber(const QString &text, const ReadRules &rules = {});
+
+// Money as the money fields take it: a number as parseNumber reads it, with
+// the regional currency symbol or code and parentheses for a negative amount
+// ("$1,250.00", "(12.50)"), within single precision.
+Parsed<double> parseMoney(const QString &text, const ReadRules &rules = {});
+
+// The unit words of the kill windows, in any case: "Pounds" or "Kilograms"
+// ("Kilos", "lb", "lbs", "kg"), "Yards" or "Meters" ("Metres", "yd", "yds",
+// "m"). The value is the word the store keeps: "Pounds", "Kilos", "Yards" or
+// "Meters".
+enum class UnitKind { Weight, Distance };
+Parsed<QString> parseUnit(const QString &text, UnitKind kind);
+
+} // namespace imports
