@@ -106,7 +106,7 @@ frmChangePassword::frmChangePassword(QWidget *parent) : QDialog(parent) {
 
     connect(cmdOK, &QPushButton::clicked, this, &frmChangePassword::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(420, sizeHint().height());
+    resize(440, heightForWidth(440) > 0 ? heightForWidth(440) : sizeHint().height());
 }
 
 frmChangePassword *frmChangePassword::showFor(QWidget *parent) {
@@ -161,7 +161,8 @@ void frmChangePassword::cmdOK_Click() {
     const app::PasswordKept kept = chosenKept();
     const bool rekey = !txtNew->text().isEmpty();
     const bool move = kept != app::passwordKept();
-    const QString keptLine = QStringLiteral("The password is kept: %1.").arg(app::keptChoice(kept));
+    const QString keptLine =
+        QStringLiteral("The database password is now kept as chosen: \"%1\".").arg(app::keptChoice(kept));
     const QString askLine = kept == app::PasswordKept::Ask
                                 ? crlf + crlf +
                                       QStringLiteral("Tallowby asks for it at every start. Keep it safe: without it "

@@ -50,7 +50,7 @@ frmDatabasePassword::frmDatabasePassword(const QString &prompt, QWidget *parent)
             [this](const QString &text) { cmdOK->setEnabled(!text.isEmpty()); });
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(420, sizeHint().height());
+    resize(440, heightForWidth(440) > 0 ? heightForWidth(440) : sizeHint().height());
 }
 
 QString frmDatabasePassword::ask(const QString &prompt) {

@@ -356,7 +356,7 @@ private slots:
                                 QStringLiteral("Backups made before now keep the password they were made with.");
         QString text = changed;
         if (PasswordKept(kept) != PasswordKept::SettingsFile)
-            text += crlf + crlf + QStringLiteral("The password is kept: %1.").arg(where);
+            text += crlf + crlf + QStringLiteral("The database password is now kept as chosen: \"%1\".").arg(where);
         if (PasswordKept(kept) == PasswordKept::Ask)
             text += crlf + crlf +
                     QStringLiteral("Tallowby asks for it at every start. Keep it safe: without it the database and "
@@ -414,7 +414,8 @@ private slots:
         QVERIFY(w->optKept[size_t(from)]->isChecked());
         w->txtCurrent->setText(Chosen);
         w->optKept[size_t(to)]->setChecked(true);
-        QString text = QStringLiteral("The password is kept: %1.").arg(app::keptChoice(PasswordKept(to)));
+        QString text = QStringLiteral("The database password is now kept as chosen: \"%1\".")
+                           .arg(app::keptChoice(PasswordKept(to)));
         if (PasswordKept(to) == PasswordKept::Ask)
             text += crlf + crlf +
                     QStringLiteral("Tallowby asks for it at every start. Keep it safe: without it the database and "
