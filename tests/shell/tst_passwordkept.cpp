@@ -453,6 +453,39 @@ private slots:
         w->close();
     }
 
+    // A keyring that refuses the password leaves everything as it was: the
+    // settings file keeps the password and says nothing of a keyring.
+    void keyringThatRefusesChangesNothing() {
+        struct Refusing : Keyring::Backend {
+            Keyring::Read read(const QString &, Keyring::Slot) override { return {}; }
+            void write(const QString &, Keyring::Slot, const QString &) override {
+                throw AppError(ErrorNumber::PathFileAccess,
+                               QStringLiteral("The desktop's keyring could not keep the password: no keyring."));
+            }
+            void remove(const QString &, Keyring::Slot) override {}
+        };
+        setUp(PasswordKept::SettingsFile);
+        DataStore::configure(program->databasePath(), Chosen);
+        Keyring::setBackend(std::make_unique<Refusing>());
+        const QByteArray conf = bytesOf(program->file(QStringLiteral("/tallowby.conf")));
+        frmChangePassword *w = frmChangePassword::showFor(nullptr);
+        w->txtCurrent->setText(Chosen);
+        w->optKept[1]->setChecked(true);
+        program->dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
+            kit::expectBox(b,
+                           QStringLiteral("Where the database password is kept could not be changed.") + crlf + crlf +
+                               QStringLiteral("The desktop's keyring could not keep the password: no keyring."),
+                           Dialogs::Critical);
+        });
+        kit::click(w, "cmdOK");
+        Keyring::setBackend(nullptr);
+        QVERIFY(program->dialogs().verifyDone());
+        QVERIFY(w->isVisible());
+        QCOMPARE(bytesOf(program->file(QStringLiteral("/tallowby.conf"))), conf);
+        QCOMPARE(app::passwordKept(), PasswordKept::SettingsFile);
+        w->close();
+    }
+
     // A kill at each step of a change leaves a start that opens the database
     // with a password kept as one of the two modes says, and the password in
     // no file when it is not kept in the settings file.
