@@ -4,14 +4,37 @@
 
 namespace app {
 
-// Changes the database password: tallowby.conf first states the new password
-// beside the current one, the store re-keys the database and proves the new
-// key, then tallowby.conf keeps only the new one. Whatever stops it, the
-// database opens with a password tallowby.conf states. Throws AppError.
+// Where the database password is kept between runs: in tallowby.conf (as
+// shipped), in the desktop's keyring, or nowhere (typed at every start).
+// tallowby.conf says which in [Database] PasswordKept=; without that line the
+// password is in the file.
+enum class PasswordKept { SettingsFile, Keyring, Ask };
+
+PasswordKept passwordKept();
+// The words the Change Database Password window offers for each.
+QString keptChoice(PasswordKept kept);
+
+// The password the database is shipped with, and the one the store opens it
+// with now.
+QString shippedPassword();
+QString passwordInEffect();
+
+// Changes the database password where it is kept now. Kept in the file:
+// tallowby.conf first states the new password beside the current one, the
+// store re-keys the database and proves the new key, then tallowby.conf
+// keeps only the new one. Kept in the keyring: the same with a second
+// keyring item. Typed at start: the user knows both. Whatever stops it, the
+// next start finds a password that opens the database. Throws AppError.
 void ChangeDatabasePassword(const QString &current, const QString &next);
 
+// Moves the password (the one in effect) to where `kept` says, without
+// re-keying: the new place holds it before the old one lets it go, so a
+// crash at any step leaves a start that finds it. Throws AppError.
+void KeepPasswordIn(PasswordKept kept);
+
 // Start-up, before the database is opened: when a password change was cut
-// short, keeps in tallowby.conf the password that opens the database.
+// short, keeps (in tallowby.conf or the keyring) the password that opens the
+// database.
 void SettlePendingPassword();
 
 } // namespace app

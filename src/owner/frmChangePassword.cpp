@@ -5,15 +5,17 @@
 #include "platform/ConfFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Pointer.h"
-#include "platform/ProgramFolder.h"
 #include "store/AppError.h"
 
+#include <QButtonGroup>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +26,9 @@ QPointer<frmChangePassword> &openOne() {
     static QPointer<frmChangePassword> w;
     return w;
 }
+
+const std::array<app::PasswordKept, 3> kinds = {app::PasswordKept::SettingsFile, app::PasswordKept::Keyring,
+                                                app::PasswordKept::Ask};
 
 QLineEdit *hiddenBox(QWidget *parent, const char *name) {
     auto *box = new QLineEdit(parent);
@@ -44,6 +49,13 @@ frmChangePassword::frmChangePassword(QWidget *parent) : QDialog(parent) {
                              this);
     intro->setObjectName(QStringLiteral("lblIntro"));
     intro->setWordWrap(true);
+    const bool shipped = app::passwordInEffect() == app::shippedPassword();
+    lblShipped = new QLabel(QStringLiteral("The database still uses the password it was shipped with, which anyone "
+                                           "who has the program knows. Choose a password of your own."),
+                            this);
+    lblShipped->setObjectName(QStringLiteral("lblShipped"));
+    lblShipped->setWordWrap(true);
+    lblShipped->setVisible(shipped);
     txtCurrent = hiddenBox(this, "txtCurrent");
     txtNew = hiddenBox(this, "txtNew");
     txtConfirm = hiddenBox(this, "txtConfirm");
@@ -55,24 +67,46 @@ frmChangePassword::frmChangePassword(QWidget *parent) : QDialog(parent) {
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("&Current password:"), txtCurrent);
+    form->setRowVisible(txtCurrent, !shipped);
     form->addRow(QStringLiteral("&New password:"), txtNew);
     form->addRow(QStringLiteral("Con&firm new password:"), txtConfirm);
+    auto *keptBox = new QGroupBox(QStringLiteral("Keep the password"), this);
+    keptBox->setObjectName(QStringLiteral("fraKept"));
+    auto *keptLayout = new QVBoxLayout(keptBox);
+    auto *keptGroup = new QButtonGroup(this);
+    const app::PasswordKept keptNow = app::passwordKept();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        optKept[i] = new QRadioButton(app::keptChoice(kinds[i]), keptBox);
+        optKept[i]->setObjectName(QStringLiteral("optKept(%1)").arg(i));
+        optKept[i]->setChecked(kinds[i] == keptNow);
+        keptGroup->addButton(optKept[i]);
+        keptLayout->addWidget(optKept[i]);
+    }
+    auto *keptHint =
+        new QLabel(QStringLiteral("Leave the new password empty to change only where it is kept."), keptBox);
+    keptHint->setWordWrap(true);
+    keptLayout->addWidget(keptHint);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(intro);
+    layout->addWidget(lblShipped);
     layout->addLayout(form);
+    layout->addWidget(keptBox);
     layout->addLayout(buttons);
     setTabOrder(txtCurrent, txtNew);
     setTabOrder(txtNew, txtConfirm);
-    setTabOrder(txtConfirm, cmdOK);
+    setTabOrder(txtConfirm, optKept[0]);
+    setTabOrder(optKept[0], optKept[1]);
+    setTabOrder(optKept[1], optKept[2]);
+    setTabOrder(optKept[2], cmdOK);
     setTabOrder(cmdOK, cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmChangePassword::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(420, sizeHint().height());
+    resize(440, heightForWidth(440) > 0 ? heightForWidth(440) : sizeHint().height());
 }
 
 frmChangePassword *frmChangePassword::showFor(QWidget *parent) {
@@ -86,6 +120,13 @@ frmChangePassword *frmChangePassword::showFor(QWidget *parent) {
     return openOne();
 }
 
+app::PasswordKept frmChangePassword::chosenKept() const {
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        if (optKept[i]->isChecked())
+            return kinds[i];
+    return app::passwordKept();
+}
+
 bool frmChangePassword::ValidatePasswords() {
     const auto retype = [](QLineEdit *box, const QString &message) {
         Pointer::arrow();
@@ -94,13 +135,17 @@ bool frmChangePassword::ValidatePasswords() {
         box->setFocus();
         return false;
     };
-    if (txtCurrent->text() != ProgramFolder::databasePassword())
+    const QString current = app::passwordInEffect();
+    const bool shipped = current == app::shippedPassword();
+    if (!shipped && txtCurrent->text() != current)
         return retype(txtCurrent, QStringLiteral("The current password is not right. "));
+    if (txtNew->text().isEmpty() && txtConfirm->text().isEmpty() && chosenKept() != app::passwordKept())
+        return true; // only where it is kept changes
     if (txtNew->text().isEmpty())
         return retype(txtNew, QStringLiteral("Type the new password. "));
     if (!ConfFile::fitsOnOneLine(txtNew->text()))
         return retype(txtNew, QStringLiteral("The new password must fit on one line. "));
-    if (txtNew->text() == txtCurrent->text())
+    if (txtNew->text() == current)
         return retype(txtNew, QStringLiteral("The new password is the same as the current one. "));
     if (txtConfirm->text() != txtNew->text()) {
         txtConfirm->clear();
@@ -113,18 +158,50 @@ bool frmChangePassword::ValidatePasswords() {
 void frmChangePassword::cmdOK_Click() {
     if (!ValidatePasswords())
         return;
-    try {
-        Pointer::hourglass();
-        app::ChangeDatabasePassword(txtCurrent->text(), txtNew->text());
-        Pointer::arrow();
-        Dialogs::show(QStringLiteral("The database password was changed.") + crlf + crlf +
-                          QStringLiteral("Backups made before now keep the password they were made with."),
-                      Dialogs::Ok, Dialogs::Information, AppInfo::title());
-        close();
-    } catch (const std::exception &failure) {
+    const app::PasswordKept kept = chosenKept();
+    const bool rekey = !txtNew->text().isEmpty();
+    const bool move = kept != app::passwordKept();
+    const QString keptLine =
+        QStringLiteral("The database password is now kept as chosen: \"%1\".").arg(app::keptChoice(kept));
+    const QString askLine = kept == app::PasswordKept::Ask
+                                ? crlf + crlf +
+                                      QStringLiteral("Tallowby asks for it at every start. Keep it safe: without it "
+                                                     "the database and its backups cannot be opened.")
+                                : QString();
+    const auto failed = [](const QString &what, const std::exception &failure) {
         Pointer::arrow();
         const AppError e = asAppError(failure);
-        Dialogs::show(QStringLiteral("The database password could not be changed.") + crlf + crlf + e.description,
-                      Dialogs::Ok, Dialogs::Critical, AppInfo::title());
+        Dialogs::show(what + crlf + crlf + e.description, Dialogs::Ok, Dialogs::Critical, AppInfo::title());
+    };
+    Pointer::hourglass();
+    if (rekey) {
+        try {
+            app::ChangeDatabasePassword(app::passwordInEffect(), txtNew->text());
+        } catch (const std::exception &failure) {
+            failed(QStringLiteral("The database password could not be changed."), failure);
+            return;
+        }
     }
+    if (move) {
+        try {
+            app::KeepPasswordIn(kept);
+        } catch (const std::exception &failure) {
+            failed(rekey ? QStringLiteral("The database password was changed, but where it is kept could not be "
+                                          "changed.")
+                         : QStringLiteral("Where the database password is kept could not be changed."),
+                   failure);
+            if (rekey)
+                close();
+            return;
+        }
+    }
+    Pointer::arrow();
+    if (rekey)
+        Dialogs::show(QStringLiteral("The database password was changed.") + crlf + crlf +
+                          QStringLiteral("Backups made before now keep the password they were made with.") +
+                          (move ? crlf + crlf + keptLine + askLine : QString()),
+                      Dialogs::Ok, Dialogs::Information, AppInfo::title());
+    else
+        Dialogs::show(keptLine + askLine, Dialogs::Ok, Dialogs::Information, AppInfo::title());
+    close();
 }

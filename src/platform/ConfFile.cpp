@@ -72,16 +72,17 @@ bool fitsOnOneLine(const QString &password) {
            !password.contains(QChar(0));
 }
 
-void writeDatabasePassword(const QString &password, const QString &pending) {
+namespace {
+
+// Replaces the database password's lines of [Database] (Password, PendingPassword,
+// PasswordKept) with `ours`, every other line kept, and the file atomically.
+void writeDatabaseLines(const QByteArrayList &ours) {
     const QString path = confPath();
     const QByteArray before = readAll();
     const QByteArray eol = before.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     QByteArrayList lines = before.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    QByteArrayList ours{"Password=" + password.toUtf8()};
-    if (!pending.isEmpty())
-        ours.append("PendingPassword=" + pending.toUtf8());
 
     QByteArrayList out;
     bool inDatabase = false, written = false;
@@ -99,7 +100,7 @@ void writeDatabasePassword(const QString &password, const QString &pending) {
             continue;
         }
         const QByteArray key = keyOf(line);
-        if (inDatabase && (key == "Password" || key == "PendingPassword"))
+        if (inDatabase && (key == "Password" || key == "PendingPassword" || key == "PasswordKept"))
             continue;
         out.append(line);
     }
@@ -146,6 +147,19 @@ void writeDatabasePassword(const QString &password, const QString &pending) {
         ::fsync(folder);
         ::close(folder);
     }
+}
+
+} // namespace
+
+void writeDatabasePassword(const QString &password, const QString &pending) {
+    QByteArrayList ours{"Password=" + password.toUtf8()};
+    if (!pending.isEmpty())
+        ours.append("PendingPassword=" + pending.toUtf8());
+    writeDatabaseLines(ours);
+}
+
+void writeKeptElsewhere(const QString &kept) {
+    writeDatabaseLines({"PasswordKept=" + kept.toUtf8()});
 }
 
 } // namespace ConfFile

@@ -16,8 +16,13 @@ QString databaseValue(const QString &key);
 
 // Writes Password=`password`, and PendingPassword=`pending` unless it is empty.
 // Throws AppError when the file cannot be written; the old file is then left
-// as it was.
+// as it was. The password is then kept in the file (no PasswordKept= line).
 void writeDatabasePassword(const QString &password, const QString &pending = QString());
+
+// Writes PasswordKept=`kept` in place of the password's lines: the password
+// is kept elsewhere (the desktop's keyring, or the user's memory). Throws as
+// writeDatabasePassword does.
+void writeKeptElsewhere(const QString &kept);
 
 // True when a password can be kept on one line of the file.
 bool fitsOnOneLine(const QString &password);

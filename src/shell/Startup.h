@@ -32,7 +32,11 @@ extern std::function<QMainWindow *()> loadMainWindow;
 extern std::function<void()> runSplash;
 // Shows the Owner Information window modally; returns when it is closed.
 extern std::function<void()> showOwnerWindowModal;
-// Puts the three hooks back to their defaults (tests).
+// Asks for the database password before the database is opened (when it is
+// kept nowhere, or the keyring cannot give it); returns the typed password,
+// or a null text when the user cancels. The default is the password window.
+extern std::function<QString(const QString &prompt)> askDatabasePassword;
+// Puts the hooks back to their defaults (tests).
 void resetStartupWindows();
 
 // The defaults: a bare main window with its child-window area, no splash and

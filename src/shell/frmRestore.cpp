@@ -1,9 +1,9 @@
 #include "shell/frmRestore.h"
 
+#include "app/DatabasePassword.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/Pointer.h"
-#include "platform/ProgramFolder.h"
 #include "shell/Backups.h"
 
 #include <QHBoxLayout>
@@ -107,7 +107,7 @@ frmRestore *frmRestore::showFor(QWidget *parent) {
 void frmRestore::LoadBackups() {
     m_rows.clear();
     lvwBackups->clear();
-    const QString password = ProgramFolder::databasePassword();
+    const QString password = app::passwordInEffect();
     for (const store::backup::Entry &e : store::backup::list(app::Backups::folder()))
         m_rows.append({e, store::backup::check(e.path, password)});
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -166,7 +166,7 @@ void frmRestore::cmdRestore_Click() {
     const Row *row = chosen();
     if (!row || row->checked.state == store::backup::State::Damaged)
         return;
-    QString password = ProgramFolder::databasePassword();
+    QString password = app::passwordInEffect();
     store::backup::Counts counts = row->checked.counts;
     if (row->checked.state == store::backup::State::OtherPassword) {
         password = txtBackupPassword->text();

@@ -34,6 +34,10 @@ void withSharedConnection(const std::function<void(Connection &, const QString &
 // closed. Defined in DataStore.cpp.
 void withDatabaseClosed(const std::function<void(const QString &, const QString &)> &use);
 
+// The password the store opens the database with: the one configured, or the
+// one a password change moved it to. Defined in DataStore.cpp.
+QString configuredPassword();
+
 // How long withDatabaseClosed waits for work on other threads to stop.
 std::chrono::milliseconds &closingWait();
 

@@ -490,6 +490,12 @@ void DataStore::configure(const QString &databasePath, const QString &password) 
     s.password = password;
 }
 
+QString store::configuredPassword() {
+    Shared &s = shared();
+    std::lock_guard lock(s.mutex);
+    return s.password;
+}
+
 void DataStore::open() {
     std::lock_guard lock(shared().mutex);
     connection();

@@ -455,29 +455,35 @@ private slots:
         QVERIFY(bytesOf(conf).startsWith("; Tallowby installation settings."));
     }
 
+    // Under a password of the user's own (the shipped one asks for no current password).
     void passwordWindowRefuses_data() {
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("wrong current") << "qx5284"
+        QTest::newRow("wrong current") << "Tr0ut;2025"
                                        << "abc"
                                        << "abc"
                                        << "The current password is not right. "
                                        << "txtCurrent";
-        QTest::newRow("empty new") << "qx5283"
+        QTest::newRow("shipped password as current") << "qx5283"
+                                                     << "abc"
+                                                     << "abc"
+                                                     << "The current password is not right. "
+                                                     << "txtCurrent";
+        QTest::newRow("empty new") << "Tr0ut;2026"
                                    << ""
                                    << ""
                                    << "Type the new password. "
                                    << "txtNew";
-        QTest::newRow("same as now") << "qx5283"
-                                     << "qx5283"
-                                     << "qx5283"
+        QTest::newRow("same as now") << "Tr0ut;2026"
+                                     << "Tr0ut;2026"
+                                     << "Tr0ut;2026"
                                      << "The new password is the same as the current one. "
                                      << "txtNew";
         QTest::newRow("confirmation differs")
-            << "qx5283"
+            << "Tr0ut;2026"
             << "abc"
             << "abd"
             << "The new password and its confirmation differ. Type the new password again. "
@@ -491,6 +497,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         TestProgram program;
+        app::ChangeDatabasePassword(TestProgram::password(), QStringLiteral("Tr0ut;2026"));
         const QByteArray conf = bytesOf(program.file(QStringLiteral("/tallowby.conf")));
         frmChangePassword *w = frmChangePassword::showFor(nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -550,7 +557,14 @@ private slots:
         });
         kit::click(r, "cmdRestore");
         r->txtBackupPassword->setText(TestProgram::password());
-        program.dialogs().answer(Dialogs::Yes);
+        // The question counts the backup's records, read with the password typed.
+        program.dialogs().answer(Dialogs::Yes, [](const ShownBox &b) {
+            kit::expectBox(b,
+                           QStringLiteral("Replace the database with the backup made 6/15/26?\r\n\r\nThe backup "
+                                          "holds 4 hunters, 0 weapons and 0 kills. Every open window is closed, and "
+                                          "the database as it is now is kept as a backup first."),
+                           Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+        });
         program.dialogs().answer(Dialogs::Ok);
         kit::click(r, "cmdRestore");
         QVERIFY(program.dialogs().verifyDone());
