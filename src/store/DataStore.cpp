@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <unordered_map>
 
@@ -171,7 +172,7 @@ constexpr Limit OwnerLimits[] = {
     {OwnerPos::Phone1, "Phone1", 25},  {OwnerPos::EMail, "EMail", 35}, {OwnerPos::URL, "URL", 35},
 };
 
-template <typename Array, std::size_t N> void checkLengths(const Array &values, const Limit (&limits)[N]) {
+template <typename Array> void checkLengths(const Array &values, std::span<const Limit> limits) {
     for (const Limit &l : limits) {
         const QString &v = values[std::size_t(l.pos)];
         if (v.size() > l.max)
@@ -217,7 +218,7 @@ std::int64_t identifierNumber(const QString &id, const char *prefix) {
 }
 
 // Text the database would store altered: a lone surrogate.
-template <typename Array, std::size_t N> void checkUnicode(const Array &values, const Limit (&limits)[N]) {
+template <typename Array> void checkUnicode(const Array &values, std::span<const Limit> limits) {
     for (std::size_t pos = 0; pos < values.size(); ++pos) {
         if (values[pos].isValidUtf16())
             continue;
@@ -248,6 +249,11 @@ void checkDate(const QDate &date, const char *field) {
                                       "9999; nothing was stored.")
                            .arg(QLatin1String(field))
                            .arg(date.year()));
+}
+
+void checkClubDates(const ClubDates &dates) {
+    checkDate(dates[ClubDatePos::SeasonOpens], "SeasonOpens");
+    checkDate(dates[ClubDatePos::SeasonEnds], "SeasonEnds");
 }
 
 double money(float amount, const char *field) {
@@ -642,86 +648,116 @@ RowSetPtr read(const char *sql, const Halves *halves = nullptr) {
     return rows ? rows : connection().readAll(sql);
 }
 
+// --- one table as the store writes and reads it -------------------------------
+
+// What Add, Update, Delete and Get need of a record table: its identifier's
+// place, prefix and counter, its statements and the limits of its texts.
+struct Table {
+    int idPos;
+    const char *prefix;  // "W-"
+    const char *counter; // the name in tblCounters
+    const char *exists, *insert, *update, *remove, *all;
+    std::span<const Limit> limits;
+    const Halves *halves = nullptr; // read in two halves when large
+};
+
+const Table Hunters{HunterPos::HunterID, "H-",       "Hunter",     HunterExists, InsertHunter, UpdateHunterRow,
+                    DeleteHunterRow,     AllHunters, HunterLimits, &HunterHalves};
+const Table Weapons{WeaponPos::WeaponID, "W-",       "Weapon",    WeaponExists, InsertWeapon, UpdateWeaponRow,
+                    DeleteWeaponRow,     AllWeapons, WeaponLimits};
+const Table Kills{KillPos::KillID, "K-",          "Kill",   KillExists, InsertKill,
+                  UpdateKillRow,   DeleteKillRow, AllKills, KillLimits, &KillHalves};
+const Table Clubs{ClubPos::ClubID, "C-",          "Club",   ClubExists, InsertClub,
+                  UpdateClubRow,   DeleteClubRow, AllClubs, ClubLimits};
+
+// Checks the texts and the kind's own values (`check`), takes the identifier,
+// binds the row (`bind(q, row, day)`) and inserts it; the identifier stored
+// is written back.
+template <typename Text, typename Check, typename Bind>
+bool addRow(AppError &lastError, const Table &t, Text &text, Check &&check, Bind &&bind) {
+    Text row = text;
+    const std::size_t id = std::size_t(t.idPos);
+    const bool ok = write(lastError, [&](Connection &c) {
+        checkLengths(text, t.limits);
+        checkUnicode(text, t.limits);
+        check();
+        row[id] = takeIdentifier(c, text[id], t.prefix, t.counter, t.exists);
+        StatementUse q(c.cached(t.insert));
+        bind(q, row, today());
+        q->run();
+    });
+    if (ok)
+        text[id] = row[id];
+    return ok;
+}
+
+// The same checks, then the row of the identifier replaced; a record that is
+// not stored is refused.
+template <typename Text, typename Check, typename Bind>
+bool updateRow(AppError &lastError, const Table &t, const Text &text, Check &&check, Bind &&bind) {
+    return write(lastError, [&](Connection &c) {
+        const QString &id = text[std::size_t(t.idPos)];
+        requireIdentifier(id);
+        checkLengths(text, t.limits);
+        checkUnicode(text, t.limits);
+        check();
+        StatementUse q(c.cached(t.update));
+        bind(q, text, today());
+        changeOne(c, q, id);
+    });
+}
+
+bool deleteRow(AppError &lastError, const Table &t, const QString &id) {
+    return write(lastError, [&](Connection &c) {
+        requireIdentifier(id);
+        StatementUse q(c.cached(t.remove));
+        q->bind(1, id);
+        changeOne(c, q, id);
+    });
+}
+
+RowSetPtr getRows(const Table &t) {
+    return read(t.all, t.halves);
+}
+
+const auto noCheck = [] {};
+
 } // namespace
 
 bool DataStore::AddKill(KillText &text, KillInts &numbers, QDate &killDate) {
-    KillText row = text;
-    const bool ok = write(m_lastError, [&](Connection &c) {
-        checkLengths(text, KillLimits);
-        checkUnicode(text, KillLimits);
-        checkDate(killDate, "KillDate");
-        row[KillPos::KillID] = takeIdentifier(c, text[KillPos::KillID], "K-", "Kill", KillExists);
-        StatementUse q(c.cached(InsertKill));
-        bindKill(q, row, numbers, killDate, today());
-        q->run();
-    });
-    if (ok)
-        text[KillPos::KillID] = row[KillPos::KillID];
-    return ok;
+    return addRow(
+        m_lastError, Kills, text, [&] { checkDate(killDate, "KillDate"); },
+        [&](StatementUse &q, const KillText &row, const QDate &day) { bindKill(q, row, numbers, killDate, day); });
 }
 
 bool DataStore::UpdateKill(KillText &text, KillInts &numbers, QDate &killDate) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(text[KillPos::KillID]);
-        checkLengths(text, KillLimits);
-        checkUnicode(text, KillLimits);
-        checkDate(killDate, "KillDate");
-        StatementUse q(c.cached(UpdateKillRow));
-        bindKill(q, text, numbers, killDate, today());
-        changeOne(c, q, text[KillPos::KillID]);
-    });
+    return updateRow(
+        m_lastError, Kills, text, [&] { checkDate(killDate, "KillDate"); },
+        [&](StatementUse &q, const KillText &row, const QDate &day) { bindKill(q, row, numbers, killDate, day); });
 }
 
 bool DataStore::DeleteKill(QString &killId) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(killId);
-        StatementUse q(c.cached(DeleteKillRow));
-        q->bind(1, killId);
-        changeOne(c, q, killId);
-    });
+    return deleteRow(m_lastError, Kills, killId);
 }
 
 bool DataStore::AddWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers) {
-    WeaponText row = text;
-    const bool ok = write(m_lastError, [&](Connection &c) {
-        checkLengths(text, WeaponLimits);
-        checkUnicode(text, WeaponLimits);
-        checkDate(dateAcquired, "DateAccquired");
-        row[WeaponPos::WeaponID] = takeIdentifier(c, text[WeaponPos::WeaponID], "W-", "Weapon", WeaponExists);
-        StatementUse q(c.cached(InsertWeapon));
-        bindWeapon(q, row, dateAcquired, numbers, today());
-        q->run();
-    });
-    if (ok)
-        text[WeaponPos::WeaponID] = row[WeaponPos::WeaponID];
-    return ok;
+    return addRow(
+        m_lastError, Weapons, text, [&] { checkDate(dateAcquired, "DateAccquired"); },
+        [&](StatementUse &q, const WeaponText &row, const QDate &day) {
+            bindWeapon(q, row, dateAcquired, numbers, day);
+        });
 }
 
 bool DataStore::UpdateWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(text[WeaponPos::WeaponID]);
-        checkLengths(text, WeaponLimits);
-        checkUnicode(text, WeaponLimits);
-        checkDate(dateAcquired, "DateAccquired");
-        StatementUse q(c.cached(UpdateWeaponRow));
-        bindWeapon(q, text, dateAcquired, numbers, today());
-        changeOne(c, q, text[WeaponPos::WeaponID]);
-    });
+    return updateRow(
+        m_lastError, Weapons, text, [&] { checkDate(dateAcquired, "DateAccquired"); },
+        [&](StatementUse &q, const WeaponText &row, const QDate &day) {
+            bindWeapon(q, row, dateAcquired, numbers, day);
+        });
 }
 
 bool DataStore::AddHunter(HunterFields &fields) {
-    HunterFields row = fields;
-    const bool ok = write(m_lastError, [&](Connection &c) {
-        checkLengths(fields, HunterLimits);
-        checkUnicode(fields, HunterLimits);
-        row[HunterPos::HunterID] = takeIdentifier(c, fields[HunterPos::HunterID], "H-", "Hunter", HunterExists);
-        StatementUse q(c.cached(InsertHunter));
-        bindHunter(q, row, today());
-        q->run();
-    });
-    if (ok)
-        fields[HunterPos::HunterID] = row[HunterPos::HunterID];
-    return ok;
+    return addRow(m_lastError, Hunters, fields, noCheck, bindHunter);
 }
 
 bool DataStore::UpdateHunter(HunterFields &fields) {
@@ -760,12 +796,7 @@ bool DataStore::UpdateHunter(HunterFields &fields) {
 }
 
 bool DataStore::DeleteHunter(QString &hunterId) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(hunterId);
-        StatementUse q(c.cached(DeleteHunterRow));
-        q->bind(1, hunterId);
-        changeOne(c, q, hunterId);
-    });
+    return deleteRow(m_lastError, Hunters, hunterId);
 }
 
 bool DataStore::DeleteAnimal(QString &animalName) {
@@ -780,51 +811,23 @@ bool DataStore::DeleteAnimal(QString &animalName) {
 }
 
 bool DataStore::DeleteWeapon(QString &weaponId) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(weaponId);
-        StatementUse q(c.cached(DeleteWeaponRow));
-        q->bind(1, weaponId);
-        changeOne(c, q, weaponId);
-    });
+    return deleteRow(m_lastError, Weapons, weaponId);
 }
 
 bool DataStore::AddClub(ClubText &text, ClubDates &dates, Dues &dues) {
-    ClubText row = text;
-    const bool ok = write(m_lastError, [&](Connection &c) {
-        checkLengths(text, ClubLimits);
-        checkUnicode(text, ClubLimits);
-        checkDate(dates[ClubDatePos::SeasonOpens], "SeasonOpens");
-        checkDate(dates[ClubDatePos::SeasonEnds], "SeasonEnds");
-        row[ClubPos::ClubID] = takeIdentifier(c, text[ClubPos::ClubID], "C-", "Club", ClubExists);
-        StatementUse q(c.cached(InsertClub));
-        bindClub(q, row, dates, dues, today());
-        q->run();
-    });
-    if (ok)
-        text[ClubPos::ClubID] = row[ClubPos::ClubID];
-    return ok;
+    return addRow(
+        m_lastError, Clubs, text, [&] { checkClubDates(dates); },
+        [&](StatementUse &q, const ClubText &row, const QDate &day) { bindClub(q, row, dates, dues, day); });
 }
 
 bool DataStore::UpdateClub(ClubText &text, ClubDates &dates, Dues &dues) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(text[ClubPos::ClubID]);
-        checkLengths(text, ClubLimits);
-        checkUnicode(text, ClubLimits);
-        checkDate(dates[ClubDatePos::SeasonOpens], "SeasonOpens");
-        checkDate(dates[ClubDatePos::SeasonEnds], "SeasonEnds");
-        StatementUse q(c.cached(UpdateClubRow));
-        bindClub(q, text, dates, dues, today());
-        changeOne(c, q, text[ClubPos::ClubID]);
-    });
+    return updateRow(
+        m_lastError, Clubs, text, [&] { checkClubDates(dates); },
+        [&](StatementUse &q, const ClubText &row, const QDate &day) { bindClub(q, row, dates, dues, day); });
 }
 
 bool DataStore::DeleteClub(QString &clubId) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(clubId);
-        StatementUse q(c.cached(DeleteClubRow));
-        q->bind(1, clubId);
-        changeOne(c, q, clubId);
-    });
+    return deleteRow(m_lastError, Clubs, clubId);
 }
 
 bool DataStore::AddAnimal(AnimalFields &fields) {
@@ -856,19 +859,19 @@ bool DataStore::AddAnimal(AnimalFields &fields) {
 }
 
 RowSetPtr DataStore::GetHunters() {
-    return read(AllHunters, &HunterHalves);
+    return getRows(Hunters);
 }
 RowSetPtr DataStore::GetKills() {
-    return read(AllKills, &KillHalves);
+    return getRows(Kills);
 }
 RowSetPtr DataStore::GetClubs() {
-    return read(AllClubs);
+    return getRows(Clubs);
 }
 RowSetPtr DataStore::GetWeather() {
     return read(AllWeather);
 }
 RowSetPtr DataStore::GetWeapons() {
-    return read(AllWeapons);
+    return getRows(Weapons);
 }
 RowSetPtr DataStore::GetAnimals() {
     return read(AllAnimals);
@@ -975,15 +978,15 @@ RowSetPtr store::firstRow(std::int16_t tableNumber) {
 RowSetPtr DataStore::GetTable(std::int16_t &tableNumber) {
     switch (tableNumber) {
     case TableNo::Hunters:
-        return read(AllHunters, &HunterHalves);
+        return getRows(Hunters);
     case TableNo::Kills:
-        return read(AllKills, &KillHalves);
+        return getRows(Kills);
     case TableNo::Animals:
         return read(AllAnimals);
     case TableNo::Weapons:
-        return read(AllWeapons);
+        return getRows(Weapons);
     case TableNo::Clubs:
-        return read(AllClubs);
+        return getRows(Clubs);
     default:
         throw AppError(ErrorNumber::InvalidArgument,
                        QStringLiteral("There is no table number %1; the tables are numbered 0 to 4.").arg(tableNumber));
