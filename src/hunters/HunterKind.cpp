@@ -94,7 +94,6 @@ const records::Kind kind{
     .fields = fields,
     .columns = columns,
     .rules = rules,
-    .ownRule = {},
     .addPoints = 9.75,
     .updatePoints = 11.25,
     .labelPoints = 11.25,
@@ -137,7 +136,7 @@ const records::Kind kind{
     .deletedQuestion = "Hunter record deleted. Do you want to delete another Hunter record? ",
     .notDeleted = "Hunter record was NOT deleted! ",
     // A person typed after Clear must not overwrite the hunter last chosen.
-    .clearForgetsChoice = true,
+    .clearForgets = records::Kind::Forget::IdAndSelection,
     .reloadBeforeClear = false,
 };
 

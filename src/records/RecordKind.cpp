@@ -1,6 +1,7 @@
 #include "records/RecordKind.h"
 
 #include "platform/Clock.h"
+#include "platform/Convert.h"
 
 #include <QDate>
 
@@ -19,9 +20,12 @@ QList<Refusal> refusals(const Kind &kind, const Values &values) {
         case Rule::NotAfterToday:
             refused = dateValue(value).isValid() && dateValue(value) > Clock::today();
             break;
+        case Rule::NumberOrEmpty:
+            refused = !value.isEmpty() && !Convert::isNumeric(value);
+            break;
         }
         if (refused)
-            out.append({field, QString::fromLatin1(r.text)});
+            out.append({field, QString::fromLatin1(r.text), &r});
     }
     return out;
 }

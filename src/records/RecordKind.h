@@ -27,11 +27,12 @@ class RecordWindow;
 
 // One control type, one contract: text(), setText(), clear().
 enum class Control {
-    Text,   // a line edit of the txtBox array
-    Money,  // a line edit of the txtBox array whose text the store reads as a number
-    Choice, // a drop-down without typing (cboBox)
-    Date,   // a date picker (datBox), today after Clear
-    Notes,  // the limited notes box (rtBox) under or beside its section heading
+    Text,    // a line edit of the txtBox array
+    Money,   // a line edit of the txtBox array whose text the store reads as a number
+    Choice,  // a drop-down without typing (cboBox)
+    Date,    // a date picker (datBox, or datBox(i) when there are more), today after Clear
+    Notes,   // the limited notes box (rtBox) under or beside its section heading
+    Options, // option buttons optBox(i), one exclusive group and one tab stop; the value is the chosen caption
 };
 
 struct Field {
@@ -44,7 +45,10 @@ struct Field {
     const char *toolTip = nullptr;
     const char *labelName = nullptr; // the label's objectName when tests or readers need it
     const char *accessibleName = nullptr;
-    QStringList (*choices)() = nullptr; // a drop-down's entries, in the order shown
+    QStringList (*choices)() = nullptr; // a drop-down's or an option group's entries, in the order shown
+    int column = 0;                     // 1: in the right-hand column of a two-column window
+    int firstYear = 1900;               // a date picker's earliest year
+    bool tabLeavesDate = false;         // Tab leaves the date picker instead of stepping through its parts
 };
 
 // The field values of one record, by field name: texts as stored (case
@@ -53,15 +57,21 @@ using Values = QMap<QString, QString>;
 
 // A check a record must pass before it is stored, with the text that refuses it.
 struct Rule {
-    enum Check { Required, NotAfterToday };
+    enum Check {
+        Required,      // not empty (an option chosen)
+        NotAfterToday, // a date not later than today
+        NumberOrEmpty, // empty, or a number by the regional rules; refused, it is selected whole
+    };
     Check check;
     const char *field;
     const char *text;
+    bool moveFocus = true; // the window moves the focus to the field at fault
 };
 
 struct Refusal {
-    QString field; // the field at fault: the window moves the focus there
+    QString field; // the field at fault
     QString text;
+    const Rule *rule = nullptr;
 };
 
 // A message box's text and icon.
@@ -77,7 +87,7 @@ struct Kind {
     std::span<const Rule> rules;
     // The kind's own rule over its controls, run when a field changes (the
     // weapon type opens and closes boxes); may be empty.
-    std::function<void(RecordWindow &, const QString &changedField)> ownRule;
+    std::function<void(RecordWindow &, const QString &changedField)> ownRule = {};
 
     // --- look ---
     qreal addPoints = 9.75;    // the fields' type size in the add window
@@ -86,6 +96,8 @@ struct Kind {
     int fieldEms = 22;         // the width of a long box, in letters M
     bool notesBeside = false;  // the notes beside the fields instead of under them
     int listHeight = 170;
+    std::optional<int> addFrameButtons = std::nullopt,
+                       updateFrameButtons = std::nullopt; // the title bar's buttons, when not the usual
 
     // --- store ---
     const char *idPrefix; // "W-"
@@ -119,15 +131,16 @@ struct Kind {
     const char *listAccessible; // "Weapons"
     const char *loadListError;  // "LoadWeapons Load Error "
     const char *clickError;     // "LoadWeapons Click Error "
-    Notice chooseBeforeSave;    // Save with no record chosen
+    Notice chooseBeforeSave;    // Save with no record chosen; no text: the store refuses it
     Notice chooseBeforeDelete;
     const char *updatedQuestion;
     const char *notUpdated;
     std::optional<ReviewVariant> updateReview;
     const char *deletedQuestion;
     const char *notDeleted;
-    bool clearForgetsChoice = false; // Clear forgets lblID and the list's selection
-    bool reloadBeforeClear = false;  // after Yes to update another: reload, then Clear
+    enum class Forget { Nothing, Id, IdAndSelection };
+    Forget clearForgets = Forget::Nothing; // what Clear forgets of the chosen record
+    bool reloadBeforeClear = false;        // after Yes to update another: reload, then Clear
 };
 
 // Every rule the values fail, in the order the rules stand. Callable without

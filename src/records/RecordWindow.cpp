@@ -1,5 +1,6 @@
 #include "records/RecordWindow.h"
 
+#include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "app/ListLoad.h"
 #include "app/RecordFlow.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace records {
@@ -23,6 +25,23 @@ namespace records {
 namespace {
 QString latin(const char *text) {
     return text ? QString::fromLatin1(text) : QString();
+}
+
+// Tab leaves the picker for the next field instead of stepping through day,
+// month and year; the arrow keys and the calendar still reach every part.
+class WholeDatePicker : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+int countOf(const Kind &kind, Control control) {
+    int n = 0;
+    for (const Field &f : kind.fields)
+        n += f.control == control ? 1 : 0;
+    return n;
 }
 } // namespace
 
@@ -41,12 +60,14 @@ QLayout *RecordWindow::buildFields(qreal points) {
     grid->setVerticalSpacing(4);
     const int wide = fontMetrics().horizontalAdvance(QLatin1Char('M')) * m_kind.fieldEms;
     const qreal labelPoints = m_kind.labelPoints > 0 ? m_kind.labelPoints : points;
+    const bool manyDates = countOf(m_kind, Control::Date) > 1;
     QLabel *notesLabel = nullptr;
-    int row = 0;
+    int notesColumn = 0;
+    int rows[2] = {0, 0};
+    bool twoColumns = false;
     for (const Field &f : m_kind.fields) {
         const QString caption = latin(f.caption);
         QWidget *made = nullptr;
-        QLabel *label = nullptr;
         switch (f.control) {
         case Control::Text:
         case Control::Money: {
@@ -67,34 +88,41 @@ QLayout *RecordWindow::buildFields(qreal points) {
                 cboBox->addItems(f.choices());
             cboBox->setCurrentIndex(-1);
             cboBox->setFixedWidth(wide);
-            const QString name = latin(f.field);
-            connect(cboBox, &QComboBox::currentIndexChanged, this, [this, name] {
-                if (m_kind.ownRule)
-                    m_kind.ownRule(*this, name);
-            });
+            connect(cboBox, &QComboBox::currentIndexChanged, this, [this, &f] { ruleAfterChange(f); });
             made = cboBox;
             break;
         }
-        case Control::Date:
-            datBox = new QDateEdit(this);
-            datBox->setObjectName(QStringLiteral("datBox"));
-            datBox->setCalendarPopup(true);
-            datBox->setMinimumDate(QDate(1900, 1, 1));
-            datBox->setDisplayFormat(Convert::shortDateFormat());
-            datBox->setFont(DataLook::arial(points));
-            datBox->setFixedWidth(wide * 3 / 5);
-            made = datBox;
+        case Control::Date: {
+            QDateEdit *picker = f.tabLeavesDate ? new WholeDatePicker(this) : new QDateEdit(this);
+            picker->setObjectName(manyDates ? DataLook::arrayName(QStringLiteral("datBox"), int(dates.size()))
+                                            : QStringLiteral("datBox"));
+            picker->setCalendarPopup(true);
+            picker->setMinimumDate(QDate(f.firstYear, 1, 1));
+            picker->setDisplayFormat(Convert::shortDateFormat());
+            picker->setFont(DataLook::arial(points));
+            // In the right-hand column a picker takes its own width.
+            if (f.column == 0)
+                picker->setFixedWidth(wide * 3 / 5);
+            dates.append(picker);
+            if (!datBox)
+                datBox = picker;
+            made = picker;
+            break;
+        }
+        case Control::Options:
+            made = makeOptions(f, points);
             break;
         case Control::Notes:
             rtBox = new LimitedTextEdit(this);
             rtBox->setObjectName(QStringLiteral("rtBox"));
             rtBox->setMaxLength(f.maxLength);
             rtBox->setFont(DataLook::arial(points));
-            if (m_kind.notesBeside)
+            if (m_kind.notesBeside || f.column == 1)
                 rtBox->setMinimumWidth(wide);
             else
                 rtBox->setFixedHeight(fontMetrics().height() * 4);
             notesLabel = makeSectionLabel(latin(f.labelName), caption, rtBox);
+            notesColumn = f.column;
             made = rtBox;
             break;
         }
@@ -105,20 +133,35 @@ QLayout *RecordWindow::buildFields(qreal points) {
         m_controls.push_back(made);
         if (f.control == Control::Notes)
             continue;
-        label = makeFieldLabel(caption, made, labelPoints);
+        QLabel *label = f.control == Control::Options ? m_optionsLabel : makeFieldLabel(caption, made, labelPoints);
         if (f.labelName)
             label->setObjectName(latin(f.labelName));
-        grid->addWidget(label, row, 0);
-        grid->addWidget(made, row, 1, Qt::AlignLeft);
+        const int column = f.column == 1 ? 3 : 0;
+        twoColumns = twoColumns || f.column == 1;
+        int &row = rows[f.column == 1 ? 1 : 0];
+        grid->addWidget(label, row, column);
+        if (f.control == Control::Options)
+            grid->addWidget(made, row, column + 1);
+        else
+            grid->addWidget(made, row, column + 1, Qt::AlignLeft);
         ++row;
     }
+    if (twoColumns)
+        grid->setColumnMinimumWidth(2, 16);
 
     if (!rtBox)
         return grid;
+    auto *notes = new QVBoxLayout;
+    notes->setSpacing(4);
+    notes->addWidget(notesLabel);
+    if (notesColumn == 1) {
+        // The notes fill the rows beside the last left-hand boxes without making them taller.
+        rtBox->setMinimumHeight(fontMetrics().lineSpacing() * 3);
+        notes->addWidget(rtBox, 1);
+        grid->addLayout(notes, rows[1], 3, 3, 2);
+        return grid;
+    }
     if (m_kind.notesBeside) {
-        auto *notes = new QVBoxLayout;
-        notes->setSpacing(4);
-        notes->addWidget(notesLabel);
         notes->addWidget(rtBox, 1);
         auto *sideBySide = new QHBoxLayout;
         sideBySide->setSpacing(16);
@@ -126,12 +169,59 @@ QLayout *RecordWindow::buildFields(qreal points) {
         sideBySide->addLayout(notes, 1);
         return sideBySide;
     }
+    delete notes;
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
     column->addLayout(grid);
     column->addWidget(notesLabel);
     column->addWidget(rtBox);
     return column;
+}
+
+QWidget *RecordWindow::makeOptions(const Field &f, qreal points) {
+    // The options sit in a widget of their own, so that they form one
+    // exclusive group and one tab stop.
+    auto *group = new QWidget(this);
+    group->setObjectName(QStringLiteral("fra") + latin(f.field));
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    const QStringList captions = f.choices ? f.choices() : QStringList();
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *option = new QRadioButton(captions[i], group);
+        option->setObjectName(DataLook::arrayName(QStringLiteral("optBox"), i));
+        option->setFont(DataLook::arial(points));
+        optBox.append(option);
+        row->addWidget(option);
+        connect(option, &QRadioButton::toggled, this, [this, &f, i](bool on) {
+            if (!on)
+                return;
+            makeOptionStop(i);
+            ruleAfterChange(f);
+        });
+    }
+    row->addStretch(1);
+    const qreal labelPoints = m_kind.labelPoints > 0 ? m_kind.labelPoints : points;
+    m_optionsLabel = makeFieldLabel(latin(f.caption), optBox.value(0), labelPoints);
+    // The group's caption, not the first option's, names the whole group.
+    if (!optBox.isEmpty())
+        optBox[0]->setAccessibleName(QString());
+    group->setAccessibleName(latin(f.caption).remove(QLatin1Char('&')));
+    makeOptionStop(0);
+    ruleAfterChange(f);
+    return group;
+}
+
+void RecordWindow::makeOptionStop(int index) {
+    for (int i = 0; i < optBox.size(); ++i)
+        optBox[i]->setFocusPolicy(i == index ? Qt::StrongFocus : Qt::ClickFocus);
+    if (m_optionsLabel && index < optBox.size())
+        m_optionsLabel->setBuddy(optBox[index]);
+}
+
+void RecordWindow::ruleAfterChange(const Field &f) {
+    if (m_kind.ownRule)
+        m_kind.ownRule(*this, latin(f.field));
 }
 
 Values RecordWindow::values() const {
@@ -158,6 +248,11 @@ Values RecordWindow::values() const {
         case Control::Notes:
             value = static_cast<LimitedTextEdit *>(w)->toPlainText();
             break;
+        case Control::Options:
+            for (const QRadioButton *option : optBox)
+                if (option->isChecked())
+                    value = option->text();
+            break;
         }
         v.insert(latin(f.field), value);
     }
@@ -168,7 +263,15 @@ bool RecordWindow::validate() {
     const QList<Refusal> refused = refusals(m_kind, values());
     if (refused.isEmpty())
         return true;
-    return app::failValidation(refused.first().text, control(refused.first().field));
+    const Refusal &first = refused.first();
+    QWidget *at = first.rule && !first.rule->moveFocus ? nullptr : control(first.field);
+    app::failValidation(first.text, at);
+    if (auto *box = qobject_cast<QLineEdit *>(at); box && first.rule && first.rule->check == Rule::NumberOrEmpty) {
+        // Home, then Shift+End: typing replaces the whole amount.
+        box->home(false);
+        box->end(true);
+    }
+    return false;
 }
 
 void RecordWindow::setFromCell(std::size_t index, const QString &cell) {
@@ -192,6 +295,12 @@ void RecordWindow::setFromCell(std::size_t index, const QString &cell) {
     case Control::Notes:
         static_cast<LimitedTextEdit *>(w)->setPlainText(cell);
         break;
+    case Control::Options:
+        // Any other text changes nothing.
+        for (QRadioButton *option : optBox)
+            if (option->text() == cell)
+                option->setChecked(true);
+        break;
     }
 }
 
@@ -205,9 +314,9 @@ QList<QWidget *> RecordWindow::fieldTabOrder() const {
 }
 
 void RecordWindow::datesToToday() {
-    for (std::size_t i = 0; i < m_kind.fields.size(); ++i)
-        if (m_kind.fields[i].control == Control::Date)
-            static_cast<QDateEdit *>(m_controls[i])->setDate(Clock::today());
+    const QDate today = Clock::today();
+    for (QDateEdit *picker : dates)
+        picker->setDate(today);
 }
 
 void RecordWindow::cmdClear_Click() {
@@ -215,6 +324,18 @@ void RecordWindow::cmdClear_Click() {
 }
 
 void RecordWindow::clearFields(bool keepNotes) {
+    for (QRadioButton *option : optBox) {
+        // An exclusive group keeps its chosen button; let go of it for a moment.
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(true);
+    }
+    if (!optBox.isEmpty()) {
+        makeOptionStop(0);
+        for (const Field &f : m_kind.fields)
+            if (f.control == Control::Options)
+                ruleAfterChange(f);
+    }
     for (QLineEdit *box : txtBox) {
         box->setEnabled(true);
         box->clear();
@@ -237,6 +358,8 @@ void RecordWindow::cmdExit_Click() {
 
 AddRecordWindow::AddRecordWindow(const Kind &kind, QWidget *parent) : RecordWindow(kind, parent) {
     setObjectName(latin(kind.addName));
+    if (kind.addFrameButtons)
+        setProperty(app::frameButtonsProperty, *kind.addFrameButtons);
     lblHeader = makeHeader(QString());
     QLayout *fields = buildFields(kind.addPoints);
     cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
@@ -305,6 +428,8 @@ void AddRecordWindow::cmdClear_Click() {
 
 UpdateRecordWindow::UpdateRecordWindow(const Kind &kind, QWidget *parent) : RecordWindow(kind, parent) {
     setObjectName(latin(kind.updateName));
+    if (kind.updateFrameButtons)
+        setProperty(app::frameButtonsProperty, *kind.updateFrameButtons);
     lblHeader = makeHeader(QString());
 
     list = new KeyedListView(this);
@@ -381,7 +506,7 @@ void UpdateRecordWindow::list_Click() {
 }
 
 bool UpdateRecordWindow::noneChosen(const Notice &notice) {
-    if (!lblID->text().isEmpty())
+    if (!notice.text || !lblID->text().isEmpty())
         return false;
     Pointer::arrow();
     Dialogs::show(latin(notice.text), Dialogs::Ok, notice.icon);
@@ -437,12 +562,13 @@ void UpdateRecordWindow::cmdDelete_Click() {
 
 void UpdateRecordWindow::cmdClear_Click() {
     RecordWindow::cmdClear_Click();
-    if (!kind().clearForgetsChoice)
+    if (kind().clearForgets == Kind::Forget::Nothing)
         return;
     // The chosen record is forgotten too: one typed after Clear must not
     // overwrite the record last chosen, nor Delete remove one no longer shown.
     lblID->clear();
-    list->clearChoice();
+    if (kind().clearForgets == Kind::Forget::IdAndSelection)
+        list->clearChoice();
     fieldTabOrder().front()->setFocus();
 }
 

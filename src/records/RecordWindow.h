@@ -18,6 +18,7 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace records {
 
@@ -37,7 +38,9 @@ public:
     // The controls by their names; a kind without one leaves it null.
     QList<QLineEdit *> txtBox;
     QComboBox *cboBox = nullptr;
-    QDateEdit *datBox = nullptr;
+    QDateEdit *datBox = nullptr; // the first date picker
+    QList<QDateEdit *> dates;    // every date picker, in order
+    QList<QRadioButton *> optBox;
     LimitedTextEdit *rtBox = nullptr;
     QLabel *lblHeader = nullptr;
     QPushButton *cmdSave = nullptr;
@@ -65,6 +68,12 @@ protected:
 
 private:
     void setFromCell(std::size_t index, const QString &cell);
+    QWidget *makeOptions(const Field &f, qreal points);
+    // Tab stops at the chosen option only (the first when none is chosen);
+    // the arrow keys move between them.
+    void makeOptionStop(int index);
+    void ruleAfterChange(const Field &f);
+    QLabel *m_optionsLabel = nullptr;
     const Kind &m_kind;
     std::vector<QWidget *> m_controls; // as the kind's fields stand
 };

@@ -164,7 +164,7 @@ const records::Kind kind{
     .deletedQuestion = "Weapon record deleted. Do you want to delete another Weapon record? ",
     .notDeleted = "Weapon record was NOT deleted! ",
     // Clear keeps the chosen weapon: Save and Delete still act on it.
-    .clearForgetsChoice = false,
+    .clearForgets = records::Kind::Forget::Nothing,
     .reloadBeforeClear = true,
 };
 
