@@ -1,12 +1,13 @@
 #include "store/DataStore.h"
 
+#include "base/Cores.h"
 #include "store/Background.h"
 #include "store/Backup.h"
 #include "store/Connection.h"
-#include "store/Cores.h"
 #include "store/DatabaseFiles.h"
 #include "store/ReadQuery.h"
 #include "store/Schema.h"
+#include "store/SharedConnection.h"
 #include "store/TableChecks.h"
 
 #include <QDir>
@@ -25,23 +26,19 @@ using store::Statement;
 using store::StatementUse;
 using store::Transaction;
 
+store::shared::State &store::shared::state() {
+    static State s;
+    return s;
+}
+
 namespace {
 
 // --- the one connection of the process ----------------------------------
 
-struct Shared {
-    std::recursive_mutex mutex;
-    QString path;
-    QString password;
-    std::unique_ptr<Connection> connection;
-    // The report data source's reader, a connection of its own.
-    std::unique_ptr<Connection> queries;
-    std::function<QDateTime()> clock;
-};
+using Shared = store::shared::State;
 
 Shared &shared() {
-    static Shared s;
-    return s;
+    return store::shared::state();
 }
 
 // The header's page count against the file's length: a file cut short shows
@@ -56,9 +53,11 @@ void verifyLength(Connection &proof, const QString &path) {
                        QStringLiteral("The database file is damaged and could not be opened."));
 }
 
+} // namespace
+
 // Opens on first use; the caller holds the mutex.
-Connection &connection() {
-    Shared &s = shared();
+Connection &store::shared::connection() {
+    Shared &s = state();
     // Closed in place while the file was replaced or re-keyed: opened afresh.
     if (s.connection && !s.connection->isOpen())
         s.connection.reset();
@@ -101,6 +100,10 @@ Connection &connection() {
     }
     return *s.connection;
 }
+
+namespace {
+
+using store::shared::connection;
 
 // --- input rules -----------------------------------------------------------
 
@@ -594,7 +597,7 @@ constexpr Halves HunterHalves{"SELECT min(rowid), max(rowid) FROM tblHunters;",
 // it whole, and shows the fault if there is one).
 RowSetPtr readInHalves(const Halves &halves) {
     constexpr std::int64_t SplitFrom = 20000; // keys from the first to the last
-    if (store::usableCores() < 2)
+    if (base::usableCores() < 2)
         return nullptr;
     try {
         Connection &own = connection();
@@ -923,58 +926,6 @@ bool DataStore::SaveOwner(OwnerFields &fields, std::uint8_t &oneUse) {
     });
 }
 
-QString store::checkWholeFile(Job *job) {
-    // A restore or a password change stops the check: the file it was
-    // reading is gone or keyed anew, and the restored file has been checked.
-    std::atomic<bool> stopped{false};
-    const auto toldToStop = [&stopped, job] { return stopped || (job && job->stopRequested()); };
-    try {
-        QString path, password;
-        {
-            std::lock_guard lock(shared().mutex);
-            connection(); // the file is proven before it is read whole
-            path = shared().path;
-            password = shared().password;
-        }
-        const std::unique_ptr<Connection> opened = Job::open(job, path, password, Connection::Access::ReadOnly);
-        Connection &check = *opened;
-        Job::Watch watch(job, check);
-        check.setStopRequest([&stopped, job] {
-            stopped = true;
-            if (job)
-                job->stop(); // its reads fail too: this SQLite's check heeds no interrupt
-        });
-        if (toldToStop())
-            return QString();
-        StatementUse q(check.cached("PRAGMA quick_check;"));
-        const bool row = q->step();
-        if (toldToStop())
-            return QString();
-        if (!row)
-            return QStringLiteral("The database file could not be checked.");
-        const QString first = q->text(0);
-        if (first == QLatin1String("ok"))
-            return QString();
-        QStringList problems{first};
-        while (problems.size() < 5 && q->step())
-            problems.append(q->text(0));
-        return QStringLiteral("The database file is damaged: %1").arg(problems.join(QStringLiteral("; ")));
-    } catch (const AppError &e) {
-        // Held off while the file changes, or stopped: not checked, not damaged.
-        return toldToStop() || e.number == ErrorNumber::RecordLocked ? QString() : e.description;
-    }
-}
-
-RowSetPtr store::firstRow(std::int16_t tableNumber) {
-    static constexpr const char *First[] = {"SELECT * FROM tblHunters LIMIT 1;", "SELECT * FROM tblKills LIMIT 1;",
-                                            "SELECT * FROM tblAnimals LIMIT 1;", "SELECT * FROM tblWeapons LIMIT 1;",
-                                            "SELECT * FROM tblClubs LIMIT 1;"};
-    if (tableNumber < 0 || tableNumber > 4)
-        throw AppError(ErrorNumber::InvalidArgument,
-                       QStringLiteral("There is no table number %1; the tables are numbered 0 to 4.").arg(tableNumber));
-    return read(First[tableNumber]);
-}
-
 RowSetPtr DataStore::GetTable(std::int16_t &tableNumber) {
     switch (tableNumber) {
     case TableNo::Hunters:
@@ -993,136 +944,12 @@ RowSetPtr DataStore::GetTable(std::int16_t &tableNumber) {
     }
 }
 
-// --- the read-only query interface -----------------------------------------
-
-namespace store {
-
 namespace {
-
-// Opens the reader once the store's own connection has proven the file.
-Connection &queries() {
-    Shared &s = shared();
-    connection();
-    if (s.queries && !s.queries->isOpen())
-        s.queries.reset();
-    if (!s.queries) {
-        s.queries = std::make_unique<Connection>(s.path, s.password, Connection::Access::QueryOnly);
-        // The reports and grids read each table once per opening and keep
-        // the rows themselves: SQLCipher's usual 2 MB is enough, and memory
-        // a larger cache took would stay after their windows close.
-        s.queries->exec("PRAGMA cache_size=-2048;");
-    }
-    return *s.queries;
+RowSetPtr readWhole(const char *sql) {
+    return read(sql);
 }
-
-// The caller keeps the rows, and a table scan larger than the cache finds
-// none of its pages there the next time: the cached pages would only hold
-// memory after the report or grid has closed.
-void releasePages(Connection &c) {
-    c.exec("PRAGMA shrink_memory;");
-}
-
 } // namespace
 
-std::shared_ptr<QueryRows> readQuery(const char *sql) {
-    Shared &s = shared();
-    std::lock_guard lock(s.mutex);
-    try {
-        Statement &statement = queries().cached(sql);
-        StatementUse use(statement);
-        auto result = std::make_shared<QueryRows>();
-        const int columns = statement.columnCount();
-        for (int i = 0; i < columns; ++i)
-            result->fields.append(statement.columnName(i));
-        // A text equal to the one above it in the same column shares its
-        // string, as units, places and names repeat down a table.
-        std::vector<QByteArray> lastBytes(static_cast<std::size_t>(columns));
-        std::vector<QVariant> lastValue(static_cast<std::size_t>(columns));
-        // The same read tends to return about as many rows as last time.
-        static std::unordered_map<const char *, std::size_t> lastRowCount;
-        result->rows.reserve(lastRowCount[sql]);
-        while (statement.step()) {
-            std::vector<QVariant> row;
-            row.reserve(std::size_t(columns));
-            for (int i = 0; i < columns; ++i) {
-                const auto c = std::size_t(i);
-                if (!statement.isPlainText(i)) {
-                    row.push_back(statement.value(i));
-                    continue;
-                }
-                const QByteArrayView text = statement.utf8(i);
-                if (!lastValue[c].isValid() || lastBytes[c] != text) {
-                    lastBytes[c] = text.toByteArray();
-                    lastValue[c] = QVariant(QString::fromUtf8(text));
-                }
-                row.push_back(lastValue[c]);
-            }
-            result->rows.push_back(std::move(row));
-        }
-        lastRowCount[sql] = result->rows.size();
-        releasePages(queries());
-        return result;
-    } catch (...) {
-        // A failed read may mean the file changed under us: open afresh next time.
-        s.queries.reset();
-        throw;
-    }
+RowSetPtr store::shared::read(const char *sql) {
+    return readWhole(sql);
 }
-
-void withSharedConnection(const std::function<void(Connection &, const QString &, const QString &)> &use) {
-    Shared &s = shared();
-    std::lock_guard lock(s.mutex);
-    use(connection(), s.path, s.password);
-}
-
-void withDatabaseClosed(const std::function<void(const QString &, const QString &)> &use) {
-    Shared &s = shared();
-    std::lock_guard lock(s.mutex);
-    if (s.path.isEmpty())
-        throw AppError(ErrorNumber::CannotOpenDatabase,
-                       QStringLiteral("The database file could not be opened: no database file is set."));
-    const QString path = s.path, password = s.password;
-    s.queries.reset();
-    s.connection.reset();
-    connections::Exclusive alone(path, closingWait());
-    use(path, password);
-}
-
-std::chrono::milliseconds &closingWait() {
-    static std::chrono::milliseconds wait = std::chrono::seconds(10);
-    return wait;
-}
-
-std::unique_ptr<Connection> openReader() {
-    Shared &s = shared();
-    std::lock_guard lock(s.mutex);
-    connection(); // the file is proven first
-    return std::make_unique<Connection>(s.path, s.password, Connection::Access::QueryOnly);
-}
-
-RowSetPtr readRows(const char *sql) {
-    Shared &s = shared();
-    std::lock_guard lock(s.mutex);
-    try {
-        // The grids hold what they read for as long as they are open.
-        RowSetPtr rows = queries().readAll(sql, true);
-        releasePages(queries());
-        return rows;
-    } catch (...) {
-        // A failed read may mean the file changed under us: open afresh next time.
-        s.queries.reset();
-        throw;
-    }
-}
-
-void closeQueries() {
-    std::lock_guard lock(shared().mutex);
-    shared().queries.reset();
-}
-
-bool queriesOpen() {
-    std::lock_guard lock(shared().mutex);
-    return shared().queries != nullptr;
-}
-
-} // namespace store
