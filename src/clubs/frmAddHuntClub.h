@@ -1,26 +1,12 @@
 #pragma once
 
-#include "clubs/ClubWindow.h"
-
-class QPushButton;
+#include "clubs/ClubKind.h"
+#include "records/RecordWindow.h"
 
 // Adds a new hunt club: validates, gives the record the next "C-" identifier
 // and offers to add another. Clubs have no report to review.
-class frmAddHuntClub : public ClubWindow {
+class frmAddHuntClub : public records::AddRecordWindow {
     Q_OBJECT
 public:
-    explicit frmAddHuntClub(QWidget *parent = nullptr);
-
-    QLabel *lblHeader = nullptr;
-    QPushButton *cmdSave = nullptr;
-    QPushButton *cmdClear = nullptr;
-    QPushButton *cmdExit = nullptr;
-
-public slots:
-    void cmdSave_Click();
-    void cmdClear_Click();
-    void cmdExit_Click();
-
-private:
-    void Form_Load();
+    explicit frmAddHuntClub(QWidget *parent = nullptr) : AddRecordWindow(clubKind(), parent) {}
 };

@@ -1,35 +1,15 @@
 #pragma once
 
-#include "hunters/HunterWindow.h"
-
-class KeyedListView;
-class QPushButton;
+#include "hunters/HunterKind.h"
+#include "records/RecordWindow.h"
 
 // Lists the hunters; a row chosen in the list is copied into the boxes and
 // its identifier into lblID, on which Save and Delete act.
-class frmUpdateHunter : public HunterWindow {
+class frmUpdateHunter : public records::UpdateRecordWindow {
     Q_OBJECT
 public:
-    explicit frmUpdateHunter(QWidget *parent = nullptr);
+    explicit frmUpdateHunter(QWidget *parent = nullptr) : UpdateRecordWindow(hunterKind(), parent) {}
 
-    // Empties the list and fills it from the store.
-    void LoadHunters();
-
-    QLabel *lblHeader = nullptr;
-    KeyedListView *lvHunters = nullptr;
-    QLabel *lblID = nullptr;
-    QPushButton *cmdSave = nullptr;
-    QPushButton *cmdDelete = nullptr;
-    QPushButton *cmdClear = nullptr;
-    QPushButton *cmdExit = nullptr;
-
-public slots:
-    void lvHunters_Click();
-    void cmdSave_Click();
-    void cmdDelete_Click();
-    void cmdClear_Click();
-    void cmdExit_Click();
-
-private:
-    void Form_Load();
+    void LoadHunters() { LoadRecords(); }
+    KeyedListView *const lvHunters = list;
 };

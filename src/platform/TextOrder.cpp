@@ -1,7 +1,7 @@
 #include "platform/TextOrder.h"
 
-#include "store/Cores.h"
-#include "store/LargeAllocator.h"
+#include "base/Cores.h"
+#include "base/LargeAllocator.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -92,10 +92,10 @@ class KeyBlock {
 public:
     // Never below the mapped size, so a block that grows on another thread
     // does not grow in that thread's heap.
-    explicit KeyBlock(std::size_t capacity) : m_capacity(std::max(capacity, store::large::Threshold)) {
-        m_data = static_cast<std::uint8_t *>(store::large::allocate(m_capacity));
+    explicit KeyBlock(std::size_t capacity) : m_capacity(std::max(capacity, base::large::Threshold)) {
+        m_data = static_cast<std::uint8_t *>(base::large::allocate(m_capacity));
     }
-    ~KeyBlock() { store::large::release(m_data, m_capacity); }
+    ~KeyBlock() { base::large::release(m_data, m_capacity); }
     KeyBlock(const KeyBlock &) = delete;
     KeyBlock &operator=(const KeyBlock &) = delete;
 
@@ -108,9 +108,9 @@ public:
         if (room() >= need)
             return;
         const std::size_t capacity = std::max(m_capacity * 2, m_used + need);
-        auto *data = static_cast<std::uint8_t *>(store::large::allocate(capacity));
+        auto *data = static_cast<std::uint8_t *>(base::large::allocate(capacity));
         std::memcpy(data, m_data, m_used);
-        store::large::release(m_data, m_capacity);
+        base::large::release(m_data, m_capacity);
         m_data = data;
         m_capacity = capacity;
     }
@@ -564,7 +564,7 @@ std::vector<std::uint32_t> placesOf(const Key *sorted, std::size_t n, std::size_
     return places;
 }
 
-using KeyArray = std::vector<Key, store::LargeAllocator<Key>>;
+using KeyArray = std::vector<Key, base::LargeAllocator<Key>>;
 
 // The C locale orders by the UTF-8 bytes, as QCollator's keys do there.
 std::vector<std::uint32_t> placesByBytes(std::span<const std::string_view> texts) {
@@ -589,7 +589,7 @@ std::vector<std::uint32_t> placesInLanguageOrder(std::span<const std::string_vie
         return placesByBytes(texts);
 
     // Another thread is worth starting from a few thousand texts on.
-    const std::size_t cores = std::clamp<std::size_t>(store::usableCores(), 1, 8);
+    const std::size_t cores = std::clamp<std::size_t>(base::usableCores(), 1, 8);
     const std::size_t makerCount = std::clamp<std::size_t>(texts.size() / 4096, 1, cores);
     std::size_t totalBytes = 0, longest = 0;
     for (const std::string_view t : texts) {

@@ -1,9 +1,9 @@
 #include "reports/ReportTableModel.h"
 
+#include "base/LargeAllocator.h"
 #include "platform/Pointer.h"
 #include "platform/Report.h"
 #include "platform/TextOrder.h"
-#include "store/LargeAllocator.h"
 
 #include <QDate>
 #include <algorithm>
@@ -108,13 +108,13 @@ std::vector<std::uint32_t> ReportTableModel::ranks(int column) const {
     std::vector<QByteArray> converted;
     // Mapped apart (see LargeAllocator): on some systems a fresh page costs
     // more than the work done in it.
-    std::vector<std::string_view, store::LargeAllocator<std::string_view>> distinct;
+    std::vector<std::string_view, base::LargeAllocator<std::string_view>> distinct;
     distinct.reserve(n);
-    std::vector<std::uint32_t, store::LargeAllocator<std::uint32_t>> idOf(n, UINT32_MAX);
+    std::vector<std::uint32_t, base::LargeAllocator<std::uint32_t>> idOf(n, UINT32_MAX);
     std::size_t tableSize = 16;
     while (tableSize < 2 * n)
         tableSize *= 2;
-    std::vector<std::uint32_t, store::LargeAllocator<std::uint32_t>> table(tableSize, UINT32_MAX);
+    std::vector<std::uint32_t, base::LargeAllocator<std::uint32_t>> table(tableSize, UINT32_MAX);
     for (std::size_t r = 0; r < n; ++r) {
         const RowSet::SortKind k = rows.sortKindAt(int(r), column);
         if (k == RowSet::SortKind::Null)

@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <vector>
 
 #include "animals/frmAddAnimal.h"
 #include "clubs/frmAddHuntClub.h"
@@ -72,6 +73,52 @@ const QString R1 = QStringLiteral("No Hunter records were found! ");
 const QString R2 = QStringLiteral("No Kill records were found! ");
 const QString R3 = QStringLiteral("No Weapons records were found! ");
 const QString R4 = QStringLiteral("No Club records were found! ");
+
+// A window's menu command: the tables that must hold records first (each
+// with its warning), whether the hourglass stays until the window is filled
+// (the grids), and the window to open.
+struct RecordCheck {
+    std::int16_t table;
+    const QString &warning;
+    bool passOver91 = false;
+};
+
+template <class W> void openCascaded() {
+    app::openChild<W>();
+    app::CascadeChildWindows();
+}
+
+} // namespace
+
+namespace shell {
+struct WindowCommand {
+    std::vector<RecordCheck> checks;
+    bool hourglassStays;
+    void (*open)();
+};
+} // namespace shell
+
+namespace {
+using shell::WindowCommand;
+
+// The menu commands that open a window, one row each.
+const WindowCommand AddKill{{{TableNo::Hunters, W1, true}, {TableNo::Animals, W2, true}, {TableNo::Weapons, W3, true}},
+                            false,
+                            openCascaded<frmAddKill>};
+const WindowCommand AddHunter{{}, false, openCascaded<frmAddHunter>};
+const WindowCommand AddWeapon{{}, false, openCascaded<frmAddWeapon>};
+const WindowCommand AddAnimal{{}, false, openCascaded<frmAddAnimal>};
+const WindowCommand AddHuntClub{{}, false, openCascaded<frmAddHuntClub>};
+const WindowCommand UpdateKill{
+    {{TableNo::Hunters, W5}, {TableNo::Kills, W6}, {TableNo::Weapons, W7}}, false, openCascaded<frmUpdateKill>};
+const WindowCommand UpdateHunter{{{TableNo::Hunters, W4}}, false, openCascaded<frmUpdateHunter>};
+const WindowCommand UpdateWeapon{{{TableNo::Weapons, W8}}, false, openCascaded<frmUpdateWeapon>};
+const WindowCommand UpdateHuntClub{{{TableNo::Clubs, R4}}, false, openCascaded<frmUpdateHuntClub>};
+const WindowCommand HuntersGrid{{{TableNo::Hunters, R1}}, true, openCascaded<frmFlexHunter>};
+const WindowCommand KillsGrid{{{TableNo::Kills, R2}}, true, openCascaded<frmFlexKills>};
+const WindowCommand WeaponsGrid{{{TableNo::Weapons, R3}}, true, openCascaded<frmFlexWeapons>};
+const WindowCommand ClubsGrid{{{TableNo::Clubs, R4}}, true, openCascaded<frmFlexClubs>};
+const WindowCommand Statistics{{{TableNo::Kills, R2}}, false, openCascaded<frmStatistics>};
 
 std::function<bool(const QUrl &)> &urlOpener() {
     static std::function<bool(const QUrl &)> fn;
@@ -435,135 +482,80 @@ void frmMain::runCommand(const std::function<void()> &command) {
 
 // Shows window kind W (once; brought to the front when open), then cascades.
 // Kinds whose window is not part of the program yet end here.
-template <class W> void frmMain::openWindow() {
-    app::openChild<W>();
-    app::CascadeChildWindows();
+void frmMain::openWith(const WindowCommand &command) {
+    if (!command.checks.empty()) {
+        Pointer::hourglass(this);
+        for (const RecordCheck &c : command.checks)
+            if (!checkRecords(c.table, c.warning, c.passOver91))
+                return;
+        // A grid keeps the hourglass until it is filled (runCommand ends it).
+        if (!command.hourglassStays)
+            Pointer::arrow(this);
+    }
+    command.open();
 }
 
 void frmMain::mnuFileAddKill_Click() {
-    runCommand([this] {
-        Pointer::hourglass(this);
-        if (!checkRecords(TableNo::Hunters, W1, true) || !checkRecords(TableNo::Animals, W2, true) ||
-            !checkRecords(TableNo::Weapons, W3, true))
-            return;
-        Pointer::arrow(this);
-        openWindow<frmAddKill>();
-    });
+    runCommand([this] { openWith(AddKill); });
 }
 
 void frmMain::mnuFileAddHunter_Click() {
-    runCommand([this] { openWindow<frmAddHunter>(); });
+    runCommand([this] { openWith(AddHunter); });
 }
 
 void frmMain::mnuFileAddWeapon_Click() {
-    runCommand([this] { openWindow<frmAddWeapon>(); });
+    runCommand([this] { openWith(AddWeapon); });
 }
 
 void frmMain::mnuFileAddAnimal_Click() {
-    runCommand([this] { openWindow<frmAddAnimal>(); });
+    runCommand([this] { openWith(AddAnimal); });
 }
 
 void frmMain::mnuFileAddHuntClub_Click() {
-    runCommand([this] { openWindow<frmAddHuntClub>(); });
+    runCommand([this] { openWith(AddHuntClub); });
 }
 
 void frmMain::mnuFileExit_Click() {
-    try {
+    app::passOver([] {
         QCoreApplication::processEvents();
         app::ShutDown();
-    } catch (...) {
-    }
+    });
 }
 
 void frmMain::mnuUtilsUpdateKill_Click() {
-    runCommand([this] {
-        Pointer::hourglass(this);
-        if (!checkRecords(TableNo::Hunters, W5) || !checkRecords(TableNo::Kills, W6) ||
-            !checkRecords(TableNo::Weapons, W7))
-            return;
-        Pointer::arrow(this);
-        openWindow<frmUpdateKill>();
-    });
+    runCommand([this] { openWith(UpdateKill); });
 }
 
 void frmMain::mnuUtilsUpdateHunter_Click() {
-    runCommand([this] {
-        Pointer::hourglass(this);
-        if (!checkRecords(TableNo::Hunters, W4))
-            return;
-        Pointer::arrow(this);
-        openWindow<frmUpdateHunter>();
-    });
+    runCommand([this] { openWith(UpdateHunter); });
 }
 
 void frmMain::mnuUtilsUpdateWeapon_Click() {
-    runCommand([this] {
-        Pointer::hourglass(this);
-        if (!checkRecords(TableNo::Weapons, W8))
-            return;
-        Pointer::arrow(this);
-        openWindow<frmUpdateWeapon>();
-    });
+    runCommand([this] { openWith(UpdateWeapon); });
 }
 
 void frmMain::mnuUtilsUpdateHuntClub_Click() {
-    runCommand([this] {
-        Pointer::hourglass(this);
-        if (!checkRecords(TableNo::Clubs, R4))
-            return;
-        Pointer::arrow(this);
-        openWindow<frmUpdateHuntClub>();
-    });
+    runCommand([this] { openWith(UpdateHuntClub); });
 }
 
 void frmMain::mnuReportsHunters_Click() {
-    runCommand([this] {
-        Pointer::hourglass(this);
-        if (!checkRecords(TableNo::Hunters, R1))
-            return;
-        // The hourglass stays until the grid is filled (runCommand ends it).
-        openWindow<frmFlexHunter>();
-    });
+    runCommand([this] { openWith(HuntersGrid); });
 }
 
 void frmMain::mnuReportsKill_Click() {
-    runCommand([this] {
-        Pointer::hourglass(this);
-        if (!checkRecords(TableNo::Kills, R2))
-            return;
-        // The hourglass stays until the grid is filled (runCommand ends it).
-        openWindow<frmFlexKills>();
-    });
+    runCommand([this] { openWith(KillsGrid); });
 }
 
 void frmMain::mnuReportsWeapons_Click() {
-    runCommand([this] {
-        Pointer::hourglass(this);
-        if (!checkRecords(TableNo::Weapons, R3))
-            return;
-        // The hourglass stays until the grid is filled (runCommand ends it).
-        openWindow<frmFlexWeapons>();
-    });
+    runCommand([this] { openWith(WeaponsGrid); });
 }
 
 void frmMain::mnuReportsClubs_Click() {
-    runCommand([this] {
-        Pointer::hourglass(this);
-        if (!checkRecords(TableNo::Clubs, R4))
-            return;
-        // The hourglass stays until the grid is filled (runCommand ends it).
-        openWindow<frmFlexClubs>();
-    });
+    runCommand([this] { openWith(ClubsGrid); });
 }
 
 void frmMain::mnuReportsStatistics_Click() {
-    runCommand([this] {
-        Pointer::hourglass(this);
-        if (!checkRecords(TableNo::Kills, R2))
-            return;
-        Pointer::arrow(this);
-        openWindow<frmStatistics>();
-    });
+    runCommand([this] { openWith(Statistics); });
 }
 
 void frmMain::mnuReportsInsurance_Click() {
@@ -607,9 +599,6 @@ void frmMain::mnuHelpUserInstructions_Click() {
 }
 
 void frmMain::mnuHelpAbout_Click() {
-    try {
-        frmAbout::showModal(this);
-    } catch (...) {
-    }
+    app::passOver([this] { frmAbout::showModal(this); });
     Pointer::arrow(this);
 }

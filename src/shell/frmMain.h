@@ -12,6 +12,9 @@
 
 class QAction;
 class QMenu;
+namespace shell {
+struct WindowCommand;
+}
 
 // The client area: white, with the background picture centred and scaled
 // down to fit when the area is smaller than the picture.
@@ -91,7 +94,8 @@ private:
     // Runs one command: the arrow pointer at its end, whatever happened, and
     // an unexpected failure shown as the main screen's error.
     void runCommand(const std::function<void()> &command);
-    template <class W> void openWindow();
+    // Checks the command's tables and opens its window.
+    void openWith(const shell::WindowCommand &command);
     QAction *addItem(QMenu *menu, const QString &caption, const char *name, void (frmMain::*handler)());
 
     MainClientArea *m_area = nullptr;

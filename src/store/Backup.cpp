@@ -6,6 +6,7 @@
 #include "store/DatabaseFiles.h"
 #include "store/ReadQuery.h"
 #include "store/Schema.h"
+#include "store/SharedConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -475,3 +476,33 @@ void changePassword(const QString &current, const QString &next) {
 }
 
 } // namespace store::backup
+
+// --- the store's connection closed for a whole-file change -----------------
+
+namespace store {
+
+void withSharedConnection(const std::function<void(Connection &, const QString &, const QString &)> &use) {
+    shared::State &s = shared::state();
+    std::lock_guard lock(s.mutex);
+    use(shared::connection(), s.path, s.password);
+}
+
+void withDatabaseClosed(const std::function<void(const QString &, const QString &)> &use) {
+    shared::State &s = shared::state();
+    std::lock_guard lock(s.mutex);
+    if (s.path.isEmpty())
+        throw AppError(ErrorNumber::CannotOpenDatabase,
+                       QStringLiteral("The database file could not be opened: no database file is set."));
+    const QString path = s.path, password = s.password;
+    s.queries.reset();
+    s.connection.reset();
+    connections::Exclusive alone(path, closingWait());
+    use(path, password);
+}
+
+std::chrono::milliseconds &closingWait() {
+    static std::chrono::milliseconds wait = std::chrono::seconds(10);
+    return wait;
+}
+
+} // namespace store

@@ -1,12 +1,13 @@
 #include "store/DataStore.h"
 
+#include "base/Cores.h"
 #include "store/Background.h"
 #include "store/Backup.h"
 #include "store/Connection.h"
-#include "store/Cores.h"
 #include "store/DatabaseFiles.h"
 #include "store/ReadQuery.h"
 #include "store/Schema.h"
+#include "store/SharedConnection.h"
 #include "store/TableChecks.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <unordered_map>
 
@@ -24,23 +26,19 @@ using store::Statement;
 using store::StatementUse;
 using store::Transaction;
 
+store::shared::State &store::shared::state() {
+    static State s;
+    return s;
+}
+
 namespace {
 
 // --- the one connection of the process ----------------------------------
 
-struct Shared {
-    std::recursive_mutex mutex;
-    QString path;
-    QString password;
-    std::unique_ptr<Connection> connection;
-    // The report data source's reader, a connection of its own.
-    std::unique_ptr<Connection> queries;
-    std::function<QDateTime()> clock;
-};
+using Shared = store::shared::State;
 
 Shared &shared() {
-    static Shared s;
-    return s;
+    return store::shared::state();
 }
 
 // The header's page count against the file's length: a file cut short shows
@@ -55,9 +53,11 @@ void verifyLength(Connection &proof, const QString &path) {
                        QStringLiteral("The database file is damaged and could not be opened."));
 }
 
+} // namespace
+
 // Opens on first use; the caller holds the mutex.
-Connection &connection() {
-    Shared &s = shared();
+Connection &store::shared::connection() {
+    Shared &s = state();
     // Closed in place while the file was replaced or re-keyed: opened afresh.
     if (s.connection && !s.connection->isOpen())
         s.connection.reset();
@@ -100,6 +100,10 @@ Connection &connection() {
     }
     return *s.connection;
 }
+
+namespace {
+
+using store::shared::connection;
 
 // --- input rules -----------------------------------------------------------
 
@@ -171,7 +175,7 @@ constexpr Limit OwnerLimits[] = {
     {OwnerPos::Phone1, "Phone1", 25},  {OwnerPos::EMail, "EMail", 35}, {OwnerPos::URL, "URL", 35},
 };
 
-template <typename Array, std::size_t N> void checkLengths(const Array &values, const Limit (&limits)[N]) {
+template <typename Array> void checkLengths(const Array &values, std::span<const Limit> limits) {
     for (const Limit &l : limits) {
         const QString &v = values[std::size_t(l.pos)];
         if (v.size() > l.max)
@@ -217,7 +221,7 @@ std::int64_t identifierNumber(const QString &id, const char *prefix) {
 }
 
 // Text the database would store altered: a lone surrogate.
-template <typename Array, std::size_t N> void checkUnicode(const Array &values, const Limit (&limits)[N]) {
+template <typename Array> void checkUnicode(const Array &values, std::span<const Limit> limits) {
     for (std::size_t pos = 0; pos < values.size(); ++pos) {
         if (values[pos].isValidUtf16())
             continue;
@@ -248,6 +252,11 @@ void checkDate(const QDate &date, const char *field) {
                                       "9999; nothing was stored.")
                            .arg(QLatin1String(field))
                            .arg(date.year()));
+}
+
+void checkClubDates(const ClubDates &dates) {
+    checkDate(dates[ClubDatePos::SeasonOpens], "SeasonOpens");
+    checkDate(dates[ClubDatePos::SeasonEnds], "SeasonEnds");
 }
 
 double money(float amount, const char *field) {
@@ -594,7 +603,7 @@ constexpr Halves HunterHalves{"SELECT min(rowid), max(rowid) FROM tblHunters;",
 // it whole, and shows the fault if there is one).
 RowSetPtr readInHalves(const Halves &halves) {
     constexpr std::int64_t SplitFrom = 20000; // keys from the first to the last
-    if (store::usableCores() < 2)
+    if (base::usableCores() < 2)
         return nullptr;
     try {
         Connection &own = connection();
@@ -648,86 +657,116 @@ RowSetPtr read(const char *sql, const Halves *halves = nullptr) {
     return rows ? rows : connection().readAll(sql);
 }
 
+// --- one table as the store writes and reads it -------------------------------
+
+// What Add, Update, Delete and Get need of a record table: its identifier's
+// place, prefix and counter, its statements and the limits of its texts.
+struct Table {
+    int idPos;
+    const char *prefix;  // "W-"
+    const char *counter; // the name in tblCounters
+    const char *exists, *insert, *update, *remove, *all;
+    std::span<const Limit> limits;
+    const Halves *halves = nullptr; // read in two halves when large
+};
+
+const Table Hunters{HunterPos::HunterID, "H-",       "Hunter",     HunterExists, InsertHunter, UpdateHunterRow,
+                    DeleteHunterRow,     AllHunters, HunterLimits, &HunterHalves};
+const Table Weapons{WeaponPos::WeaponID, "W-",       "Weapon",    WeaponExists, InsertWeapon, UpdateWeaponRow,
+                    DeleteWeaponRow,     AllWeapons, WeaponLimits};
+const Table Kills{KillPos::KillID, "K-",          "Kill",   KillExists, InsertKill,
+                  UpdateKillRow,   DeleteKillRow, AllKills, KillLimits, &KillHalves};
+const Table Clubs{ClubPos::ClubID, "C-",          "Club",   ClubExists, InsertClub,
+                  UpdateClubRow,   DeleteClubRow, AllClubs, ClubLimits};
+
+// Checks the texts and the kind's own values (`check`), takes the identifier,
+// binds the row (`bind(q, row, day)`) and inserts it; the identifier stored
+// is written back.
+template <typename Text, typename Check, typename Bind>
+bool addRow(AppError &lastError, const Table &t, Text &text, Check &&check, Bind &&bind) {
+    Text row = text;
+    const std::size_t id = std::size_t(t.idPos);
+    const bool ok = write(lastError, [&](Connection &c) {
+        checkLengths(text, t.limits);
+        checkUnicode(text, t.limits);
+        check();
+        row[id] = takeIdentifier(c, text[id], t.prefix, t.counter, t.exists);
+        StatementUse q(c.cached(t.insert));
+        bind(q, row, today());
+        q->run();
+    });
+    if (ok)
+        text[id] = row[id];
+    return ok;
+}
+
+// The same checks, then the row of the identifier replaced; a record that is
+// not stored is refused.
+template <typename Text, typename Check, typename Bind>
+bool updateRow(AppError &lastError, const Table &t, const Text &text, Check &&check, Bind &&bind) {
+    return write(lastError, [&](Connection &c) {
+        const QString &id = text[std::size_t(t.idPos)];
+        requireIdentifier(id);
+        checkLengths(text, t.limits);
+        checkUnicode(text, t.limits);
+        check();
+        StatementUse q(c.cached(t.update));
+        bind(q, text, today());
+        changeOne(c, q, id);
+    });
+}
+
+bool deleteRow(AppError &lastError, const Table &t, const QString &id) {
+    return write(lastError, [&](Connection &c) {
+        requireIdentifier(id);
+        StatementUse q(c.cached(t.remove));
+        q->bind(1, id);
+        changeOne(c, q, id);
+    });
+}
+
+RowSetPtr getRows(const Table &t) {
+    return read(t.all, t.halves);
+}
+
+const auto noCheck = [] {};
+
 } // namespace
 
 bool DataStore::AddKill(KillText &text, KillInts &numbers, QDate &killDate) {
-    KillText row = text;
-    const bool ok = write(m_lastError, [&](Connection &c) {
-        checkLengths(text, KillLimits);
-        checkUnicode(text, KillLimits);
-        checkDate(killDate, "KillDate");
-        row[KillPos::KillID] = takeIdentifier(c, text[KillPos::KillID], "K-", "Kill", KillExists);
-        StatementUse q(c.cached(InsertKill));
-        bindKill(q, row, numbers, killDate, today());
-        q->run();
-    });
-    if (ok)
-        text[KillPos::KillID] = row[KillPos::KillID];
-    return ok;
+    return addRow(
+        m_lastError, Kills, text, [&] { checkDate(killDate, "KillDate"); },
+        [&](StatementUse &q, const KillText &row, const QDate &day) { bindKill(q, row, numbers, killDate, day); });
 }
 
 bool DataStore::UpdateKill(KillText &text, KillInts &numbers, QDate &killDate) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(text[KillPos::KillID]);
-        checkLengths(text, KillLimits);
-        checkUnicode(text, KillLimits);
-        checkDate(killDate, "KillDate");
-        StatementUse q(c.cached(UpdateKillRow));
-        bindKill(q, text, numbers, killDate, today());
-        changeOne(c, q, text[KillPos::KillID]);
-    });
+    return updateRow(
+        m_lastError, Kills, text, [&] { checkDate(killDate, "KillDate"); },
+        [&](StatementUse &q, const KillText &row, const QDate &day) { bindKill(q, row, numbers, killDate, day); });
 }
 
 bool DataStore::DeleteKill(QString &killId) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(killId);
-        StatementUse q(c.cached(DeleteKillRow));
-        q->bind(1, killId);
-        changeOne(c, q, killId);
-    });
+    return deleteRow(m_lastError, Kills, killId);
 }
 
 bool DataStore::AddWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers) {
-    WeaponText row = text;
-    const bool ok = write(m_lastError, [&](Connection &c) {
-        checkLengths(text, WeaponLimits);
-        checkUnicode(text, WeaponLimits);
-        checkDate(dateAcquired, "DateAccquired");
-        row[WeaponPos::WeaponID] = takeIdentifier(c, text[WeaponPos::WeaponID], "W-", "Weapon", WeaponExists);
-        StatementUse q(c.cached(InsertWeapon));
-        bindWeapon(q, row, dateAcquired, numbers, today());
-        q->run();
-    });
-    if (ok)
-        text[WeaponPos::WeaponID] = row[WeaponPos::WeaponID];
-    return ok;
+    return addRow(
+        m_lastError, Weapons, text, [&] { checkDate(dateAcquired, "DateAccquired"); },
+        [&](StatementUse &q, const WeaponText &row, const QDate &day) {
+            bindWeapon(q, row, dateAcquired, numbers, day);
+        });
 }
 
 bool DataStore::UpdateWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(text[WeaponPos::WeaponID]);
-        checkLengths(text, WeaponLimits);
-        checkUnicode(text, WeaponLimits);
-        checkDate(dateAcquired, "DateAccquired");
-        StatementUse q(c.cached(UpdateWeaponRow));
-        bindWeapon(q, text, dateAcquired, numbers, today());
-        changeOne(c, q, text[WeaponPos::WeaponID]);
-    });
+    return updateRow(
+        m_lastError, Weapons, text, [&] { checkDate(dateAcquired, "DateAccquired"); },
+        [&](StatementUse &q, const WeaponText &row, const QDate &day) {
+            bindWeapon(q, row, dateAcquired, numbers, day);
+        });
 }
 
 bool DataStore::AddHunter(HunterFields &fields) {
-    HunterFields row = fields;
-    const bool ok = write(m_lastError, [&](Connection &c) {
-        checkLengths(fields, HunterLimits);
-        checkUnicode(fields, HunterLimits);
-        row[HunterPos::HunterID] = takeIdentifier(c, fields[HunterPos::HunterID], "H-", "Hunter", HunterExists);
-        StatementUse q(c.cached(InsertHunter));
-        bindHunter(q, row, today());
-        q->run();
-    });
-    if (ok)
-        fields[HunterPos::HunterID] = row[HunterPos::HunterID];
-    return ok;
+    return addRow(m_lastError, Hunters, fields, noCheck, bindHunter);
 }
 
 bool DataStore::UpdateHunter(HunterFields &fields) {
@@ -766,12 +805,7 @@ bool DataStore::UpdateHunter(HunterFields &fields) {
 }
 
 bool DataStore::DeleteHunter(QString &hunterId) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(hunterId);
-        StatementUse q(c.cached(DeleteHunterRow));
-        q->bind(1, hunterId);
-        changeOne(c, q, hunterId);
-    });
+    return deleteRow(m_lastError, Hunters, hunterId);
 }
 
 bool DataStore::DeleteAnimal(QString &animalName) {
@@ -786,51 +820,23 @@ bool DataStore::DeleteAnimal(QString &animalName) {
 }
 
 bool DataStore::DeleteWeapon(QString &weaponId) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(weaponId);
-        StatementUse q(c.cached(DeleteWeaponRow));
-        q->bind(1, weaponId);
-        changeOne(c, q, weaponId);
-    });
+    return deleteRow(m_lastError, Weapons, weaponId);
 }
 
 bool DataStore::AddClub(ClubText &text, ClubDates &dates, Dues &dues) {
-    ClubText row = text;
-    const bool ok = write(m_lastError, [&](Connection &c) {
-        checkLengths(text, ClubLimits);
-        checkUnicode(text, ClubLimits);
-        checkDate(dates[ClubDatePos::SeasonOpens], "SeasonOpens");
-        checkDate(dates[ClubDatePos::SeasonEnds], "SeasonEnds");
-        row[ClubPos::ClubID] = takeIdentifier(c, text[ClubPos::ClubID], "C-", "Club", ClubExists);
-        StatementUse q(c.cached(InsertClub));
-        bindClub(q, row, dates, dues, today());
-        q->run();
-    });
-    if (ok)
-        text[ClubPos::ClubID] = row[ClubPos::ClubID];
-    return ok;
+    return addRow(
+        m_lastError, Clubs, text, [&] { checkClubDates(dates); },
+        [&](StatementUse &q, const ClubText &row, const QDate &day) { bindClub(q, row, dates, dues, day); });
 }
 
 bool DataStore::UpdateClub(ClubText &text, ClubDates &dates, Dues &dues) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(text[ClubPos::ClubID]);
-        checkLengths(text, ClubLimits);
-        checkUnicode(text, ClubLimits);
-        checkDate(dates[ClubDatePos::SeasonOpens], "SeasonOpens");
-        checkDate(dates[ClubDatePos::SeasonEnds], "SeasonEnds");
-        StatementUse q(c.cached(UpdateClubRow));
-        bindClub(q, text, dates, dues, today());
-        changeOne(c, q, text[ClubPos::ClubID]);
-    });
+    return updateRow(
+        m_lastError, Clubs, text, [&] { checkClubDates(dates); },
+        [&](StatementUse &q, const ClubText &row, const QDate &day) { bindClub(q, row, dates, dues, day); });
 }
 
 bool DataStore::DeleteClub(QString &clubId) {
-    return write(m_lastError, [&](Connection &c) {
-        requireIdentifier(clubId);
-        StatementUse q(c.cached(DeleteClubRow));
-        q->bind(1, clubId);
-        changeOne(c, q, clubId);
-    });
+    return deleteRow(m_lastError, Clubs, clubId);
 }
 
 bool DataStore::AddAnimal(AnimalFields &fields) {
@@ -862,19 +868,19 @@ bool DataStore::AddAnimal(AnimalFields &fields) {
 }
 
 RowSetPtr DataStore::GetHunters() {
-    return read(AllHunters, &HunterHalves);
+    return getRows(Hunters);
 }
 RowSetPtr DataStore::GetKills() {
-    return read(AllKills, &KillHalves);
+    return getRows(Kills);
 }
 RowSetPtr DataStore::GetClubs() {
-    return read(AllClubs);
+    return getRows(Clubs);
 }
 RowSetPtr DataStore::GetWeather() {
     return read(AllWeather);
 }
 RowSetPtr DataStore::GetWeapons() {
-    return read(AllWeapons);
+    return getRows(Weapons);
 }
 RowSetPtr DataStore::GetAnimals() {
     return read(AllAnimals);
@@ -926,206 +932,30 @@ bool DataStore::SaveOwner(OwnerFields &fields, std::uint8_t &oneUse) {
     });
 }
 
-QString store::checkWholeFile(Job *job) {
-    // A restore or a password change stops the check: the file it was
-    // reading is gone or keyed anew, and the restored file has been checked.
-    std::atomic<bool> stopped{false};
-    const auto toldToStop = [&stopped, job] { return stopped || (job && job->stopRequested()); };
-    try {
-        QString path, password;
-        {
-            std::lock_guard lock(shared().mutex);
-            connection(); // the file is proven before it is read whole
-            path = shared().path;
-            password = shared().password;
-        }
-        const std::unique_ptr<Connection> opened = Job::open(job, path, password, Connection::Access::ReadOnly);
-        Connection &check = *opened;
-        Job::Watch watch(job, check);
-        check.setStopRequest([&stopped, job] {
-            stopped = true;
-            if (job)
-                job->stop(); // its reads fail too: this SQLite's check heeds no interrupt
-        });
-        if (toldToStop())
-            return QString();
-        StatementUse q(check.cached("PRAGMA quick_check;"));
-        const bool row = q->step();
-        if (toldToStop())
-            return QString();
-        if (!row)
-            return QStringLiteral("The database file could not be checked.");
-        const QString first = q->text(0);
-        if (first == QLatin1String("ok"))
-            return QString();
-        QStringList problems{first};
-        while (problems.size() < 5 && q->step())
-            problems.append(q->text(0));
-        return QStringLiteral("The database file is damaged: %1").arg(problems.join(QStringLiteral("; ")));
-    } catch (const AppError &e) {
-        // Held off while the file changes, or stopped: not checked, not damaged.
-        return toldToStop() || e.number == ErrorNumber::RecordLocked ? QString() : e.description;
-    }
-}
-
-RowSetPtr store::firstRow(std::int16_t tableNumber) {
-    static constexpr const char *First[] = {"SELECT * FROM tblHunters LIMIT 1;", "SELECT * FROM tblKills LIMIT 1;",
-                                            "SELECT * FROM tblAnimals LIMIT 1;", "SELECT * FROM tblWeapons LIMIT 1;",
-                                            "SELECT * FROM tblClubs LIMIT 1;"};
-    if (tableNumber < 0 || tableNumber > 4)
-        throw AppError(ErrorNumber::InvalidArgument,
-                       QStringLiteral("There is no table number %1; the tables are numbered 0 to 4.").arg(tableNumber));
-    return read(First[tableNumber]);
-}
-
 RowSetPtr DataStore::GetTable(std::int16_t &tableNumber) {
     switch (tableNumber) {
     case TableNo::Hunters:
-        return read(AllHunters, &HunterHalves);
+        return getRows(Hunters);
     case TableNo::Kills:
-        return read(AllKills, &KillHalves);
+        return getRows(Kills);
     case TableNo::Animals:
         return read(AllAnimals);
     case TableNo::Weapons:
-        return read(AllWeapons);
+        return getRows(Weapons);
     case TableNo::Clubs:
-        return read(AllClubs);
+        return getRows(Clubs);
     default:
         throw AppError(ErrorNumber::InvalidArgument,
                        QStringLiteral("There is no table number %1; the tables are numbered 0 to 4.").arg(tableNumber));
     }
 }
 
-// --- the read-only query interface -----------------------------------------
-
-namespace store {
-
 namespace {
-
-// Opens the reader once the store's own connection has proven the file.
-Connection &queries() {
-    Shared &s = shared();
-    connection();
-    if (s.queries && !s.queries->isOpen())
-        s.queries.reset();
-    if (!s.queries) {
-        s.queries = std::make_unique<Connection>(s.path, s.password, Connection::Access::QueryOnly);
-        // The reports and grids read each table once per opening and keep
-        // the rows themselves: SQLCipher's usual 2 MB is enough, and memory
-        // a larger cache took would stay after their windows close.
-        s.queries->exec("PRAGMA cache_size=-2048;");
-    }
-    return *s.queries;
+RowSetPtr readWhole(const char *sql) {
+    return read(sql);
 }
-
-// The caller keeps the rows, and a table scan larger than the cache finds
-// none of its pages there the next time: the cached pages would only hold
-// memory after the report or grid has closed.
-void releasePages(Connection &c) {
-    c.exec("PRAGMA shrink_memory;");
-}
-
 } // namespace
 
-std::shared_ptr<QueryRows> readQuery(const char *sql) {
-    Shared &s = shared();
-    std::lock_guard lock(s.mutex);
-    try {
-        Statement &statement = queries().cached(sql);
-        StatementUse use(statement);
-        auto result = std::make_shared<QueryRows>();
-        const int columns = statement.columnCount();
-        for (int i = 0; i < columns; ++i)
-            result->fields.append(statement.columnName(i));
-        // A text equal to the one above it in the same column shares its
-        // string, as units, places and names repeat down a table.
-        std::vector<QByteArray> lastBytes(static_cast<std::size_t>(columns));
-        std::vector<QVariant> lastValue(static_cast<std::size_t>(columns));
-        // The same read tends to return about as many rows as last time.
-        static std::unordered_map<const char *, std::size_t> lastRowCount;
-        result->rows.reserve(lastRowCount[sql]);
-        while (statement.step()) {
-            std::vector<QVariant> row;
-            row.reserve(std::size_t(columns));
-            for (int i = 0; i < columns; ++i) {
-                const auto c = std::size_t(i);
-                if (!statement.isPlainText(i)) {
-                    row.push_back(statement.value(i));
-                    continue;
-                }
-                const QByteArrayView text = statement.utf8(i);
-                if (!lastValue[c].isValid() || lastBytes[c] != text) {
-                    lastBytes[c] = text.toByteArray();
-                    lastValue[c] = QVariant(QString::fromUtf8(text));
-                }
-                row.push_back(lastValue[c]);
-            }
-            result->rows.push_back(std::move(row));
-        }
-        lastRowCount[sql] = result->rows.size();
-        releasePages(queries());
-        return result;
-    } catch (...) {
-        // A failed read may mean the file changed under us: open afresh next time.
-        s.queries.reset();
-        throw;
-    }
+RowSetPtr store::shared::read(const char *sql) {
+    return readWhole(sql);
 }
-
-void withSharedConnection(const std::function<void(Connection &, const QString &, const QString &)> &use) {
-    Shared &s = shared();
-    std::lock_guard lock(s.mutex);
-    use(connection(), s.path, s.password);
-}
-
-void withDatabaseClosed(const std::function<void(const QString &, const QString &)> &use) {
-    Shared &s = shared();
-    std::lock_guard lock(s.mutex);
-    if (s.path.isEmpty())
-        throw AppError(ErrorNumber::CannotOpenDatabase,
-                       QStringLiteral("The database file could not be opened: no database file is set."));
-    const QString path = s.path, password = s.password;
-    s.queries.reset();
-    s.connection.reset();
-    connections::Exclusive alone(path, closingWait());
-    use(path, password);
-}
-
-std::chrono::milliseconds &closingWait() {
-    static std::chrono::milliseconds wait = std::chrono::seconds(10);
-    return wait;
-}
-
-std::unique_ptr<Connection> openReader() {
-    Shared &s = shared();
-    std::lock_guard lock(s.mutex);
-    connection(); // the file is proven first
-    return std::make_unique<Connection>(s.path, s.password, Connection::Access::QueryOnly);
-}
-
-RowSetPtr readRows(const char *sql) {
-    Shared &s = shared();
-    std::lock_guard lock(s.mutex);
-    try {
-        // The grids hold what they read for as long as they are open.
-        RowSetPtr rows = queries().readAll(sql, true);
-        releasePages(queries());
-        return rows;
-    } catch (...) {
-        // A failed read may mean the file changed under us: open afresh next time.
-        s.queries.reset();
-        throw;
-    }
-}
-
-void closeQueries() {
-    std::lock_guard lock(shared().mutex);
-    shared().queries.reset();
-}
-
-bool queriesOpen() {
-    std::lock_guard lock(shared().mutex);
-    return shared().queries != nullptr;
-}
-
-} // namespace store

@@ -328,7 +328,7 @@ namespace {
 // The reserve past the last row is never written: its pages go back.
 template <typename Array> void releaseReserve(Array &array) {
     using Item = typename Array::value_type;
-    store::large::releaseTail(array.data(), array.size() * sizeof(Item), array.capacity() * sizeof(Item));
+    base::large::releaseTail(array.data(), array.size() * sizeof(Item), array.capacity() * sizeof(Item));
 }
 } // namespace
 

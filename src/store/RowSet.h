@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/LargeAllocator.h"
 #include "store/AppError.h"
-#include "store/LargeAllocator.h"
 
 #include <QByteArrayView>
 #include <QStringList>
@@ -91,11 +91,11 @@ private:
     QStringList m_fields;
     int m_columns = 0;
     int m_rowCount = 0;
-    std::vector<std::uint8_t, store::LargeAllocator<std::uint8_t>> m_kinds;
-    std::vector<std::uint32_t, store::LargeAllocator<std::uint32_t>> m_slots;
+    std::vector<std::uint8_t, base::LargeAllocator<std::uint8_t>> m_kinds;
+    std::vector<std::uint32_t, base::LargeAllocator<std::uint32_t>> m_slots;
     std::vector<std::int64_t> m_wide;
     std::vector<double> m_reals;
-    std::basic_string<char, std::char_traits<char>, store::LargeAllocator<char>> m_text;
+    std::basic_string<char, std::char_traits<char>, base::LargeAllocator<char>> m_text;
     std::vector<QVariant> m_boxed;
     int m_pos = 0;
     bool m_open = true;

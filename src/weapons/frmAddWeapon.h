@@ -1,24 +1,12 @@
 #pragma once
 
-#include "weapons/WeaponWindow.h"
-
-class QPushButton;
+#include "records/RecordWindow.h"
+#include "weapons/WeaponKind.h"
 
 // Adds a new weapon: checks it, gives it the next "W-" identifier and offers
 // to add another.
-class frmAddWeapon : public WeaponWindow {
+class frmAddWeapon : public records::AddRecordWindow {
     Q_OBJECT
 public:
-    explicit frmAddWeapon(QWidget *parent = nullptr);
-
-    QLabel *lblHeader = nullptr;
-    QPushButton *cmdSave = nullptr;
-    QPushButton *cmdClear = nullptr;
-    QPushButton *cmdExit = nullptr;
-
-public slots:
-    void cmdSave_Click();
-
-private:
-    void Form_Load();
+    explicit frmAddWeapon(QWidget *parent = nullptr) : AddRecordWindow(weaponKind(), parent) {}
 };

@@ -12,11 +12,11 @@
 namespace kit {
 
 inline QRadioButton *option(QWidget *w, int i) {
-    return w->findChild<QRadioButton *>(DataLook::arrayName(QStringLiteral("optBox"), i));
+    return found<QRadioButton>(w, DataLook::arrayName(QStringLiteral("optBox"), i));
 }
 
 inline QDateEdit *picker(QWidget *w, int i) {
-    return w->findChild<QDateEdit *>(DataLook::arrayName(QStringLiteral("datBox"), i));
+    return found<QDateEdit>(w, DataLook::arrayName(QStringLiteral("datBox"), i));
 }
 
 inline QColor captionColour(QWidget *w, int i) {

@@ -17,15 +17,15 @@
 namespace kit {
 
 inline QComboBox *list(QWidget *w, int i) {
-    return w->findChild<QComboBox *>(DataLook::arrayName(QStringLiteral("cboBox"), i));
+    return found<QComboBox>(w, DataLook::arrayName(QStringLiteral("cboBox"), i));
 }
 
 inline QCheckBox *unit(QWidget *w, int i) {
-    return w->findChild<QCheckBox *>(DataLook::arrayName(QStringLiteral("chkBox"), i));
+    return found<QCheckBox>(w, DataLook::arrayName(QStringLiteral("chkBox"), i));
 }
 
 inline QDateEdit *date(QWidget *w) {
-    return w->findChild<QDateEdit *>(QStringLiteral("datBox"));
+    return found<QDateEdit>(w, QStringLiteral("datBox"));
 }
 
 inline QStringList items(QComboBox *c) {

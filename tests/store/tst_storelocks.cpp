@@ -7,9 +7,9 @@
 #include "Confinement.h"
 #include "ProcessProbe.h"
 #include "TestProgram.h"
+#include "base/Cores.h"
 #include "store/Backup.h"
 #include "store/Connection.h"
-#include "store/Cores.h"
 #include "store/DataStore.h"
 #include "store/DatabaseFiles.h"
 #include "store/ReadQuery.h"
@@ -111,7 +111,7 @@ private slots:
 
     void saveAfterAnOutsideReadSurvivesAKill() {
         QFETCH(QString, kind);
-        if (kind == QLatin1String("split read") && store::usableCores() < 2)
+        if (kind == QLatin1String("split read") && base::usableCores() < 2)
             QSKIP("split reads need two cores");
         TestProgram program;
         const QString path = program.databasePath();

@@ -20,17 +20,32 @@
 
 namespace kit {
 
+// A window's control by its objectName. One that is not there fails the
+// running test with its name, and a stand-in of the same type is returned
+// so that the test goes on to its end instead of crashing the whole program
+// (a QtTest check cannot leave a function that returns a value).
+template <class Control> Control *found(QWidget *w, const QString &name) {
+    Control *c = w ? w->findChild<Control *>(name) : nullptr;
+    if (c)
+        return c;
+    const QString message = QStringLiteral("no control named %1 in %2")
+                                .arg(name, w ? w->objectName() : QStringLiteral("a window that is gone"));
+    QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    static Control *const standIn = new Control; // never shown, left for the process's end
+    return standIn;
+}
+
 // The text box txtBox(i) of a record window.
 inline QLineEdit *box(QWidget *w, int i) {
-    return w->findChild<QLineEdit *>(DataLook::arrayName(QStringLiteral("txtBox"), i));
+    return found<QLineEdit>(w, DataLook::arrayName(QStringLiteral("txtBox"), i));
 }
 
 inline LimitedTextEdit *notes(QWidget *w) {
-    return w->findChild<LimitedTextEdit *>(QStringLiteral("rtBox"));
+    return found<LimitedTextEdit>(w, QStringLiteral("rtBox"));
 }
 
 inline QPushButton *button(QWidget *w, const char *name) {
-    return w->findChild<QPushButton *>(QString::fromLatin1(name));
+    return found<QPushButton>(w, QString::fromLatin1(name));
 }
 
 inline void click(QWidget *w, const char *name) {

@@ -11,11 +11,11 @@
 namespace kit {
 
 inline QComboBox *typeList(QWidget *w) {
-    return w->findChild<QComboBox *>(QStringLiteral("cboBox"));
+    return found<QComboBox>(w, QStringLiteral("cboBox"));
 }
 
 inline QDateEdit *datePicker(QWidget *w) {
-    return w->findChild<QDateEdit *>(QStringLiteral("datBox"));
+    return found<QDateEdit>(w, QStringLiteral("datBox"));
 }
 
 // The nine boxes, from Manufacturer to Current Value.

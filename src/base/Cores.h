@@ -8,7 +8,7 @@
 #include <sched.h>
 #include <thread>
 
-namespace store {
+namespace base {
 
 inline unsigned usableCores() {
     cpu_set_t set;
@@ -18,4 +18,4 @@ inline unsigned usableCores() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-} // namespace store
+} // namespace base

@@ -10,7 +10,7 @@
 #include <new>
 #include <sys/mman.h>
 
-namespace store {
+namespace base {
 
 namespace large {
 constexpr std::size_t Threshold = std::size_t(256) << 10;
@@ -65,4 +65,4 @@ template <typename T> struct LargeAllocator {
     template <typename U> bool operator==(const LargeAllocator<U> &) const noexcept { return true; }
 };
 
-} // namespace store
+} // namespace base

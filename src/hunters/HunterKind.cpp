@@ -1,0 +1,147 @@
+#include "hunters/HunterKind.h"
+
+using records::Control;
+using records::Field;
+using records::Rule;
+
+namespace {
+
+// Captions with access keys that clash neither with each other, nor with the
+// buttons (S, D, C, X), nor with the main window's menus (F, U, R, O, W, H);
+// the second address line has no letter left.
+const Field fields[] = {
+    {.control = Control::Text, .field = "FName", .caption = "F&irst Name", .maxLength = 35},
+    {.control = Control::Text, .field = "LName", .caption = "&Last Name", .maxLength = 35},
+    {.control = Control::Text, .field = "Add1", .caption = "&Address", .maxLength = 35},
+    // Both address lines bear the caption "Address"; a reader tells them apart.
+    {.control = Control::Text,
+     .field = "Add2",
+     .caption = "Address",
+     .maxLength = 35,
+     .accessibleName = "Address, second line"},
+    {.control = Control::Text, .field = "City", .caption = "Cit&y", .maxLength = 35},
+    {.control = Control::Text,
+     .field = "State",
+     .caption = "State / Pro&vince",
+     .maxLength = 10,
+     .textCase = TextCase::Upper,
+     .alignment = Qt::AlignCenter},
+    {.control = Control::Text, .field = "Zip", .caption = "&Postal Code", .maxLength = 10, .textCase = TextCase::Upper},
+    {.control = Control::Text, .field = "Phone1", .caption = "Ho&me Phone", .maxLength = 35},
+    {.control = Control::Text, .field = "Phone2", .caption = "Cell Pho&ne", .maxLength = 35},
+    {.control = Control::Text,
+     .field = "Email",
+     .caption = "&Email Address",
+     .maxLength = 35,
+     .textCase = TextCase::Lower},
+    {.control = Control::Notes,
+     .field = "Notes",
+     .caption = "NO&TES",
+     .maxLength = 255,
+     .toolTip = " Notes limited to 250 characters max!  ",
+     .labelName = "Label1"},
+};
+
+const ListColumn columns[] = {
+    {"ID", 800, "HunterID"},       {"FIRST NAME", 2000, "FName"}, {"LAST NAME", 2000, "LName"},
+    {"ADDRESS", 2000, "Add1"},     {"ADDRESS", 1500, "Add2"},     {"CITY", 2000, "City"},
+    {"STATE/PROV", 1500, "State"}, {"POSTAL CODE", 1500, "Zip"},  {"HOME", 1500, "Phone1"},
+    {"CELL", 1500, "Phone2"},      {"EMAIL", 2000, "Email"},      {"NOTES", 2500, "Notes"},
+};
+
+const Rule rules[] = {
+    {Rule::Required, "FName", "Please enter the first name of this Hunter. "},
+    {Rule::Required, "LName", "Please enter the last name of this Hunter. "},
+    {Rule::Required, "Add1", "Please enter the address of this Hunter. "},
+    {Rule::Required, "City", "Please enter the city name of this Hunter. "},
+    {Rule::Required, "State", "Please enter the state or province name of this Hunter. "},
+};
+
+// The field array for the store: Hunter = first name, one space, last name.
+HunterFields array(const records::Values &v) {
+    using namespace HunterPos;
+    HunterFields f;
+    for (auto [pos, field] : {std::pair{HunterID, "HunterID"},
+                              {FName, "FName"},
+                              {LName, "LName"},
+                              {Add1, "Add1"},
+                              {Add2, "Add2"},
+                              {City, "City"},
+                              {State, "State"},
+                              {Zip, "Zip"},
+                              {Phone1, "Phone1"},
+                              {Phone2, "Phone2"},
+                              {Email, "Email"},
+                              {Notes, "Notes"}})
+        f[std::size_t(pos)] = v.value(QLatin1String(field));
+    f[Hunter] = f[FName] + QLatin1Char(' ') + f[LName];
+    return f;
+}
+
+bool add(::DataStore &ds, records::Values &v) {
+    HunterFields f = array(v);
+    const bool ok = ds.AddHunter(f);
+    v.insert(QStringLiteral("HunterID"), f[HunterPos::HunterID]);
+    return ok;
+}
+
+bool update(::DataStore &ds, records::Values &v) {
+    HunterFields f = array(v);
+    return ds.UpdateHunter(f);
+}
+
+const records::Kind kind{
+    .fields = fields,
+    .columns = columns,
+    .rules = rules,
+    .addPoints = 9.75,
+    .updatePoints = 11.25,
+    .labelPoints = 11.25,
+    .fieldEms = 22,
+    .notesBeside = true,
+    .listHeight = 170,
+    .idPrefix = "H-",
+    .newId = &::DataStore::GetNewHunterID,
+    .read = &::DataStore::GetHunters,
+    .add = add,
+    .update = update,
+    .remove = &::DataStore::DeleteHunter,
+    .idField = "HunterID",
+
+    .addName = "frmAddHunter",
+    .addTitle = "Add Hunter Records      ",
+    .addHeader = "ADD  HUNTER  RECORDS",
+    .addLoadError = "Form Load ERROR: ",
+    .addSaveError = "Save ERROR: ",
+    .savedQuestion = "New Hunter record saved. Do you want to add another Hunter record? ",
+    .notSaved = "    Hunter Record was NOT saved! ",
+    .addReview = ReviewVariant::AddHunter,
+    // The same notes can go with the next hunter.
+    .addClearKeepsNotes = true,
+
+    .updateName = "frmUpdateHunter",
+    .updateTitle = "Update Hunter Records      ",
+    .updateHeader = "UPDATE  HUNTER  RECORDS",
+    .updateLoadError = "ERROR: ",
+    .updateSaveError = "Save ERROR: ",
+    .listName = "lvHunters",
+    .listAccessible = "Hunters",
+    .loadListError = "LoadHunters Load Error ",
+    .clickError = "LoadHunters Click Error ",
+    .chooseBeforeSave = {"Please select a record to update. ", Dialogs::Warning},
+    .chooseBeforeDelete = {"Please select a Hunter record to delete", Dialogs::Warning},
+    .updatedQuestion = "Hunter record updated. Do you want to update another Hunter record? ",
+    .notUpdated = "    Hunter Record was NOT updated! ",
+    .updateReview = ReviewVariant::UpdateHunter,
+    .deletedQuestion = "Hunter record deleted. Do you want to delete another Hunter record? ",
+    .notDeleted = "Hunter record was NOT deleted! ",
+    // A person typed after Clear must not overwrite the hunter last chosen.
+    .clearForgets = records::Kind::Forget::IdAndSelection,
+    .reloadBeforeClear = false,
+};
+
+} // namespace
+
+const records::Kind &hunterKind() {
+    return kind;
+}

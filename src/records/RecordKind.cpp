@@ -1,0 +1,48 @@
+#include "records/RecordKind.h"
+
+#include "platform/Clock.h"
+#include "platform/Convert.h"
+
+#include <QDate>
+
+namespace records {
+
+QList<Refusal> refusals(const Kind &kind, const Values &values) {
+    QList<Refusal> out;
+    for (const Rule &r : kind.rules) {
+        const QString field = QString::fromLatin1(r.field);
+        const QString value = values.value(field);
+        bool refused = false;
+        switch (r.check) {
+        case Rule::Required:
+            refused = value.isEmpty();
+            break;
+        case Rule::NotAfterToday:
+            refused = dateValue(value).isValid() && dateValue(value) > Clock::today();
+            break;
+        case Rule::NumberOrEmpty:
+            refused = !value.isEmpty() && !Convert::isNumeric(value);
+            break;
+        }
+        if (refused)
+            out.append({field, QString::fromLatin1(r.text), &r});
+    }
+    return out;
+}
+
+int fieldIndex(const Kind &kind, const QString &field) {
+    for (std::size_t i = 0; i < kind.fields.size(); ++i)
+        if (field == QLatin1String(kind.fields[i].field))
+            return int(i);
+    return -1;
+}
+
+QDate dateValue(const QString &value) {
+    return QDate::fromString(value, Qt::ISODate);
+}
+
+QString dateText(const QDate &date) {
+    return date.toString(Qt::ISODate);
+}
+
+} // namespace records

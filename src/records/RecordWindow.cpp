@@ -1,0 +1,575 @@
+#include "records/RecordWindow.h"
+
+#include "app/ChildWindows.h"
+#include "app/Globals.h"
+#include "app/ListLoad.h"
+#include "app/RecordFlow.h"
+#include "platform/Clock.h"
+#include "platform/Convert.h"
+#include "platform/KeyedListView.h"
+#include "platform/LimitedTextEdit.h"
+#include "platform/Pointer.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace records {
+
+namespace {
+QString latin(const char *text) {
+    return text ? QString::fromLatin1(text) : QString();
+}
+
+// Tab leaves the picker for the next field instead of stepping through day,
+// month and year; the arrow keys and the calendar still reach every part.
+class WholeDatePicker : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+int countOf(const Kind &kind, Control control) {
+    int n = 0;
+    for (const Field &f : kind.fields)
+        n += f.control == control ? 1 : 0;
+    return n;
+}
+} // namespace
+
+// --- the fields ---------------------------------------------------------------
+
+RecordWindow::RecordWindow(const Kind &kind, QWidget *parent) : DataWindow(parent), m_kind(kind) {}
+
+QWidget *RecordWindow::control(const QString &field) const {
+    const int at = fieldIndex(m_kind, field);
+    return at < 0 ? nullptr : m_controls[std::size_t(at)];
+}
+
+QLayout *RecordWindow::buildFields(qreal points) {
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    const int wide = fontMetrics().horizontalAdvance(QLatin1Char('M')) * m_kind.fieldEms;
+    const qreal labelPoints = m_kind.labelPoints > 0 ? m_kind.labelPoints : points;
+    const bool manyDates = countOf(m_kind, Control::Date) > 1;
+    QLabel *notesLabel = nullptr;
+    int notesColumn = 0;
+    int rows[2] = {0, 0};
+    bool twoColumns = false;
+    for (const Field &f : m_kind.fields) {
+        const QString caption = latin(f.caption);
+        QWidget *made = nullptr;
+        switch (f.control) {
+        case Control::Text:
+        case Control::Money: {
+            QLineEdit *box = makeTextBox(DataLook::arrayName(QStringLiteral("txtBox"), int(txtBox.size())),
+                                         f.maxLength > 0 ? f.maxLength : 32767, points);
+            box->setAlignment(f.alignment | Qt::AlignVCenter);
+            box->setFixedWidth(f.maxLength > 0 && f.maxLength <= 10 ? wide * 2 / 5 : wide);
+            txtBox.append(box);
+            made = box;
+            break;
+        }
+        case Control::Choice: {
+            cboBox = new QComboBox(this);
+            cboBox->setObjectName(QStringLiteral("cboBox"));
+            cboBox->setEditable(false);
+            cboBox->setFont(DataLook::arial(points));
+            if (f.choices)
+                cboBox->addItems(f.choices());
+            cboBox->setCurrentIndex(-1);
+            cboBox->setFixedWidth(wide);
+            connect(cboBox, &QComboBox::currentIndexChanged, this, [this, &f] { ruleAfterChange(f); });
+            made = cboBox;
+            break;
+        }
+        case Control::Date: {
+            QDateEdit *picker = f.tabLeavesDate ? new WholeDatePicker(this) : new QDateEdit(this);
+            picker->setObjectName(manyDates ? DataLook::arrayName(QStringLiteral("datBox"), int(dates.size()))
+                                            : QStringLiteral("datBox"));
+            picker->setCalendarPopup(true);
+            picker->setMinimumDate(QDate(f.firstYear, 1, 1));
+            picker->setDisplayFormat(Convert::shortDateFormat());
+            picker->setFont(DataLook::arial(points));
+            // In the right-hand column a picker takes its own width.
+            if (f.column == 0)
+                picker->setFixedWidth(wide * 3 / 5);
+            dates.append(picker);
+            if (!datBox)
+                datBox = picker;
+            made = picker;
+            break;
+        }
+        case Control::Options:
+            made = makeOptions(f, points);
+            break;
+        case Control::Notes:
+            rtBox = new LimitedTextEdit(this);
+            rtBox->setObjectName(QStringLiteral("rtBox"));
+            rtBox->setMaxLength(f.maxLength);
+            rtBox->setFont(DataLook::arial(points));
+            if (m_kind.notesBeside || f.column == 1)
+                rtBox->setMinimumWidth(wide);
+            else
+                rtBox->setFixedHeight(fontMetrics().height() * 4);
+            notesLabel = makeSectionLabel(latin(f.labelName), caption, rtBox);
+            notesColumn = f.column;
+            made = rtBox;
+            break;
+        }
+        if (f.toolTip)
+            made->setToolTip(latin(f.toolTip));
+        if (f.accessibleName)
+            made->setAccessibleName(latin(f.accessibleName));
+        m_controls.push_back(made);
+        if (f.control == Control::Notes)
+            continue;
+        QLabel *label = f.control == Control::Options ? m_optionsLabel : makeFieldLabel(caption, made, labelPoints);
+        if (f.labelName)
+            label->setObjectName(latin(f.labelName));
+        const int column = f.column == 1 ? 3 : 0;
+        twoColumns = twoColumns || f.column == 1;
+        int &row = rows[f.column == 1 ? 1 : 0];
+        grid->addWidget(label, row, column);
+        if (f.control == Control::Options)
+            grid->addWidget(made, row, column + 1);
+        else
+            grid->addWidget(made, row, column + 1, Qt::AlignLeft);
+        ++row;
+    }
+    if (twoColumns)
+        grid->setColumnMinimumWidth(2, 16);
+
+    if (!rtBox)
+        return grid;
+    auto *notes = new QVBoxLayout;
+    notes->setSpacing(4);
+    notes->addWidget(notesLabel);
+    if (notesColumn == 1) {
+        // The notes fill the rows beside the last left-hand boxes without making them taller.
+        rtBox->setMinimumHeight(fontMetrics().lineSpacing() * 3);
+        notes->addWidget(rtBox, 1);
+        grid->addLayout(notes, rows[1], 3, 3, 2);
+        return grid;
+    }
+    if (m_kind.notesBeside) {
+        notes->addWidget(rtBox, 1);
+        auto *sideBySide = new QHBoxLayout;
+        sideBySide->setSpacing(16);
+        sideBySide->addLayout(grid);
+        sideBySide->addLayout(notes, 1);
+        return sideBySide;
+    }
+    delete notes;
+    auto *column = new QVBoxLayout;
+    column->setSpacing(6);
+    column->addLayout(grid);
+    column->addWidget(notesLabel);
+    column->addWidget(rtBox);
+    return column;
+}
+
+QWidget *RecordWindow::makeOptions(const Field &f, qreal points) {
+    // The options sit in a widget of their own, so that they form one
+    // exclusive group and one tab stop.
+    auto *group = new QWidget(this);
+    group->setObjectName(QStringLiteral("fra") + latin(f.field));
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    const QStringList captions = f.choices ? f.choices() : QStringList();
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *option = new QRadioButton(captions[i], group);
+        option->setObjectName(DataLook::arrayName(QStringLiteral("optBox"), i));
+        option->setFont(DataLook::arial(points));
+        optBox.append(option);
+        row->addWidget(option);
+        connect(option, &QRadioButton::toggled, this, [this, &f, i](bool on) {
+            if (!on)
+                return;
+            makeOptionStop(i);
+            ruleAfterChange(f);
+        });
+    }
+    row->addStretch(1);
+    const qreal labelPoints = m_kind.labelPoints > 0 ? m_kind.labelPoints : points;
+    m_optionsLabel = makeFieldLabel(latin(f.caption), optBox.value(0), labelPoints);
+    // The group's caption, not the first option's, names the whole group.
+    if (!optBox.isEmpty())
+        optBox[0]->setAccessibleName(QString());
+    group->setAccessibleName(latin(f.caption).remove(QLatin1Char('&')));
+    makeOptionStop(0);
+    ruleAfterChange(f);
+    return group;
+}
+
+void RecordWindow::makeOptionStop(int index) {
+    for (int i = 0; i < optBox.size(); ++i)
+        optBox[i]->setFocusPolicy(i == index ? Qt::StrongFocus : Qt::ClickFocus);
+    if (m_optionsLabel && index < optBox.size())
+        m_optionsLabel->setBuddy(optBox[index]);
+}
+
+void RecordWindow::ruleAfterChange(const Field &f) {
+    if (m_kind.ownRule)
+        m_kind.ownRule(*this, latin(f.field));
+}
+
+Values RecordWindow::values() const {
+    Values v;
+    for (std::size_t i = 0; i < m_kind.fields.size(); ++i) {
+        const Field &f = m_kind.fields[i];
+        QWidget *w = m_controls[i];
+        QString value;
+        switch (f.control) {
+        case Control::Text:
+        case Control::Money: {
+            const QString typed = static_cast<QLineEdit *>(w)->text();
+            value = f.textCase == TextCase::Upper   ? typed.toUpper()
+                    : f.textCase == TextCase::Lower ? typed.toLower()
+                                                    : typed;
+            break;
+        }
+        case Control::Choice:
+            value = static_cast<QComboBox *>(w)->currentText();
+            break;
+        case Control::Date:
+            value = dateText(static_cast<QDateEdit *>(w)->date());
+            break;
+        case Control::Notes:
+            value = static_cast<LimitedTextEdit *>(w)->toPlainText();
+            break;
+        case Control::Options:
+            for (const QRadioButton *option : optBox)
+                if (option->isChecked())
+                    value = option->text();
+            break;
+        }
+        v.insert(latin(f.field), value);
+    }
+    return v;
+}
+
+bool RecordWindow::validate() {
+    const QList<Refusal> refused = refusals(m_kind, values());
+    if (refused.isEmpty())
+        return true;
+    const Refusal &first = refused.first();
+    QWidget *at = first.rule && !first.rule->moveFocus ? nullptr : control(first.field);
+    app::failValidation(first.text, at);
+    if (auto *box = qobject_cast<QLineEdit *>(at); box && first.rule && first.rule->check == Rule::NumberOrEmpty) {
+        // Home, then Shift+End: typing replaces the whole amount.
+        box->home(false);
+        box->end(true);
+    }
+    return false;
+}
+
+void RecordWindow::setFromCell(std::size_t index, const QString &cell) {
+    QWidget *w = m_controls[index];
+    switch (m_kind.fields[index].control) {
+    case Control::Text:
+    case Control::Money:
+        static_cast<QLineEdit *>(w)->setText(cell);
+        break;
+    case Control::Choice: {
+        // A text that is not one of the entries is refused: the previous choice stays.
+        auto *list = static_cast<QComboBox *>(w);
+        const int at = list->findText(cell);
+        if (at >= 0)
+            list->setCurrentIndex(at);
+        break;
+    }
+    case Control::Date:
+        static_cast<QDateEdit *>(w)->setDate(Convert::toDate(cell));
+        break;
+    case Control::Notes:
+        static_cast<LimitedTextEdit *>(w)->setPlainText(cell);
+        break;
+    case Control::Options:
+        // Any other text changes nothing.
+        for (QRadioButton *option : optBox)
+            if (option->text() == cell)
+                option->setChecked(true);
+        break;
+    }
+}
+
+void RecordWindow::fieldsFromCells(const QStringList &cells) {
+    for (std::size_t i = 0; i < m_kind.fields.size(); ++i)
+        setFromCell(i, FieldTables::cellOf(m_kind.columns, cells, m_kind.fields[i].field));
+}
+
+QList<QWidget *> RecordWindow::fieldTabOrder() const {
+    return QList<QWidget *>(m_controls.begin(), m_controls.end());
+}
+
+void RecordWindow::datesToToday() {
+    const QDate today = Clock::today();
+    for (QDateEdit *picker : dates)
+        picker->setDate(today);
+}
+
+void RecordWindow::cmdClear_Click() {
+    clearFields(false);
+}
+
+void RecordWindow::clearFields(bool keepNotes) {
+    for (QRadioButton *option : optBox) {
+        // An exclusive group keeps its chosen button; let go of it for a moment.
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(true);
+    }
+    if (!optBox.isEmpty()) {
+        makeOptionStop(0);
+        for (const Field &f : m_kind.fields)
+            if (f.control == Control::Options)
+                ruleAfterChange(f);
+    }
+    for (QLineEdit *box : txtBox) {
+        box->setEnabled(true);
+        box->clear();
+    }
+    datesToToday();
+    if (rtBox && !keepNotes)
+        rtBox->clear();
+    if (cboBox)
+        cboBox->setCurrentIndex(-1);
+    if (!m_controls.empty())
+        m_controls.front()->setFocus();
+}
+
+void RecordWindow::cmdExit_Click() {
+    letEventsRun();
+    close();
+}
+
+// --- the add window -----------------------------------------------------------
+
+AddRecordWindow::AddRecordWindow(const Kind &kind, QWidget *parent) : RecordWindow(kind, parent) {
+    setObjectName(latin(kind.addName));
+    if (kind.addFrameButtons)
+        setProperty(app::frameButtonsProperty, *kind.addFrameButtons);
+    lblHeader = makeHeader(QString());
+    QLayout *fields = buildFields(kind.addPoints);
+    cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdClear = makeButton(QStringLiteral("cmdClear"), QStringLiteral("&Clear"));
+    cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("e&Xit"));
+
+    QHBoxLayout *buttons = centredButtons({cmdSave, cmdClear, cmdExit});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(12);
+    layout->addWidget(lblHeader);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    // A fixed single border: the window keeps the size of its contents.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    QList<QWidget *> order = fieldTabOrder();
+    order << cmdSave << cmdClear << cmdExit;
+    chainTabOrder(order);
+
+    connect(cmdSave, &QPushButton::clicked, this, &AddRecordWindow::cmdSave_Click);
+    connect(cmdClear, &QPushButton::clicked, this, &AddRecordWindow::cmdClear_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &RecordWindow::cmdExit_Click);
+
+    Form_Load();
+}
+
+void AddRecordWindow::Form_Load() {
+    app::guarded(latin(kind().addLoadError), QStringLiteral("  "), [this] {
+        app::NewDataStore();
+        Pointer::hourglass();
+        applyLook(latin(kind().addTitle));
+        lblHeader->setText(latin(kind().addHeader));
+        datesToToday();
+        Pointer::arrow();
+    });
+}
+
+void AddRecordWindow::cmdSave_Click() {
+    app::guarded(latin(kind().addSaveError), QStringLiteral("   "), [this] {
+        Pointer::hourglass();
+        app::TrimAllTextFields(this);
+        if (!validate()) {
+            Pointer::arrow();
+            return;
+        }
+        Values v = values();
+        v.insert(latin(kind().idField), app::NewRecordID(latin(kind().idPrefix), kind().newId));
+        const auto outcome = app::callStore([&](::DataStore &ds) { return kind().add(ds, v); });
+        const std::optional<ReviewVariant> review = kind().addReview;
+        app::afterSave(this, outcome,
+                       {.anotherQuestion = latin(kind().savedQuestion),
+                        .notDone = latin(kind().notSaved),
+                        .onYes = [this] { cmdClear_Click(); },
+                        .review = review ? std::function<void()>([this, review] { ReviewOrPrint(this, *review); })
+                                         : std::function<void()>()});
+    });
+}
+
+void AddRecordWindow::cmdClear_Click() {
+    clearFields(kind().addClearKeepsNotes);
+}
+
+// --- the update window --------------------------------------------------------
+
+UpdateRecordWindow::UpdateRecordWindow(const Kind &kind, QWidget *parent) : RecordWindow(kind, parent) {
+    setObjectName(latin(kind.updateName));
+    if (kind.updateFrameButtons)
+        setProperty(app::frameButtonsProperty, *kind.updateFrameButtons);
+    lblHeader = makeHeader(QString());
+
+    list = new KeyedListView(this);
+    list->setObjectName(latin(kind.listName));
+    list->setAccessibleName(latin(kind.listAccessible));
+    FieldTables::setColumns(*list, kind.columns);
+    list->setFont(DataLook::arial(9, false));
+    list->setMinimumSize(900, kind.listHeight);
+
+    QLayout *fields = buildFields(kind.updatePoints);
+    lblID = makeIdLabel();
+    cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdDelete = makeButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    cmdClear = makeButton(QStringLiteral("cmdClear"), QStringLiteral("&Clear"));
+    cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("e&Xit"));
+
+    QHBoxLayout *buttons = centredButtons({cmdSave, cmdDelete, cmdClear, cmdExit});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+    layout->addWidget(lblHeader);
+    layout->addWidget(list);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    layout->addWidget(lblID);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    QList<QWidget *> order{list};
+    order << fieldTabOrder() << cmdSave << cmdDelete << cmdClear << cmdExit;
+    chainTabOrder(order);
+
+    connect(list, &KeyedListView::rowClicked, this, &UpdateRecordWindow::list_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &UpdateRecordWindow::cmdSave_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &UpdateRecordWindow::cmdDelete_Click);
+    connect(cmdClear, &QPushButton::clicked, this, &UpdateRecordWindow::cmdClear_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &RecordWindow::cmdExit_Click);
+
+    Form_Load();
+}
+
+void UpdateRecordWindow::Form_Load() {
+    const bool loaded = app::guarded(latin(kind().updateLoadError), QStringLiteral("  "), [this] {
+        app::NewDataStore();
+        Pointer::hourglass();
+        applyLook(latin(kind().updateTitle));
+        lblHeader->setText(latin(kind().updateHeader));
+        lblID->hide();
+        datesToToday();
+        Pointer::arrow();
+    });
+    if (loaded)
+        LoadRecords();
+}
+
+void UpdateRecordWindow::LoadRecords() {
+    app::LoadList(*list, kind().read, kind().columns, [this](const AppError &e) {
+        if (reportListLoadError(e, latin(kind().loadListError)))
+            cmdClear_Click();
+    });
+}
+
+void UpdateRecordWindow::list_Click() {
+    try {
+        Pointer::hourglass();
+        const QStringList cells = list->selectedCells();
+        lblID->setText(cells.value(0));
+        fieldsFromCells(cells);
+        Pointer::arrow();
+    } catch (const std::exception &ex) {
+        Pointer::arrow();
+        reportRowClickError(asAppError(ex), latin(kind().clickError));
+    }
+}
+
+bool UpdateRecordWindow::noneChosen(const Notice &notice) {
+    if (!notice.text || !lblID->text().isEmpty())
+        return false;
+    Pointer::arrow();
+    Dialogs::show(latin(notice.text), Dialogs::Ok, notice.icon);
+    return true;
+}
+
+void UpdateRecordWindow::cmdSave_Click() {
+    app::guarded(latin(kind().updateSaveError), QStringLiteral("   "), [this] {
+        if (noneChosen(kind().chooseBeforeSave))
+            return;
+        Pointer::hourglass();
+        app::TrimAllTextFields(this);
+        if (!validate()) {
+            Pointer::arrow();
+            return;
+        }
+        Values v = values();
+        v.insert(latin(kind().idField), lblID->text());
+        const auto outcome = app::callStore([&](::DataStore &ds) { return kind().update(ds, v); });
+        const std::optional<ReviewVariant> review = kind().updateReview;
+        app::afterSave(this, outcome,
+                       {.anotherQuestion = latin(kind().updatedQuestion),
+                        .notDone = latin(kind().notUpdated),
+                        .onYes =
+                            [this] {
+                                if (kind().reloadBeforeClear) {
+                                    LoadRecords();
+                                    cmdClear_Click();
+                                } else {
+                                    cmdClear_Click();
+                                    LoadRecords();
+                                }
+                            },
+                        .review = review ? std::function<void()>([this, review] { ReviewOrPrint(this, *review); })
+                                         : std::function<void()>()});
+    });
+}
+
+void UpdateRecordWindow::cmdDelete_Click() {
+    app::guarded(QStringLiteral("Delete ERROR: "), QStringLiteral("   "), [this] {
+        if (noneChosen(kind().chooseBeforeDelete))
+            return;
+        Pointer::hourglass();
+        QString id = lblID->text();
+        const bool deleted = (app::store().*kind().remove)(id);
+        app::afterDelete(this, deleted,
+                         {.anotherQuestion = latin(kind().deletedQuestion),
+                          .notDone = latin(kind().notDeleted),
+                          .afterAnswer = [this] { cmdClear_Click(); },
+                          .onYes = [this] { LoadRecords(); }});
+    });
+}
+
+void UpdateRecordWindow::cmdClear_Click() {
+    RecordWindow::cmdClear_Click();
+    if (kind().clearForgets == Kind::Forget::Nothing)
+        return;
+    // The chosen record is forgotten too: one typed after Clear must not
+    // overwrite the record last chosen, nor Delete remove one no longer shown.
+    lblID->clear();
+    if (kind().clearForgets == Kind::Forget::IdAndSelection)
+        list->clearChoice();
+    fieldTabOrder().front()->setFocus();
+}
+
+} // namespace records

@@ -1,0 +1,221 @@
+// What every record kind shares, tested once as a table across the kinds:
+// validation without a window, and the generic windows' eXit, Clear, tab
+// order and the question when no record is chosen. A kind's own rules are
+// tested in its own folder.
+
+#include "WindowKit.h"
+
+#include "clubs/ClubKind.h"
+#include "clubs/frmAddHuntClub.h"
+#include "clubs/frmUpdateHuntClub.h"
+#include "hunters/HunterKind.h"
+#include "hunters/frmAddHunter.h"
+#include "hunters/frmUpdateHunter.h"
+#include "records/RecordKind.h"
+#include "weapons/WeaponKind.h"
+#include "weapons/frmAddWeapon.h"
+#include "weapons/frmUpdateWeapon.h"
+
+#include <QPointer>
+#include <functional>
+
+using namespace kit;
+using records::Values;
+
+Q_DECLARE_METATYPE(const records::Kind *)
+Q_DECLARE_METATYPE(records::Values)
+
+namespace {
+
+using Opener = std::function<QWidget *()>;
+
+template <class Window> Opener opener() {
+    return [] { return new Window; };
+}
+
+// The windows of every kind on the generic windows: how to open one, the
+// first field (where Clear puts the focus) and how many fields the Tab key
+// walks through before cmdSave.
+struct WindowRow {
+    const char *name;
+    Opener open;
+    const char *firstField;
+    int fields;
+};
+
+const WindowRow windows[] = {
+    {"frmAddWeapon", opener<frmAddWeapon>(), "cboBox", 12},
+    {"frmUpdateWeapon", opener<frmUpdateWeapon>(), "cboBox", 12},
+    {"frmAddHunter", opener<frmAddHunter>(), "txtBox(0)", 11},
+    {"frmUpdateHunter", opener<frmUpdateHunter>(), "txtBox(0)", 11},
+    // The three dues options are one tab stop.
+    {"frmAddHuntClub", opener<frmAddHuntClub>(), "txtBox(0)", 14},
+    {"frmUpdateHuntClub", opener<frmUpdateHuntClub>(), "txtBox(0)", 14},
+};
+
+const records::Kind *kindOf(const QString &window) {
+    if (window.contains(QLatin1String("Weapon")))
+        return &weaponKind();
+    if (window.contains(QLatin1String("Hunter")))
+        return &hunterKind();
+    return &clubKind();
+}
+
+} // namespace
+
+class TestRecordKinds : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgram> program;
+    QPointer<QWidget> window;
+
+    ScriptedDialogs &dialogs() { return program->dialogs(); }
+
+    void addWindowColumn() {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(windows)); ++i)
+            QTest::newRow(windows[i].name) << i;
+    }
+
+    void open(const WindowRow &row) {
+        // An update window's list says first that the empty store has no records.
+        if (QByteArray(row.name).contains("Update"))
+            dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
+                expectBox(b, QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+            });
+        window = row.open();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->objectName(), QString::fromLatin1(row.name));
+    }
+
+private slots:
+    void init() { program = std::make_unique<TestProgram>(); }
+
+    void cleanup() {
+        if (program)
+            dialogs().verifyDone();
+        delete window.data();
+        program.reset();
+    }
+
+    // --- validation without a window --------------------------------------
+
+    void refusals_data() {
+        QTest::addColumn<const records::Kind *>("kind");
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<QStringList>("expected");
+
+        const Values weapon{
+            {"WeaponType", "Rifle"}, {"Manufacturer", "Remington"}, {"Model", "700"}, {"DateAccquired", "2026-06-15"}};
+        QTest::newRow("weapon complete") << &weaponKind() << weapon << QStringList();
+        QTest::newRow("weapon with nothing")
+            << &weaponKind() << Values()
+            << QStringList{"Please select the Weapon Type. ", "Please enter the name of the Manufacturer. ",
+                           "Please enter the Model of this weapon. "};
+        Values tomorrow = weapon;
+        tomorrow.insert("DateAccquired", "2026-06-16");
+        QTest::newRow("weapon acquired tomorrow")
+            << &weaponKind() << tomorrow << QStringList{"Date Accquired can't be later than the current date. "};
+
+        const Values hunter{
+            {"FName", "Ann"}, {"LName", "O'Brien"}, {"Add1", "1 Road"}, {"City", "Elk"}, {"State", "MT"}};
+        QTest::newRow("hunter complete") << &hunterKind() << hunter << QStringList();
+        Values noCity = hunter;
+        noCity.remove("City");
+        QTest::newRow("hunter without city")
+            << &hunterKind() << noCity << QStringList{"Please enter the city name of this Hunter. "};
+
+        const Values club{{"ClubName", "Elk Camp"}, {"Add1", "1 Road"},     {"City", "Elk"},
+                          {"State", "MT"},          {"DuesPaid", "Yearly"}, {"Dues", "1,250.00"}};
+        QTest::newRow("club complete") << &clubKind() << club << QStringList();
+        Values words = club;
+        words.insert("Dues", "lots");
+        words.remove("DuesPaid");
+        QTest::newRow("club dues in words, no option")
+            << &clubKind() << words
+            << QStringList{"If you pay no dues or the amount is unknown leave this field empty! ",
+                           "Dues Paid option is missing! If unknown or you pay no dues then click the 'Other' "
+                           "option. "};
+    }
+
+    void refusals() {
+        QFETCH(const records::Kind *, kind);
+        QFETCH(Values, values);
+        QFETCH(QStringList, expected);
+        QStringList texts;
+        for (const records::Refusal &r : records::refusals(*kind, values)) {
+            QVERIFY2(records::fieldIndex(*kind, r.field) >= 0, qPrintable(r.field));
+            texts << r.text;
+        }
+        QCOMPARE(texts, expected);
+    }
+
+    // Every field a rule names is a field of its kind.
+    void rulesNameFields_data() { addWindowColumn(); }
+    void rulesNameFields() {
+        QFETCH(int, row);
+        const records::Kind &kind = *kindOf(QString::fromLatin1(windows[row].name));
+        for (const records::Rule &r : kind.rules)
+            QVERIFY2(records::fieldIndex(kind, QString::fromLatin1(r.field)) >= 0, r.field);
+        for (const records::Field &f : kind.fields)
+            QVERIFY2(FieldTables::columnOf(kind.columns, f.field) >= 0, f.field);
+    }
+
+    // --- the generic windows ------------------------------------------------
+
+    void exitCloses_data() { addWindowColumn(); }
+    void exitCloses() {
+        QFETCH(int, row);
+        open(windows[row]);
+        const qsizetype before = dialogs().shown.size();
+        click(window, "cmdExit");
+        QTRY_VERIFY(!window);
+        QCOMPARE(dialogs().shown.size(), before);
+    }
+
+    void clearFocusesFirstField_data() { addWindowColumn(); }
+    void clearFocusesFirstField() {
+        QFETCH(int, row);
+        open(windows[row]);
+        window->activateWindow();
+        box(window, 1)->setText(QStringLiteral("typed"));
+        box(window, 1)->setFocus();
+        click(window, "cmdClear");
+        QCOMPARE(box(window, 1)->text(), QString());
+        QCOMPARE(window->focusWidget()->objectName(), QString::fromLatin1(windows[row].firstField));
+    }
+
+    void tabWalksTheFieldsThenTheButtons_data() { addWindowColumn(); }
+    void tabWalksTheFieldsThenTheButtons() {
+        QFETCH(int, row);
+        open(windows[row]);
+        QWidget *first = window->findChild<QWidget *>(QString::fromLatin1(windows[row].firstField));
+        QVERIFY(first);
+        const QList<QWidget *> chain = tabChain(first, windows[row].fields + 1);
+        QCOMPARE(chain.size(), windows[row].fields + 1);
+        QCOMPARE(chain.last(), button(window, "cmdSave"));
+    }
+
+    // Delete with no record chosen: the kind's own text and icon, nothing deleted.
+    void deleteWithNothingChosen_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("weapons") << 1 << "Please select a record to update. " << int(Dialogs::Information);
+        QTest::newRow("hunters") << 3 << "Please select a Hunter record to delete" << int(Dialogs::Warning);
+        QTest::newRow("clubs") << 5 << "Please select a record to delete. " << int(Dialogs::Information);
+    }
+    void deleteWithNothingChosen() {
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        open(windows[row]);
+        dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) { expectBox(b, text, Dialogs::Icon(icon)); });
+        click(window, "cmdDelete");
+    }
+};
+
+QTEST_MAIN(TestRecordKinds)
+#include "tst_recordkinds.moc"
