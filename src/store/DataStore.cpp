@@ -500,7 +500,7 @@ void DataStore::configure(const QString &databasePath, const QString &password) 
 }
 
 QString store::configuredPassword() {
-    Shared &s = shared();
+    Shared &s = store::shared::state();
     std::lock_guard lock(s.mutex);
     return s.password;
 }
