@@ -53,6 +53,8 @@ public:
     // date, in the folder where save dialogs start.
     int exportTo(const QString &path) const;
     QString suggestedFileName(const QString &extension) const;
+    // Waits, the window alive, until every row of the table is in.
+    void waitForAllRows();
 
 public slots:
     void copySelection();
@@ -65,8 +67,6 @@ protected:
     explicit FlexGridWindow(GridKind kind, QWidget *parent = nullptr);
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Waits, the window alive, until every row of the table is in.
-    void waitForAllRows();
 
     QLabel *lblHeader = nullptr;
     QTableView *MSHFlexGrid1 = nullptr;
