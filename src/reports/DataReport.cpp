@@ -38,9 +38,9 @@ RowSetPtr DataReport::rows(Command command) {
     return store::readRows(sql(command));
 }
 
-std::unique_ptr<store::RowStream> DataReport::stream(Command command, std::size_t pieceRows,
+std::unique_ptr<store::RowStream> DataReport::stream(Command command, std::size_t firstRows, std::size_t pieceRows,
                                                      std::function<void()> ready) {
-    return std::make_unique<store::RowStream>(sql(command), pieceRows, std::move(ready));
+    return std::make_unique<store::RowStream>(sql(command), firstRows, pieceRows, std::move(ready));
 }
 
 void DataReport::close() {

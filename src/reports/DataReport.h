@@ -33,7 +33,8 @@ public:
     // The same rows kept compact, for the listing grids.
     RowSetPtr rows(Command command);
     // The same rows read on a thread of their own, in pieces (see RowStream).
-    std::unique_ptr<store::RowStream> stream(Command command, std::size_t pieceRows, std::function<void()> ready);
+    std::unique_ptr<store::RowStream> stream(Command command, std::size_t firstRows, std::size_t pieceRows,
+                                             std::function<void()> ready);
 
     // Closes the reader's connection (it opens again on the next run).
     void close();

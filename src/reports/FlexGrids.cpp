@@ -179,13 +179,13 @@ void FlexGridWindow::showLoadError(const std::exception &e) {
                   failure.description);
 }
 
-// Rows are read in pieces of this many: the first is in well within the
-// moment a user waits for a window, and a table that fits in it is whole
-// when the window opens.
-constexpr std::size_t PieceRows = 8192;
+// Rows are read in pieces: a first one of a few screens, in well within the
+// moment a user waits for a window (a table that fits in it is whole when
+// the window opens), then larger ones.
+constexpr std::size_t FirstRows = 512, PieceRows = 8192;
 
 void FlexGridWindow::fillGrid() {
-    m_stream = dataReport().stream(m_kind.command, PieceRows, [this] {
+    m_stream = dataReport().stream(m_kind.command, FirstRows, PieceRows, [this] {
         QMetaObject::invokeMethod(this, &FlexGridWindow::takeRows, Qt::QueuedConnection);
     });
     std::vector<RowSetPtr> pieces;

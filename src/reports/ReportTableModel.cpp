@@ -30,6 +30,7 @@ ReportTableModel::ReportTableModel(RowSetPtr firstPiece, std::size_t pieceRows, 
     for (const QString &field : m_fields)
         m_right.push_back(rightAligned.contains(field));
     m_rowCount = firstPiece->recordCount();
+    m_firstRows = std::size_t(m_rowCount);
     m_pieces.push_back(std::move(firstPiece));
     m_order.resize(std::size_t(m_rowCount));
     std::iota(m_order.begin(), m_order.end(), 0);
@@ -51,8 +52,9 @@ ReportTableModel::~ReportTableModel() {
 void ReportTableModel::appendPiece(RowSetPtr piece) {
     if (!piece || m_complete)
         return;
-    // A piece follows only a full one: rows are found by their piece's number.
-    if (std::size_t(m_pieces.back()->recordCount()) != m_pieceRows || piece->fieldNames() != m_fields)
+    // A piece follows the first or a full one: rows are found by their piece's number.
+    if ((m_pieces.size() > 1 && std::size_t(m_pieces.back()->recordCount()) != m_pieceRows) ||
+        piece->fieldNames() != m_fields)
         return;
     const int added = piece->recordCount();
     if (added == 0)

@@ -26,8 +26,9 @@ class ReportTableModel : public QAbstractTableModel {
 public:
     // rightAligned: the number fields, shown right-aligned.
     explicit ReportTableModel(RowSetPtr rows, QSet<QString> rightAligned = {}, QObject *parent = nullptr);
-    // The first piece of rows still coming: every piece but the last holds
-    // `pieceRows` rows. The rest come through appendPiece, then finish().
+    // The first piece of rows still coming: every piece after it but the
+    // last holds `pieceRows` rows. The rest come through appendPiece, then
+    // finish().
     ReportTableModel(RowSetPtr firstPiece, std::size_t pieceRows, QSet<QString> rightAligned,
                      QObject *parent = nullptr);
     ~ReportTableModel() override;
@@ -41,7 +42,7 @@ public:
     bool isSorting() const { return m_pendingSort.has_value(); }
     // From this many rows on, a column's first order is made on another
     // thread: the window stays alive, the hourglass showing.
-    static constexpr int OrderApartFrom = 150000;
+    static constexpr int OrderApartFrom = 50000;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -65,8 +66,12 @@ signals:
 private:
     const RowSet &pieceOf(int row, int &local) const {
         const std::size_t r = std::size_t(row);
-        local = int(r % m_pieceRows);
-        return *m_pieces[r / m_pieceRows];
+        if (r < m_firstRows) {
+            local = row;
+            return *m_pieces.front();
+        }
+        local = int((r - m_firstRows) % m_pieceRows);
+        return *m_pieces[1 + (r - m_firstRows) / m_pieceRows];
     }
     void applySort(int column, Qt::SortOrder order);
     bool hasRanks(int column) const {
@@ -78,6 +83,7 @@ private:
     static std::vector<std::uint32_t> ranks(const std::vector<RowSetPtr> &pieces, int rowCount, int column);
 
     std::vector<RowSetPtr> m_pieces;
+    std::size_t m_firstRows = 0;
     std::size_t m_pieceRows = 1;
     QStringList m_fields;
     int m_rowCount = 0;

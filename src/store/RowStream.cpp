@@ -6,8 +6,9 @@
 
 namespace store {
 
-RowStream::RowStream(const char *sql, std::size_t pieceRows, std::function<void()> ready)
-    : m_pieceRows(std::max<std::size_t>(pieceRows, 1)), m_ready(std::move(ready)) {
+RowStream::RowStream(const char *sql, std::size_t firstRows, std::size_t pieceRows, std::function<void()> ready)
+    : m_firstRows(std::max<std::size_t>(firstRows, 1)), m_pieceRows(std::max<std::size_t>(pieceRows, 1)),
+      m_ready(std::move(ready)) {
     QString path, password;
     // The store's connection proves the file first.
     withSharedConnection([&](Connection &, const QString &p, const QString &pw) {
@@ -36,10 +37,11 @@ void RowStream::read(const char *sql, const QString &path, const QString &passwo
         // A scan reads each page once: a few pages of cache do.
         reader.exec("PRAGMA cache_size=-256;");
         Statement statement = reader.prepare(sql);
-        for (bool more = true; more;) {
+        for (std::size_t rows = m_firstRows; rows > 0;) {
             m_job->throwIfStopped();
-            RowSetPtr piece = reader.readPiece(statement, m_pieceRows, true);
-            more = std::size_t(piece->recordCount()) == m_pieceRows;
+            RowSetPtr piece = reader.readPiece(statement, rows, true);
+            const bool more = std::size_t(piece->recordCount()) == rows;
+            rows = more ? m_pieceRows : 0;
             {
                 // The last piece and the end come together: a window that
                 // takes a short first piece has the whole table.

@@ -1,7 +1,8 @@
 #pragma once
 
-// A whole table read on a thread of its own, in pieces of equal size, so that
-// a window can show the first rows at once and the rest as they come. The
+// A whole table read on a thread of its own, in pieces, so that a window can
+// show the first rows at once and the rest as they come: a small first piece,
+// enough for a screen, then pieces of equal size. The
 // read has a query-only connection of its own and runs as one statement: the
 // pieces together are one snapshot of the table, taken when the read began.
 // It runs as a background job (see Background.h): a restore, a re-key or the
@@ -28,13 +29,13 @@ public:
     // Starts reading `sql` (a constant). `ready` is called on the reading
     // thread after each piece and at the end, to wake the window's thread;
     // it must only signal. Throws AppError when the file cannot be read.
-    RowStream(const char *sql, std::size_t pieceRows, std::function<void()> ready = {});
+    RowStream(const char *sql, std::size_t firstRows, std::size_t pieceRows, std::function<void()> ready = {});
     // Stops the read if it still runs, and waits for its thread.
     ~RowStream();
     RowStream(const RowStream &) = delete;
     RowStream &operator=(const RowStream &) = delete;
 
-    // Every piece but the last holds this many rows.
+    // Every piece but the first and the last holds this many rows.
     std::size_t pieceRows() const { return m_pieceRows; }
     // The pieces read since the last call, in order.
     std::vector<RowSetPtr> take();
@@ -48,6 +49,7 @@ public:
 private:
     void read(const char *sql, const QString &path, const QString &password);
 
+    std::size_t m_firstRows;
     std::size_t m_pieceRows;
     std::function<void()> m_ready;
     std::shared_ptr<Job> m_job;

@@ -51,12 +51,13 @@ private:
     // Kill i (1..Kills) is hunted by "H" and Kills + 1 - i in five digits:
     // the rows as read run down from "H20000".
     void addKills() {
-        QVERIFY(program->execSql(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Qty) "
-            "SELECT 'K-' || i, printf('H%05d', %1 + 1 - i), 'Elk', '2025-10-01', 'Rifle', i % 900, 'Pounds', 1 "
-            "FROM n")
-                                     .arg(Kills)));
+        QVERIFY(program->execSql(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Qty) "
+                "SELECT 'K-' || i, printf('H%05d', %1 + 1 - i), 'Elk', '2025-10-01', 'Rifle', i % 900, 'Pounds', 1 "
+                "FROM n")
+                .arg(Kills)));
     }
 
 private slots:
@@ -72,26 +73,27 @@ private slots:
     }
 
     // A sort asked for while pieces are still coming is made over all of
-    // them once the last is in; until then the rows stay as read.
+    // them once the last is in; until then the rows stay as read. The first
+    // piece is of its own size, the others of one size.
     void sortWaitsForTheLastPiece() {
-        reports::ReportTableModel m(piece({{"b", 3}, {"d", 1}}), 2, {QStringLiteral("N")});
+        reports::ReportTableModel m(piece({{"b", 3}, {"d", 1}, {"f", 5}}), 2, {QStringLiteral("N")});
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(!m.isComplete());
         m.sort(0, Qt::AscendingOrder);
         QVERIFY(m.isSorting());
-        QCOMPARE(column(m, 0), (QStringList{"b", "d"}));
+        QCOMPARE(column(m, 0), (QStringList{"b", "d", "f"}));
         m.appendPiece(piece({{"a", 4}, {"c", 2}}));
         m.appendPiece(piece({{"e", 0}}));
-        QCOMPARE(column(m, 0), (QStringList{"b", "d", "a", "c", "e"}));
+        QCOMPARE(column(m, 0), (QStringList{"b", "d", "f", "a", "c", "e"}));
         QSignalSpy completed(&m, &reports::ReportTableModel::completed);
         m.finish();
         QCOMPARE(completed.size(), 1);
         QVERIFY(m.isComplete() && !m.isSorting());
-        QCOMPARE(column(m, 0), (QStringList{"a", "b", "c", "d", "e"}));
+        QCOMPARE(column(m, 0), (QStringList{"a", "b", "c", "d", "e", "f"}));
         m.sort(1, Qt::DescendingOrder);
-        QCOMPARE(column(m, 1), (QStringList{"4", "3", "2", "1", "0"}));
+        QCOMPARE(column(m, 1), (QStringList{"5", "4", "3", "2", "1", "0"}));
         m.sort(-1);
-        QCOMPARE(column(m, 0), (QStringList{"b", "d", "a", "c", "e"}));
+        QCOMPARE(column(m, 0), (QStringList{"b", "d", "f", "a", "c", "e"}));
     }
 
     // A piece after a short one, or of other fields, is not taken: rows are
@@ -99,7 +101,8 @@ private slots:
     void piecesOfTheWrongShapeAreRefused() {
         reports::ReportTableModel m(piece({{"b", 3}}), 2, {});
         m.appendPiece(piece({{"a", 1}}));
-        QCOMPARE(m.rowCount(), 1);
+        m.appendPiece(piece({{"c", 1}}));
+        QCOMPARE(column(m, 0), (QStringList{"b", "a"}));
         RowSetBuilder other({QStringLiteral("Other")});
         other.addWhole(1);
         reports::ReportTableModel n(piece({{"b", 3}, {"c", 4}}), 2, {});
