@@ -20,12 +20,17 @@ namespace {
 
 // The statements' own time in the sqlcipher shell, in ms (the sum of their
 // "Run Time: real" lines), or a negative number when the shell is missing.
+// Their texts are the window's own, with its parameters written in.
 double shellMs(const QString &path, const QString &password, const std::vector<QString> &statements) {
     QString script = QStringLiteral("PRAGMA key = '%1';\nSELECT count(*) FROM sqlite_master;\n"
                                     "PRAGMA temp_store = MEMORY;\n.output /dev/null\n.timer on\n")
                          .arg(QString(password).replace(QLatin1Char('\''), QStringLiteral("''")));
-    for (const QString &s : statements)
-        script += s + QStringLiteral(";\n");
+    // The shell's timer counts whole milliseconds: the statements run a
+    // number of times and the time is shared out.
+    constexpr int Repeats = 20;
+    for (int i = 0; i < Repeats; ++i)
+        for (const QString &s : statements)
+            script += s + QStringLiteral(";\n");
     QProcess shell;
     shell.start(QStringLiteral("sqlcipher"), {path});
     if (!shell.waitForStarted())
@@ -39,7 +44,7 @@ double shellMs(const QString &path, const QString &password, const std::vector<Q
     static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
     for (auto it = runTime.globalMatch(out); it.hasNext(); ++found)
         seconds += it.next().captured(1).toDouble();
-    return found >= int(statements.size()) ? seconds * 1000 : -1;
+    return found >= Repeats * int(statements.size()) ? seconds * 1000 / Repeats : -1;
 }
 
 } // namespace
