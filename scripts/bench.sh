@@ -3,8 +3,9 @@
 # configuration, TALLOWBY_TESTS=ON) and prints their readable tables and
 # their "ratio ..." / "value ..." lines. Scales can be given:
 #   bash scripts/bench.sh [build dir] [rows ...]   (default: build 1000 10000 100000)
-# A million kills is a separate run of the grid and statistics benchmarks,
-# as making its logbook and reading it take a while (see bench/*.cpp):
+# A million kills is a separate run of the grid and statistics benchmarks:
+# making its logbook (100,000 generated, then copied by SQL) and opening the
+# grid a dozen times takes most of an hour on a small shared machine:
 #   TALLOWBY_BENCH_MILLION=1 bash scripts/bench.sh [build dir]
 # Text columns are sorted in the C locale and in English and Swedish order
 # by the grid benchmark itself, whatever the locale here.
