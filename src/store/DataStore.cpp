@@ -1112,6 +1112,13 @@ RowSetPtr readRows(const char *sql) {
     }
 }
 
+std::pair<QString, QString> queryFile() {
+    Shared &s = shared();
+    std::lock_guard lock(s.mutex);
+    queries();
+    return {s.path, s.password};
+}
+
 void closeQueries() {
     std::lock_guard lock(shared().mutex);
     shared().queries.reset();

@@ -1,20 +1,16 @@
 #include "store/RowStream.h"
 
 #include "store/Background.h"
-#include "store/Backup.h"
 #include "store/Connection.h"
+#include "store/ReadQuery.h"
 
 namespace store {
 
 RowStream::RowStream(const char *sql, std::size_t firstRows, std::size_t pieceRows, std::function<void()> ready)
     : m_firstRows(std::max<std::size_t>(firstRows, 1)), m_pieceRows(std::max<std::size_t>(pieceRows, 1)),
       m_ready(std::move(ready)) {
-    QString path, password;
-    // The store's connection proves the file first.
-    withSharedConnection([&](Connection &, const QString &p, const QString &pw) {
-        path = p;
-        password = pw;
-    });
+    // The report reader proves the file first.
+    const auto [path, password] = queryFile();
     m_job = Job::make();
     m_thread = std::thread([this, sql, path, password] { read(sql, path, password); });
 }
