@@ -116,6 +116,27 @@ inline double sqliteMb() {
     return double(sqlite3_memory_used()) / (1024.0 * 1024.0);
 }
 
+// The process's peak resident size in MB since the last resetPeak().
+inline double peakMb() {
+    double kb = 0;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb / 1024.0;
+}
+
+// Starts the peak over from the present resident size.
+inline void resetPeak() {
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
 // --- the generator -----------------------------------------------------------
 
 class Generator {
@@ -328,6 +349,36 @@ inline void fill(const QString &path, const QString &password, int hunters, int 
         }
     }
     t.commit();
+}
+
+// fill() for large logbooks: past 100,000 kills the generated ones are
+// repeated by SQL under new identifiers (a million generated one by one
+// takes about half an hour on a small machine); each copy's notes get the
+// copy's number, so that texts to sort stay distinct. Returns the ms taken.
+template <typename Program> double fillLarge(Program &program, const QString &password, int kills) {
+    const int generated = std::min(kills, 100000);
+    return msOf([&] {
+        fill(program.databasePath(), password, std::max(50, generated / 20), generated, 100);
+        for (int from = generated; from < kills; from += generated) {
+            const int rows = std::min(generated, kills - from);
+            // A cache that holds the indexes: otherwise every row reads and
+            // decrypts their pages again.
+            program.execSql(
+                QStringLiteral(
+                    "PRAGMA cache_size = -1000000;"
+                    " INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Location, Weather, Weapon,"
+                    " CalGauge, Bullet, Weight, WType, Rack, BCPoints, Distance, DType, Qty, GPS, Notes,"
+                    " AddDate, ModDate) SELECT 'K-' || (CAST(substr(KillID, 3) AS INTEGER) + %1), Hunter,"
+                    " Animal, KillDate, Location, Weather, Weapon, CalGauge, Bullet, Weight, WType, Rack,"
+                    " BCPoints, Distance, DType, Qty, GPS, substr(Notes, 1, 240) || ' (%4)', AddDate, ModDate"
+                    " FROM tblKills WHERE CAST(substr(KillID, 3) AS INTEGER) <= %2;"
+                    " UPDATE tblCounters SET Value = %3 WHERE Name = 'Kill';")
+                    .arg(from)
+                    .arg(rows)
+                    .arg(from + rows)
+                    .arg(from / generated));
+        }
+    });
 }
 
 // --- the floor -----------------------------------------------------------------

@@ -1,11 +1,15 @@
 // Reports and grids on logbook-like data (see BenchKit.h):
-//  - Reports, Kills Report through the menu until the grid is filled, against
-//    a raw SQLCipher read of the same rows and every field;
-//  - the memory the kills grid adds, and what stays after it closes;
-//  - sorting a grid column;
+//  - Reports, Kills Report through the menu until the first rows are painted
+//    (as a user sees them), and until every row is in, against a raw
+//    SQLCipher read of the same rows and every field;
+//  - the memory the kills grid adds (resident and peak), and what stays
+//    after it closes;
+//  - sorting a grid column, first time and again, in the C locale and in
+//    English and Swedish order (the language order users get);
 //  - the hunter datasheet of 1,000 hunters written to PDF through the report
 //    engine, against painting the same texts and lines straight.
-// Run headless: bench_reports [rows ...] (default 1000 10000 100000 kills).
+// Run headless: bench_reports [rows ...] (default 1000 10000 100000 kills;
+// a million is a separate run in scripts/bench.sh).
 
 #include "BenchKit.h"
 #include "ScriptedDialogs.h"
@@ -100,18 +104,95 @@ void paintStraight(const QString &path, const report::Table &rows) {
     }
 }
 
-// Opens the kills grid as the menu does; returns its rows.
-int openKillsGrid(frmMain &main) {
-    main.findChild<QAction *>(QStringLiteral("mnuReportsKill"))->trigger();
-    QCoreApplication::processEvents();
+// Notes when the kills grid's view first paints with rows in it.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (!painted && event->type() == QEvent::Paint)
+            if (auto *view = qobject_cast<QTableView *>(watched->parent()))
+                if (view->objectName() == QLatin1String("MSHFlexGrid1") && view->model() &&
+                    view->model()->rowCount() > 0 && watched == view->viewport())
+                    painted = true;
+        return false;
+    }
+};
+
+// Opens the kills grid as the menu does, until its first rows are painted;
+// returns the ms taken.
+double openUntilPainted(frmMain &main) {
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    const double ms = bench::msOf([&] {
+        main.findChild<QAction *>(QStringLiteral("mnuReportsKill"))->trigger();
+        while (!watch.painted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+    qApp->removeEventFilter(&watch);
+    return ms;
+}
+
+// Waits until every row of the open kills grid is in; returns its rows.
+int allRows(frmMain &main) {
     auto *grid = main.findChild<frmFlexKills *>();
-    return grid ? grid->model()->rowCount() : -1;
+    if (!grid)
+        return -1;
+    while (!grid->model()->isComplete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return grid->model()->rowCount();
 }
 
 void closeGrids(frmMain &main) {
     main.findChild<QMdiArea *>()->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// Each locale's first and second sorts of a few columns, on a grid opened
+// afresh (a grid keeps a column's order once made).
+void sorts(frmMain &main, int kills) {
+    const std::pair<const char *, QLocale> locales[] = {{"C", QLocale::c()},
+                                                        {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
+                                                        {"sv_SE", QLocale(QLocale::Swedish, QLocale::Sweden)}};
+    for (const auto &[name, locale] : locales) {
+        QLocale::setDefault(locale);
+        openUntilPainted(main);
+        allRows(main);
+        auto *grid = main.findChild<frmFlexKills *>();
+        std::vector<double> firsts, reversed;
+        std::string slowest;
+        double slowestMs = 0;
+        for (const char *field : {"Hunter", "KillDate", "Location", "Notes", "Weight"}) {
+            const int column = grid->model()->column(QString::fromLatin1(field));
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                const double ms = bench::msOf([&] {
+                    grid->grid()->sortByColumn(column, order);
+                    QCoreApplication::processEvents();
+                    // A large table's order is made on another thread.
+                    while (grid->model()->isSorting())
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                });
+                (order == Qt::AscendingOrder ? firsts : reversed).push_back(ms);
+                if (order == Qt::AscendingOrder && ms > slowestMs) {
+                    slowestMs = ms;
+                    slowest = field;
+                }
+            }
+        }
+        closeGrids(main);
+        const double goal = kills > 100000 ? 1000 : 200;
+        const bench::Stats first = bench::statsOf(firsts), again = bench::statsOf(reversed);
+        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms (goal < %.0f ms; 5 columns; slowest: %s %.0f ms)\n",
+                    (std::string("first sort of a column, ") + name).c_str(), first.min, first.median, first.max, goal,
+                    slowest.c_str(), slowestMs);
+        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms\n", "the same column the other way round", again.min,
+                    again.median, again.max);
+        const std::string suffix = std::string(name) + "_" + std::to_string(kills);
+        bench::printValue("grid_sort_first_" + suffix, first, goal, "ms");
+        bench::printValue("grid_sort_slowest_" + suffix, bench::Stats{slowestMs, slowestMs, slowestMs}, goal, "ms");
+        bench::printValue("grid_sort_reversed_" + suffix, again, goal, "ms");
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 } // namespace
@@ -124,67 +205,67 @@ int main(int argc, char **argv) {
     for (const int kills : bench::scales(argc, argv)) {
         TestProgram program;
         DataStore::closeShared();
-        bench::fill(program.databasePath(), TestProgram::password(), std::max(50, kills / 20), kills, 100);
-        std::printf("\n== %d kills\n", kills);
+        const double filled = bench::fillLarge(program, TestProgram::password(), kills);
+        std::printf("\n== %d kills (generated in %.0f s)\n", kills, filled / 1000);
+        std::fflush(stdout);
         frmMain main;
         main.show();
         QCoreApplication::processEvents();
 
         // Memory first, on a fresh heap: what the grid adds and what it leaves.
         const double before = bench::residentMb(), sqliteBefore = bench::sqliteMb();
-        int rows = openKillsGrid(main);
-        const double during = bench::residentMb(), sqliteDuring = bench::sqliteMb();
+        bench::resetPeak();
+        const double shown = openUntilPainted(main);
+        const double shownMb = bench::residentMb();
+        int rows = 0;
+        const double allIn = shown + bench::msOf([&] { rows = allRows(main); });
+        const double during = bench::residentMb(), peak = bench::peakMb(), sqliteDuring = bench::sqliteMb();
         if (rows != kills) {
             std::printf("the grid shows %d rows, expected %d\n", rows, kills);
             return 1;
         }
-        auto *grid = main.findChild<frmFlexKills *>();
-        // A column's first sort makes its order; sorting it the other way
-        // round reuses it. Both are shown, and the slowest column.
-        std::vector<double> firsts, reversed;
-        std::string slowest;
-        double slowestMs = 0;
-        for (const char *field : {"Hunter", "KillDate", "Location", "Notes", "Weight"}) {
-            const int column = grid->model()->column(QString::fromLatin1(field));
-            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-                const double ms = bench::msOf([&] {
-                    grid->grid()->sortByColumn(column, order);
-                    QCoreApplication::processEvents();
-                });
-                (order == Qt::AscendingOrder ? firsts : reversed).push_back(ms);
-                if (order == Qt::AscendingOrder && ms > slowestMs) {
-                    slowestMs = ms;
-                    slowest = field;
-                }
-            }
-        }
-        const bench::Stats first = bench::statsOf(firsts), again = bench::statsOf(reversed);
-        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms (goal < 200 ms; 5 columns; slowest: %s)\n",
-                    "sorting a grid column, first time", first.min, first.median, first.max, slowest.c_str());
-        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms\n", "the same column the other way round", again.min,
-                    again.median, again.max);
-        bench::printValue("grid_sort_first_" + std::to_string(kills), first, 200, "ms");
-        bench::printValue("grid_sort_reversed_" + std::to_string(kills), again, 200, "ms");
         closeGrids(main);
+        malloc_trim(0);
         const double after = bench::residentMb(), sqliteAfter = bench::sqliteMb();
-        std::printf("  resident size before / kills grid open / closed: %.1f / %.1f / %.1f MB\n", before, during,
-                    after);
+        std::printf("  first rows painted / every row in (first opening): %.1f / %.1f ms\n", shown, allIn);
+        std::printf("  resident size before / first rows / all rows / peak / closed: %.1f / %.1f / %.1f / %.1f / "
+                    "%.1f MB\n",
+                    before, shownMb, during, peak, after);
         std::printf("  of which SQLite's caches and statements:       %.1f / %.1f / %.1f MB\n", sqliteBefore,
                     sqliteDuring, sqliteAfter);
+        const double memoryGoal = kills > 100000 ? 120 : 40;
         bench::printValue("kills_grid_memory_" + std::to_string(kills),
-                          bench::Stats{during - before, during - before, during - before}, 40, "MB");
+                          bench::Stats{during - before, during - before, during - before}, memoryGoal, "MB");
+        bench::printValue("kills_grid_memory_peak_" + std::to_string(kills),
+                          bench::Stats{peak - before, peak - before, peak - before}, memoryGoal, "MB");
         bench::printValue("kills_grid_memory_kept_" + std::to_string(kills),
                           bench::Stats{after - before, after - before, after - before}, 0, "MB");
+
+        // The first screen as a user sees it; the window is closed before
+        // the rest is in (which stops the read).
+        const int runs = kills > 100000 ? 3 : 7;
+        std::vector<double> firstRows;
+        for (int i = 0; i < runs; ++i) {
+            firstRows.push_back(openUntilPainted(main));
+            closeGrids(main);
+        }
+        const bench::Stats first = bench::statsOf(firstRows);
+        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms (goal < 300 ms)\n", "Kills Report until its first rows show",
+                    first.min, first.median, first.max);
+        bench::printValue("kills_report_first_rows_" + std::to_string(kills), first, 300, "ms");
+
+        sorts(main, kills);
 
         bench::RawReader raw(program.databasePath(), TestProgram::password());
         const bench::Paired report = bench::pairs(
             [&] {
-                rows = openKillsGrid(main);
+                openUntilPainted(main);
+                rows = allRows(main);
                 closeGrids(main);
             },
-            [&] { raw.readAll("SELECT * FROM tblKills;"); }, 5);
+            [&] { raw.readAll("SELECT * FROM tblKills;"); }, kills > 100000 ? 2 : 5);
         bench::printRatio("kills_report_menu_" + std::to_string(kills), report, 1.5,
-                          "Kills Report from the menu (open and close)", "raw SQLCipher read, every field");
+                          "Kills Report, every row in (open and close)", "raw SQLCipher read, every field");
         DataStore::closeShared();
         malloc_trim(0);
     }

@@ -1,59 +1,123 @@
-// Statistics speed: 100,000 kills over 25 seasons, 20 species and 50 hunters.
-//  1. The sums of all seasons on an open read-only connection.
-//  2. The sums of one season.
-//  3. The statistics window opened and filled (connection, seasons, sums,
-//     tables and charts): the goal is under 300 ms.
-// Each figure is the best of several runs, wall clock.
+// Statistics on logbook-like data (see BenchKit.h), at each scale:
+//  1. the statistics window opened and filled (connection, seasons, sums,
+//     tables and charts) against its own SQL run in the sqlcipher shell
+//     (the shell's own timer, the key already derived): goal 1.5x, and
+//     under 300 ms at 100,000 kills;
+//  2. the memory the window adds while open, and what stays after it closes.
+// Run headless: bench_statistics [kills ...] (default 1000 10000 100000).
 
+#include "BenchKit.h"
 #include "TestProgram.h"
 #include "reports/frmStatistics.h"
 #include "store/Statistics.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <cstdio>
-#include <functional>
+#include <QProcess>
+#include <QRegularExpression>
+#include <malloc.h>
 
 namespace {
 
-double best(const std::function<void()> &work, int runs = 5) {
-    double fastest = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        fastest = std::min(fastest, t.nsecsElapsed() / 1e6);
-    }
-    return fastest;
+// The statements' own time in the sqlcipher shell, in ms (the sum of their
+// "Run Time: real" lines), or a negative number when the shell is missing.
+// Their texts are the window's own, with its parameters written in.
+double shellMs(const QString &path, const QString &password, const std::vector<QString> &statements) {
+    QString script = QStringLiteral("PRAGMA key = '%1';\nSELECT count(*) FROM sqlite_master;\n"
+                                    "PRAGMA temp_store = MEMORY;\n.output /dev/null\n.timer on\n")
+                         .arg(QString(password).replace(QLatin1Char('\''), QStringLiteral("''")));
+    // The shell's timer counts whole milliseconds: the statements run a
+    // number of times and the time is shared out.
+    constexpr int Repeats = 20;
+    for (int i = 0; i < Repeats; ++i)
+        for (const QString &s : statements)
+            script += s + QStringLiteral(";\n");
+    QProcess shell;
+    shell.start(QStringLiteral("sqlcipher"), {path});
+    if (!shell.waitForStarted())
+        return -1;
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    const QString out = QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
+    double seconds = 0;
+    int found = 0;
+    static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
+    for (auto it = runTime.globalMatch(out); it.hasNext(); ++found)
+        seconds += it.next().captured(1).toDouble();
+    return found >= Repeats * int(statements.size()) ? seconds * 1000 / Repeats : -1;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    TestProgram program;
-    const bool filled = program.execSql(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-        "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Distance, DType, Qty) "
-        "SELECT 'K-' || i, 'Hunter ' || (i % 50), 'Animal ' || (i % 20), date('2000-07-01', '+' || (i % 9125) || "
-        "' days'), 'Rifle ' || (i % 10), 50 + i % 900, CASE i % 3 WHEN 0 THEN 'Kilos' ELSE 'Pounds' END, i % 400, "
-        "CASE i % 2 WHEN 0 THEN 'Meters' ELSE 'Yards' END, 1 + i % 3 FROM n"));
-    if (!filled) {
-        std::fprintf(stderr, "could not fill the database\n");
-        return 1;
+    std::printf("timer: %s; figures are min / median / max\n", bench::TimerName);
+    for (const int kills : bench::scales(argc, argv)) {
+        TestProgram program;
+        DataStore::closeShared();
+        const double filled = bench::fillLarge(program, TestProgram::password(), kills);
+        std::printf("\n== %d kills (generated in %.0f s)\n", kills, filled / 1000);
+        std::fflush(stdout);
+
+        // The season the window opens on: the latest, seasons starting in July.
+        const int start = frmStatistics::savedStartMonth();
+        std::optional<int> season;
+        {
+            store::Connection db(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+            const std::vector<int> all = store::statistics::seasons(db, start);
+            if (!all.empty())
+                season = all.front();
+        }
+        const std::vector<QString> statements = store::statistics::statementsFor(start, season);
+
+        // Memory first, on a fresh heap.
+        malloc_trim(0);
+        const double before = bench::residentMb();
+        bench::resetPeak();
+        double open = 0, peak = 0;
+        {
+            frmStatistics w;
+            w.show();
+            QApplication::processEvents();
+            open = bench::residentMb();
+            peak = bench::peakMb();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        malloc_trim(0);
+        const double after = bench::residentMb();
+        std::printf("  resident size before / open / peak / closed: %.1f / %.1f / %.1f / %.1f MB\n", before, open, peak,
+                    after);
+        bench::printValue("statistics_memory_" + std::to_string(kills),
+                          bench::Stats{open - before, open - before, open - before}, 20, "MB");
+        bench::printValue("statistics_memory_kept_" + std::to_string(kills),
+                          bench::Stats{after - before, after - before, after - before}, 0, "MB");
+
+        // Window and shell in turns; the first of each warms the caches.
+        const auto window = [] {
+            frmStatistics w;
+            w.show();
+            QApplication::processEvents();
+        };
+        window();
+        shellMs(program.databasePath(), TestProgram::password(), statements);
+        bench::Paired withShell;
+        for (int i = 0; i < 5; ++i) {
+            withShell.a.push_back(bench::msOf(window));
+            withShell.b.push_back(shellMs(program.databasePath(), TestProgram::password(), statements));
+            if (withShell.b.back() <= 0) {
+                std::printf("  the sqlcipher shell is not there to compare with\n");
+                return 1;
+            }
+            withShell.ratio.push_back(withShell.a.back() / withShell.b.back());
+        }
+        bench::printRatio("statistics_window_" + std::to_string(kills), withShell, 1.5,
+                          "Statistics window opened and filled", "its SQL in the sqlcipher shell");
+        bench::printValue("statistics_window_ms_" + std::to_string(kills), bench::statsOf(withShell.a),
+                          kills <= 100000 ? 300 : 0, "ms");
+        DataStore::closeShared();
+        malloc_trim(0);
     }
-    store::Connection db(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
-    store::statistics::Summary s;
-    const double all = best([&] { s = store::statistics::compute(db, 7, std::nullopt); });
-    const double one = best([&] { s = store::statistics::compute(db, 7, 2012); });
-    const double window = best([&] {
-        frmStatistics w;
-        w.show();
-        QApplication::processEvents();
-    });
-    std::printf("statistics of 100,000 kills: all seasons %.1f ms, one season %.1f ms, "
-                "window opened and filled %.1f ms (goal: under 300 ms)\n",
-                all, one, window);
     return 0;
 }

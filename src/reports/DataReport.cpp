@@ -1,6 +1,7 @@
 #include "reports/DataReport.h"
 
 #include "store/ReadQuery.h"
+#include "store/RowStream.h"
 
 namespace reports {
 
@@ -35,6 +36,11 @@ report::TablePtr DataReport::run(Command command) {
 
 RowSetPtr DataReport::rows(Command command) {
     return store::readRows(sql(command));
+}
+
+std::unique_ptr<store::RowStream> DataReport::stream(Command command, std::size_t firstRows, std::size_t pieceRows,
+                                                     std::function<void()> ready) {
+    return std::make_unique<store::RowStream>(sql(command), firstRows, pieceRows, std::move(ready));
 }
 
 void DataReport::close() {

@@ -7,6 +7,13 @@
 #include "platform/Report.h"
 #include "store/RowSet.h"
 
+#include <functional>
+#include <memory>
+
+namespace store {
+class RowStream;
+}
+
 namespace reports {
 
 enum class Command { cmdHunter, cmdWeapons, cmdKills, cmdClubs };
@@ -25,6 +32,9 @@ public:
     report::TablePtr run(Command command);
     // The same rows kept compact, for the listing grids.
     RowSetPtr rows(Command command);
+    // The same rows read on a thread of their own, in pieces (see RowStream).
+    std::unique_ptr<store::RowStream> stream(Command command, std::size_t firstRows, std::size_t pieceRows,
+                                             std::function<void()> ready);
 
     // Closes the reader's connection (it opens again on the next run).
     void close();

@@ -11,6 +11,7 @@
 #include "reports/CsvExport.h"
 #include "reports/MapExport.h"
 #include "reports/ReportTableModel.h"
+#include "store/RowStream.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -99,6 +101,7 @@ FlexGridWindow::FlexGridWindow(GridKind kind, QWidget *parent) : QWidget(parent)
     MSHFlexGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     MSHFlexGrid1->verticalHeader()->setDefaultSectionSize(MSHFlexGrid1->fontMetrics().height() + 8);
     MSHFlexGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    MSHFlexGrid1->installEventFilter(this);
 
     auto *copy = new QAction(tr("&Copy"), MSHFlexGrid1);
     copy->setObjectName(QStringLiteral("actCopy"));
@@ -176,10 +179,32 @@ void FlexGridWindow::showLoadError(const std::exception &e) {
                   failure.description);
 }
 
+// Rows are read in pieces: a first one of a few screens, in well within the
+// moment a user waits for a window (a table that fits in it is whole when
+// the window opens), then larger ones.
+constexpr std::size_t FirstRows = 512, PieceRows = 8192;
+
 void FlexGridWindow::fillGrid() {
-    RowSetPtr rows = dataReport().rows(m_kind.command);
+    m_stream = dataReport().stream(m_kind.command, FirstRows, PieceRows, [this] {
+        QMetaObject::invokeMethod(this, &FlexGridWindow::takeRows, Qt::QueuedConnection);
+    });
+    std::vector<RowSetPtr> pieces;
+    for (bool ended = false; pieces.empty() && !ended;) {
+        ended = m_stream->ended();
+        m_stream->waitForPiece(std::chrono::milliseconds(100));
+        pieces = m_stream->take();
+    }
+    if (pieces.empty()) {
+        const std::optional<AppError> failure = m_stream->failure();
+        m_stream.reset();
+        if (failure)
+            throw *failure;
+        pieces.push_back(std::make_shared<RowSet>());
+    }
     auto right = QSet<QString>(m_kind.rightAligned.begin(), m_kind.rightAligned.end());
-    m_model = new ReportTableModel(std::move(rows), right, this);
+    m_model = new ReportTableModel(pieces.front(), PieceRows, right, this);
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        m_model->appendPiece(std::move(pieces[i]));
     MSHFlexGrid1->setModel(m_model);
     MSHFlexGrid1->setAccessibleName(m_kind.headerText.simplified());
     for (int c = 0; c < m_model->columnCount(); ++c)
@@ -187,10 +212,59 @@ void FlexGridWindow::fillGrid() {
     // Rows stay in the order read until the user clicks a column heading.
     MSHFlexGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     MSHFlexGrid1->setSortingEnabled(true);
+    // Sized by the first rows (the view looks at a few hundred at most).
     MSHFlexGrid1->resizeColumnsToContents();
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (MSHFlexGrid1->columnWidth(c) > 320)
             MSHFlexGrid1->setColumnWidth(c, 320);
+    if (m_stream)
+        takeRows();
+    if (m_stream)
+        Pointer::hourglass(MSHFlexGrid1->viewport());
+}
+
+void FlexGridWindow::takeRows() {
+    if (!m_stream || !m_model)
+        return;
+    // Ended before the take: then every piece is in what it gives.
+    const bool ended = m_stream->ended();
+    for (RowSetPtr &piece : m_stream->take())
+        m_model->appendPiece(std::move(piece));
+    if (!ended)
+        return;
+    const std::optional<AppError> failure = m_stream->failure();
+    m_stream.reset();
+    m_model->finish();
+    Pointer::arrow(MSHFlexGrid1->viewport());
+    if (failure)
+        showLoadError(*failure);
+}
+
+void FlexGridWindow::waitForAllRows() {
+    if (!m_stream)
+        return;
+    const Pointer::Busy busy;
+    while (m_stream) {
+        m_stream->waitForPiece(std::chrono::milliseconds(50));
+        takeRows();
+        // The window keeps painting the rows as they come.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+FlexGridWindow::~FlexGridWindow() {
+    // Stops the read before the model it fills goes.
+    m_stream.reset();
+}
+
+bool FlexGridWindow::eventFilter(QObject *watched, QEvent *event) {
+    // Ctrl+End goes to the table's last row, not the last read so far.
+    if (watched == MSHFlexGrid1 && event->type() == QEvent::KeyPress && m_stream) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_End && (key->modifiers() & Qt::ControlModifier))
+            waitForAllRows();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FlexGridWindow::showEvent(QShowEvent *event) {
@@ -254,6 +328,7 @@ QString FlexGridWindow::selectedText() const {
 }
 
 void FlexGridWindow::copySelection() {
+    waitForAllRows();
     const QString text = selectedText();
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
@@ -284,6 +359,7 @@ int FlexGridWindow::exportTo(const QString &path) const {
 }
 
 void FlexGridWindow::exportClicked() {
+    waitForAllRows();
     QString path = Dialogs::saveFileName(QStringLiteral("Export"), suggestedFileName(QStringLiteral(".csv")),
                                          QStringLiteral("CSV files (*.csv);;All files (*)"), this);
     if (path.isEmpty())
@@ -350,6 +426,7 @@ frmFlexKills::frmFlexKills(QWidget *parent)
 }
 
 void frmFlexKills::exportMapClicked() {
+    waitForAllRows();
     const QString kmlFilter = QStringLiteral("Keyhole Markup files (*.kml)");
     QString filter;
     QString path = Dialogs::saveFileName(QStringLiteral("Export Map"), suggestedFileName(QStringLiteral(".gpx")),

@@ -8,11 +8,16 @@
 #include <QStringList>
 #include <QWidget>
 #include <exception>
+#include <memory>
 
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTableView;
+
+namespace store {
+class RowStream;
+}
 
 namespace reports {
 
@@ -35,6 +40,7 @@ struct GridKind {
 class FlexGridWindow : public QWidget {
     Q_OBJECT
 public:
+    ~FlexGridWindow() override;
     QTableView *grid() const { return MSHFlexGrid1; }
     ReportTableModel *model() const { return m_model; }
     // The captions of the columns shown, left to right.
@@ -47,6 +53,8 @@ public:
     // date, in the folder where save dialogs start.
     int exportTo(const QString &path) const;
     QString suggestedFileName(const QString &extension) const;
+    // Waits, the window alive, until every row of the table is in.
+    void waitForAllRows();
 
 public slots:
     void copySelection();
@@ -58,6 +66,7 @@ public slots:
 protected:
     explicit FlexGridWindow(GridKind kind, QWidget *parent = nullptr);
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QLabel *lblHeader = nullptr;
     QTableView *MSHFlexGrid1 = nullptr;
@@ -68,10 +77,14 @@ protected:
 private:
     void Form_Load();
     void fillGrid();
+    // Puts the rows read meanwhile into the grid.
+    void takeRows();
     void showLoadError(const std::exception &e);
 
     GridKind m_kind;
     ReportTableModel *m_model = nullptr;
+    // The table's rows as they are read, until the last is in.
+    std::unique_ptr<store::RowStream> m_stream;
     bool m_framed = false;
 };
 

@@ -6,19 +6,76 @@
 #include "platform/TextOrder.h"
 
 #include <QDate>
+#include <QThreadPool>
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <numeric>
 #include <string_view>
 
 namespace reports {
 
 ReportTableModel::ReportTableModel(RowSetPtr rows, QSet<QString> rightAligned, QObject *parent)
-    : QAbstractTableModel(parent), m_rows(rows ? std::move(rows) : std::make_shared<RowSet>()),
-      m_rowCount(m_rows->recordCount()) {
-    for (const QString &field : m_rows->fieldNames())
+    : ReportTableModel(rows ? rows : std::make_shared<RowSet>(),
+                       std::size_t(std::max(rows ? rows->recordCount() : 0, 1)), std::move(rightAligned), parent) {
+    m_complete = true;
+}
+
+ReportTableModel::ReportTableModel(RowSetPtr firstPiece, std::size_t pieceRows, QSet<QString> rightAligned,
+                                   QObject *parent)
+    : QAbstractTableModel(parent), m_pieceRows(std::max<std::size_t>(pieceRows, 1)), m_complete(false) {
+    if (!firstPiece)
+        firstPiece = std::make_shared<RowSet>();
+    m_fields = firstPiece->fieldNames();
+    for (const QString &field : m_fields)
         m_right.push_back(rightAligned.contains(field));
+    m_rowCount = firstPiece->recordCount();
+    m_firstRows = std::size_t(m_rowCount);
+    m_pieces.push_back(std::move(firstPiece));
     m_order.resize(std::size_t(m_rowCount));
     std::iota(m_order.begin(), m_order.end(), 0);
+}
+
+// The model as a thread making an order sees it: gone once the model is.
+struct ReportTableModel::Link {
+    std::mutex mutex;
+    ReportTableModel *model = nullptr;
+};
+
+ReportTableModel::~ReportTableModel() {
+    if (m_link) {
+        const std::lock_guard lock(m_link->mutex);
+        m_link->model = nullptr;
+    }
+}
+
+void ReportTableModel::appendPiece(RowSetPtr piece) {
+    if (!piece || m_complete)
+        return;
+    // A piece follows the first or a full one: rows are found by their piece's number.
+    if ((m_pieces.size() > 1 && std::size_t(m_pieces.back()->recordCount()) != m_pieceRows) ||
+        piece->fieldNames() != m_fields)
+        return;
+    const int added = piece->recordCount();
+    if (added == 0)
+        return;
+    beginInsertRows(QModelIndex(), m_rowCount, m_rowCount + added - 1);
+    m_pieces.push_back(std::move(piece));
+    m_order.resize(std::size_t(m_rowCount + added));
+    std::iota(m_order.begin() + m_rowCount, m_order.end(), m_rowCount);
+    m_rowCount += added;
+    endInsertRows();
+}
+
+void ReportTableModel::finish() {
+    if (m_complete)
+        return;
+    m_complete = true;
+    if (const auto pending = std::exchange(m_pendingSort, std::nullopt))
+        sort(pending->first, pending->second);
+    else
+        m_waiting.reset();
+    emit completed();
 }
 
 int ReportTableModel::rowCount(const QModelIndex &parent) const {
@@ -26,13 +83,15 @@ int ReportTableModel::rowCount(const QModelIndex &parent) const {
 }
 
 int ReportTableModel::columnCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_rows->fieldNames().size());
+    return parent.isValid() ? 0 : int(m_fields.size());
 }
 
 QVariant ReportTableModel::value(int row, int column) const {
     if (row < 0 || row >= m_rowCount || column < 0)
         return QVariant();
-    return m_rows->valueAt(m_order[std::size_t(row)], column);
+    int local = 0;
+    const RowSet &piece = pieceOf(m_order[std::size_t(row)], local);
+    return piece.valueAt(local, column);
 }
 
 QString ReportTableModel::text(int row, int column) const {
@@ -74,38 +133,45 @@ Qt::ItemFlags ReportTableModel::flags(const QModelIndex &index) const {
 
 // Null first, then by kind: numbers by value, dates by date, text (and a
 // column of mixed kinds) as the user's language sorts it.
-std::vector<std::uint32_t> ReportTableModel::ranks(int column) const {
-    const RowSet &rows = *m_rows;
-    const std::size_t n = std::size_t(m_rowCount);
+std::vector<std::uint32_t> ReportTableModel::ranks(const std::vector<RowSetPtr> &pieces, int rowCount, int column) {
+    const std::size_t n = std::size_t(rowCount);
     std::vector<std::uint32_t> rank(n, 0);
+    // Every row as read, piece after piece.
+    const auto eachRow = [&](auto &&visit) {
+        std::size_t r = 0;
+        for (const RowSetPtr &piece : pieces)
+            for (int local = 0, count = piece->recordCount(); local < count; ++local, ++r)
+                visit(r, *piece, local);
+    };
     bool numbers = true, dates = true;
-    for (std::size_t r = 0; r < n && (numbers || dates); ++r) {
-        const RowSet::SortKind k = rows.sortKindAt(int(r), column);
+    eachRow([&](std::size_t, const RowSet &rows, int local) {
+        const RowSet::SortKind k = rows.sortKindAt(local, column);
         numbers = numbers && (k == RowSet::SortKind::Null || k == RowSet::SortKind::Number);
         dates = dates && (k == RowSet::SortKind::Null || k == RowSet::SortKind::Date);
-    }
+    });
     if (numbers || dates) {
-        std::vector<int> byValue;
+        std::vector<std::pair<double, std::uint32_t>> byValue;
         byValue.reserve(n);
-        for (std::size_t r = 0; r < n; ++r)
-            if (rows.sortKindAt(int(r), column) != RowSet::SortKind::Null)
-                byValue.push_back(int(r));
-        std::sort(byValue.begin(), byValue.end(),
-                  [&](int a, int b) { return rows.numberAt(a, column) < rows.numberAt(b, column); });
+        eachRow([&](std::size_t r, const RowSet &rows, int local) {
+            if (rows.sortKindAt(local, column) != RowSet::SortKind::Null)
+                byValue.emplace_back(rows.numberAt(local, column), std::uint32_t(r));
+        });
+        std::sort(byValue.begin(), byValue.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         std::uint32_t place = 0;
         double last = 0;
         for (std::size_t i = 0; i < byValue.size(); ++i) {
-            const double v = rows.numberAt(byValue[i], column);
+            const double v = byValue[i].first;
             if (i == 0 || last < v)
                 ++place;
             last = v;
-            rank[std::size_t(byValue[i])] = place;
+            rank[byValue[i].second] = place;
         }
         return rank;
     }
     // Texts as shown by value() for cells that are not text. Each distinct
     // text is ordered once; a table of row numbers finds repeats.
-    std::vector<QByteArray> converted;
+    // A deque: the views point into texts made earlier.
+    std::deque<QByteArray> converted;
     // Mapped apart (see LargeAllocator): on some systems a fresh page costs
     // more than the work done in it.
     std::vector<std::string_view, base::LargeAllocator<std::string_view>> distinct;
@@ -115,16 +181,16 @@ std::vector<std::uint32_t> ReportTableModel::ranks(int column) const {
     while (tableSize < 2 * n)
         tableSize *= 2;
     std::vector<std::uint32_t, base::LargeAllocator<std::uint32_t>> table(tableSize, UINT32_MAX);
-    for (std::size_t r = 0; r < n; ++r) {
-        const RowSet::SortKind k = rows.sortKindAt(int(r), column);
+    eachRow([&](std::size_t r, const RowSet &rows, int local) {
+        const RowSet::SortKind k = rows.sortKindAt(local, column);
         if (k == RowSet::SortKind::Null)
-            continue;
+            return;
         std::string_view t;
         if (k == RowSet::SortKind::Text) {
-            const QByteArrayView v = rows.textAt(int(r), column);
+            const QByteArrayView v = rows.textAt(local, column);
             t = std::string_view(v.data(), std::size_t(v.size()));
         } else {
-            converted.push_back(rows.valueAt(int(r), column).toString().toUtf8());
+            converted.push_back(rows.valueAt(local, column).toString().toUtf8());
             t = std::string_view(converted.back().constData(), std::size_t(converted.back().size()));
         }
         std::size_t slot = std::hash<std::string_view>()(t) & (tableSize - 1);
@@ -135,7 +201,7 @@ std::vector<std::uint32_t> ReportTableModel::ranks(int column) const {
             distinct.push_back(t);
         }
         idOf[r] = table[slot];
-    }
+    });
     const std::vector<std::uint32_t> place = placesInLanguageOrder(distinct);
     for (std::size_t r = 0; r < n; ++r)
         if (idOf[r] != UINT32_MAX)
@@ -144,6 +210,76 @@ std::vector<std::uint32_t> ReportTableModel::ranks(int column) const {
 }
 
 void ReportTableModel::sort(int column, Qt::SortOrder order) {
+    if (!m_complete) {
+        // The rows still coming are sorted with the rest once they are in;
+        // until then they are in the order read.
+        if (column < 0) {
+            m_pendingSort.reset();
+            m_waiting.reset();
+            return;
+        }
+        m_pendingSort = std::make_pair(column, order);
+        if (!m_waiting)
+            m_waiting = std::make_unique<Pointer::Busy>();
+        return;
+    }
+    if (column >= 0 && column < columnCount() && m_rowCount >= OrderApartFrom && !hasRanks(column)) {
+        m_pendingSort = std::make_pair(column, order);
+        if (!m_waiting)
+            m_waiting = std::make_unique<Pointer::Busy>();
+        if (m_ranking < 0)
+            startRanks(column);
+        return;
+    }
+    // An order still being made for another column is kept when it comes.
+    m_pendingSort.reset();
+    m_waiting.reset();
+    applySort(column, order);
+}
+
+void ReportTableModel::startRanks(int column) {
+    m_ranking = column;
+    if (!m_link) {
+        m_link = std::make_shared<Link>();
+        m_link->model = this;
+    }
+    // The pieces are shared and no longer change: the thread reads them as they are.
+    QThreadPool::globalInstance()->start([link = m_link, pieces = m_pieces, rows = m_rowCount, column] {
+        std::shared_ptr<std::vector<std::uint32_t>> rank;
+        try {
+            rank = std::make_shared<std::vector<std::uint32_t>>(ranks(pieces, rows, column));
+        } catch (const std::exception &) {
+            // Made again on the window's thread, where a failure shows.
+        }
+        const std::lock_guard lock(link->mutex);
+        if (link->model)
+            QMetaObject::invokeMethod(
+                link->model, [model = link->model, column, rank] { model->ranksMade(column, rank); },
+                Qt::QueuedConnection);
+    });
+}
+
+void ReportTableModel::ranksMade(int column, std::shared_ptr<std::vector<std::uint32_t>> rank) {
+    m_ranking = -1;
+    if (rank && !rank->empty()) {
+        if (m_ranks.size() != std::size_t(columnCount()))
+            m_ranks.resize(std::size_t(columnCount()));
+        m_ranks[std::size_t(column)] = std::move(*rank);
+    }
+    if (!m_pendingSort)
+        return;
+    const auto [wanted, order] = *m_pendingSort;
+    // Asked for another column meanwhile: its order is made next.
+    if (wanted != column && !hasRanks(wanted) && rank) {
+        startRanks(wanted);
+        return;
+    }
+    m_pendingSort.reset();
+    applySort(wanted, order);
+    m_waiting.reset();
+}
+
+void ReportTableModel::applySort(int column, Qt::SortOrder order) {
     // A column's first sort orders every text in the user's language: on a
     // large table that is long enough to want the hourglass, and so is the
     // view laying out again.
@@ -159,7 +295,7 @@ void ReportTableModel::sort(int column, Qt::SortOrder order) {
             m_ranks.resize(std::size_t(columnCount()));
         std::vector<std::uint32_t> &rank = m_ranks[std::size_t(column)];
         if (rank.empty() && m_rowCount > 0)
-            rank = ranks(column);
+            rank = ranks(m_pieces, m_rowCount, column);
         // Places are small whole numbers: count them, then lay the rows out,
         // equal values in the order in which they were read.
         const std::uint32_t top = rank.empty() ? 0 : *std::max_element(rank.begin(), rank.end());

@@ -2,14 +2,22 @@
 
 // A read-only table model over a command's rows for the listing grids. It
 // can be sorted by any column and never changes the rows. The rows stay in
-// the store's compact row set (typed cells, text as UTF-8); a cell becomes
-// text only when the view shows it.
+// the store's compact row sets (typed cells, text as UTF-8); a cell becomes
+// text only when the view shows it. The rows may come in pieces while the
+// view already shows the first: a sort asked for before the last piece is
+// made when it is in.
 
 #include "store/RowSet.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
+#include <memory>
+#include <optional>
 #include <vector>
+
+namespace Pointer {
+class Busy;
+}
 
 namespace reports {
 
@@ -18,6 +26,23 @@ class ReportTableModel : public QAbstractTableModel {
 public:
     // rightAligned: the number fields, shown right-aligned.
     explicit ReportTableModel(RowSetPtr rows, QSet<QString> rightAligned = {}, QObject *parent = nullptr);
+    // The first piece of rows still coming: every piece after it but the
+    // last holds `pieceRows` rows. The rest come through appendPiece, then
+    // finish().
+    ReportTableModel(RowSetPtr firstPiece, std::size_t pieceRows, QSet<QString> rightAligned,
+                     QObject *parent = nullptr);
+    ~ReportTableModel() override;
+
+    void appendPiece(RowSetPtr piece);
+    // The last piece is in: a sort asked for meanwhile is made now.
+    void finish();
+    bool isComplete() const { return m_complete; }
+    // A sort was asked for and is not made yet (its rows, or its order, are
+    // still coming).
+    bool isSorting() const { return m_pendingSort.has_value(); }
+    // From this many rows on, a column's first order is made on another
+    // thread: the window stays alive, the hourglass showing.
+    static constexpr int OrderApartFrom = 50000;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -27,19 +52,47 @@ public:
     // Column -1 restores the order in which the rows were read.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    const QStringList &fields() const { return m_rows->fieldNames(); }
+    const QStringList &fields() const { return m_fields; }
     int column(const QString &field) const { return int(fields().indexOf(field)); }
     // The text a cell shows.
     QString text(int row, int column) const;
     // A cell's value as stored (row as shown).
     QVariant value(int row, int column) const;
 
-private:
-    // Each row's place in the column's order (equal values share a place).
-    std::vector<std::uint32_t> ranks(int column) const;
+signals:
+    // Every row is in (also for a model made whole).
+    void completed();
 
-    RowSetPtr m_rows;
+private:
+    const RowSet &pieceOf(int row, int &local) const {
+        const std::size_t r = std::size_t(row);
+        if (r < m_firstRows) {
+            local = row;
+            return *m_pieces.front();
+        }
+        local = int((r - m_firstRows) % m_pieceRows);
+        return *m_pieces[1 + (r - m_firstRows) / m_pieceRows];
+    }
+    void applySort(int column, Qt::SortOrder order);
+    bool hasRanks(int column) const {
+        return std::size_t(column) < m_ranks.size() && !m_ranks[std::size_t(column)].empty();
+    }
+    void startRanks(int column);
+    void ranksMade(int column, std::shared_ptr<std::vector<std::uint32_t>> rank);
+    // Each row's place in the column's order (equal values share a place).
+    static std::vector<std::uint32_t> ranks(const std::vector<RowSetPtr> &pieces, int rowCount, int column);
+
+    std::vector<RowSetPtr> m_pieces;
+    std::size_t m_firstRows = 0;
+    std::size_t m_pieceRows = 1;
+    QStringList m_fields;
     int m_rowCount = 0;
+    bool m_complete = true;
+    std::optional<std::pair<int, Qt::SortOrder>> m_pendingSort;
+    std::unique_ptr<Pointer::Busy> m_waiting; // the hourglass while a sort waits for its rows or order
+    int m_ranking = -1;                       // the column whose order is being made apart
+    struct Link;                              // how that thread finds the model, if it is still there
+    std::shared_ptr<Link> m_link;
     std::vector<bool> m_right;
     std::vector<int> m_order;                        // display row -> row as read
     std::vector<std::vector<std::uint32_t>> m_ranks; // per column, made at its first sort

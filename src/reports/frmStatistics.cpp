@@ -116,10 +116,23 @@ QChart *makeBarChart(const QString &title, const std::vector<store::statistics::
     set->setLabelColor(Qt::black);
     QStringList names;
     std::int64_t most = 0;
-    for (const auto &c : counts) {
+    // A bar per group up to a number a chart can show with its name; the
+    // groups past them (the smallest: groups come largest first) share one.
+    constexpr std::size_t MaxBars = 30;
+    const std::size_t shown = counts.size() > MaxBars ? MaxBars - 1 : counts.size();
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto &c = counts[i];
         *set << double(c.qty);
         names << nameOf(c, months);
         most = std::max(most, c.qty);
+    }
+    if (shown < counts.size()) {
+        std::int64_t rest = 0;
+        for (std::size_t i = shown; i < counts.size(); ++i)
+            rest += counts[i].qty;
+        *set << double(rest);
+        names << QStringLiteral("(%1 others)").arg(counts.size() - shown);
+        most = std::max(most, rest);
     }
     auto *series = new QBarSeries;
     series->append(set);

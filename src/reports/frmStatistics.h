@@ -61,7 +61,8 @@ private:
     bool m_loading = false;
 };
 
-// A bar chart of the groups' quantities, each bar labelled with its number.
+// A bar chart of the groups' quantities, each bar labelled with its number;
+// past 29 groups, the rest (the smallest) share one bar.
 QChart *makeBarChart(const QString &title, const std::vector<store::statistics::Count> &counts, bool months);
 
 } // namespace reports

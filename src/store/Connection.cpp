@@ -719,6 +719,30 @@ RowSetPtr Connection::readAll(Statement &statement, bool shareTexts) {
     return done;
 }
 
+RowSetPtr Connection::readPiece(Statement &statement, std::size_t rows, bool shareTexts) {
+    const int n = statement.columnCount();
+    QStringList names;
+    names.reserve(n);
+    for (int c = 0; c < n; ++c)
+        names.append(statement.columnName(c));
+    RowSetBuilder piece(std::move(names));
+    if (shareTexts)
+        piece.shareRepeatedTexts();
+    // Pieces of a table hold about as much text as the one before.
+    piece.reserveRows(rows, statement.m_lastTextBytes + statement.m_lastTextBytes / 8);
+    std::vector<int> columnKinds(static_cast<std::size_t>(n));
+    for (int c = 0; c < n; ++c)
+        columnKinds[std::size_t(c)] = statement.kindOf(c);
+    std::size_t read = 0;
+    while (read < rows && statement.step()) {
+        for (int c = 0; c < n; ++c)
+            statement.addCell(piece, c, columnKinds[std::size_t(c)]);
+        ++read;
+    }
+    statement.m_lastTextBytes = piece.textBytes();
+    return piece.finish();
+}
+
 RowSetPtr Connection::readAll(const char *sql, bool shareTexts) {
     return readAll(cached(sql), shareTexts);
 }

@@ -136,6 +136,9 @@ public:
     // `shareTexts`: see RowSetBuilder::shareRepeatedTexts.
     RowSetPtr readAll(Statement &statement, bool shareTexts = false);
     RowSetPtr readAll(const char *sql, bool shareTexts = false);
+    // Reads up to `rows` more rows of a statement into a row set, leaving the
+    // statement where it stopped (fewer rows: it is done; the caller resets it).
+    RowSetPtr readPiece(Statement &statement, std::size_t rows, bool shareTexts = false);
     // A single whole number from a one-row query (0 when no row or Null).
     std::int64_t scalar(const char *sql);
 

@@ -102,6 +102,13 @@ RowSetPtr readRows(const char *sql) {
     }
 }
 
+std::pair<QString, QString> queryFile() {
+    store::shared::State &s = store::shared::state();
+    std::lock_guard lock(s.mutex);
+    queries();
+    return {s.path, s.password};
+}
+
 void closeQueries() {
     std::lock_guard lock(store::shared::state().mutex);
     store::shared::state().queries.reset();

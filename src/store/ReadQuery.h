@@ -34,6 +34,11 @@ RowSetPtr readRows(const char *sql);
 void closeQueries();
 bool queriesOpen();
 
+// The file and password of the report reader, opened first if it is not
+// open: for a read of the report data source on a connection of its own
+// (RowStream), which the reader's proof of the file and key precedes.
+std::pair<QString, QString> queryFile();
+
 // A query-only connection of the caller's own to the store's database file,
 // with the store's password, for a window that runs SQL of its own (the
 // statistics). The store proves the file first. When the file is replaced or

@@ -73,13 +73,34 @@ QString seasonLabel(int startYear, int startMonth) {
     return QStringLiteral("%1/%2").arg(startYear).arg((startYear + 1) % 100, 2, 10, QLatin1Char('0'));
 }
 
+namespace {
+// Bounds as ISO text compare as dates do; all seasons take every dated kill.
+std::pair<QString, QString> boundsOf(int startMonth, std::optional<int> season) {
+    if (!season)
+        return {QStringLiteral("0000-01-01"), QStringLiteral("9999-12-31~")};
+    return {QDate(*season, startMonth, 1).toString(Qt::ISODate),
+            QDate(*season + 1, startMonth, 1).toString(Qt::ISODate)};
+}
+} // namespace
+
+std::vector<QString> statementsFor(int startMonth, std::optional<int> season) {
+    const auto [from, before] = boundsOf(startMonth, season);
+    const auto bound = [&](const char *sql, bool seasonsQuery) {
+        QString s = QString::fromLatin1(sql);
+        if (seasonsQuery)
+            return s.replace(QLatin1String("?1"), QString::number(startMonth));
+        return s.replace(QLatin1String("?1"), QLatin1Char('\'') + from + QLatin1Char('\''))
+            .replace(QLatin1String("?2"), QLatin1Char('\'') + before + QLatin1Char('\''))
+            .replace(QLatin1String("?3"), QString::number(startMonth));
+    };
+    std::vector<QString> out{bound(SqlSeasons, true)};
+    for (const char *sql : {SqlByAnimal, SqlByHunter, SqlByWeapon, SqlByMonth, SqlHeaviest, SqlLongest, SqlTotals})
+        out.push_back(bound(sql, false));
+    return out;
+}
+
 Summary compute(Connection &connection, int startMonth, std::optional<int> season) {
-    // Bounds as ISO text compare as dates do; all seasons take every dated kill.
-    QString from = QStringLiteral("0000-01-01"), before = QStringLiteral("9999-12-31~");
-    if (season) {
-        from = QDate(*season, startMonth, 1).toString(Qt::ISODate);
-        before = QDate(*season + 1, startMonth, 1).toString(Qt::ISODate);
-    }
+    const auto [from, before] = boundsOf(startMonth, season);
     // The groupings sort every kill of the season: in memory, not in a temporary file.
     connection.exec("PRAGMA temp_store = MEMORY");
     Summary out;

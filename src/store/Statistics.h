@@ -43,5 +43,8 @@ std::vector<int> seasons(Connection &connection, int startMonth);
 QString seasonLabel(int startYear, int startMonth);
 // The sums for one season, or for all kills when season is empty.
 Summary compute(Connection &connection, int startMonth, std::optional<int> season);
+// The SQL texts seasons() and compute() run, in that order, with their
+// parameters (?1, ?2, ?3) as compute() binds them: for measuring the SQL alone.
+std::vector<QString> statementsFor(int startMonth, std::optional<int> season);
 
 } // namespace store::statistics

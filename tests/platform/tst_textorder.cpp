@@ -180,6 +180,45 @@ private slots:
         QCOMPARE(wrong, std::size_t(0));
     }
 
+    // Keys are spelled from a table of a few blocks of characters; a
+    // character on either side of a block's edge keeps its own weights
+    // (one past the edge is weighed by the collator, not taken for the
+    // first character of the next block in the table).
+    void charactersAtBlockEdgesOrderAsQCollatorDoes_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<char32_t>("edge");
+        const std::pair<const char *, char32_t> edges[] = {{"U+058F, last of the first block", 0x058F},
+                                                           {"U+0590, past the first block", 0x0590},
+                                                           {"U+1DFF, before Latin Extended Additional", 0x1DFF},
+                                                           {"U+1E00, first of it", 0x1E00},
+                                                           {"U+1EFF, last of it", 0x1EFF},
+                                                           {"U+1F00, Greek Extended past it", 0x1F00},
+                                                           {"U+1FFF, before the punctuation block", 0x1FFF},
+                                                           {"U+2000, first of it", 0x2000},
+                                                           {"U+20CF, last of it", 0x20CF},
+                                                           {"U+20D0, a mark past it", 0x20D0}};
+        for (const auto &[name, c] : edges) {
+            QTest::newRow(qPrintable(QStringLiteral("English, ") + QLatin1String(name)))
+                << QLocale(QLocale::English, QLocale::UnitedStates) << c;
+            QTest::newRow(qPrintable(QStringLiteral("Swedish, ") + QLatin1String(name)))
+                << QLocale(QLocale::Swedish, QLocale::Sweden) << c;
+        }
+    }
+    void charactersAtBlockEdgesOrderAsQCollatorDoes() {
+        QFETCH(QLocale, locale);
+        QFETCH(char32_t, edge);
+        QLocale::setDefault(locale);
+        const QString c = QString::fromUcs4(&edge, 1);
+        // Neighbours from each block, so that a wrong weight shows as a wrong place.
+        const QStringList others{"a",      "z",      " ",      "\u00E5", "\u03B1", "\u03C9", "\u0434", "\u1E00",
+                                 "\u1EFF", "\u2000", "\u2014", "\u20AC", "\u0580", "\u20CE", "b",      "1"};
+        QStringList texts{c, c + c, QStringLiteral("a") + c, c + QStringLiteral("a"), QStringLiteral("z") + c};
+        for (const QString &o : others)
+            texts << o << o + c << c + o << o + QStringLiteral("b");
+        const std::vector<std::uint32_t> ours = ourPlaces(texts), theirs = collatorPlaces(texts);
+        QVERIFY2(ours == theirs, qPrintable(firstDifference(texts, ours, theirs)));
+    }
+
     // A text whose key is far longer than the room first set aside for it.
     void keysLongerThanTheirTextsFit() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

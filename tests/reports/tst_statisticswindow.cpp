@@ -11,6 +11,7 @@
 #include "platform/ReportPreview.h"
 #include "reports/frmStatistics.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -247,6 +248,33 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Elk: 2 kills, Qty 3")));
         QVERIFY(text.contains(QStringLiteral("Page 1 of ")));
         delete preview;
+    }
+
+    // A chart holds a bar per group up to 30; past that the smallest groups
+    // share the last bar, which says how many they are.
+    void manyGroupsShareTheLastBar_data() {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<double>("lastQty");
+        QTest::newRow("30 groups, a bar each") << 30 << 30 << "H30" << 1.0;
+        QTest::newRow("31 groups, two share") << 31 << 30 << "(2 others)" << 2.0;
+        QTest::newRow("500 groups") << 500 << 30 << "(471 others)" << 471.0;
+    }
+    void manyGroupsShareTheLastBar() {
+        QFETCH(int, groups);
+        std::vector<store::statistics::Count> counts;
+        // Largest first, as the sums come: H1 has the most.
+        for (int i = 1; i <= groups; ++i)
+            counts.push_back({QStringLiteral("H%1").arg(i), 1, i <= 29 ? 100 - i : 1});
+        std::unique_ptr<QChart> chart(reports::makeBarChart(QStringLiteral("Qty by hunter"), counts, false));
+        auto *bars = qobject_cast<QBarSeries *>(chart->series().first());
+        QBarSet *set = bars->barSets().first();
+        QTEST(int(set->count()), "bars");
+        QCOMPARE(set->at(0), 99.0);
+        QTEST(set->at(set->count() - 1), "lastQty");
+        auto *axis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).first());
+        QTEST(axis->categories().last(), "last");
     }
 };
 

@@ -94,6 +94,40 @@ private slots:
             QCOMPARE(seasons(db, 7), (std::vector<int>{2026, 2025, 2024}));
     }
 
+    // A season runs from the first of its start month to the last day
+    // before that month a year later: kills on both of those days are its own.
+    void seasonBounds_data() {
+        QTest::addColumn<int>("startMonth");
+        QTest::addColumn<QString>("killDate");
+        QTest::addColumn<int>("season");
+        QTest::newRow("first day of the start month") << 7 << "2025-07-01" << 2025;
+        QTest::newRow("later in the start month") << 7 << "2025-07-20" << 2025;
+        QTest::newRow("the season's last day") << 7 << "2026-06-30" << 2025;
+        QTest::newRow("the day before the season") << 7 << "2025-06-30" << 2024;
+        QTest::newRow("the last day of December, a November season") << 11 << "2025-12-31" << 2025;
+        QTest::newRow("the first of the start month, a September season") << 9 << "2025-09-01" << 2025;
+        QTest::newRow("the season's last day, a September season") << 9 << "2026-08-31" << 2025;
+        QTest::newRow("first day of a calendar year") << 1 << "2026-01-01" << 2026;
+        QTest::newRow("last day of a calendar year") << 1 << "2025-12-31" << 2025;
+    }
+    void seasonBounds() {
+        QFETCH(int, startMonth);
+        QFETCH(QString, killDate);
+        QFETCH(int, season);
+        TestProgram program;
+        QVERIFY(program.execSql(QStringLiteral("INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Qty) "
+                                               "VALUES ('K-1', 'Anna', 'Elk', '%1', 'Rifle', 2)")
+                                    .arg(killDate)));
+        store::Connection db(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+        QCOMPARE(seasons(db, startMonth), std::vector<int>{season});
+        const Summary in = compute(db, startMonth, season);
+        QCOMPARE(QStringLiteral("%1 %2").arg(in.records).arg(in.qty), QStringLiteral("1 2"));
+        QCOMPARE(joined(in.byAnimal), QStringLiteral("Elk:1:2"));
+        QCOMPARE(joined(in.byMonth), QStringLiteral("%1:1:2").arg(QDate::fromString(killDate, Qt::ISODate).month()));
+        for (const int other : {season - 1, season + 1})
+            QCOMPARE(compute(db, startMonth, other).records, std::int64_t(0));
+    }
+
     void seasonLabels() {
         QCOMPARE(seasonLabel(2025, 7), QStringLiteral("2025/26"));
         QCOMPARE(seasonLabel(2099, 9), QStringLiteral("2099/00"));

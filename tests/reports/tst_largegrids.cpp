@@ -1,0 +1,168 @@
+// Grids of more rows than one piece of a read: the first rows show while the
+// rest come in; a sort, Ctrl+End and Export... take every row all the same.
+
+#include "ReportFixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestProgram.h"
+#include "reports/DataReport.h"
+#include "reports/FlexGrids.h"
+#include "reports/ReportTableModel.h"
+#include "store/Background.h"
+#include "store/RowSetBuilder.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace fixtures;
+
+namespace {
+
+constexpr int Kills = 20000; // more than two pieces of a read
+
+RowSetPtr piece(std::initializer_list<std::pair<const char *, int>> rows) {
+    RowSetBuilder b({QStringLiteral("Name"), QStringLiteral("N")});
+    for (const auto &[name, n] : rows) {
+        b.addText(name, std::strlen(name));
+        b.addWhole(n);
+    }
+    return b.finish();
+}
+
+QStringList column(const reports::ReportTableModel &m, int c) {
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << m.text(r, c);
+    return out;
+}
+
+} // namespace
+
+class LargeGridsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestProgram> program;
+
+    // Kill i (1..Kills) is hunted by "H" and Kills + 1 - i in five digits:
+    // the rows as read run down from "H20000".
+    void addKills() {
+        QVERIFY(program->execSql(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Qty) "
+                "SELECT 'K-' || i, printf('H%05d', %1 + 1 - i), 'Elk', '2025-10-01', 'Rifle', i % 900, 'Pounds', 1 "
+                "FROM n")
+                .arg(Kills)));
+    }
+
+private slots:
+    void init() {
+        program = std::make_unique<TestProgram>();
+        ensureSettings(*program);
+    }
+
+    void cleanup() {
+        program->dialogs().verifyDone();
+        reports::dataReport().close();
+        program.reset();
+    }
+
+    // A sort asked for while pieces are still coming is made over all of
+    // them once the last is in; until then the rows stay as read. The first
+    // piece is of its own size, the others of one size.
+    void sortWaitsForTheLastPiece() {
+        reports::ReportTableModel m(piece({{"b", 3}, {"d", 1}, {"f", 5}}), 2, {QStringLiteral("N")});
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(!m.isComplete());
+        m.sort(0, Qt::AscendingOrder);
+        QVERIFY(m.isSorting());
+        QCOMPARE(column(m, 0), (QStringList{"b", "d", "f"}));
+        m.appendPiece(piece({{"a", 4}, {"c", 2}}));
+        m.appendPiece(piece({{"e", 0}}));
+        QCOMPARE(column(m, 0), (QStringList{"b", "d", "f", "a", "c", "e"}));
+        QSignalSpy completed(&m, &reports::ReportTableModel::completed);
+        m.finish();
+        QCOMPARE(completed.size(), 1);
+        QVERIFY(m.isComplete() && !m.isSorting());
+        QCOMPARE(column(m, 0), (QStringList{"a", "b", "c", "d", "e", "f"}));
+        m.sort(1, Qt::DescendingOrder);
+        QCOMPARE(column(m, 1), (QStringList{"5", "4", "3", "2", "1", "0"}));
+        m.sort(-1);
+        QCOMPARE(column(m, 0), (QStringList{"b", "d", "f", "a", "c", "e"}));
+    }
+
+    // A piece after a short one, or of other fields, is not taken: rows are
+    // found by their piece's number.
+    void piecesOfTheWrongShapeAreRefused() {
+        reports::ReportTableModel m(piece({{"b", 3}}), 2, {});
+        m.appendPiece(piece({{"a", 1}}));
+        m.appendPiece(piece({{"c", 1}}));
+        QCOMPARE(column(m, 0), (QStringList{"b", "a"}));
+        RowSetBuilder other({QStringLiteral("Other")});
+        other.addWhole(1);
+        reports::ReportTableModel n(piece({{"b", 3}, {"c", 4}}), 2, {});
+        n.appendPiece(other.finish());
+        QCOMPARE(n.rowCount(), 2);
+    }
+
+    void sortRightAfterOpeningTakesEveryRow() {
+        addKills();
+        frmFlexKills w;
+        const int hunter = w.model()->column(QStringLiteral("Hunter"));
+        w.grid()->sortByColumn(hunter, Qt::AscendingOrder);
+        QTRY_VERIFY_WITH_TIMEOUT(w.model()->isComplete() && !w.model()->isSorting(), 60000);
+        QCOMPARE(w.model()->rowCount(), Kills);
+        QCOMPARE(w.model()->text(0, hunter), QStringLiteral("H00001"));
+        QCOMPARE(w.model()->text(Kills - 1, hunter), QStringLiteral("H20000"));
+        QCOMPARE(w.grid()->horizontalHeader()->sortIndicatorSection(), hunter);
+    }
+
+    void ctrlEndGoesToTheLastRowOfTheTable() {
+        addKills();
+        frmFlexKills w;
+        w.show();
+        w.grid()->setFocus();
+        w.grid()->setCurrentIndex(w.model()->index(0, w.model()->column(QStringLiteral("Hunter"))));
+        QTest::keyClick(w.grid(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w.model()->rowCount(), Kills);
+        QCOMPARE(w.grid()->currentIndex().row(), Kills - 1);
+        QCOMPARE(w.model()->text(w.grid()->currentIndex().row(), w.model()->column(QStringLiteral("KillID"))),
+                 QStringLiteral("K-%1").arg(Kills));
+    }
+
+    void exportRightAfterOpeningWritesEveryRow() {
+        addKills();
+        frmFlexKills w;
+        const QString path = program->file(QStringLiteral("/kills.csv"));
+        program->dialogs().answerFileName(path);
+        program->dialogs().answer(Dialogs::Ok, [&](const ShownBox &box) {
+            QCOMPARE(box.text, QStringLiteral("%1 rows written to %2.").arg(Kills).arg(path));
+        });
+        w.findChild<QPushButton *>(QStringLiteral("cmdExport"))->click();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().count('\n'), Kills + 1);
+    }
+
+    // Closing the window stops the read: no job is left on the file.
+    void closingWhileRowsComeStopsTheRead() {
+        addKills();
+        {
+            frmFlexKills w;
+            QVERIFY(w.model()->rowCount() > 0);
+        }
+        QCOMPARE(store::backgroundJobs(), 0);
+        // Opened again: the whole table, afresh.
+        frmFlexKills again;
+        again.waitForAllRows();
+        QCOMPARE(again.model()->rowCount(), Kills);
+    }
+};
+
+QTEST_MAIN(LargeGridsTest)
+#include "tst_largegrids.moc"
