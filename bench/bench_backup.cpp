@@ -77,9 +77,6 @@ int main(int argc, char **argv) {
     for (const int kills : scales) {
         TestProgram program;
         DataStore::closeShared();
-        // Past 100,000 kills the generated logbook is repeated by SQL under
-        // new identifiers: a million generated one by one takes too long.
-        const int generated = std::min(kills, 100000);
         // TALLOWBY_BENCH_KEEP names a folder where each scale's filled file is
         // kept for the next run: filling takes minutes, a copy seconds.
         const QString keep = qEnvironmentVariable("TALLOWBY_BENCH_KEEP");
@@ -90,27 +87,7 @@ int main(int argc, char **argv) {
             if (!QFile::copy(kept, program.databasePath()))
                 return 1;
         }
-        const double filled = reuse ? 0 : bench::msOf([&] {
-            bench::fill(program.databasePath(), TestProgram::password(), std::max(50, generated / 20), generated, 100);
-            for (int from = generated; from < kills; from += generated) {
-                const int rows = std::min(generated, kills - from);
-                // A cache that holds the indexes: otherwise every row reads
-                // and decrypts their pages again.
-                program.execSql(
-                    QStringLiteral(
-                        "PRAGMA cache_size = -1000000;"
-                        " INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Location, Weather, Weapon,"
-                        " CalGauge, Bullet, Weight, WType, Rack, BCPoints, Distance, DType, Qty, GPS, Notes,"
-                        " AddDate, ModDate) SELECT 'K-' || (CAST(substr(KillID, 3) AS INTEGER) + %1), Hunter,"
-                        " Animal, KillDate, Location, Weather, Weapon, CalGauge, Bullet, Weight, WType, Rack,"
-                        " BCPoints, Distance, DType, Qty, GPS, Notes, AddDate, ModDate FROM tblKills"
-                        " WHERE CAST(substr(KillID, 3) AS INTEGER) <= %2;"
-                        " UPDATE tblCounters SET Value = %3 WHERE Name = 'Kill';")
-                        .arg(from)
-                        .arg(rows)
-                        .arg(from + rows));
-            }
-        });
+        const double filled = reuse ? 0 : bench::fillLarge(program, TestProgram::password(), kills);
         if (!kept.isEmpty() && !reuse) {
             QDir().mkpath(keep);
             QFile::copy(program.databasePath(), kept);
