@@ -29,7 +29,7 @@ class RecordWindow;
 enum class Control {
     Text,    // a line edit of the txtBox array
     Money,   // a line edit of the txtBox array whose text the store reads as a number
-    Choice,  // a drop-down without typing (cboBox)
+    Choice,  // a drop-down without typing (cboBox, or cboBox(i) when there are more)
     Date,    // a date picker (datBox, or datBox(i) when there are more), today after Clear
     Notes,   // the limited notes box (rtBox) under or beside its section heading
     Options, // option buttons optBox(i), one exclusive group and one tab stop; the value is the chosen caption
@@ -45,7 +45,9 @@ struct Field {
     const char *toolTip = nullptr;
     const char *labelName = nullptr; // the label's objectName when tests or readers need it
     const char *accessibleName = nullptr;
-    QStringList (*choices)() = nullptr; // a drop-down's or an option group's entries, in the order shown
+    // A drop-down's or an option group's entries, in the order shown; read
+    // when the window is made, so a list from the store is fresh each opening.
+    QStringList (*choices)() = nullptr;
     int column = 0;                     // 1: in the right-hand column of a two-column window
     int firstYear = 1900;               // a date picker's earliest year
     bool tabLeavesDate = false;         // Tab leaves the date picker instead of stepping through its parts

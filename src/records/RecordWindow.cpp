@@ -61,6 +61,7 @@ QLayout *RecordWindow::buildFields(qreal points) {
     const int wide = fontMetrics().horizontalAdvance(QLatin1Char('M')) * m_kind.fieldEms;
     const qreal labelPoints = m_kind.labelPoints > 0 ? m_kind.labelPoints : points;
     const bool manyDates = countOf(m_kind, Control::Date) > 1;
+    const bool manyLists = countOf(m_kind, Control::Choice) > 1;
     QLabel *notesLabel = nullptr;
     int notesColumn = 0;
     int rows[2] = {0, 0};
@@ -80,16 +81,20 @@ QLayout *RecordWindow::buildFields(qreal points) {
             break;
         }
         case Control::Choice: {
-            cboBox = new QComboBox(this);
-            cboBox->setObjectName(QStringLiteral("cboBox"));
-            cboBox->setEditable(false);
-            cboBox->setFont(DataLook::arial(points));
+            auto *list = new QComboBox(this);
+            list->setObjectName(manyLists ? DataLook::arrayName(QStringLiteral("cboBox"), int(lists.size()))
+                                          : QStringLiteral("cboBox"));
+            list->setEditable(false);
+            list->setFont(DataLook::arial(points));
             if (f.choices)
-                cboBox->addItems(f.choices());
-            cboBox->setCurrentIndex(-1);
-            cboBox->setFixedWidth(wide);
-            connect(cboBox, &QComboBox::currentIndexChanged, this, [this, &f] { ruleAfterChange(f); });
-            made = cboBox;
+                list->addItems(f.choices());
+            list->setCurrentIndex(-1);
+            list->setFixedWidth(wide);
+            connect(list, &QComboBox::currentIndexChanged, this, [this, &f] { ruleAfterChange(f); });
+            lists.append(list);
+            if (!cboBox)
+                cboBox = list;
+            made = list;
             break;
         }
         case Control::Date: {
@@ -343,8 +348,8 @@ void RecordWindow::clearFields(bool keepNotes) {
     datesToToday();
     if (rtBox && !keepNotes)
         rtBox->clear();
-    if (cboBox)
-        cboBox->setCurrentIndex(-1);
+    for (QComboBox *list : lists)
+        list->setCurrentIndex(-1);
     if (!m_controls.empty())
         m_controls.front()->setFocus();
 }

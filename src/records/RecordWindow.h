@@ -37,7 +37,8 @@ public:
 
     // The controls by their names; a kind without one leaves it null.
     QList<QLineEdit *> txtBox;
-    QComboBox *cboBox = nullptr;
+    QComboBox *cboBox = nullptr; // the first drop-down
+    QList<QComboBox *> lists;    // every drop-down, in order: cboBox, or cboBox(i) when there are more
     QDateEdit *datBox = nullptr; // the first date picker
     QList<QDateEdit *> dates;    // every date picker, in order
     QList<QRadioButton *> optBox;
