@@ -162,7 +162,7 @@ QLayout *RecordWindow::buildFields(qreal points, In window) {
         if (f.control == Control::Units) {
             // In the measured box's row, after the box.
             if (QHBoxLayout *row = beside.value(latin(f.measures))) {
-                for (QCheckBox *unit : std::as_const(m_units.back()))
+                for (QCheckBox *unit : std::as_const(m_units[std::size_t(&f - m_kind.fields.data())]))
                     row->insertWidget(row->count() - 1, unit);
             }
             continue;
@@ -355,6 +355,15 @@ bool RecordWindow::validate() {
         box->home(false);
         box->end(true);
     }
+    return false;
+}
+
+bool RecordWindow::trimmedAndValid() {
+    Pointer::hourglass();
+    app::TrimAllTextFields(this);
+    if (validate())
+        return true;
+    Pointer::arrow();
     return false;
 }
 
@@ -553,12 +562,8 @@ void AddRecordWindow::Form_Load() {
 
 void AddRecordWindow::cmdSave_Click() {
     app::guarded(latin(kind().addSaveError), latin(kind().addSaveGap), [this] {
-        Pointer::hourglass();
-        app::TrimAllTextFields(this);
-        if (!validate()) {
-            Pointer::arrow();
+        if (!trimmedAndValid())
             return;
-        }
         Values v = values();
         v.insert(latin(kind().idField), app::NewRecordID(latin(kind().idPrefix), kind().newId));
         const auto outcome = app::callStore([&](::DataStore &ds) { return kind().add(ds, v); });
@@ -677,12 +682,8 @@ void UpdateRecordWindow::cmdSave_Click() {
     app::guarded(latin(kind().updateSaveError), latin(kind().updateSaveGap), [this] {
         if (noneChosen(kind().chooseBeforeSave))
             return;
-        Pointer::hourglass();
-        app::TrimAllTextFields(this);
-        if (!validate()) {
-            Pointer::arrow();
+        if (!trimmedAndValid())
             return;
-        }
         Values v = values();
         v.insert(latin(kind().idField), lblID->text());
         const auto outcome = app::callStore([&](::DataStore &ds) { return kind().update(ds, v); });

@@ -35,6 +35,9 @@ public:
     // True when the values pass the kind's rules; otherwise the first
     // refusal is shown and the focus goes to the field at fault.
     bool validate();
+    // Save's first steps: the hourglass, the boxes trimmed, validate(); after
+    // a refusal the pointer is the arrow again.
+    bool trimmedAndValid();
 
     // The controls by their names; a kind without one leaves it null.
     QList<QLineEdit *> txtBox;
