@@ -9,4 +9,8 @@ class frmAddKill : public records::AddRecordWindow {
     Q_OBJECT
 public:
     explicit frmAddKill(QWidget *parent = nullptr) : AddRecordWindow(killKind(), parent) {}
+
+    // The three drop-downs by index, as cboBox(0) to cboBox(2) name them.
+    const QList<QComboBox *> &cboBox = lists;
+    bool ValidateKill() { return validate(); }
 };

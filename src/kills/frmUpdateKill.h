@@ -10,6 +10,10 @@ class frmUpdateKill : public records::UpdateRecordWindow {
 public:
     explicit frmUpdateKill(QWidget *parent = nullptr) : UpdateRecordWindow(killKind(), parent) {}
 
+    // The three drop-downs by index, as cboBox(0) to cboBox(2) name them.
+    const QList<QComboBox *> &cboBox = lists;
+    bool ValidateKill() { return validate(); }
+
     // Empties the list and fills it from the store, in the store's order.
     void LoadKills() { LoadRecords(); }
     KeyedListView *const lvKills = list;
