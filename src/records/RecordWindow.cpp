@@ -58,7 +58,7 @@ QWidget *RecordWindow::control(const QString &field) const {
     return at < 0 ? nullptr : m_controls[std::size_t(at)];
 }
 
-QLayout *RecordWindow::buildFields(qreal points, In window) {
+QLayout *RecordWindow::buildFields(qreal points, bool addWindow) {
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
@@ -66,7 +66,7 @@ QLayout *RecordWindow::buildFields(qreal points, In window) {
     const qreal labelPoints = m_kind.labelPoints > 0 ? m_kind.labelPoints : points;
     const bool manyDates = countOf(m_kind, Control::Date) > 1;
     const bool manyLists = countOf(m_kind, Control::Choice) > 1;
-    auto holds = [window](In in) { return in == In::Both || window == In::AddOnly; };
+    auto holds = [addWindow](In in) { return in == In::Both || addWindow; };
     QLabel *notesLabel = nullptr;
     int notesColumn = 0;
     int rows[2] = {0, 0};
@@ -160,11 +160,11 @@ QLayout *RecordWindow::buildFields(qreal points, In window) {
             continue;
         }
         if (f.control == Control::Units) {
-            // In the measured box's row, after the box.
-            if (QHBoxLayout *row = beside.value(latin(f.measures))) {
-                for (QCheckBox *unit : std::as_const(m_units[std::size_t(&f - m_kind.fields.data())]))
+            // In the measured box's row, after the box; the kind names that
+            // field before its units.
+            if (QHBoxLayout *row = beside.value(latin(f.measures)))
+                for (QCheckBox *unit : std::as_const(m_units[m_controls.size() - 1]))
                     row->insertWidget(row->count() - 1, unit);
-            }
             continue;
         }
         QLabel *label = f.control == Control::Options ? m_optionsLabel : makeFieldLabel(caption, made, labelPoints);
@@ -520,7 +520,7 @@ AddRecordWindow::AddRecordWindow(const Kind &kind, QWidget *parent) : RecordWind
     if (kind.addFrameButtons)
         setProperty(app::frameButtonsProperty, *kind.addFrameButtons);
     lblHeader = makeHeader(QString());
-    QLayout *fields = buildFields(kind.addPoints, In::AddOnly);
+    QLayout *fields = buildFields(kind.addPoints, true);
     cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
     cmdClear = makeButton(QStringLiteral("cmdClear"), QStringLiteral("&Clear"));
     cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("e&Xit"));
@@ -600,7 +600,7 @@ UpdateRecordWindow::UpdateRecordWindow(const Kind &kind, QWidget *parent) : Reco
     list->setFont(DataLook::arial(9, false));
     list->setMinimumSize(900, kind.listHeight);
 
-    QLayout *fields = buildFields(kind.updatePoints, In::Both);
+    QLayout *fields = buildFields(kind.updatePoints, false);
     lblID = makeIdLabel();
     cmdSave = makeButton(latin(kind.updateSaveName), QStringLiteral("&Save"));
     cmdDelete = makeButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));

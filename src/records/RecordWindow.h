@@ -64,7 +64,7 @@ protected:
     RecordWindow(const Kind &kind, QWidget *parent);
     // Makes the fields and their labels, in the kind's layout, as the add
     // window or the update window has them.
-    QLayout *buildFields(qreal points, In window);
+    QLayout *buildFields(qreal points, bool addWindow);
     // Fills the drop-downs whose entries come from the store; a failed read
     // keeps what was read so far.
     void loadStoreChoices();

@@ -182,6 +182,14 @@ private slots:
             QVERIFY2(records::fieldIndex(kind, QString::fromLatin1(r.field)) >= 0, r.field);
         for (const records::Field &f : kind.fields)
             QVERIFY2(FieldTables::columnOf(kind.columns, f.field) >= 0, f.field);
+        // Unit boxes stand beside a whole-number box named before them.
+        for (std::size_t i = 0; i < kind.fields.size(); ++i) {
+            if (kind.fields[i].control != records::Control::Units)
+                continue;
+            const int measured = records::fieldIndex(kind, QString::fromLatin1(kind.fields[i].measures));
+            QVERIFY2(measured >= 0 && measured < int(i), kind.fields[i].field);
+            QCOMPARE(kind.fields[std::size_t(measured)].control, records::Control::Whole);
+        }
     }
 
     // --- the generic windows ------------------------------------------------
