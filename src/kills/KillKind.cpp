@@ -152,10 +152,10 @@ const Rule rules[] = {
     {.check = Rule::Required, .field = "Location", .text = "Please enter the location of this kill. "},
     {.check = Rule::Required, .field = "Weather", .text = "Please enter the weather conditions for this kill. "},
     {.check = Rule::Required, .field = "Weapon", .text = "Please select the weapon used for this  kill. "},
-    {.check = Rule::UnitWithNumber,
+    {.check = Rule::UnitForNumber,
      .field = "WType",
      .text = "Please select Pounds or Kilograms for weight of this  kill. "},
-    {.check = Rule::UnitWithNumber,
+    {.check = Rule::UnitForNumber,
      .field = "DType",
      .text = "Please select Yards or Meters for distance of this  kill. "},
 };
@@ -231,9 +231,9 @@ const records::Kind kind{
     .fieldEms = 20,
     .notesBeside = false,
     .listHeight = 170,
-    .updateWindowPoints = 11.25,
     .addFrameButtons = 0,
     .updateFrameButtons = int(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
+    .updateWindowPoints = 11.25,
     .idPrefix = "K-",
     .newId = &::DataStore::GetNewKillID,
     .read = &::DataStore::GetKills,
@@ -241,32 +241,26 @@ const records::Kind kind{
     .update = update,
     .remove = &::DataStore::DeleteKill,
     .idField = "KillID",
-    .clearFocus = "Location",
 
     .addName = "frmAddKill",
     .addTitle = "Add Kill Records     ",
     .addHeader = "ADD  NEW  KILL  RECORD",
     .addLoadError = "AddKill Form Load Error: ",
     .addSaveError = "Save ERROR: ",
-    .addSaveGap = "  ",
     .savedQuestion = "Kill record saved. Do you want to add another Kill record? ",
     .notSaved = "    Record was NOT updated! ",
     .addReview = ReviewVariant::AddKill,
     // The notes stay, so the next kill of the same outing can keep them.
     .addClearKeepsNotes = true,
+    .addSaveGap = "  ",
 
     .updateName = "frmUpdateKill",
     .updateTitle = "Update Kill Records     ",
     .updateHeader = "SELECT  KILL  TO  UPDATE  BELOW",
     .updateLoadError = "ERROR: ",
-    .updateLoadGap = "   ",
     .updateSaveError = "Update ERROR: ",
-    .updateSaveGap = "  ",
-    .updateSaveName = "cmdUpdate",
     .listName = "lvKills",
     .listAccessible = "Kills",
-    .listToolTip = " Click to select a record to update  ",
-    .updateClearTip = " Clears all fields on the form  ",
     .loadListError = "LoadKills Load Error ",
     .clickError = "LoadKills Click Error ",
     .chooseBeforeSave = {"No record selected. ", Dialogs::Warning},
@@ -279,6 +273,14 @@ const records::Kind kind{
     // Save and Delete need a new choice after Clear; the list keeps its rows.
     .clearForgets = records::Kind::Forget::IdAndSelection,
     .reloadBeforeClear = false,
+    .updateLoadGap = "   ",
+    .updateSaveGap = "  ",
+    .updateSaveName = "cmdUpdate",
+    .listToolTip = " Click to select a record to update  ",
+    .updateClearTip = " Clears all fields on the form  ",
+
+    // Clear goes to Location, past the lists and the date.
+    .clearFocus = "Location",
 };
 
 } // namespace

@@ -31,7 +31,7 @@ QList<Refusal> refusals(const Kind &kind, const Values &values) {
         case Rule::NumberOrEmpty:
             refused = !value.isEmpty() && !Convert::isNumeric(value);
             break;
-        case Rule::UnitWithNumber:
+        case Rule::UnitForNumber:
             refused = value.isEmpty() && holdsNumber(values.value(measuredField(kind, field)));
             break;
         }

@@ -88,15 +88,16 @@ using Values = QMap<QString, QString>;
 // A check a record must pass before it is stored, with the text that refuses it.
 struct Rule {
     enum Check {
-        Required,       // not empty (an option chosen)
-        NotAfterToday,  // a date not later than today
-        NumberOrEmpty,  // empty, or a number by the regional rules; refused, it is selected whole
-        UnitWithNumber, // a Units field: a unit chosen when the box it measures holds a number
+        Required,      // not empty (an option chosen)
+        NotAfterToday, // a date not later than today
+        NumberOrEmpty, // empty, or a number by the regional rules; refused, it is selected whole
+        UnitForNumber, // a Units field: a unit chosen when the box it measures holds a number
     };
     Check check;
     const char *field;
     const char *text;
-    bool moveFocus = true;    // the window moves the focus to the field at fault
+    bool moveFocus = true; // the window moves the focus to the field at fault
+
     bool keepPointer = false; // the message leaves the pointer as the handler had it
 };
 
@@ -128,9 +129,10 @@ struct Kind {
     int fieldEms = 22;         // the width of a long box, in letters M
     bool notesBeside = false;  // the notes beside the fields instead of under them
     int listHeight = 170;
-    qreal updateWindowPoints = 0; // the update window's own type size (its boxes' widths follow); 0: the usual
     std::optional<int> addFrameButtons = std::nullopt,
                        updateFrameButtons = std::nullopt; // the title bar's buttons, when not the usual
+
+    qreal updateWindowPoints = 0; // the update window's own type size (its boxes' widths follow); 0: the usual
 
     // --- store ---
     const char *idPrefix; // "W-"
@@ -143,37 +145,30 @@ struct Kind {
     bool (::DataStore::*remove)(QString &);
     const char *idField; // "WeaponID"
 
-    // --- both windows ---
-    const char *clearFocus = nullptr; // the field Clear puts the focus in; none: the first
-
     // --- the add window ---
     const char *addName;      // "frmAddWeapon"
     const char *addTitle;     // "Add Weapon Records      "
     const char *addHeader;    // "ADD  NEW  WEAPON  RECORDS"
     const char *addLoadError; // Form_Load's prefix: "ERROR: "
     const char *addSaveError;
-    const char *addSaveGap = "   "; // between the error's number and its description
-    const char *savedQuestion;      // "New Wepon record saved. Do you want to add another Weapon record? "
+    const char *savedQuestion; // "New Wepon record saved. Do you want to add another Weapon record? "
     const char *notSaved;
     std::optional<ReviewVariant> addReview;
     bool addClearKeepsNotes = false; // the same notes can go with the next record
+
+    const char *addSaveGap = "   "; // Save's error: between the number and the description
 
     // --- the update window ---
     const char *updateName;
     const char *updateTitle;
     const char *updateHeader;
     const char *updateLoadError;
-    const char *updateLoadGap = "  ";
     const char *updateSaveError;
-    const char *updateSaveGap = "   ";
-    const char *updateSaveName = "cmdSave"; // the Save button's objectName
-    const char *listName;                   // "lvWeapons"
-    const char *listAccessible;             // "Weapons"
-    const char *listToolTip = nullptr;
-    const char *updateClearTip = nullptr; // the Clear button's tool tip
-    const char *loadListError;            // "LoadWeapons Load Error "
-    const char *clickError;               // "LoadWeapons Click Error "
-    Notice chooseBeforeSave;              // Save with no record chosen; no text: the store refuses it
+    const char *listName;       // "lvWeapons"
+    const char *listAccessible; // "Weapons"
+    const char *loadListError;  // "LoadWeapons Load Error "
+    const char *clickError;     // "LoadWeapons Click Error "
+    Notice chooseBeforeSave;    // Save with no record chosen; no text: the store refuses it
     Notice chooseBeforeDelete;
     const char *updatedQuestion;
     const char *notUpdated;
@@ -183,6 +178,15 @@ struct Kind {
     enum class Forget { Nothing, Id, IdAndSelection };
     Forget clearForgets = Forget::Nothing; // what Clear forgets of the chosen record
     bool reloadBeforeClear = false;        // after Yes to update another: reload, then Clear
+
+    const char *updateLoadGap = "  ";       // Form_Load's error: between the number and the description
+    const char *updateSaveGap = "   ";      // and Save's
+    const char *updateSaveName = "cmdSave"; // the Save button's objectName
+    const char *listToolTip = nullptr;
+    const char *updateClearTip = nullptr; // the Clear button's tool tip
+
+    // --- both windows ---
+    const char *clearFocus = nullptr; // the field Clear puts the focus in; none: the first
 };
 
 // Every rule the values fail, in the order the rules stand. Callable without
