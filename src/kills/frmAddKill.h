@@ -1,26 +1,16 @@
 #pragma once
 
-#include "kills/KillWindow.h"
-
-class QPushButton;
+#include "kills/KillKind.h"
+#include "records/RecordWindow.h"
 
 // Records one kill: checks the entry, gives it the next "K-" identifier,
 // then offers another kill and the review of the kills.
-class frmAddKill : public KillWindow {
+class frmAddKill : public records::AddRecordWindow {
     Q_OBJECT
 public:
-    explicit frmAddKill(QWidget *parent = nullptr);
+    explicit frmAddKill(QWidget *parent = nullptr) : AddRecordWindow(killKind(), parent) {}
 
-    QLabel *lblHeader = nullptr;
-    QPushButton *cmdSave = nullptr;
-    QPushButton *cmdClear = nullptr;
-    QPushButton *cmdExit = nullptr;
-
-public slots:
-    void cmdSave_Click();
-    void cmdClear_Click();
-    void cmdExit_Click();
-
-private:
-    void Form_Load();
+    // The three drop-downs by index, as cboBox(0) to cboBox(2) name them.
+    const QList<QComboBox *> &cboBox = lists;
+    bool ValidateKill() { return validate(); }
 };

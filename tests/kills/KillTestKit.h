@@ -3,7 +3,7 @@
 // Small helpers shared by the kill and game animal window tests.
 
 #include "WindowKit.h"
-#include "kills/KillWindow.h"
+#include "kills/KillKind.h"
 #include "platform/ProgramFolder.h"
 #include "store/Connection.h"
 #include "store/DataStore.h"

@@ -220,6 +220,29 @@ private slots:
         }
     }
 
+    // Each pair stands to the right of the box it measures, on its row, and
+    // above the notes.
+    void unitBoxesStandBesideTheirBox_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<int>("first");
+        QTest::newRow("weight: pounds, kilograms") << int(KillBox::Weight) << int(KillUnit::Pounds);
+        QTest::newRow("distance: yards, meters") << int(KillBox::Distance) << int(KillUnit::Yards);
+    }
+    void unitBoxesStandBesideTheirBox() {
+        QFETCH(int, box);
+        QFETCH(int, first);
+        open();
+        const QRect measured = kit::box(window, box)->geometry();
+        int left = measured.right();
+        for (int i : {first, first + 1}) {
+            const QRect unitBox = unit(window, i)->geometry();
+            QVERIFY2(unitBox.left() > left, qPrintable(unit(window, i)->objectName()));
+            QVERIFY(qAbs(unitBox.center().y() - measured.center().y()) <= 4);
+            QVERIFY(unitBox.bottom() < notes(window)->geometry().top());
+            left = unitBox.right();
+        }
+    }
+
     void validationInOrder_data() {
         QTest::addColumn<int>("failing");
         QTest::addColumn<QString>("message");

@@ -11,6 +11,9 @@
 #include "hunters/HunterKind.h"
 #include "hunters/frmAddHunter.h"
 #include "hunters/frmUpdateHunter.h"
+#include "kills/KillKind.h"
+#include "kills/frmAddKill.h"
+#include "kills/frmUpdateKill.h"
 #include "records/RecordKind.h"
 #include "weapons/WeaponKind.h"
 #include "weapons/frmAddWeapon.h"
@@ -34,13 +37,14 @@ template <class Window> Opener opener() {
 }
 
 // The windows of every kind on the generic windows: how to open one, the
-// first field (where Clear puts the focus) and how many fields the Tab key
-// walks through before cmdSave.
+// first field (where Clear puts the focus), how many fields the Tab key
+// walks through from there before the Save button, and that button's name.
 struct WindowRow {
     const char *name;
     Opener open;
     const char *firstField;
     int fields;
+    const char *save = "cmdSave";
 };
 
 const WindowRow windows[] = {
@@ -51,6 +55,10 @@ const WindowRow windows[] = {
     // The three dues options are one tab stop.
     {"frmAddHuntClub", opener<frmAddHuntClub>(), "txtBox(0)", 14},
     {"frmUpdateHuntClub", opener<frmUpdateHuntClub>(), "txtBox(0)", 14},
+    // Clear goes to Location, below the hunter, animal and date; each unit
+    // box is a tab stop of its own.
+    {"frmAddKill", opener<frmAddKill>(), "txtBox(0)", 16},
+    {"frmUpdateKill", opener<frmUpdateKill>(), "txtBox(0)", 16, "cmdUpdate"},
 };
 
 const records::Kind *kindOf(const QString &window) {
@@ -58,6 +66,8 @@ const records::Kind *kindOf(const QString &window) {
         return &weaponKind();
     if (window.contains(QLatin1String("Hunter")))
         return &hunterKind();
+    if (window.contains(QLatin1String("Kill")))
+        return &killKind();
     return &clubKind();
 }
 
@@ -138,6 +148,17 @@ private slots:
             << QStringList{"If you pay no dues or the amount is unknown leave this field empty! ",
                            "Dues Paid option is missing! If unknown or you pay no dues then click the 'Other' "
                            "option. "};
+
+        const Values kill{{"Hunter", "Ann Lee"}, {"Animal", "Deer"},  {"KillDate", "2026-06-15"}, {"Location", "Ridge"},
+                          {"Weather", "Clear"},  {"Weapon", "Rifle"}, {"Weight", "95"},           {"WType", "Kilos"}};
+        QTest::newRow("kill complete") << &killKind() << kill << QStringList();
+        Values noUnit = kill;
+        noUnit.remove("WType");
+        noUnit.remove("Weapon");
+        QTest::newRow("kill without weapon and weight unit")
+            << &killKind() << noUnit
+            << QStringList{"Please select the weapon used for this  kill. ",
+                           "Please select Pounds or Kilograms for weight of this  kill. "};
     }
 
     void refusals() {
@@ -161,6 +182,14 @@ private slots:
             QVERIFY2(records::fieldIndex(kind, QString::fromLatin1(r.field)) >= 0, r.field);
         for (const records::Field &f : kind.fields)
             QVERIFY2(FieldTables::columnOf(kind.columns, f.field) >= 0, f.field);
+        // Unit boxes stand beside a whole-number box named before them.
+        for (std::size_t i = 0; i < kind.fields.size(); ++i) {
+            if (kind.fields[i].control != records::Control::Units)
+                continue;
+            const int measured = records::fieldIndex(kind, QString::fromLatin1(kind.fields[i].measures));
+            QVERIFY2(measured >= 0 && measured < int(i), kind.fields[i].field);
+            QCOMPARE(kind.fields[std::size_t(measured)].control, records::Control::Whole);
+        }
     }
 
     // --- the generic windows ------------------------------------------------
@@ -195,7 +224,7 @@ private slots:
         QVERIFY(first);
         const QList<QWidget *> chain = tabChain(first, windows[row].fields + 1);
         QCOMPARE(chain.size(), windows[row].fields + 1);
-        QCOMPARE(chain.last(), button(window, "cmdSave"));
+        QCOMPARE(chain.last(), button(window, windows[row].save));
     }
 
     // Delete with no record chosen: the kind's own text and icon, nothing deleted.
@@ -206,6 +235,7 @@ private slots:
         QTest::newRow("weapons") << 1 << "Please select a record to update. " << int(Dialogs::Information);
         QTest::newRow("hunters") << 3 << "Please select a Hunter record to delete" << int(Dialogs::Warning);
         QTest::newRow("clubs") << 5 << "Please select a record to delete. " << int(Dialogs::Information);
+        QTest::newRow("kills") << 7 << "No record selected. " << int(Dialogs::Warning);
     }
     void deleteWithNothingChosen() {
         QFETCH(int, row);
