@@ -32,7 +32,7 @@
 namespace {
 
 // Notes which tables the record checks ask for, and can make a read fail.
-class ProbedMain : public frmMain {
+class ProbedMain : public shell::frmMain {
 public:
     QList<int> queried;
     QList<int> rowsRead;
@@ -43,7 +43,7 @@ protected:
         queried.append(tableNumber);
         if (failWith)
             throw *failWith;
-        RowSetPtr rows = frmMain::readTable(tableNumber);
+        RowSetPtr rows = shell::frmMain::readTable(tableNumber);
         rowsRead.append(rows ? rows->recordCount() : -1);
         return rows;
     }
@@ -150,7 +150,7 @@ QStringList menuItems(QMenu *menu) {
     return items;
 }
 
-QMdiSubWindow *addTestChild(frmMain &w, const QString &title) {
+QMdiSubWindow *addTestChild(shell::frmMain &w, const QString &title) {
     auto *child = new QWidget;
     child->setWindowTitle(title);
     child->resize(240, 160);
@@ -167,7 +167,7 @@ class tst_Main : public QObject {
 
 private slots:
     void cleanup() {
-        frmMain::setUrlOpener({});
+        shell::frmMain::setUrlOpener({});
         app::setProcessExit({});
         if (frmConfig *c = frmConfig::openInstance())
             delete c;
@@ -175,7 +175,7 @@ private slots:
 
     void loadsCaptionIconPictureAndOpensMaximised() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         QCOMPARE(w.windowTitle(), QString("Tallowby    Version 1.0.37"));
         QVERIFY(!w.windowIcon().isNull());
         QVERIFY(!w.mdiArea()->picture().isNull());
@@ -199,7 +199,7 @@ private slots:
 
     void menuTree() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         QStringList titles;
         for (QAction *a : w.menuBar()->actions())
             titles << a->text() + "=" + a->menu()->objectName();
@@ -296,7 +296,7 @@ private slots:
         TestProgram program;
         for (int table : {0, 1, 2, 3, 4})
             addRecord(table);
-        frmMain w;
+        shell::frmMain w;
         w.show();
         kit::trigger(&w, command.toLatin1().constData());
         QMdiSubWindow *sub = w.findChild<QMdiArea *>()->activeSubWindow();
@@ -442,7 +442,7 @@ private slots:
             f.close();
         }
         program.dialogs().answer(Dialogs::Ok);
-        frmMain w;
+        shell::frmMain w;
         QCOMPARE(program.dialogs().shown.size(), 1);
         const ShownBox box = program.dialogs().shown.first();
         const QString prefix = QString("Main Screen Load Error: %1  ").arg(number);
@@ -462,7 +462,7 @@ private slots:
 
     void ctrlXCutsInATextBox() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         bool exited = false;
         app::setProcessExit([&](int) {
             exited = true;
@@ -487,7 +487,7 @@ private slots:
 
     void ctrlXExitsWithoutATextBox() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         int exitCode = -1;
         app::setProcessExit([&](int code) {
             exitCode = code;
@@ -513,10 +513,10 @@ private slots:
         TestProgram program;
         QVERIFY(program.execSql("INSERT INTO tblOwner (Hunter, FName, LName, OneUse) VALUES ('Pat Quill', 'Pat', "
                                 "'Quill', 1);"));
-        app::resetStartupWindows();
-        app::loadMainWindow = [] { return new frmMain; };
-        QVERIFY(app::Main());
-        auto *w = qobject_cast<frmMain *>(app::mainWindow());
+        shell::resetStartupWindows();
+        shell::loadMainWindow = [] { return new shell::frmMain; };
+        QVERIFY(shell::Main());
+        auto *w = qobject_cast<shell::frmMain *>(shell::mainWindow());
         QVERIFY(w);
         int exitCode = -1;
         app::setProcessExit([&](int code) {
@@ -539,7 +539,7 @@ private slots:
         QCOMPARE(mdb.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("hunter.mdb")});
         delete w;
-        app::resetStartupWindows();
+        shell::resetStartupWindows();
         program.dialogs().verifyDone();
     }
 
@@ -547,7 +547,7 @@ private slots:
     // not made again and keeps what was typed.
     void windowOpensOnceAndComesToTheFront() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         action(w, "mnuFileAddHunter")->trigger();
@@ -572,7 +572,7 @@ private slots:
     // command then opens it afresh.
     void exitedWindowLeavesNoFrameBehind() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         action(w, "mnuFileAddHunter")->trigger();
@@ -589,7 +589,7 @@ private slots:
     void reportCommandOpensItsGrid() {
         TestProgram program;
         addRecord(TableNo::Hunters);
-        frmMain w;
+        shell::frmMain w;
         w.show();
         action(w, "mnuReportsHunters")->trigger();
         action(w, "mnuReportsHunters")->trigger();
@@ -610,7 +610,7 @@ private slots:
     void ctrlF4ClosesTheActiveChildWindow() {
         QFETCH(bool, frameKnowsCtrlF4);
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -652,7 +652,7 @@ private slots:
         QFETCH(int, table);
         TestProgram program;
         addRecord(table);
-        frmMain w;
+        shell::frmMain w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto waiting = [&w] { return Pointer::isHourglass() || w.cursor().shape() == Qt::WaitCursor; };
@@ -685,7 +685,7 @@ private slots:
 
     void windowListFollowsTheChildWindows() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QMdiSubWindow *alpha = addTestChild(w, "Alpha");
@@ -718,7 +718,7 @@ private slots:
 
     void windowsMenuArrangesTheChildren() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.showNormal();
         w.resize(1000, 700);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -754,9 +754,9 @@ private slots:
 
     void userInstructionsOpenTheManual() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         QList<QUrl> opened;
-        frmMain::setUrlOpener([&](const QUrl &url) {
+        shell::frmMain::setUrlOpener([&](const QUrl &url) {
             opened << url;
             return true;
         });
@@ -768,7 +768,7 @@ private slots:
 
     void ownerWindowIsTopLevelAndOpensOnce() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.show();
         action(w, "mnuOwnerInfo")->trigger();
         frmConfig *first = frmConfig::openInstance();
@@ -790,7 +790,7 @@ private slots:
     // window through its frame takes it along.
     void closingTheMainWindowClosesTheOwnerWindow() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.show();
         action(w, "mnuOwnerInfo")->trigger();
         QPointer<frmConfig> owner = frmConfig::openInstance();
@@ -804,13 +804,13 @@ private slots:
     void aboutIsModal() {
         TestProgram program;
         app::OwnerName = "Ann Lee";
-        frmMain w;
+        shell::frmMain w;
         w.show();
         bool seen = false;
         QString company;
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
-            if (auto *about = qobject_cast<frmAbout *>(QApplication::activeModalWidget())) {
+            if (auto *about = qobject_cast<shell::frmAbout *>(QApplication::activeModalWidget())) {
                 poll.stop();
                 seen = true;
                 company = about->lblCompany->text();
