@@ -47,8 +47,8 @@ class TestAddAnimal : public QObject {
     QPointer<frmAddAnimal> window;
 
     ScriptedDialogs &dialogs() { return program->dialogs(); }
-    QLineEdit *entry() { return window->findChild<QLineEdit *>(QStringLiteral("txtBox")); }
-    QListWidget *lst() { return window->findChild<QListWidget *>(QStringLiteral("lstBox")); }
+    QLineEdit *entry() { return kit::found<QLineEdit>(window, QStringLiteral("txtBox")); }
+    QListWidget *lst() { return kit::found<QListWidget>(window, QStringLiteral("lstBox")); }
 
     QStringList listed() {
         QStringList names;
@@ -122,9 +122,9 @@ private slots:
     void looksRight() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Game Animal Records      Tallowby    Version 1.0.37"));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("ADD / DELETE  GAME  ANIMALS"));
-        auto *label10 = window->findChild<QLabel *>(QStringLiteral("Label10"));
+        auto *label10 = kit::found<QLabel>(window, QStringLiteral("Label10"));
         QCOMPARE(label10->buddy(), entry());
         QCOMPARE(label10->text().remove(QLatin1Char('&')), QStringLiteral("Animal"));
         QCOMPARE(label10->font().pointSizeF(), 12.0);
@@ -133,7 +133,7 @@ private slots:
 
         const QString tip =
             QStringLiteral(" Check this list to see if the animal you want to add is not already listed ");
-        auto *label9 = window->findChild<QLabel *>(QStringLiteral("Label9"));
+        auto *label9 = kit::found<QLabel>(window, QStringLiteral("Label9"));
         QCOMPARE(label9->text().remove(QLatin1Char('&')), QStringLiteral("CURRENT  LIST"));
         QCOMPARE(label9->palette().color(QPalette::WindowText), QColor(128, 0, 0));
         QCOMPARE(label9->font().pointSizeF(), 12.0);
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(label9->toolTip(), tip);
         QCOMPARE(lst()->toolTip(), tip);
 
-        auto *message = window->findChild<QLabel *>(QStringLiteral("lblMessage"));
+        auto *message = kit::found<QLabel>(window, QStringLiteral("lblMessage"));
         QCOMPARE(message->text(),
                  QStringLiteral("Use this form to add a new game animal by entering the name of the animal in the "
                                 "field above and clicking the Save button below. Before adding a new animal scroll "

@@ -36,7 +36,7 @@ private slots:
     void opensEmptyWithTodaysDates() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Hunt Club Records      Tallowby    Version 1.0.37"));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("ADD  HUNT  CLUB  RECORD"));
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(optionState(window), QStringLiteral("-1 BBB"));
@@ -49,7 +49,7 @@ private slots:
         }
         QCOMPARE(notes(window)->maxLength(), 255);
         QCOMPARE(notes(window)->toolTip(), QStringLiteral(" Notes limited to 255 characters max!  "));
-        auto *notesLabel = window->findChild<QLabel *>(QStringLiteral("Label1"));
+        auto *notesLabel = kit::found<QLabel>(window, QStringLiteral("Label1"));
         QCOMPARE(notesLabel->text().remove(QLatin1Char('&')), QStringLiteral("NOTES"));
         QCOMPARE(notesLabel->frameShape(), QFrame::Box);
         QStringList captions;
@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(int, limit);
-        auto *control = window->findChild<QWidget *>(name);
+        auto *control = kit::found<QWidget>(window, name);
         QVERIFY(control);
         if (auto *line = qobject_cast<QLineEdit *>(control)) {
             QCOMPARE(line->maxLength(), limit);

@@ -17,8 +17,8 @@ class TestUpdateHuntClub : public QObject {
     QPointer<frmUpdateHuntClub> window;
 
     ScriptedDialogs &dialogs() { return program->dialogs(); }
-    KeyedListView *list() { return window->findChild<KeyedListView *>(QStringLiteral("lvHuntClub")); }
-    QLabel *lblID() { return window->findChild<QLabel *>(QStringLiteral("lblID")); }
+    KeyedListView *list() { return kit::found<KeyedListView>(window, QStringLiteral("lvHuntClub")); }
+    QLabel *lblID() { return kit::found<QLabel>(window, QStringLiteral("lblID")); }
 
     void open() {
         window = new frmUpdateHuntClub;
@@ -52,7 +52,7 @@ private slots:
         twoClubs();
         open();
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Hunt Club Records      Tallowby    Version 1.0.37"));
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("UPDATE  HUNT  CLUB  RECORD"));
         QVERIFY(lblID()->isHidden());
         QCOMPARE(lblID()->text(), QString());

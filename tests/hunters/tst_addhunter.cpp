@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Hunter Records      Tallowby    Version 1.0.37"));
         QVERIFY(!window->windowIcon().isNull() || !QFile::exists(program->file(QStringLiteral("/images/corvale.ico"))));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
-        auto *header = window->findChild<QLabel *>(QStringLiteral("lblHeader"));
+        auto *header = kit::found<QLabel>(window, QStringLiteral("lblHeader"));
         QVERIFY(header);
         QCOMPARE(header->text(), QStringLiteral("ADD  HUNTER  RECORDS"));
         QCOMPARE(header->frameShape(), QFrame::Box);
@@ -60,7 +60,7 @@ private slots:
         QVERIFY(header->font().families().contains(QStringLiteral("Arial Black")));
         QCOMPARE(header->font().pointSizeF(), 14.25);
 
-        auto *notesLabel = window->findChild<QLabel *>(QStringLiteral("Label1"));
+        auto *notesLabel = kit::found<QLabel>(window, QStringLiteral("Label1"));
         QVERIFY(notesLabel);
         QCOMPARE(notesLabel->buddy(), notes(window));
         QCOMPARE(notesLabel->font().pointSizeF(), 11.25);

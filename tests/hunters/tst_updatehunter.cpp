@@ -16,8 +16,8 @@ class TestUpdateHunter : public QObject {
     QPointer<frmUpdateHunter> window;
 
     ScriptedDialogs &dialogs() { return program->dialogs(); }
-    KeyedListView *list() { return window->findChild<KeyedListView *>(QStringLiteral("lvHunters")); }
-    QLabel *lblID() { return window->findChild<QLabel *>(QStringLiteral("lblID")); }
+    KeyedListView *list() { return kit::found<KeyedListView>(window, QStringLiteral("lvHunters")); }
+    QLabel *lblID() { return kit::found<QLabel>(window, QStringLiteral("lblID")); }
 
     void open() {
         window = new frmUpdateHunter;
@@ -58,7 +58,7 @@ private slots:
         open();
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Hunter Records      Tallowby    Version 1.0.37"));
         checkAccessKeys(window);
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("UPDATE  HUNTER  RECORDS"));
         QVERIFY(lblID()->isHidden());
         QCOMPARE(lblID()->text(), QString());

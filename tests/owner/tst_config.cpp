@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 #include "app/Globals.h"
 #include "owner/OwnerKind.h"
 #include "owner/frmConfig.h"
@@ -82,7 +83,7 @@ private slots:
         TestProgram program;
         frmConfig w;
         for (int i = 0; i < 9; ++i) {
-            auto *box = w.findChild<QLineEdit *>(QStringLiteral("txtBox(%1)").arg(i));
+            auto *box = kit::found<QLineEdit>(&w, QStringLiteral("txtBox(%1)").arg(i));
             QVERIFY(box);
             box->clear();
             QGuiApplication::clipboard()->setText(QStringLiteral("A") + QChar(0) + QStringLiteral("n\x1B") +

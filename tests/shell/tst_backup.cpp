@@ -926,7 +926,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((bar = w.findChild<QProgressBar *>(QStringLiteral("prgBackup"))) && bar->isVisible() &&
                                      bar->value() > 0,
                                  20000);
-        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblBackup"))->text(),
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblBackup"))->text(),
                  QStringLiteral("Backing up the database..."));
         // The backup holds its snapshot open; the save is not kept waiting.
         addHunters(1, 10);

@@ -153,7 +153,11 @@ private slots:
             startPlainly();
             if (!shell::Main())
                 ::_exit(5);
-            shell::mainWindow()->findChild<shell::FileCheck *>(QStringLiteral("fileCheck"))->finish();
+            // No check by that name: the copy ends, and the test fails on its exit code.
+            auto *check = shell::mainWindow()->findChild<shell::FileCheck *>(QStringLiteral("fileCheck"));
+            if (!check)
+                ::_exit(6);
+            check->finish();
             say(up, 'u');
             hear(down);
             AnimalFields moose;
@@ -331,7 +335,8 @@ private slots:
         QCOMPARE(ProgramFolder::databasePassword(), next);
         QCOMPARE(DataStore().GetHunters()->recordCount(), 1);
         // The check of the whole file ends before the program folder goes.
-        shell::mainWindow()->findChild<shell::FileCheck *>(QStringLiteral("fileCheck"))->finish();
+        if (auto *check = kit::found<shell::FileCheck>(shell::mainWindow(), QStringLiteral("fileCheck")))
+            check->finish();
         delete shell::mainWindow();
     }
 };

@@ -127,11 +127,8 @@ void addRecord(int table) {
     QVERIFY2(ok, qPrintable(ds.lastError().description));
 }
 
-QAction *action(QWidget &w, const char *name) {
-    auto *a = w.findChild<QAction *>(QString::fromLatin1(name));
-    if (!a)
-        qWarning("no action %s", name);
-    return a;
+QAction *action(QWidget &w, const char *name, std::source_location where = std::source_location::current()) {
+    return kit::found<QAction>(&w, QString::fromLatin1(name), where);
 }
 
 bool pointerIsArrow(QWidget &w) {
@@ -205,27 +202,27 @@ private slots:
             titles << a->text() + "=" + a->menu()->objectName();
         QCOMPARE(titles, QStringList({"&File=mnuFile", "&Utilities=mnuUtilities", "&Reports=mnuReports",
                                       "&Owner=mnuOwner", "&Windows=nbuWindows", "&Help=mnuHelp"}));
-        QCOMPARE(menuItems(w.findChild<QMenu *>("mnuFile")),
+        QCOMPARE(menuItems(kit::found<QMenu>(&w, "mnuFile")),
                  QStringList({"Add Kill Records=mnuFileAddKill", "-", "Add Hunter Records=mnuFileAddHunter", "-",
                               "Add Weapon Records=mnuFileAddWeapon", "-", "Add Game Animal Records=mnuFileAddAnimal",
                               "-", "Add Hunt Club Records=mnuFileAddHuntClub", "-", "eXit=mnuFileExit"}));
         QCOMPARE(
-            menuItems(w.findChild<QMenu *>("mnuUtilities")),
+            menuItems(kit::found<QMenu>(&w, "mnuUtilities")),
             QStringList({"Update Kill Records=mnuUtilsUpdateKill", "-", "Update Hunter Records=mnuUtilsUpdateHunter",
                          "-", "Update Weapon Records=mnuUtilsUpdateWeapon", "-",
                          "Update Hunt Club Records=mnuUtilsUpdateHuntClub", "-", "Back Up Now=mnuUtilsBackUpNow",
                          "Restore From Backup...=mnuUtilsRestore"}));
-        QCOMPARE(menuItems(w.findChild<QMenu *>("mnuReports")),
+        QCOMPARE(menuItems(kit::found<QMenu>(&w, "mnuReports")),
                  QStringList({"Hunters Report=mnuReportsHunters", "-", "Kills Report=mnuReportsKill", "-",
                               "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs", "-",
                               "Statistics=mnuReportsStatistics", "-", "Weapons Insurance List=mnuReportsInsurance"}));
         QCOMPARE(
-            menuItems(w.findChild<QMenu *>("mnuOwner")),
+            menuItems(kit::found<QMenu>(&w, "mnuOwner")),
             QStringList({"Update Owner Information=mnuOwnerInfo", "Change Database Password...=mnuOwnerPassword"}));
-        QCOMPARE(menuItems(w.findChild<QMenu *>("nbuWindows")),
+        QCOMPARE(menuItems(kit::found<QMenu>(&w, "nbuWindows")),
                  QStringList({"Cascade=mnuWindowsCascade", "-", "Tile Vertically=mnuWindowsVertical", "-",
                               "Tile Horizontally=mnuWindowsHorizontal", "-", "Arrange Icons=mnuWindowsIcons"}));
-        QCOMPARE(menuItems(w.findChild<QMenu *>("mnuHelp")),
+        QCOMPARE(menuItems(kit::found<QMenu>(&w, "mnuHelp")),
                  QStringList({"User Instructions=mnuHelpUserInstructions", "-", "About Tallowby=mnuHelpAbout"}));
         QCOMPARE(action(w, "mnuFileExit")->shortcut(), QKeySequence("Ctrl+X"));
     }
@@ -299,7 +296,7 @@ private slots:
         shell::frmMain w;
         w.show();
         kit::trigger(&w, command.toLatin1().constData());
-        QMdiSubWindow *sub = w.findChild<QMdiArea *>()->activeSubWindow();
+        QMdiSubWindow *sub = kit::found<QMdiArea>(&w)->activeSubWindow();
         QVERIFY(sub);
         QCOMPARE(bool(sub->windowFlags() & Qt::WindowMinimizeButtonHint), minimise);
         QCOMPARE(bool(sub->windowFlags() & Qt::WindowMaximizeButtonHint), maximise);
@@ -583,7 +580,9 @@ private slots:
         QTRY_VERIFY(w.mdiArea()->subWindowList().isEmpty());
         action(w, "mnuFileAddHunter")->trigger();
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
-        QCOMPARE(app::findChild<frmAddHunter>()->txtBox[0]->text(), QString());
+        auto *again = app::findChild<frmAddHunter>();
+        QVERIFY(again);
+        QCOMPARE(again->txtBox[0]->text(), QString());
     }
 
     void reportCommandOpensItsGrid() {
@@ -691,7 +690,7 @@ private slots:
         QMdiSubWindow *alpha = addTestChild(w, "Alpha");
         QMdiSubWindow *beta = addTestChild(w, "Beta");
         w.mdiArea()->setActiveSubWindow(beta);
-        auto *menu = w.findChild<QMenu *>("nbuWindows");
+        auto *menu = kit::found<QMenu>(&w, "nbuWindows");
         emit menu->aboutToShow();
         emit menu->aboutToShow(); // rebuilt, not added twice
         QStringList listed;

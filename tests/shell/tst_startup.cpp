@@ -4,6 +4,7 @@
 #include "Confinement.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
@@ -213,7 +214,7 @@ private slots:
         QVERIFY(shell::Main());
         QVERIFY(shell::mainWindow()->isVisible());
         QVERIFY(program->dialogs().shown.isEmpty());
-        auto *check = shell::mainWindow()->findChild<shell::FileCheck *>(QStringLiteral("fileCheck"));
+        auto *check = kit::found<shell::FileCheck>(shell::mainWindow(), QStringLiteral("fileCheck"));
         QVERIFY(check);
         if (damaged)
             program->dialogs().answer(Dialogs::Ok, [](const ShownBox &box) {

@@ -22,8 +22,8 @@ class TestUpdateWeapon : public QObject {
     QPointer<frmUpdateWeapon> window;
 
     ScriptedDialogs &dialogs() { return program->dialogs(); }
-    KeyedListView *list() { return window->findChild<KeyedListView *>(QStringLiteral("lvWeapons")); }
-    QLabel *lblID() { return window->findChild<QLabel *>(QStringLiteral("lblID")); }
+    KeyedListView *list() { return kit::found<KeyedListView>(window, QStringLiteral("lvWeapons")); }
+    QLabel *lblID() { return kit::found<QLabel>(window, QStringLiteral("lblID")); }
 
     void open() {
         window = new frmUpdateWeapon;
@@ -72,7 +72,7 @@ private slots:
         threeWeapons();
         open();
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Weapon Records     Tallowby    Version 1.0.37"));
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("UPDATE  WEAPON  RECORDS"));
         QVERIFY(lblID()->isHidden());
         QCOMPARE(lblID()->text(), QString());
