@@ -1,0 +1,166 @@
+// What every update window does with the list of its records, tested once as
+// a table across the kinds: the empty store at load, the last record deleted,
+// and eXit with records listed. A kind's own rules are tested in its folder.
+
+#include "WindowKit.h"
+
+#include "clubs/ClubKind.h"
+#include "clubs/frmUpdateHuntClub.h"
+#include "hunters/HunterKind.h"
+#include "hunters/frmUpdateHunter.h"
+#include "records/RecordKind.h"
+#include "weapons/WeaponKind.h"
+#include "weapons/frmUpdateWeapon.h"
+
+#include <QPointer>
+#include <functional>
+
+using namespace kit;
+using records::Values;
+
+namespace {
+
+// An update window, the kind it shows, and one record to store through the
+// kind's own store call.
+struct UpdateRow {
+    const char *name;
+    std::function<QWidget *()> open;
+    const records::Kind &kind;
+    Values record;
+};
+
+template <class Window> std::function<QWidget *()> opener() {
+    return [] { return new Window; };
+}
+
+const UpdateRow &row(int i) {
+    static const UpdateRow rows[] = {
+        {"frmUpdateHunter",
+         opener<frmUpdateHunter>(),
+         hunterKind(),
+         {{"HunterID", "H-1"}, {"FName", "ann"}, {"LName", "lee"}, {"City", "Elk"}, {"Notes", "north camp"}}},
+        {"frmUpdateWeapon",
+         opener<frmUpdateWeapon>(),
+         weaponKind(),
+         {{"WeaponID", "W-1"},
+          {"WeaponType", "Shotgun"},
+          {"Manufacturer", "Beretta"},
+          {"Model", "686"},
+          {"Cost", "10"},
+          {"ValueNow", "8"},
+          {"DateAccquired", "2026-06-01"}}},
+        {"frmUpdateHuntClub",
+         opener<frmUpdateHuntClub>(),
+         clubKind(),
+         {{"ClubID", "C-1"},
+          {"ClubName", "Delta Club"},
+          {"DuesPaid", "Other"},
+          {"Dues", "5"},
+          {"SeasonOpens", "2026-09-01"},
+          {"SeasonEnds", "2026-12-31"}}},
+    };
+    return rows[i];
+}
+constexpr int rowCount = 3;
+
+} // namespace
+
+class TestUpdateWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgram> program;
+    QPointer<QWidget> window;
+
+    ScriptedDialogs &dialogs() { return program->dialogs(); }
+    KeyedListView *list(const UpdateRow &r) {
+        return found<KeyedListView>(window, QString::fromLatin1(r.kind.listName));
+    }
+
+    void addRowColumn() {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < rowCount; ++i)
+            QTest::newRow(row(i).name) << i;
+    }
+
+    void store(const UpdateRow &r) {
+        Values v = r.record;
+        ::DataStore ds;
+        try {
+            QVERIFY2(r.kind.add(ds, v), qPrintable(ds.lastError().description));
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+    }
+
+    void open(const UpdateRow &r) {
+        window = r.open();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->objectName(), QString::fromLatin1(r.name));
+    }
+
+private slots:
+    void init() { program = std::make_unique<TestProgram>(); }
+
+    void cleanup() {
+        if (program)
+            dialogs().verifyDone();
+        delete window.data();
+        program.reset();
+    }
+
+    void emptyStoreAtLoad_data() { addRowColumn(); }
+    void emptyStoreAtLoad() {
+        QFETCH(int, row);
+        const UpdateRow &r = ::row(row);
+        dialogs().answer(Dialogs::Ok);
+        open(r);
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QCOMPARE(list(r)->rowCount(), 0);
+        QCOMPARE(found<QLabel>(window, QStringLiteral("lblID"))->text(), QString());
+    }
+
+    // Deleting the only record: the list says it is empty, the fields are
+    // cleared, and a click on the empty list says so again.
+    void deletingTheLastRecordEmptiesTheList_data() { addRowColumn(); }
+    void deletingTheLastRecordEmptiesTheList() {
+        QFETCH(int, row);
+        const UpdateRow &r = ::row(row);
+        store(r);
+        open(r);
+        clickListRow(list(r), 0);
+        QCOMPARE(found<QLabel>(window, QStringLiteral("lblID"))->text(), r.record.value(r.kind.idField));
+        dialogs().answer(Dialogs::Yes);
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdDelete");
+        QCOMPARE(dialogs().shown.size(), 2);
+        expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QCOMPARE(list(r)->rowCount(), 0);
+        for (QLineEdit *box : window->findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^txtBox"))))
+            QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+        QCOMPARE(notes(window)->toPlainText(), QString());
+
+        // A click on the empty list.
+        dialogs().answer(Dialogs::Ok);
+        QTest::mouseClick(list(r)->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
+        QCOMPARE(dialogs().shown.size(), 3);
+        expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
+    }
+
+    void exitClosesWithRecordsListed_data() { addRowColumn(); }
+    void exitClosesWithRecordsListed() {
+        QFETCH(int, row);
+        const UpdateRow &r = ::row(row);
+        store(r);
+        open(r);
+        QCOMPARE(list(r)->rowCount(), 1);
+        click(window, "cmdExit");
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(dialogs().shown.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestUpdateWindows)
+#include "tst_updatewindows.moc"
