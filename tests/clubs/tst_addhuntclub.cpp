@@ -95,25 +95,6 @@ private slots:
         QVERIFY(label->font().bold());
     }
 
-    void accessKeysAreDistinct() {
-        QSet<QChar> keys;
-        QStringList texts;
-        for (QLabel *l : window->findChildren<QLabel *>())
-            texts << l->text();
-        for (const char *name : {"cmdSave", "cmdClear", "cmdExit"})
-            texts << button(window, name)->text();
-        for (const QString &text : texts) {
-            const int amp = text.indexOf(QLatin1Char('&'));
-            if (amp < 0)
-                continue;
-            const QChar key = text.at(amp + 1).toLower();
-            QVERIFY2(!keys.contains(key), qPrintable(text));
-            keys.insert(key);
-        }
-        // And none takes a letter of the main window's menus, which would win over it.
-        checkAccessKeys(window);
-    }
-
     void tabOrderTwoColumnsOptionsOneStop() {
         auto expected = [&](int stop) {
             QList<QWidget *> order;

@@ -107,24 +107,6 @@ private slots:
         QCOMPARE(bool(b->alignment() & Qt::AlignHCenter), index == 5);
     }
 
-    void accessKeysAreDistinct() {
-        QSet<QChar> keys;
-        for (QLabel *l : window->findChildren<QLabel *>()) {
-            const int amp = l->text().indexOf(QLatin1Char('&'));
-            if (amp >= 0) {
-                const QChar key = l->text().at(amp + 1).toLower();
-                QVERIFY2(!keys.contains(key), qPrintable(l->text()));
-                keys.insert(key);
-            }
-        }
-        for (const char *name : {"cmdSave", "cmdClear", "cmdExit"}) {
-            const QString text = button(window, name)->text();
-            const QChar key = text.at(text.indexOf(QLatin1Char('&')) + 1).toLower();
-            QVERIFY2(!keys.contains(key), name);
-            keys.insert(key);
-        }
-    }
-
     void tabOrderRunsTopToBottom() {
         QList<QWidget *> expected;
         for (int i = 0; i < 10; ++i)

@@ -1,17 +1,24 @@
-// What every update window does with the list of its records, tested once as
-// a table across the kinds: the empty store at load, the last record deleted,
-// and eXit with records listed. A kind's own rules are tested in its folder.
+// What the record windows share beyond tst_recordkinds, tested once as tables
+// across the kinds: the update windows' list (the empty store at load, the
+// last record deleted, eXit with records listed), and the access keys of
+// every record window. A kind's own rules are tested in its folder.
 
 #include "WindowKit.h"
 
+#include "animals/frmAddAnimal.h"
 #include "clubs/ClubKind.h"
+#include "clubs/frmAddHuntClub.h"
 #include "clubs/frmUpdateHuntClub.h"
 #include "hunters/HunterKind.h"
+#include "hunters/frmAddHunter.h"
 #include "hunters/frmUpdateHunter.h"
+#include "owner/frmConfig.h"
 #include "records/RecordKind.h"
 #include "weapons/WeaponKind.h"
+#include "weapons/frmAddWeapon.h"
 #include "weapons/frmUpdateWeapon.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <functional>
 
@@ -63,9 +70,29 @@ const UpdateRow &row(int i) {
 }
 constexpr int rowCount = 3;
 
+// Every record window, for what they all share.
+struct WindowRow {
+    const char *name;
+    std::function<QWidget *()> open;
+    bool listsAtLoad; // an update window: its empty list says so at load
+    bool child;       // inside the main window, whose menu titles take their letters first
+};
+
+const WindowRow windows[] = {
+    {"frmAddHunter", opener<frmAddHunter>(), false, true},
+    {"frmUpdateHunter", opener<frmUpdateHunter>(), true, true},
+    {"frmAddWeapon", opener<frmAddWeapon>(), false, true},
+    {"frmUpdateWeapon", opener<frmUpdateWeapon>(), true, true},
+    {"frmAddHuntClub", opener<frmAddHuntClub>(), false, true},
+    {"frmUpdateHuntClub", opener<frmUpdateHuntClub>(), true, true},
+    {"frmAddAnimal", opener<frmAddAnimal>(), false, true},
+    // A window of its own, beside the main window.
+    {"frmConfig", opener<frmConfig>(), false, false},
+};
+
 } // namespace
 
-class TestUpdateWindows : public QObject {
+class TestRecordWindows : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestProgram> program;
@@ -149,6 +176,38 @@ private slots:
         expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
     }
 
+    // Each marked letter (Alt+letter) reaches one control only, and a child
+    // window's letters leave the main window's menus (File, Utilities,
+    // Reports, Owner, Windows, Help) alone, as those would take the key first.
+    void accessKeysAreDistinct_data() {
+        QTest::addColumn<int>("at");
+        for (int i = 0; i < int(std::size(windows)); ++i)
+            QTest::newRow(windows[i].name) << i;
+    }
+    void accessKeysAreDistinct() {
+        QFETCH(int, at);
+        const WindowRow &w = windows[at];
+        if (w.listsAtLoad)
+            dialogs().answer(Dialogs::Ok);
+        window = w.open();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QCOMPARE(window->objectName(), QString::fromLatin1(w.name));
+        QStringList texts;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            texts << l->text();
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            texts << b->text();
+        QString seen = w.child ? QStringLiteral("FUROWH") : QString();
+        for (const QString &text : texts) {
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= text.size() || text.at(amp + 1) == QLatin1Char('&'))
+                continue;
+            const QChar key = text.at(amp + 1).toUpper();
+            QVERIFY2(!seen.contains(key), qPrintable(text));
+            seen += key;
+        }
+    }
+
     void exitClosesWithRecordsListed_data() { addRowColumn(); }
     void exitClosesWithRecordsListed() {
         QFETCH(int, row);
@@ -162,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpdateWindows)
-#include "tst_updatewindows.moc"
+QTEST_MAIN(TestRecordWindows)
+#include "tst_recordwindows.moc"
