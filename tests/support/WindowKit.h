@@ -9,6 +9,7 @@
 #include "platform/DataWindow.h"
 #include "platform/KeyedListView.h"
 #include "platform/LimitedTextEdit.h"
+#include "store/RowSet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVariantMap>
 #include <QWidget>
 #include <source_location>
 #include <type_traits>
@@ -169,6 +171,22 @@ inline void trigger(QWidget *mainWindow, const char *actionName) {
     QVERIFY2(a, actionName);
     QVERIFY2(a->isEnabled(), actionName);
     a->trigger();
+}
+
+// Rows of a table keyed by the given identifier field.
+inline QMap<QString, QVariantMap> storedRows(RowSetPtr rows, const QString &key) {
+    QMap<QString, QVariantMap> out;
+    if (rows->isEmpty())
+        return out;
+    rows->moveFirst();
+    while (!rows->eof()) {
+        QVariantMap row;
+        for (const QString &f : rows->fieldNames())
+            row.insert(f, rows->value(f));
+        out.insert(rows->value(key).toString(), row);
+        rows->moveNext();
+    }
+    return out;
 }
 
 } // namespace kit
