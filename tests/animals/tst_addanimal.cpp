@@ -117,6 +117,15 @@ private slots:
         QString name = v.value(QString::fromLatin1(kind.removeBy));
         QVERIFY((ds.*kind.remove)(name));
         QVERIFY(!storedAnimals().values().contains(QStringLiteral("Moose")));
+
+        // An identifier handed out before (a row from an old file) gives way
+        // to the next one, and the values say which was stored.
+        records::Values stale{{"Animal", "Bison"}, {"AnimalID", "A-1"}};
+        QVERIFY2(kind.add(ds, stale), qPrintable(ds.lastError().description));
+        const QString given = stale.value(QStringLiteral("AnimalID"));
+        QVERIFY2(given != QLatin1String("A-1"), qPrintable(given));
+        QCOMPARE(storedAnimals().value(given), QStringLiteral("Bison"));
+        QCOMPARE(storedAnimals().value(QStringLiteral("A-1")), QStringLiteral("Turkey"));
     }
 
     void looksRight() {
