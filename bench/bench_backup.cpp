@@ -39,21 +39,21 @@ void clearBackups(const QString &folder) {
 // window has handled an event posted after both (it takes input).
 double startOnce() {
     DataStore::closeShared();
-    app::resetStartupWindows();
-    app::loadMainWindow = [] { return new frmMain; };
+    shell::resetStartupWindows();
+    shell::loadMainWindow = [] { return new shell::frmMain; };
     bool answered = false;
     const double ms = bench::msOf([&] {
-        if (!app::Main())
+        if (!shell::Main())
             std::exit(1);
-        app::Backups::StartDaily(app::mainWindow());
-        QTimer::singleShot(0, app::mainWindow(), [&answered] { answered = true; });
+        shell::Backups::StartDaily(shell::mainWindow());
+        QTimer::singleShot(0, shell::mainWindow(), [&answered] { answered = true; });
         while (!answered)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });
     // Outside the timing: the program ends; the backup and the whole-file
     // check stop with the window.
-    delete app::mainWindow();
-    app::Backups::StopDaily();
+    delete shell::mainWindow();
+    shell::Backups::StopDaily();
     app::CloseSharedRowSet();
     app::DataStore.reset();
     store::RunLock::release();
@@ -94,7 +94,7 @@ int main(int argc, char **argv) {
         }
         program.execSql(QStringLiteral("DELETE FROM tblOwner; INSERT INTO tblOwner (Hunter, FName, LName, City, State,"
                                        " Zip, OneUse) VALUES ('Ann Lee', 'Ann', 'Lee', 'Bozeman', 'MT', '59715', 1);"));
-        const QString folder = app::Backups::folder();
+        const QString folder = shell::Backups::folder();
         std::printf("\n== %d kills (file %.1f MB, filled in %.0f s)\n", kills,
                     QFileInfo(program.databasePath()).size() / 1048576.0, filled / 1000);
         std::fflush(stdout);
@@ -132,9 +132,9 @@ int main(int argc, char **argv) {
         std::vector<double> saves;
         int n = 0;
         const double backup = bench::msOf([&] {
-            app::Backups::StartDaily(&owner);
+            shell::Backups::StartDaily(&owner);
             QCoreApplication::processEvents();
-            while (app::Backups::DailyRunning()) {
+            while (shell::Backups::DailyRunning()) {
                 KillText text;
                 KillInts numbers{};
                 text[KillPos::KillID] = QStringLiteral("K-%1").arg(90000000 + ++n);
@@ -151,7 +151,7 @@ int main(int argc, char **argv) {
                 QCoreApplication::processEvents();
             }
         });
-        app::Backups::WaitForDaily();
+        shell::Backups::WaitForDaily();
         const bool made = QFileInfo::exists(today(folder));
         std::printf("  %-44s %8.0f ms (%s)\n", "daily backup with its check, on its thread", backup,
                     made ? "written and checked" : "NOT written");
@@ -169,14 +169,14 @@ int main(int argc, char **argv) {
         for (int i = 0; i < 3; ++i) {
             clearBackups(folder);
             auto *main = new QObject;
-            app::Backups::StartDaily(main);
+            shell::Backups::StartDaily(main);
             QCoreApplication::processEvents();
-            while (app::Backups::DailyRunning() && !QDir(folder).entryList(QDir::Hidden | QDir::Files).size())
+            while (shell::Backups::DailyRunning() && !QDir(folder).entryList(QDir::Hidden | QDir::Files).size())
                 QThread::msleep(5);
             QThread::msleep(300);
             leaveBackup.push_back(bench::msOf([&] { delete main; }));
             auto *window = new QObject;
-            app::FileCheck::start(window);
+            shell::FileCheck::start(window);
             QThread::msleep(300);
             leaveCheck.push_back(bench::msOf([&] { delete window; }));
         }
@@ -189,6 +189,6 @@ int main(int argc, char **argv) {
         std::fflush(stdout);
         DataStore::closeShared();
     }
-    app::resetStartupWindows();
+    shell::resetStartupWindows();
     return 0;
 }

@@ -120,7 +120,7 @@ public:
 
 // Opens the kills grid as the menu does, until its first rows are painted;
 // returns the ms taken.
-double openUntilPainted(frmMain &main) {
+double openUntilPainted(shell::frmMain &main) {
     PaintWatch watch;
     qApp->installEventFilter(&watch);
     const double ms = bench::msOf([&] {
@@ -133,7 +133,7 @@ double openUntilPainted(frmMain &main) {
 }
 
 // Waits until every row of the open kills grid is in; returns its rows.
-int allRows(frmMain &main) {
+int allRows(shell::frmMain &main) {
     auto *grid = main.findChild<frmFlexKills *>();
     if (!grid)
         return -1;
@@ -142,7 +142,7 @@ int allRows(frmMain &main) {
     return grid->model()->rowCount();
 }
 
-void closeGrids(frmMain &main) {
+void closeGrids(shell::frmMain &main) {
     main.findChild<QMdiArea *>()->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -150,7 +150,7 @@ void closeGrids(frmMain &main) {
 
 // Each locale's first and second sorts of a few columns, on a grid opened
 // afresh (a grid keeps a column's order once made).
-void sorts(frmMain &main, int kills) {
+void sorts(shell::frmMain &main, int kills) {
     const std::pair<const char *, QLocale> locales[] = {{"C", QLocale::c()},
                                                         {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
                                                         {"sv_SE", QLocale(QLocale::Swedish, QLocale::Sweden)}};
@@ -208,7 +208,7 @@ int main(int argc, char **argv) {
         const double filled = bench::fillLarge(program, TestProgram::password(), kills);
         std::printf("\n== %d kills (generated in %.0f s)\n", kills, filled / 1000);
         std::fflush(stdout);
-        frmMain main;
+        shell::frmMain main;
         main.show();
         QCoreApplication::processEvents();
 

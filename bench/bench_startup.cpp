@@ -31,11 +31,11 @@ int main(int argc, char **argv) {
         std::vector<double> runs;
         for (int i = 0; i < 6; ++i) {
             DataStore::closeShared();
-            app::resetStartupWindows();
-            app::loadMainWindow = [] { return new frmMain; };
+            shell::resetStartupWindows();
+            shell::loadMainWindow = [] { return new shell::frmMain; };
             bool shown = false;
             const double ms = bench::msOf([&] {
-                shown = app::Main();
+                shown = shell::Main();
                 QCoreApplication::processEvents();
             });
             if (!shown) {
@@ -44,9 +44,9 @@ int main(int argc, char **argv) {
             }
             if (i > 0) // the first start pays for the file's first reading from disk
                 runs.push_back(ms);
-            if (auto *check = app::mainWindow()->findChild<app::FileCheck *>())
+            if (auto *check = shell::mainWindow()->findChild<shell::FileCheck *>())
                 check->finish();
-            delete app::mainWindow();
+            delete shell::mainWindow();
             app::CloseSharedRowSet();
             app::DataStore.reset();
             store::RunLock::release();
@@ -57,6 +57,6 @@ int main(int argc, char **argv) {
         bench::printValue("startup_" + std::to_string(kills), s, 400, "ms");
         DataStore::closeShared();
     }
-    app::resetStartupWindows();
+    shell::resetStartupWindows();
     return 0;
 }

@@ -16,7 +16,7 @@
 namespace {
 // Releases the store before the application object goes.
 void releaseStore() {
-    app::Backups::StopDaily();
+    shell::Backups::StopDaily();
     app::CloseSharedRowSet();
     app::DataStore.reset();
     ::DataStore::closeShared();
@@ -25,27 +25,27 @@ void releaseStore() {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    app::guardProcess();
+    shell::guardProcess();
     // Before the application object: it needs a display, these do not.
-    if (const std::optional<int> code = app::answerInfoOption(argc, argv))
+    if (const std::optional<int> code = shell::answerInfoOption(argc, argv))
         return *code;
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tallowby"));
 
     // The windows start-up opens (main window, splash, first-use owner
     // window) are plugged in here; see app/Startup.h.
-    app::loadMainWindow = []() -> QMainWindow * {
-        auto *main = new frmMain;
+    shell::loadMainWindow = []() -> QMainWindow * {
+        auto *main = new shell::frmMain;
         main->setAttribute(Qt::WA_DeleteOnClose);
         return main;
     };
-    app::runSplash = &frmSplash::run;
-    app::showOwnerWindowModal = &frmConfig::showModal;
+    shell::runSplash = &shell::frmSplash::run;
+    shell::showOwnerWindowModal = &frmConfig::showModal;
     // --quit-after-start: a first start shows the owner window, closed unsaved
     // as soon as it is up, so start-up goes on as when the user closes it.
     const bool quitAfterStart = QApplication::arguments().contains(QStringLiteral("--quit-after-start"));
     if (quitAfterStart)
-        app::showOwnerWindowModal = [] {
+        shell::showOwnerWindowModal = [] {
             QTimer closer;
             QObject::connect(&closer, &QTimer::timeout, [&closer] {
                 if (auto *window = qobject_cast<frmConfig *>(QApplication::activeModalWidget())) {
@@ -57,12 +57,12 @@ int main(int argc, char *argv[]) {
             frmConfig::showModal();
         };
 
-    if (!app::Main()) {
+    if (!shell::Main()) {
         releaseStore();
         return 1;
     }
     // The file is proven: today's backup follows once the main window is up.
-    app::Backups::StartDaily(app::mainWindow());
+    shell::Backups::StartDaily(shell::mainWindow());
     // --quit-after-start: the whole start-up, then quit once the main window
     // is up (the installation test proves a start this way).
     if (quitAfterStart)

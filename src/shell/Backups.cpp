@@ -26,7 +26,7 @@
 #include <QTimer>
 #include <optional>
 
-namespace app::Backups {
+namespace shell::Backups {
 
 namespace {
 QString many(qint64 n, const char *one, const char *more) {
@@ -362,18 +362,18 @@ void BackUpNow() {
 bool Restore(const QString &file, const QString &filePassword) {
     const QString before = folder() + QLatin1Char('/') + store::backup::beforeRestoreName(Clock::now());
     // No window may go on showing or saving the data being replaced.
-    if (QMdiArea *area = childArea())
+    if (QMdiArea *area = app::childArea())
         area->closeAllSubWindows();
     if (frmConfig *owner = frmConfig::openInstance())
         owner->close();
-    CloseSharedRowSet();
+    app::CloseSharedRowSet();
     // A daily backup of the data being replaced stops; it runs again after.
     StopDaily();
     try {
         Pointer::hourglass();
         store::backup::restore(file, filePassword, before);
         // Report titles name the owner of the data now in place.
-        passOver([] {
+        app::passOver([] {
             RowSetPtr owner = ::DataStore().GetOwner();
             if (owner && !owner->isEmpty()) {
                 owner->moveFirst();
@@ -401,4 +401,4 @@ void forgetReportedFailure() {
     failureReported() = false;
 }
 
-} // namespace app::Backups
+} // namespace shell::Backups

@@ -9,7 +9,7 @@ class QObject;
 // The program's side of the backups: the daily one after start-up, Back Up
 // Now, and the restore window's work. Failures go to a message and to
 // error.log; the daily backup reports its failure once per start.
-namespace app::Backups {
+namespace shell::Backups {
 
 // backup/ in the program folder.
 QString folder();
@@ -54,4 +54,4 @@ QString Holdings(const store::backup::Counts &counts);
 // Tests: the next daily failure is reported again.
 void forgetReportedFailure();
 
-} // namespace app::Backups
+} // namespace shell::Backups

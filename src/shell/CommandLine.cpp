@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace app {
+namespace shell {
 
 QString usageText() {
     return QStringLiteral("Usage: tallowby [option]\n"
@@ -47,4 +47,4 @@ std::optional<int> answerInfoOption(int argc, const char *const *argv) {
     return std::nullopt;
 }
 
-} // namespace app
+} // namespace shell

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-namespace app {
+namespace shell {
 
 // The options that only print something: --help (-h) and --version (-v).
 // They are answered before any window or display is needed, so they work on
@@ -15,4 +15,4 @@ std::optional<int> answerInfoOption(int argc, const char *const *argv);
 QString usageText();
 QString versionText();
 
-} // namespace app
+} // namespace shell

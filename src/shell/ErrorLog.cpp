@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace app::ErrorLog {
+namespace shell::ErrorLog {
 
 namespace {
 const QString crlf = QStringLiteral("\r\n");
@@ -75,4 +75,4 @@ QString lastFailure() {
     return failure();
 }
 
-} // namespace app::ErrorLog
+} // namespace shell::ErrorLog

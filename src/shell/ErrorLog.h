@@ -5,7 +5,7 @@
 
 // error.log in the program folder: one entry per start-up failure, the first
 // entry of a new (or empty) file preceded by a title block. Lines end with CR LF (UTF-8).
-namespace app::ErrorLog {
+namespace shell::ErrorLog {
 
 // The bar lines: a percent sign, 51 dashes or spaces, a percent sign.
 QString dashBar();
@@ -24,4 +24,4 @@ QString lastFailure();
 
 QString path();
 
-} // namespace app::ErrorLog
+} // namespace shell::ErrorLog

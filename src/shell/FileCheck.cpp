@@ -8,7 +8,7 @@
 
 #include <QThread>
 
-namespace app {
+namespace shell {
 
 namespace {
 const QString procedure = QStringLiteral("Database File Check");
@@ -61,4 +61,4 @@ void FileCheck::report(const QString &problem) {
     emit done(problem);
 }
 
-} // namespace app
+} // namespace shell

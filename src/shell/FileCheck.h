@@ -14,7 +14,7 @@ namespace store {
 class Job;
 }
 
-namespace app {
+namespace shell {
 
 class FileCheck : public QObject {
     Q_OBJECT
@@ -40,4 +40,4 @@ private:
     bool m_reported = false;
 };
 
-} // namespace app
+} // namespace shell

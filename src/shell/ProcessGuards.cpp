@@ -3,7 +3,7 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-namespace app {
+namespace shell {
 
 void guardProcess() {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -15,4 +15,4 @@ void guardProcess() {
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
-} // namespace app
+} // namespace shell

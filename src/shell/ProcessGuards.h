@@ -1,7 +1,7 @@
 #pragma once
 
 // Settings of the process made before anything else runs.
-namespace app {
+namespace shell {
 
 // A file-size limit (RLIMIT_FSIZE) makes a write that passes it fail with
 // EFBIG, which the store reports as "too large", instead of ending the
@@ -9,4 +9,4 @@ namespace app {
 // the database key and the records).
 void guardProcess();
 
-} // namespace app
+} // namespace shell

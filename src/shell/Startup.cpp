@@ -25,7 +25,7 @@
 #include <QPointer>
 #include <cmath>
 
-namespace app {
+namespace shell {
 
 std::function<QMainWindow *()> loadMainWindow = loadPlainMainWindow;
 std::function<void()> runSplash;
@@ -55,7 +55,7 @@ bool handleStartupError(int number, const QString &description, bool mayPassOver
         return true;
     const bool logged = ErrorLog::write(number, description, startupProcedure);
     Pointer::arrow();
-    ErrorProcName = startupProcedure;
+    app::ErrorProcName = startupProcedure;
     // The user must not believe the error was kept when it was not.
     const QString notLogged = logged ? QString()
                                      : QStringLiteral("(This error could not be written to ") +
@@ -63,7 +63,7 @@ bool handleStartupError(int number, const QString &description, bool mayPassOver
                                            ErrorLog::lastFailure() + QStringLiteral(".)") + crlf;
     Dialogs::show(QStringLiteral("ERROR #") + QString::number(number) + crlf + crlf + description + crlf + notLogged +
                       QStringLiteral("In the: ModMain code module") + crlf + QStringLiteral("Procedure: ") +
-                      ErrorProcName,
+                      app::ErrorProcName,
                   Dialogs::Ok, Dialogs::Critical, AppInfo::title());
     return false;
 }
@@ -86,7 +86,7 @@ void reportMissingDatabase() {
     Dialogs::show(QStringLiteral("Database Not Found.") + crlf + crlf +
                       QStringLiteral("The database must reside in the folder where it was originally installed."),
                   Dialogs::Ok, Dialogs::Critical, QStringLiteral(" ERROR - DATABASE NOT FOUND"));
-    ShutDown();
+    app::ShutDown();
 }
 
 // One running copy per program folder: a second start says so and ends
@@ -99,7 +99,7 @@ void takeRunLock() {
     Dialogs::show(QStringLiteral("Tallowby is already running with this database.") + crlf + crlf +
                       QDir::toNativeSeparators(database),
                   Dialogs::Ok, Dialogs::Information, AppInfo::title());
-    ShutDown();
+    app::ShutDown();
 }
 
 QString databasePath() {
@@ -134,7 +134,7 @@ void askUntilOpened(const QString &prompt) {
                                                                            .arg(tries))
                                   : QString();
         if (typed.isNull())
-            ShutDown();
+            app::ShutDown();
         Pointer::hourglass(); // deriving the key takes a moment
         if (opensWith(typed))
             return;
@@ -174,10 +174,10 @@ void openFromKeyring() {
                           (keep ? QStringLiteral("Type the password now? The keyring keeps it for the next starts.")
                                 : QStringLiteral("Type the password this once?")),
                       Dialogs::Yes | Dialogs::No, Dialogs::Question, AppInfo::title(), Dialogs::Yes) != Dialogs::Yes)
-        ShutDown();
+        app::ShutDown();
     askUntilOpened(QStringLiteral("Type the database password."));
     if (keep)
-        passOver([] { Keyring::write(passwordInEffect()); });
+        app::passOver([] { Keyring::write(app::passwordInEffect()); });
 }
 
 // Opening proves the password before any window reads, so a wrong password or
@@ -185,8 +185,8 @@ void openFromKeyring() {
 // message instead of failing in every window later.
 void openDatabase() {
     Pointer::hourglass(); // deriving the key takes a moment
-    switch (passwordKept()) {
-    case PasswordKept::SettingsFile:
+    switch (app::passwordKept()) {
+    case app::PasswordKept::SettingsFile:
         if (ProgramFolder::databasePassword().isEmpty())
             throw AppError(ErrorNumber::ObjectMissing,
                            QStringLiteral("The database password is not set: tallowby.conf in the program folder "
@@ -194,10 +194,10 @@ void openDatabase() {
         ::DataStore::configure(databasePath(), ProgramFolder::databasePassword());
         ::DataStore::open();
         break;
-    case PasswordKept::Keyring:
+    case app::PasswordKept::Keyring:
         openFromKeyring();
         break;
-    case PasswordKept::Ask:
+    case app::PasswordKept::Ask:
         askUntilOpened(QStringLiteral("Type the database password."));
         break;
     }
@@ -238,7 +238,7 @@ void showOwnerModal() {
         return;
     const bool busy = Pointer::isHourglass();
     Pointer::arrow();
-    passOver([] { showOwnerWindowModal(); });
+    app::passOver([] { showOwnerWindowModal(); });
     if (busy)
         Pointer::hourglass();
 }
@@ -260,7 +260,7 @@ QMainWindow *loadPlainMainWindow() {
     auto *area = new QMdiArea(window);
     area->setObjectName(QStringLiteral("mdiArea"));
     window->setCentralWidget(area);
-    setChildArea(area);
+    app::setChildArea(area);
     window->setWindowTitle(AppInfo::caption(QString()));
     window->setWindowIcon(QIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
     window->resize(1024, 768);
@@ -277,9 +277,9 @@ void resetStartupWindows() {
 bool Main() {
     // Steps 1 to 5: a failure is passed over. The clipboard is left as it is:
     // it may hold what the user copied elsewhere.
-    passOver([] { Pointer::hourglass(); });
-    passOver([] { helpFilePath() = ProgramFolder::file(QStringLiteral("/help/index.html")); });
-    NewDataStore();
+    app::passOver([] { Pointer::hourglass(); });
+    app::passOver([] { helpFilePath() = ProgramFolder::file(QStringLiteral("/help/index.html")); });
+    app::NewDataStore();
     // The store is a library linked into the program: nothing to register.
 
     QPointer<QMainWindow> &main = loadedMainWindow();
@@ -301,11 +301,11 @@ bool Main() {
     // the database: a second start during a password change must leave the
     // pending password where it is. A change cut short by a crash is settled
     // before the password is read.
-    passOver([] { SettlePendingPassword(); });
+    app::passOver([] { app::SettlePendingPassword(); });
     if (!runStep(openDatabase, false))
         return stop();
     // Under the run lock: what a crash left of a backup or restore goes.
-    passOver([] { Backups::RemoveLeftovers(); });
+    app::passOver([] { Backups::RemoveLeftovers(); });
     const std::function<void()> steps[] = {
         [] { Pointer::hourglass(); },
         [] { LoadOwnerInfo(); },
@@ -329,13 +329,13 @@ bool Main() {
             false))
         return stop();
     // Every page of the file is read once the window is up, not before it.
-    passOver([&main] { FileCheck::start(main); });
+    app::passOver([&main] { FileCheck::start(main); });
     return true;
 }
 
 bool CheckDatabase() {
-    passOver([] { Pointer::hourglass(); });
-    passOver([] {
+    app::passOver([] { Pointer::hourglass(); });
+    app::passOver([] {
         const QString folder = ProgramFolder::path();
         if (QDir::currentPath() != folder)
             QDir::setCurrent(folder);
@@ -346,46 +346,46 @@ bool CheckDatabase() {
     } catch (const std::exception &) {
         found = true;
     }
-    passOver([] { Pointer::arrow(); });
+    app::passOver([] { Pointer::arrow(); });
     return found;
 }
 
 void ReadOwnerLines(const RowSet &row) {
     // A Null field adds nothing; a field that cannot be read leaves the text as it was.
-    passOver([&row] {
-        OwnerName = row.value(QStringLiteral("FName")).toString() + QLatin1Char(' ') +
-                    row.value(QStringLiteral("LName")).toString();
+    app::passOver([&row] {
+        app::OwnerName = row.value(QStringLiteral("FName")).toString() + QLatin1Char(' ') +
+                         row.value(QStringLiteral("LName")).toString();
     });
-    passOver([&row] {
-        OwnerCityLine = row.value(QStringLiteral("City")).toString() + QStringLiteral(", ") +
-                        row.value(QStringLiteral("State")).toString() + QLatin1Char(' ') +
-                        row.value(QStringLiteral("Zip")).toString();
+    app::passOver([&row] {
+        app::OwnerCityLine = row.value(QStringLiteral("City")).toString() + QStringLiteral(", ") +
+                             row.value(QStringLiteral("State")).toString() + QLatin1Char(' ') +
+                             row.value(QStringLiteral("Zip")).toString();
     });
 }
 
 void LoadOwnerInfo() {
-    passOver([] {
-        SharedRowSet = std::make_shared<RowSet>();
-        SharedRowSet = store().GetOwner();
+    app::passOver([] {
+        app::SharedRowSet = std::make_shared<RowSet>();
+        app::SharedRowSet = app::store().GetOwner();
     });
 
     bool noOwner = true;
-    passOver([&noOwner] { noOwner = !SharedRowSet || SharedRowSet->isEmpty(); });
+    app::passOver([&noOwner] { noOwner = !app::SharedRowSet || app::SharedRowSet->isEmpty(); });
     if (noOwner) {
         showOwnerModal();
-        CloseSharedRowSet();
+        app::CloseSharedRowSet();
         return;
     }
 
-    const RowSet &row = *SharedRowSet;
+    const RowSet &row = *app::SharedRowSet;
     ReadOwnerLines(row);
     int firstUse = 0;
-    passOver([&row, &firstUse] { firstUse = firstUseFlag(row.value(QStringLiteral("OneUse"))); });
+    app::passOver([&row, &firstUse] { firstUse = firstUseFlag(row.value(QStringLiteral("OneUse"))); });
 
     if (firstUse == 0)
         showOwnerModal();
-    CloseSharedRowSet();
-    passOver([] { Pointer::defaultPointer(); });
+    app::CloseSharedRowSet();
+    app::passOver([] { Pointer::defaultPointer(); });
 }
 
-} // namespace app
+} // namespace shell

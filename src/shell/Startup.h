@@ -6,7 +6,7 @@
 class QMainWindow;
 class RowSet;
 
-namespace app {
+namespace shell {
 
 // The program's start. Returns true when the main window is shown, false when
 // start-up ended without it (a start-up failure was reported).
@@ -46,4 +46,4 @@ QMainWindow *loadPlainMainWindow();
 // The main window start-up loaded, or nullptr.
 QMainWindow *mainWindow();
 
-} // namespace app
+} // namespace shell

@@ -17,6 +17,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+namespace shell {
+
 namespace {
 
 QFont makeFont(const QString &family, qreal points, QFont::Weight weight = QFont::Bold) {
@@ -141,3 +143,5 @@ void frmAbout::cmdOK_Click() {
     QCoreApplication::processEvents();
     accept();
 }
+
+} // namespace shell

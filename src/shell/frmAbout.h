@@ -6,6 +6,8 @@ class QLabel;
 class QPushButton;
 class QTextEdit;
 
+namespace shell {
+
 // Help, About: the product, its version, the maker and who it is licensed to.
 class frmAbout : public QDialog {
     Q_OBJECT
@@ -31,3 +33,5 @@ private:
     void buildControls();
     void Form_Load();
 };
+
+} // namespace shell

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace shell {
+
 frmDatabasePassword::frmDatabasePassword(const QString &prompt, QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmDatabasePassword"));
     setWindowTitle(QStringLiteral("Database Password"));
@@ -61,3 +63,5 @@ QString frmDatabasePassword::ask(const QString &prompt) {
     window.txtPassword->clear();
     return password;
 }
+
+} // namespace shell

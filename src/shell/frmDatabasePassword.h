@@ -6,6 +6,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace shell {
+
 // The database password, typed at start-up when it is kept nowhere (or the
 // keyring cannot give it). Shown before the database is opened; the typed
 // text goes only into the store's key.
@@ -23,3 +25,5 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
 };
+
+} // namespace shell

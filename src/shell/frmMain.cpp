@@ -43,6 +43,8 @@
 #include "weapons/frmAddWeapon.h"
 #include "weapons/frmUpdateWeapon.h"
 
+namespace shell {
+
 namespace {
 
 const QString W1 = QStringLiteral(
@@ -90,16 +92,13 @@ template <class W> void openCascaded() {
 
 } // namespace
 
-namespace shell {
 struct WindowCommand {
     std::vector<RecordCheck> checks;
     bool hourglassStays;
     void (*open)();
 };
-} // namespace shell
 
 namespace {
-using shell::WindowCommand;
 
 // The menu commands that open a window, one row each.
 const WindowCommand AddKill{{{TableNo::Hunters, W1, true}, {TableNo::Animals, W2, true}, {TableNo::Weapons, W3, true}},
@@ -576,7 +575,7 @@ void frmMain::mnuOwnerInfo_Click() {
 }
 
 void frmMain::mnuUtilsBackUpNow_Click() {
-    runCommand([] { app::Backups::BackUpNow(); });
+    runCommand([] { Backups::BackUpNow(); });
 }
 
 void frmMain::mnuUtilsRestore_Click() {
@@ -602,3 +601,5 @@ void frmMain::mnuHelpAbout_Click() {
     app::passOver([this] { frmAbout::showModal(this); });
     Pointer::arrow(this);
 }
+
+} // namespace shell

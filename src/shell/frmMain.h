@@ -12,9 +12,10 @@
 
 class QAction;
 class QMenu;
+
 namespace shell {
+
 struct WindowCommand;
-}
 
 // The client area: white, with the background picture centred and scaled
 // down to fit when the area is smaller than the picture.
@@ -102,3 +103,5 @@ private:
     QMenu *m_windowsMenu = nullptr;
     QList<QAction *> m_windowListActions;
 };
+
+} // namespace shell

@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace shell {
+
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
@@ -108,7 +110,7 @@ void frmRestore::LoadBackups() {
     m_rows.clear();
     lvwBackups->clear();
     const QString password = app::passwordInEffect();
-    for (const store::backup::Entry &e : store::backup::list(app::Backups::folder()))
+    for (const store::backup::Entry &e : store::backup::list(Backups::folder()))
         m_rows.append({e, store::backup::check(e.path, password)});
     for (int i = 0; i < m_rows.size(); ++i) {
         const Row &row = m_rows[i];
@@ -188,13 +190,15 @@ void frmRestore::cmdRestore_Click() {
                              crlf + crlf +
                              QStringLiteral("The backup holds %1. Every open window is closed, and the "
                                             "database as it is now is kept as a backup first.")
-                                 .arg(app::Backups::Holdings(counts));
+                                 .arg(Backups::Holdings(counts));
     if (Dialogs::show(question, Dialogs::Yes | Dialogs::No, Dialogs::Question, AppInfo::title(), Dialogs::No) !=
         Dialogs::Yes)
         return;
     const QString file = row->entry.path;
-    if (app::Backups::Restore(file, password))
+    if (Backups::Restore(file, password))
         close();
     else
         LoadBackups();
 }
+
+} // namespace shell

@@ -10,6 +10,8 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
+namespace shell {
+
 // Utilities, Restore From Backup...: the backups with their date and how many
 // hunters, weapons and kills each holds. A damaged backup is listed but
 // cannot be chosen; one made before a password change asks for the password
@@ -42,3 +44,5 @@ private:
 
     QList<Row> m_rows;
 };
+
+} // namespace shell

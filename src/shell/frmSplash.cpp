@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace shell {
+
 namespace {
 
 QFont boldFont(const QString &family, qreal points) {
@@ -185,3 +187,5 @@ void frmSplash::closeEvent(QCloseEvent *event) {
 void frmSplash::keyPressEvent(QKeyEvent *event) {
     event->accept();
 }
+
+} // namespace shell

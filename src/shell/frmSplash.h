@@ -8,6 +8,8 @@
 class QLabel;
 class QProgressBar;
 
+namespace shell {
+
 // A picture stretched to fill its frame.
 class PictureBox : public QFrame {
     Q_OBJECT
@@ -57,3 +59,5 @@ private:
     void buildControls();
     bool m_closing = false;
 };
+
+} // namespace shell

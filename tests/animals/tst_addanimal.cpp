@@ -2,7 +2,9 @@
 #include "TestProgram.h"
 #include "WindowKit.h"
 
+#include "animals/AnimalKind.h"
 #include "animals/frmAddAnimal.h"
+#include "app/NewRecordID.h"
 #include "store/DataStore.h"
 
 #include <QApplication>
@@ -45,8 +47,8 @@ class TestAddAnimal : public QObject {
     QPointer<frmAddAnimal> window;
 
     ScriptedDialogs &dialogs() { return program->dialogs(); }
-    QLineEdit *entry() { return window->findChild<QLineEdit *>(QStringLiteral("txtBox")); }
-    QListWidget *lst() { return window->findChild<QListWidget *>(QStringLiteral("lstBox")); }
+    QLineEdit *entry() { return kit::found<QLineEdit>(window, QStringLiteral("txtBox")); }
+    QListWidget *lst() { return kit::found<QListWidget>(window, QStringLiteral("lstBox")); }
 
     QStringList listed() {
         QStringList names;
@@ -80,12 +82,58 @@ private slots:
         program.reset();
     }
 
+    // The name's rule holds without the window (CSV import refuses a row by it).
+    void refusalsWithoutAWindow_data() {
+        QTest::addColumn<records::Values>("values");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList noName{"Please enter a name for the animal you want to add. "};
+        QTest::newRow("a name") << records::Values{{"Animal", "Moose"}} << QStringList();
+        QTest::newRow("an empty name") << records::Values{{"Animal", ""}} << noName;
+        QTest::newRow("no name at all") << records::Values() << noName;
+    }
+
+    void refusalsWithoutAWindow() {
+        QFETCH(records::Values, values);
+        QFETCH(QStringList, expected);
+        QStringList texts;
+        for (const records::Refusal &r : records::refusals(animalKind(), values)) {
+            QVERIFY2(records::fieldIndex(animalKind(), r.field) >= 0, qPrintable(r.field));
+            texts << r.text;
+        }
+        QCOMPARE(texts, expected);
+    }
+
+    // The kind's store calls, as import uses them: a name added under the
+    // next identifier, which comes back in the values, and deleted by name.
+    void kindAddsAndDeletesByName() {
+        const records::Kind &kind = animalKind();
+        records::Values v{{"Animal", "Moose"}};
+        v.insert(QString::fromLatin1(kind.idField), app::NewRecordID(QString::fromLatin1(kind.idPrefix), kind.newId));
+        ::DataStore ds;
+        QVERIFY2(kind.add(ds, v), qPrintable(ds.lastError().description));
+        const QString id = v.value(QStringLiteral("AnimalID"));
+        QVERIFY2(id.startsWith(QLatin1String("A-")), qPrintable(id));
+        QCOMPARE(storedAnimals().value(id), QStringLiteral("Moose"));
+        QString name = v.value(QString::fromLatin1(kind.removeBy));
+        QVERIFY((ds.*kind.remove)(name));
+        QVERIFY(!storedAnimals().values().contains(QStringLiteral("Moose")));
+
+        // An identifier handed out before (a row from an old file) gives way
+        // to the next one, and the values say which was stored.
+        records::Values stale{{"Animal", "Bison"}, {"AnimalID", "A-1"}};
+        QVERIFY2(kind.add(ds, stale), qPrintable(ds.lastError().description));
+        const QString given = stale.value(QStringLiteral("AnimalID"));
+        QVERIFY2(given != QLatin1String("A-1"), qPrintable(given));
+        QCOMPARE(storedAnimals().value(given), QStringLiteral("Bison"));
+        QCOMPARE(storedAnimals().value(QStringLiteral("A-1")), QStringLiteral("Turkey"));
+    }
+
     void looksRight() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Game Animal Records      Tallowby    Version 1.0.37"));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("ADD / DELETE  GAME  ANIMALS"));
-        auto *label10 = window->findChild<QLabel *>(QStringLiteral("Label10"));
+        auto *label10 = kit::found<QLabel>(window, QStringLiteral("Label10"));
         QCOMPARE(label10->buddy(), entry());
         QCOMPARE(label10->text().remove(QLatin1Char('&')), QStringLiteral("Animal"));
         QCOMPARE(label10->font().pointSizeF(), 12.0);
@@ -94,7 +142,7 @@ private slots:
 
         const QString tip =
             QStringLiteral(" Check this list to see if the animal you want to add is not already listed ");
-        auto *label9 = window->findChild<QLabel *>(QStringLiteral("Label9"));
+        auto *label9 = kit::found<QLabel>(window, QStringLiteral("Label9"));
         QCOMPARE(label9->text().remove(QLatin1Char('&')), QStringLiteral("CURRENT  LIST"));
         QCOMPARE(label9->palette().color(QPalette::WindowText), QColor(128, 0, 0));
         QCOMPARE(label9->font().pointSizeF(), 12.0);
@@ -102,7 +150,7 @@ private slots:
         QCOMPARE(label9->toolTip(), tip);
         QCOMPARE(lst()->toolTip(), tip);
 
-        auto *message = window->findChild<QLabel *>(QStringLiteral("lblMessage"));
+        auto *message = kit::found<QLabel>(window, QStringLiteral("lblMessage"));
         QCOMPARE(message->text(),
                  QStringLiteral("Use this form to add a new game animal by entering the name of the animal in the "
                                 "field above and clicking the Save button below. Before adding a new animal scroll "

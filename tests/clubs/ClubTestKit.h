@@ -104,20 +104,8 @@ inline void storeClub(const QString &id, const QString &name, const QString &due
 
 // Every stored club's fields, keyed by identifier.
 inline QMap<QString, QVariantMap> storedClubs() {
-    QMap<QString, QVariantMap> out;
     ::DataStore ds;
-    RowSetPtr rows = ds.GetClubs();
-    if (rows->isEmpty())
-        return out;
-    rows->moveFirst();
-    while (!rows->eof()) {
-        QVariantMap row;
-        for (const QString &f : rows->fieldNames())
-            row.insert(f, rows->value(f));
-        out.insert(rows->value(QStringLiteral("ClubID")).toString(), row);
-        rows->moveNext();
-    }
-    return out;
+    return storedRows(ds.GetClubs(), QStringLiteral("ClubID"));
 }
 
 } // namespace kit

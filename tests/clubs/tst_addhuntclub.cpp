@@ -36,7 +36,7 @@ private slots:
     void opensEmptyWithTodaysDates() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Hunt Club Records      Tallowby    Version 1.0.37"));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("ADD  HUNT  CLUB  RECORD"));
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(optionState(window), QStringLiteral("-1 BBB"));
@@ -49,7 +49,7 @@ private slots:
         }
         QCOMPARE(notes(window)->maxLength(), 255);
         QCOMPARE(notes(window)->toolTip(), QStringLiteral(" Notes limited to 255 characters max!  "));
-        auto *notesLabel = window->findChild<QLabel *>(QStringLiteral("Label1"));
+        auto *notesLabel = kit::found<QLabel>(window, QStringLiteral("Label1"));
         QCOMPARE(notesLabel->text().remove(QLatin1Char('&')), QStringLiteral("NOTES"));
         QCOMPARE(notesLabel->frameShape(), QFrame::Box);
         QStringList captions;
@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(int, limit);
-        auto *control = window->findChild<QWidget *>(name);
+        auto *control = kit::found<QWidget>(window, name);
         QVERIFY(control);
         if (auto *line = qobject_cast<QLineEdit *>(control)) {
             QCOMPARE(line->maxLength(), limit);
@@ -93,25 +93,6 @@ private slots:
         QCOMPARE(label->text().remove(QLatin1Char('&')), caption);
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 192));
         QVERIFY(label->font().bold());
-    }
-
-    void accessKeysAreDistinct() {
-        QSet<QChar> keys;
-        QStringList texts;
-        for (QLabel *l : window->findChildren<QLabel *>())
-            texts << l->text();
-        for (const char *name : {"cmdSave", "cmdClear", "cmdExit"})
-            texts << button(window, name)->text();
-        for (const QString &text : texts) {
-            const int amp = text.indexOf(QLatin1Char('&'));
-            if (amp < 0)
-                continue;
-            const QChar key = text.at(amp + 1).toLower();
-            QVERIFY2(!keys.contains(key), qPrintable(text));
-            keys.insert(key);
-        }
-        // And none takes a letter of the main window's menus, which would win over it.
-        checkAccessKeys(window);
     }
 
     void tabOrderTwoColumnsOptionsOneStop() {

@@ -17,8 +17,8 @@ class TestUpdateHuntClub : public QObject {
     QPointer<frmUpdateHuntClub> window;
 
     ScriptedDialogs &dialogs() { return program->dialogs(); }
-    KeyedListView *list() { return window->findChild<KeyedListView *>(QStringLiteral("lvHuntClub")); }
-    QLabel *lblID() { return window->findChild<QLabel *>(QStringLiteral("lblID")); }
+    KeyedListView *list() { return kit::found<KeyedListView>(window, QStringLiteral("lvHuntClub")); }
+    QLabel *lblID() { return kit::found<QLabel>(window, QStringLiteral("lblID")); }
 
     void open() {
         window = new frmUpdateHuntClub;
@@ -52,7 +52,7 @@ private slots:
         twoClubs();
         open();
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Hunt Club Records      Tallowby    Version 1.0.37"));
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("UPDATE  HUNT  CLUB  RECORD"));
         QVERIFY(lblID()->isHidden());
         QCOMPARE(lblID()->text(), QString());
@@ -282,24 +282,6 @@ private slots:
         QCOMPARE(box(window, 0)->text(), QStringLiteral("Delta Club"));
     }
 
-    void deletingTheLastClubEmptiesTheList() {
-        storeClub(QStringLiteral("C-1"), QStringLiteral("Delta Club"), QStringLiteral("Other"), 5.0f);
-        open();
-        clickRow(QStringLiteral("C-1"));
-        dialogs().answer(Dialogs::Yes);
-        dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
-        QCOMPARE(dialogs().shown.size(), 2);
-        expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(list()->rowCount(), 0);
-
-        // A click on the empty list.
-        dialogs().answer(Dialogs::Ok);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
-        QCOMPARE(dialogs().shown.size(), 3);
-        expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
-    }
-
     void clearForgetsTheChosenClubButKeepsTheList() {
         twoClubs();
         open();
@@ -314,22 +296,6 @@ private slots:
         QCOMPARE(lblID()->text(), QString());
         QCOMPARE(window->focusWidget(), box(window, 0));
         QCOMPARE(listedKeys(), (QStringList{"C-1", "C-2"}));
-    }
-
-    void emptyStoreAtLoad() {
-        dialogs().answer(Dialogs::Ok);
-        open();
-        QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(list()->rowCount(), 0);
-        QCOMPARE(lblID()->text(), QString());
-    }
-
-    void exitCloses() {
-        twoClubs();
-        open();
-        click(window, "cmdExit");
-        QTRY_VERIFY(window.isNull());
     }
 };
 

@@ -54,20 +54,8 @@ inline void storeHunter(const QString &id, const QString &first, const QString &
 
 // Every stored hunter's fields, keyed by identifier.
 inline QMap<QString, QVariantMap> storedHunters() {
-    QMap<QString, QVariantMap> out;
     ::DataStore ds;
-    RowSetPtr rows = ds.GetHunters();
-    if (rows->isEmpty())
-        return out;
-    rows->moveFirst();
-    while (!rows->eof()) {
-        QVariantMap row;
-        for (const QString &f : rows->fieldNames())
-            row.insert(f, rows->value(f));
-        out.insert(rows->value(QStringLiteral("HunterID")).toString(), row);
-        rows->moveNext();
-    }
-    return out;
+    return storedRows(ds.GetHunters(), QStringLiteral("HunterID"));
 }
 
 inline void answerAddReview(ScriptedDialogs &d) {

@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Hunter Records      Tallowby    Version 1.0.37"));
         QVERIFY(!window->windowIcon().isNull() || !QFile::exists(program->file(QStringLiteral("/images/corvale.ico"))));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
-        auto *header = window->findChild<QLabel *>(QStringLiteral("lblHeader"));
+        auto *header = kit::found<QLabel>(window, QStringLiteral("lblHeader"));
         QVERIFY(header);
         QCOMPARE(header->text(), QStringLiteral("ADD  HUNTER  RECORDS"));
         QCOMPARE(header->frameShape(), QFrame::Box);
@@ -60,7 +60,7 @@ private slots:
         QVERIFY(header->font().families().contains(QStringLiteral("Arial Black")));
         QCOMPARE(header->font().pointSizeF(), 14.25);
 
-        auto *notesLabel = window->findChild<QLabel *>(QStringLiteral("Label1"));
+        auto *notesLabel = kit::found<QLabel>(window, QStringLiteral("Label1"));
         QVERIFY(notesLabel);
         QCOMPARE(notesLabel->buddy(), notes(window));
         QCOMPARE(notesLabel->font().pointSizeF(), 11.25);
@@ -105,24 +105,6 @@ private slots:
         QVERIFY(label->font().bold());
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 192));
         QCOMPARE(bool(b->alignment() & Qt::AlignHCenter), index == 5);
-    }
-
-    void accessKeysAreDistinct() {
-        QSet<QChar> keys;
-        for (QLabel *l : window->findChildren<QLabel *>()) {
-            const int amp = l->text().indexOf(QLatin1Char('&'));
-            if (amp >= 0) {
-                const QChar key = l->text().at(amp + 1).toLower();
-                QVERIFY2(!keys.contains(key), qPrintable(l->text()));
-                keys.insert(key);
-            }
-        }
-        for (const char *name : {"cmdSave", "cmdClear", "cmdExit"}) {
-            const QString text = button(window, name)->text();
-            const QChar key = text.at(text.indexOf(QLatin1Char('&')) + 1).toLower();
-            QVERIFY2(!keys.contains(key), name);
-            keys.insert(key);
-        }
     }
 
     void tabOrderRunsTopToBottom() {

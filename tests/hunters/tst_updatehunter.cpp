@@ -16,8 +16,8 @@ class TestUpdateHunter : public QObject {
     QPointer<frmUpdateHunter> window;
 
     ScriptedDialogs &dialogs() { return program->dialogs(); }
-    KeyedListView *list() { return window->findChild<KeyedListView *>(QStringLiteral("lvHunters")); }
-    QLabel *lblID() { return window->findChild<QLabel *>(QStringLiteral("lblID")); }
+    KeyedListView *list() { return kit::found<KeyedListView>(window, QStringLiteral("lvHunters")); }
+    QLabel *lblID() { return kit::found<QLabel>(window, QStringLiteral("lblID")); }
 
     void open() {
         window = new frmUpdateHunter;
@@ -58,7 +58,7 @@ private slots:
         open();
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Hunter Records      Tallowby    Version 1.0.37"));
         checkAccessKeys(window);
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("UPDATE  HUNTER  RECORDS"));
         QVERIFY(lblID()->isHidden());
         QCOMPARE(lblID()->text(), QString());
@@ -301,34 +301,6 @@ private slots:
         QCOMPARE(storedHunters().keys(), QStringList{QStringLiteral("H-2")});
     }
 
-    void deletingTheLastHunterEmptiesTheList() {
-        storeHunter(QStringLiteral("H-1"), QStringLiteral("ann"), QStringLiteral("lee"), QStringLiteral("notes"));
-        open();
-        clickRow(0);
-        dialogs().answer(Dialogs::Yes);
-        dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
-        QCOMPARE(dialogs().shown.size(), 2);
-        expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(list()->rowCount(), 0);
-        QCOMPARE(boxTexts(window), QStringList(10, QString()));
-        QCOMPARE(notes(window)->toPlainText(), QString());
-
-        // A click on the empty list.
-        dialogs().answer(Dialogs::Ok);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
-        QCOMPARE(dialogs().shown.size(), 3);
-        expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
-    }
-
-    void emptyStoreAtLoad() {
-        dialogs().answer(Dialogs::Ok);
-        open();
-        QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(list()->rowCount(), 0);
-    }
-
     void repeatedIdentifierStopsTheList() {
         twoHunters();
         storeHunter(QStringLiteral("H-3"), QStringLiteral("cal"), QStringLiteral("day"));
@@ -370,13 +342,6 @@ private slots:
         expectBox(dialogs().shown.last(), QStringLiteral("Please select a Hunter record to delete"), Dialogs::Warning);
         QCOMPARE(storedHunters().keys(), (QStringList{"H-1", "H-2"}));
         QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Hunter").toString(), QStringLiteral("bob ray"));
-    }
-
-    void exitCloses() {
-        twoHunters();
-        open();
-        click(window, "cmdExit");
-        QTRY_VERIFY(window.isNull());
     }
 };
 

@@ -117,22 +117,6 @@ inline void storeKill(const StoredKill &k) {
     setKillCounter("(SELECT MAX(CAST(SUBSTR(KillID, 3) AS INTEGER)) FROM tblKills)");
 }
 
-// Rows of a table keyed by the given identifier field.
-inline QMap<QString, QVariantMap> storedRows(RowSetPtr rows, const QString &key) {
-    QMap<QString, QVariantMap> out;
-    if (rows->isEmpty())
-        return out;
-    rows->moveFirst();
-    while (!rows->eof()) {
-        QVariantMap row;
-        for (const QString &f : rows->fieldNames())
-            row.insert(f, rows->value(f));
-        out.insert(rows->value(key).toString(), row);
-        rows->moveNext();
-    }
-    return out;
-}
-
 inline QMap<QString, QVariantMap> storedKills() {
     ::DataStore ds;
     return storedRows(ds.GetKills(), QStringLiteral("KillID"));

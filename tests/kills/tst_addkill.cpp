@@ -50,10 +50,10 @@ private slots:
         QCOMPARE(dialogs().shown.size(), 0);
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Kill Records     Tallowby    Version 1.0.37"));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
-        auto *header = window->findChild<QLabel *>(QStringLiteral("lblHeader"));
+        auto *header = kit::found<QLabel>(window, QStringLiteral("lblHeader"));
         QCOMPARE(header->text(), QStringLiteral("ADD  NEW  KILL  RECORD"));
         QCOMPARE(header->frameShape(), QFrame::Box);
-        auto *notesHeading = window->findChild<QLabel *>(QStringLiteral("lblNotes"));
+        auto *notesHeading = kit::found<QLabel>(window, QStringLiteral("lblNotes"));
         QCOMPARE(notesHeading->text().remove(QLatin1Char('&')), QStringLiteral("NOTES"));
         QCOMPARE(notesHeading->buddy(), notes(window));
         QCOMPARE(notesHeading->toolTip(), QStringLiteral(" Notes are limited to 250 characters max! "));

@@ -16,8 +16,8 @@ class TestUpdateKill : public QObject {
     QPointer<frmUpdateKill> window;
 
     ScriptedDialogs &dialogs() { return program->dialogs(); }
-    KeyedListView *lv() { return window->findChild<KeyedListView *>(QStringLiteral("lvKills")); }
-    QLabel *lblID() { return window->findChild<QLabel *>(QStringLiteral("lblID")); }
+    KeyedListView *lv() { return kit::found<KeyedListView>(window, QStringLiteral("lvKills")); }
+    QLabel *lblID() { return kit::found<QLabel>(window, QStringLiteral("lblID")); }
 
     void open() {
         window = new frmUpdateKill;
@@ -69,7 +69,7 @@ private slots:
         twoKills();
         open();
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Kill Records     Tallowby    Version 1.0.37"));
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("SELECT  KILL  TO  UPDATE  BELOW"));
         QVERIFY(lblID()->isHidden());
         QCOMPARE(lv()->toolTip(), QStringLiteral(" Click to select a record to update  "));

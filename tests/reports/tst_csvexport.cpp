@@ -5,6 +5,7 @@
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 #include "reports/CsvExport.h"
 #include "reports/ExportFile.h"
 #include "reports/FlexGrids.h"
@@ -182,7 +183,7 @@ private slots:
         const QString path = program->file(QStringLiteral("/out.csv"));
         program->dialogs().answerFileName(path);
         program->dialogs().answer(Dialogs::Ok);
-        QPushButton *button = w->findChild<QPushButton *>(QStringLiteral("cmdExport"));
+        QPushButton *button = kit::found<QPushButton>(w.get(), QStringLiteral("cmdExport"));
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("&Export..."));
         button->click();
@@ -239,7 +240,7 @@ private slots:
         const QString path = program->file(QStringLiteral("/sorted.csv"));
         program->dialogs().answerFileName(path);
         program->dialogs().answer(Dialogs::Ok);
-        auto *key = w.findChild<QAction *>(QStringLiteral("actExport"));
+        auto *key = kit::found<QAction>(&w, QStringLiteral("actExport"));
         QVERIFY(key);
         QCOMPARE(key->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
         key->trigger();

@@ -5,6 +5,7 @@
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 #include "platform/ReportPreview.h"
 #include "reports/FlexGrids.h"
 #include "reports/ReportSheets.h"
@@ -33,13 +34,13 @@ class ExportFoldersTest : public QObject {
         const qsizetype before = program->dialogs().fileDialogs.size();
         if (which == QLatin1String("Save as PDF")) {
             ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
-            preview->findChild<QToolButton *>(QStringLiteral("cmdSavePdf"))->click();
+            kit::found<QToolButton>(preview, QStringLiteral("cmdSavePdf"))->click();
             preview->close();
         } else {
             frmFlexKills w;
             const QString button =
                 which == QLatin1String("Export") ? QStringLiteral("cmdExport") : QStringLiteral("cmdExportMap");
-            w.findChild<QPushButton *>(button)->click();
+            kit::found<QPushButton>(&w, button)->click();
         }
         if (program->dialogs().fileDialogs.size() != before + 1)
             return QStringLiteral("(no dialog)");

@@ -1,6 +1,7 @@
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "platform/Pointer.h"
@@ -100,10 +101,10 @@ private slots:
         QCOMPARE(w->objectName(), objectName);
         QCOMPARE(w->windowTitle(), caption);
         QVERIFY(!w->windowIcon().isNull());
-        auto *label = w->findChild<QLabel *>(QStringLiteral("lblHeader"));
+        auto *label = kit::found<QLabel>(w.get(), QStringLiteral("lblHeader"));
         QVERIFY(label);
         QCOMPARE(label->text(), header);
-        auto *exit = w->findChild<QPushButton *>(exitName);
+        auto *exit = kit::found<QPushButton>(w.get(), exitName);
         QVERIFY(exit);
         QCOMPARE(exit->text(), QStringLiteral("e&Xit"));
         QVERIFY(w->findChild<QTableView *>(QStringLiteral("MSHFlexGrid1")));
@@ -476,7 +477,8 @@ private slots:
             QVERIFY(w->model());
             QVERIFY(w->model()->rowCount() >= 2);
         } else {
-            QVERIFY(w->findChild<QLabel *>(QStringLiteral("lblHeader"))->text().endsWith(QStringLiteral("RECORDS")));
+            QVERIFY(
+                kit::found<QLabel>(w.get(), QStringLiteral("lblHeader"))->text().endsWith(QStringLiteral("RECORDS")));
         }
     }
 
@@ -503,7 +505,7 @@ private slots:
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         QPointer<QWidget> guard(w);
-        w->findChild<QPushButton *>(QStringLiteral("cmdExit"))->click();
+        kit::found<QPushButton>(w, QStringLiteral("cmdExit"))->click();
         QTRY_VERIFY(guard.isNull());
     }
 };

@@ -4,6 +4,7 @@
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 #include "reports/DataReport.h"
 #include "reports/FlexGrids.h"
 #include "reports/ReportTableModel.h"
@@ -143,7 +144,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok, [&](const ShownBox &box) {
             QCOMPARE(box.text, QStringLiteral("%1 rows written to %2.").arg(Kills).arg(path));
         });
-        w.findChild<QPushButton *>(QStringLiteral("cmdExport"))->click();
+        kit::found<QPushButton>(&w, QStringLiteral("cmdExport"))->click();
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll().count('\n'), Kills + 1);

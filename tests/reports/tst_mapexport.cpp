@@ -5,6 +5,7 @@
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 #include "reports/Coordinates.h"
 #include "reports/ExportFile.h"
 #include "reports/FlexGrids.h"
@@ -78,7 +79,7 @@ private:
         frmFlexKills w;
         const QString path = program->file(QLatin1Char('/') + name);
         program->dialogs().answerFileName(path, filter);
-        auto *button = w.findChild<QPushButton *>(QStringLiteral("cmdExportMap"));
+        auto *button = kit::found<QPushButton>(&w, QStringLiteral("cmdExportMap"));
         if (!button)
             return QString();
         button->click();

@@ -1,6 +1,7 @@
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 #include "app/Globals.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ReportPreview.h"
@@ -296,7 +297,7 @@ private slots:
         ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
         const QString path = out.filePath(QStringLiteral("chosen.pdf"));
         program->dialogs().answerFileName(path);
-        preview->findChild<QToolButton *>(QStringLiteral("cmdSavePdf"))->click();
+        kit::found<QToolButton>(preview, QStringLiteral("cmdSavePdf"))->click();
         QCOMPARE(program->dialogs().fileDialogs.size(), 1);
         const ShownFileDialog asked = program->dialogs().fileDialogs.first();
         QCOMPARE(asked.caption, QStringLiteral("Save as PDF"));
@@ -311,7 +312,7 @@ private slots:
         // Cancelled: nothing is written and nothing is said.
         const QString other = out.filePath(QStringLiteral("cancelled.pdf"));
         program->dialogs().answerFileName(QString());
-        preview->findChild<QToolButton *>(QStringLiteral("cmdSavePdf"))->click();
+        kit::found<QToolButton>(preview, QStringLiteral("cmdSavePdf"))->click();
         QVERIFY(!QFile::exists(other));
         QVERIFY(program->dialogs().shown.isEmpty());
     }
@@ -322,7 +323,7 @@ private slots:
         const QString path = out.filePath(QStringLiteral("missing/x.pdf"));
         program->dialogs().answerFileName(path);
         program->dialogs().answer(Dialogs::Ok);
-        preview->findChild<QToolButton *>(QStringLiteral("cmdSavePdf"))->click();
+        kit::found<QToolButton>(preview, QStringLiteral("cmdSavePdf"))->click();
         QCOMPARE(program->dialogs().shown.size(), 1);
         const ShownBox box = program->dialogs().shown.first();
         QCOMPARE(box.text, QStringLiteral("The report could not be saved as %1. 75  Path/File access error").arg(path));
@@ -350,7 +351,7 @@ private slots:
         const QFileInfo before(path);
         program->dialogs().answerFileName(path);
         program->dialogs().answer(Dialogs::Ok);
-        preview->findChild<QToolButton *>(QStringLiteral("cmdSavePdf"))->click();
+        kit::found<QToolButton>(preview, QStringLiteral("cmdSavePdf"))->click();
         QCOMPARE(program->dialogs().shown.size(), 1);
         const ShownBox box = program->dialogs().shown.first();
         QVERIFY2(box.text.startsWith(QStringLiteral("The report could not be saved as %1. 75  ").arg(path)),
@@ -376,7 +377,7 @@ private slots:
             printer.setPrintRange(QPrinter::PageRange);
             printer.setFromTo(2, 2);
         });
-        preview->findChild<QToolButton *>(QStringLiteral("cmdPrint"))->click();
+        kit::found<QToolButton>(preview, QStringLiteral("cmdPrint"))->click();
         QCOMPARE(program->dialogs().printDialogs, QList<int>{3});
         const QStringList pages = pdfPages(path);
         QCOMPARE(pages.size(), 1);
@@ -387,7 +388,7 @@ private slots:
         // Cancelled: nothing printed, nothing said.
         QFile::remove(path);
         program->dialogs().answerPrinter(false);
-        preview->findChild<QToolButton *>(QStringLiteral("cmdPrint"))->click();
+        kit::found<QToolButton>(preview, QStringLiteral("cmdPrint"))->click();
         QVERIFY(!QFile::exists(path));
         QVERIFY(program->dialogs().shown.isEmpty());
     }
@@ -404,10 +405,10 @@ private slots:
         QVERIFY(!preview->windowIcon().isNull());
         QCOMPARE(preview->pageCount(), 3);
         QCOMPARE(preview->currentPage(), 1);
-        auto *next = preview->findChild<QToolButton *>(QStringLiteral("cmdNextPage"));
-        auto *last = preview->findChild<QToolButton *>(QStringLiteral("cmdLastPage"));
-        auto *first = preview->findChild<QToolButton *>(QStringLiteral("cmdFirstPage"));
-        auto *previous = preview->findChild<QToolButton *>(QStringLiteral("cmdPreviousPage"));
+        auto *next = kit::found<QToolButton>(preview, QStringLiteral("cmdNextPage"));
+        auto *last = kit::found<QToolButton>(preview, QStringLiteral("cmdLastPage"));
+        auto *first = kit::found<QToolButton>(preview, QStringLiteral("cmdFirstPage"));
+        auto *previous = kit::found<QToolButton>(preview, QStringLiteral("cmdPreviousPage"));
         QVERIFY(next && last && first && previous);
         QVERIFY(!first->isEnabled());
         next->click();
@@ -419,13 +420,13 @@ private slots:
         QCOMPARE(preview->currentPage(), 2);
         first->click();
         QCOMPARE(preview->currentPage(), 1);
-        auto *pageNumber = preview->findChild<QSpinBox *>(QStringLiteral("txtPageNumber"));
+        auto *pageNumber = kit::found<QSpinBox>(preview, QStringLiteral("txtPageNumber"));
         QVERIFY(pageNumber);
         pageNumber->setValue(3);
         QCOMPARE(preview->currentPage(), 3);
-        auto *count = preview->findChild<QLabel *>(QStringLiteral("lblPageCount"));
+        auto *count = kit::found<QLabel>(preview, QStringLiteral("lblPageCount"));
         QCOMPARE(count->text(), QStringLiteral("of 3"));
-        auto *zoom = preview->findChild<QComboBox *>(QStringLiteral("cboZoom"));
+        auto *zoom = kit::found<QComboBox>(preview, QStringLiteral("cboZoom"));
         QVERIFY(zoom);
         zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
         emit zoom->activated(zoom->currentIndex());
@@ -459,7 +460,7 @@ private slots:
                 throw AppError(number, QStringLiteral("Subscript out of range"));
         });
         program->dialogs().answer(Dialogs::Ok);
-        preview->findChild<QToolButton *>(QStringLiteral("cmdPrint"))->click();
+        kit::found<QToolButton>(preview, QStringLiteral("cmdPrint"))->click();
         ReportPreview::setFaultHook({});
         QCOMPARE(program->dialogs().shown.size(), 1);
         const ShownBox box = program->dialogs().shown.first();

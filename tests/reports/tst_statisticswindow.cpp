@@ -5,6 +5,7 @@
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 #include "app/ChildWindows.h"
 #include "platform/AppInfo.h"
 #include "platform/ConfFile.h"
@@ -114,36 +115,36 @@ private slots:
 
     void seasonsTablesAndCharts() {
         frmStatistics w;
-        auto *month = w.findChild<QComboBox *>(QStringLiteral("cboStartMonth"));
-        auto *season = w.findChild<QComboBox *>(QStringLiteral("cboSeason"));
+        auto *month = kit::found<QComboBox>(&w, QStringLiteral("cboStartMonth"));
+        auto *season = kit::found<QComboBox>(&w, QStringLiteral("cboSeason"));
         QVERIFY(month && season);
         QCOMPARE(month->currentData().toInt(), 7); // July unless the settings say otherwise
         QCOMPARE(season->currentText(), QStringLiteral("2026/27"));
         season->setCurrentIndex(season->findText(QStringLiteral("2025/26")));
-        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblTotals"))->text(), QStringLiteral("Kills: 2     Qty: 3"));
-        auto *animals = w.findChild<QTableWidget *>(QStringLiteral("tblGroup(0)"));
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblTotals"))->text(), QStringLiteral("Kills: 2     Qty: 3"));
+        auto *animals = kit::found<QTableWidget>(&w, QStringLiteral("tblGroup(0)"));
         QCOMPARE(animals->rowCount(), 1);
         QCOMPARE(animals->item(0, 0)->text(), QStringLiteral("Elk"));
         QCOMPARE(animals->item(0, 2)->text(), QStringLiteral("3"));
-        auto *months = w.findChild<QTableWidget *>(QStringLiteral("tblGroup(3)"));
+        auto *months = kit::found<QTableWidget>(&w, QStringLiteral("tblGroup(3)"));
         QCOMPARE(months->item(0, 0)->text(), QStringLiteral("October"));
         QCOMPARE(months->item(1, 0)->text(), QStringLiteral("January"));
-        auto *chart = w.findChild<QChartView *>(QStringLiteral("chtGroup(1)"))->chart();
+        auto *chart = kit::found<QChartView>(&w, QStringLiteral("chtGroup(1)"))->chart();
         auto *bars = qobject_cast<QBarSeries *>(chart->series().first());
         QCOMPARE(bars->barSets().first()->count(), 2);
-        auto *records = w.findChild<QTableWidget *>(QStringLiteral("tblRecords"));
+        auto *records = kit::found<QTableWidget>(&w, QStringLiteral("tblRecords"));
         QCOMPARE(records->item(0, 1)->text(), QStringLiteral("320 Kilos, Bo, 1/5/26"));
 
         // A January start: calendar years (the chosen year stays), remembered in the settings.
         month->setCurrentIndex(0);
         QCOMPARE(season->currentText(), QStringLiteral("2025"));
-        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblTotals"))->text(), QStringLiteral("Kills: 1     Qty: 2"));
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblTotals"))->text(), QStringLiteral("Kills: 1     Qty: 2"));
         QCOMPARE(frmStatistics::savedStartMonth(), 1);
         QCOMPARE(ConfFile::value(program->file(QStringLiteral("/tallowby.conf")), QStringLiteral("Database"),
                                  QStringLiteral("Password")),
                  TestProgram::password());
         frmStatistics again;
-        QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("cboStartMonth"))->currentData().toInt(), 1);
+        QCOMPARE(kit::found<QComboBox>(&again, QStringLiteral("cboStartMonth"))->currentData().toInt(), 1);
     }
 
     // The records list its species in the user's language order.
@@ -169,7 +170,7 @@ private slots:
             " ('K-23', 'Anna', 'élan', '2026-08-04', 'Rifle', 400, 'Pounds', 0, '', 1),"
             " ('K-24', 'Anna', 'Elk', '2026-08-05', 'Rifle', 500, 'Pounds', 0, '', 1)"));
         frmStatistics w;
-        auto *records = w.findChild<QTableWidget *>(QStringLiteral("tblRecords"));
+        auto *records = kit::found<QTableWidget>(&w, QStringLiteral("tblRecords"));
         QVERIFY(records);
         QStringList shown;
         for (int r = 0; r < records->rowCount(); ++r)
@@ -208,12 +209,12 @@ private slots:
         QVERIFY2(area->viewport()->rect().contains(sub->geometry()),
                  qPrintable(QStringLiteral("%1 x %2").arg(sub->width()).arg(sub->height())));
         if (roomy) {
-            w->findChild<QComboBox *>(QStringLiteral("cboSeason"))->setCurrentIndex(0); // all seasons
-            auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("tabGroups"));
+            kit::found<QComboBox>(w, QStringLiteral("cboSeason"))->setCurrentIndex(0); // all seasons
+            auto *tabs = kit::found<QTabWidget>(w, QStringLiteral("tabGroups"));
             const QStringList titles{"Qty by game animal", "Qty by hunter", "Qty by weapon type", "Qty by month"};
             for (int i = 0; i < 4; ++i) {
                 tabs->setCurrentIndex(i);
-                auto *chart = w->findChild<QChartView *>(QStringLiteral("chtGroup(%1)").arg(i));
+                auto *chart = kit::found<QChartView>(w, QStringLiteral("chtGroup(%1)").arg(i));
                 QTRY_VERIFY(chart->isVisible());
                 QTest::qWait(20);
                 QVERIFY2(showsText(chart, titles[i]), qPrintable(titles[i]));
@@ -236,7 +237,7 @@ private slots:
 
     void printedStatistics() {
         frmStatistics w;
-        auto *season = w.findChild<QComboBox *>(QStringLiteral("cboSeason"));
+        auto *season = kit::found<QComboBox>(&w, QStringLiteral("cboSeason"));
         season->setCurrentIndex(0); // all seasons
         ReportPreview *preview = w.showPrintPreview();
         const QString pdf = program->file(QStringLiteral("/statistics.pdf"));

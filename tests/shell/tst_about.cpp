@@ -17,7 +17,7 @@ private slots:
         TestProgram program;
         app::OwnerName = "Ann Lee";
         app::OwnerCityLine = "Millford, VT 05401";
-        frmAbout w;
+        shell::frmAbout w;
         QCOMPARE(w.windowTitle(), QString("About Tallowby  1.0.37"));
         QVERIFY(!w.windowIcon().isNull());
         QVERIFY(w.isModal());
@@ -47,7 +47,7 @@ private slots:
 
     void emptyOwnerShowsLicensedToAlone() {
         TestProgram program;
-        frmAbout w;
+        shell::frmAbout w;
         QCOMPARE(w.lblCompany->text(), QString("Licensed to "));
         QCOMPARE(w.lblCity->text(), QString());
     }
@@ -55,10 +55,10 @@ private slots:
     void missingTextKeepsTheBuiltInNotice() {
         TestProgram program;
         QVERIFY(QFile::remove(program.file("/text/About.rtf")));
-        frmAbout w;
-        QCOMPARE(w.rtBox->toPlainText(), frmAbout::builtInNotice());
-        QVERIFY(frmAbout::builtInNotice().contains("All rights reserved"));
-        QVERIFY(frmAbout::builtInNotice().contains("without warranty"));
+        shell::frmAbout w;
+        QCOMPARE(w.rtBox->toPlainText(), shell::frmAbout::builtInNotice());
+        QVERIFY(shell::frmAbout::builtInNotice().contains("All rights reserved"));
+        QVERIFY(shell::frmAbout::builtInNotice().contains("without warranty"));
         QVERIFY(program.dialogs().shown.isEmpty());
     }
 
@@ -68,7 +68,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("{\\rtf1 Half a {\\b file");
         f.close();
-        frmAbout w;
+        shell::frmAbout w;
         QVERIFY(w.rtBox->toPlainText().contains("Half a"));
         QVERIFY(program.dialogs().shown.isEmpty());
     }
@@ -76,7 +76,7 @@ private slots:
     void missingIconIsPassedOver() {
         TestProgram program;
         QVERIFY(QFile::remove(program.file("/images/corvale.ico")));
-        frmAbout w;
+        shell::frmAbout w;
         QVERIFY(w.windowIcon().isNull() || w.windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
         QCOMPARE(w.windowTitle(), QString("About Tallowby  1.0.37"));
         QVERIFY(program.dialogs().shown.isEmpty());
@@ -84,7 +84,7 @@ private slots:
 
     void okCloses() {
         TestProgram program;
-        frmAbout w;
+        shell::frmAbout w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.cmdOK->click();

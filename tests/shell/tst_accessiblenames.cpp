@@ -134,7 +134,7 @@ private slots:
         QFETCH(QByteArray, command);
         TestProgram program;
         oneOfEach();
-        auto main = std::make_unique<frmMain>();
+        auto main = std::make_unique<shell::frmMain>();
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         const QSet<QWidget *> before = openWindows(main->mdiArea());
@@ -153,11 +153,11 @@ private slots:
 
     void mainAndAboutWindows() {
         TestProgram program;
-        frmMain main;
+        shell::frmMain main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QVERIFY2(unnamedFocusable(&main).isEmpty(), qPrintable(unnamedFocusable(&main).join(QStringLiteral(", "))));
-        frmAbout about;
+        shell::frmAbout about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QVERIFY2(unnamedFocusable(&about).isEmpty(), qPrintable(unnamedFocusable(&about).join(QStringLiteral(", "))));

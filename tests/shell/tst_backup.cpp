@@ -80,8 +80,8 @@ std::int64_t huntersIn(const QString &file, const QString &password) {
     return c.state == State::Good ? c.counts[Hunters] : -1;
 }
 
-frmRestore *openRestore() {
-    auto *w = frmRestore::showFor(nullptr);
+shell::frmRestore *openRestore() {
+    auto *w = shell::frmRestore::showFor(nullptr);
     return w;
 }
 
@@ -143,7 +143,7 @@ struct StepGate {
     }
 };
 
-QTreeWidgetItem *rowOf(frmRestore *w, const QString &fileName) {
+QTreeWidgetItem *rowOf(shell::frmRestore *w, const QString &fileName) {
     const auto found = w->lvwBackups->findItems(fileName, Qt::MatchExactly, 0);
     return found.isEmpty() ? nullptr : found.first();
 }
@@ -157,8 +157,8 @@ private slots:
     void dailyBackupOncePerDayAndChecked() {
         TestProgram program;
         addHunters(3);
-        const QString folder = app::Backups::folder();
-        QVERIFY(app::Backups::Daily());
+        const QString folder = shell::Backups::folder();
+        QVERIFY(shell::Backups::Daily());
         QCOMPARE(filesIn(folder), QStringList{QStringLiteral("hunter-2026-06-15.mdb")});
         const Checked c = check(folder + QStringLiteral("/hunter-2026-06-15.mdb"), TestProgram::password());
         QCOMPARE(int(c.state), int(State::Good));
@@ -166,9 +166,9 @@ private slots:
         QCOMPARE(c.counts[Hunters], 3);
         QCOMPARE(QFileInfo(folder + QStringLiteral("/hunter-2026-06-15.mdb")).permissions() & 0x0077, 0);
         // The same day again writes nothing; the next day writes one more.
-        QVERIFY(!app::Backups::Daily());
+        QVERIFY(!shell::Backups::Daily());
         program.setNow(QDateTime(QDate(2026, 6, 16), QTime(8, 0)));
-        QVERIFY(app::Backups::Daily());
+        QVERIFY(shell::Backups::Daily());
         // No -wal, -shm or temporary file is left beside the backups.
         QCOMPARE(filesIn(folder),
                  QStringList({QStringLiteral("hunter-2026-06-15.mdb"), QStringLiteral("hunter-2026-06-16.mdb")}));
@@ -179,9 +179,9 @@ private slots:
     void backUpNowSaysWhere() {
         TestProgram program;
         addHunters(2);
-        frmMain w;
+        shell::frmMain w;
         const QString path =
-            QDir::toNativeSeparators(app::Backups::folder() + QStringLiteral("/hunter-2026-06-15-103000.mdb"));
+            QDir::toNativeSeparators(shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15-103000.mdb"));
         program.dialogs().answer(Dialogs::Ok, [&path](const ShownBox &b) {
             kit::expectBox(b,
                            QStringLiteral("The backup was written and checked:\r\n\r\n") + path +
@@ -190,10 +190,10 @@ private slots:
         });
         kit::trigger(&w, "mnuUtilsBackUpNow");
         QVERIFY(program.dialogs().verifyDone());
-        QCOMPARE(huntersIn(app::Backups::folder() + QStringLiteral("/hunter-2026-06-15-103000.mdb"),
+        QCOMPARE(huntersIn(shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15-103000.mdb"),
                            TestProgram::password()),
                  2);
-        expectNoMarker(app::Backups::folder());
+        expectNoMarker(shell::Backups::folder());
     }
 
     void retention_data() {
@@ -245,8 +245,8 @@ private slots:
     void damagedBackupIsShownAndRefused() {
         TestProgram program;
         addHunters(40);
-        QVERIFY(app::Backups::Daily());
-        const QString file = app::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb");
+        QVERIFY(shell::Backups::Daily());
+        const QString file = shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb");
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite));
         f.seek(f.size() / 2);
@@ -254,7 +254,7 @@ private slots:
         f.close();
         const QByteArray database = hashOf(program.databasePath());
 
-        frmRestore *w = openRestore();
+        shell::frmRestore *w = openRestore();
         QTreeWidgetItem *row = rowOf(w, QStringLiteral("hunter-2026-06-15.mdb"));
         QVERIFY(row);
         QCOMPARE(row->text(5), QStringLiteral("Damaged"));
@@ -263,13 +263,13 @@ private slots:
         w->close();
         // Asked directly, the store refuses it too and leaves the database be.
         try {
-            restore(file, TestProgram::password(), app::Backups::folder() + QStringLiteral("/x.mdb"));
+            restore(file, TestProgram::password(), shell::Backups::folder() + QStringLiteral("/x.mdb"));
             QFAIL("a damaged backup was restored");
         } catch (const AppError &e) {
             QCOMPARE(e.number, ErrorNumber::DatabaseDamaged);
         }
         QCOMPARE(hashOf(program.databasePath()), database);
-        QVERIFY(!QFileInfo::exists(app::Backups::folder() + QStringLiteral("/x.mdb")));
+        QVERIFY(!QFileInfo::exists(shell::Backups::folder() + QStringLiteral("/x.mdb")));
     }
 
     void restoreReplacesDataDespiteLeftoverWal() {
@@ -283,7 +283,7 @@ private slots:
             app::OwnerName = name;
         };
         saveOwner(QStringLiteral("Old Owner"));
-        QVERIFY(app::Backups::Daily());
+        QVERIFY(shell::Backups::Daily());
         saveOwner(QStringLiteral("New Owner"));
         addHunters(3, 3); // now 5, the last ones still in the -wal
         const QString path = program.databasePath();
@@ -299,7 +299,7 @@ private slots:
             }
         });
 
-        frmRestore *w = openRestore();
+        shell::frmRestore *w = openRestore();
         QTreeWidgetItem *row = rowOf(w, QStringLiteral("hunter-2026-06-15.mdb"));
         QVERIFY(row);
         QCOMPARE(row->text(2), QStringLiteral("2"));
@@ -324,9 +324,10 @@ private slots:
         // Report titles follow the owner of the restored data.
         QCOMPARE(app::OwnerName, QStringLiteral("Old Owner"));
         QCOMPARE(int(check(path, TestProgram::password()).state), int(State::Good));
-        const QString before = app::Backups::folder() + QStringLiteral("/hunter-before-restore-2026-06-15-103000.mdb");
+        const QString before =
+            shell::Backups::folder() + QStringLiteral("/hunter-before-restore-2026-06-15-103000.mdb");
         QCOMPARE(huntersIn(before, TestProgram::password()), 5);
-        expectNoMarker(app::Backups::folder());
+        expectNoMarker(shell::Backups::folder());
     }
 
     // The disk fills up: a small mounted disk where the runner may mount
@@ -344,7 +345,7 @@ private slots:
         QFETCH(bool, inTheBackground);
         TestProgram program;
         addHunters(80);
-        const QString folder = app::Backups::folder();
+        const QString folder = shell::Backups::folder();
         QDir().mkpath(folder);
         std::unique_ptr<Confinement::SmallDisk> disk;
         if (mounted) {
@@ -352,7 +353,7 @@ private slots:
             if (!disk->ok())
                 QSKIP(qPrintable(QStringLiteral("no small disk can be mounted here: ") + disk->why()));
         }
-        QVERIFY(app::Backups::Daily());
+        QVERIFY(shell::Backups::Daily());
         const QString older = folder + QStringLiteral("/hunter-2026-06-15.mdb");
         const QByteArray olderBytes = hashOf(older), database = hashOf(program.databasePath());
         std::unique_ptr<FaultVfs::DiskFull> full;
@@ -362,7 +363,7 @@ private slots:
             full = std::make_unique<FaultVfs::DiskFull>(folder + QLatin1Char('/'), 16 * 1024);
 
         program.setNow(QDateTime(QDate(2026, 6, 16), QTime(9, 0)));
-        app::Backups::forgetReportedFailure();
+        shell::Backups::forgetReportedFailure();
         program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
             QVERIFY2(b.text.startsWith(QStringLiteral("The daily backup of the database could not be made.\r\n\r\n")),
                      qPrintable(b.text));
@@ -372,14 +373,14 @@ private slots:
         });
         if (inTheBackground) {
             QObject owner;
-            app::Backups::StartDaily(&owner);
+            shell::Backups::StartDaily(&owner);
             QTRY_VERIFY_WITH_TIMEOUT(!program.dialogs().shown.isEmpty(), 20000);
-            app::Backups::WaitForDaily();
+            shell::Backups::WaitForDaily();
         } else {
-            QVERIFY(!app::Backups::Daily());
+            QVERIFY(!shell::Backups::Daily());
         }
         // Once per start: the next attempt fails quietly.
-        QVERIFY(!app::Backups::Daily());
+        QVERIFY(!shell::Backups::Daily());
         QVERIFY(program.dialogs().verifyDone());
         if (full)
             QVERIFY(full->refused() > 0);
@@ -389,7 +390,7 @@ private slots:
         QCOMPARE(filesIn(folder), expected);
         QCOMPARE(hashOf(older), olderBytes);
         QCOMPARE(hashOf(program.databasePath()), database);
-        const QByteArray log = bytesOf(app::ErrorLog::path());
+        const QByteArray log = bytesOf(shell::ErrorLog::path());
         QCOMPARE(log.count("The daily backup of the database could not be made."), 1);
         QVERIFY(!log.contains(TestProgram::password().toUtf8()));
     }
@@ -518,7 +519,7 @@ private slots:
     void passwordChangeAndAnEarlierBackup() {
         TestProgram program;
         addHunters(4);
-        QVERIFY(app::Backups::Daily());
+        QVERIFY(shell::Backups::Daily());
         addHunters(1, 5);
         const QString next = QStringLiteral("Tr0ut;season,2026");
 
@@ -543,7 +544,7 @@ private slots:
 
         // The backup of the morning keeps its key: the list says so and the
         // restore asks for it.
-        frmRestore *r = openRestore();
+        shell::frmRestore *r = openRestore();
         QTreeWidgetItem *row = rowOf(r, QStringLiteral("hunter-2026-06-15.mdb"));
         QVERIFY(row);
         QCOMPARE(row->text(5), QStringLiteral("Earlier password"));
@@ -572,7 +573,7 @@ private slots:
         QCOMPARE(DataStore().GetHunters()->recordCount(), 4);
         DataStore::closeShared();
         QCOMPARE(huntersIn(program.databasePath(), next), 4);
-        expectNoMarker(app::Backups::folder());
+        expectNoMarker(shell::Backups::folder());
 
         // Neither password was shown in any box or written to the log.
         for (const ShownBox &b : program.dialogs().shown) {
@@ -580,16 +581,16 @@ private slots:
             QVERIFY(!b.text.contains(TestProgram::password()));
             QVERIFY(!b.title.contains(next));
         }
-        QVERIFY(!bytesOf(app::ErrorLog::path()).contains(next.toUtf8()));
+        QVERIFY(!bytesOf(shell::ErrorLog::path()).contains(next.toUtf8()));
     }
 
     void menuCommandsOpenTheirWindows() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         kit::trigger(&w, "mnuUtilsRestore");
-        auto *restoreWindow = qobject_cast<frmRestore *>(QApplication::activeModalWidget()
-                                                             ? QApplication::activeModalWidget()
-                                                             : w.findChild<frmRestore *>(QStringLiteral("frmRestore")));
+        auto *restoreWindow = qobject_cast<shell::frmRestore *>(
+            QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                              : w.findChild<shell::frmRestore *>(QStringLiteral("frmRestore")));
         QVERIFY(restoreWindow);
         restoreWindow->close();
         kit::trigger(&w, "mnuOwnerPassword");
@@ -618,7 +619,7 @@ private slots:
         QFETCH(bool, written);
         TestProgram program;
         addHunters(3);
-        const QString folder = app::Backups::folder();
+        const QString folder = shell::Backups::folder();
         const QString file = folder + QLatin1Char('/') + present;
         write(file);
         if (damaged) {
@@ -628,7 +629,7 @@ private slots:
             f.write(QByteArray(2048, '\x5a'));
         }
         const QByteArray presentBytes = hashOf(file);
-        QCOMPARE(app::Backups::Daily(), written);
+        QCOMPARE(shell::Backups::Daily(), written);
         QCOMPARE(hashOf(file), presentBytes); // never replaced
         // Now a sound backup of today is there, whatever the names.
         int goodToday = 0;
@@ -645,7 +646,7 @@ private slots:
     void clockAheadOnceAndBackLosesNoMonthlyBackup() {
         TestProgram program;
         addHunters(2);
-        const QString folder = app::Backups::folder();
+        const QString folder = shell::Backups::folder();
         const QDate today(2026, 6, 15);
         QList<QDate> monthly, recent;
         for (int m = 1; m <= 10; ++m)
@@ -655,11 +656,11 @@ private slots:
         placeDaily(folder, monthly + recent);
 
         program.setNow(QDateTime(QDate(2031, 3, 9), QTime(7, 0)));
-        QVERIFY(app::Backups::Daily());
+        QVERIFY(shell::Backups::Daily());
         program.setNow(QDateTime(today, QTime(9, 0)));
-        QVERIFY(app::Backups::Daily());
+        QVERIFY(shell::Backups::Daily());
         program.setNow(QDateTime(today.addDays(1), QTime(9, 0)));
-        QVERIFY(app::Backups::Daily());
+        QVERIFY(shell::Backups::Daily());
 
         const QStringList files = filesIn(folder);
         for (const QDate &d : monthly)
@@ -675,13 +676,13 @@ private slots:
     void dailyBackupsOverFourHundredDaysKeepTheirShape() {
         TestProgram program;
         addHunters(1);
-        const QString folder = app::Backups::folder();
+        const QString folder = shell::Backups::folder();
         const QDate first(2025, 5, 1);
         const int days = 400;
         int most = 0;
         for (int i = 0; i < days; ++i) {
             program.setNow(QDateTime(first.addDays(i), QTime(8, 0)));
-            QVERIFY2(app::Backups::Daily(), qPrintable(first.addDays(i).toString(Qt::ISODate)));
+            QVERIFY2(shell::Backups::Daily(), qPrintable(first.addDays(i).toString(Qt::ISODate)));
             most = std::max(most, int(filesIn(folder).size()));
         }
         const QDate last = first.addDays(days - 1); // 2026-06-04
@@ -702,18 +703,19 @@ private slots:
     void beforeRestoreBackupIsNotTheDaysBackup() {
         TestProgram program;
         addHunters(2);
-        QVERIFY(app::Backups::Daily());
+        QVERIFY(shell::Backups::Daily());
         addHunters(3, 3);
         program.setNow(QDateTime(QDate(2026, 6, 16), QTime(7, 0)));
         program.dialogs().answer(Dialogs::Ok);
-        QVERIFY(app::Backups::Restore(app::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb"),
-                                      TestProgram::password()));
+        QVERIFY(shell::Backups::Restore(shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb"),
+                                        TestProgram::password()));
         QVERIFY(program.dialogs().verifyDone());
-        QVERIFY(QFile::exists(app::Backups::folder() + QStringLiteral("/hunter-before-restore-2026-06-16-070000.mdb")));
+        QVERIFY(
+            QFile::exists(shell::Backups::folder() + QStringLiteral("/hunter-before-restore-2026-06-16-070000.mdb")));
         program.setNow(QDateTime(QDate(2026, 6, 16), QTime(7, 5)));
-        QVERIFY(app::Backups::Daily());
-        QCOMPARE(huntersIn(app::Backups::folder() + QStringLiteral("/hunter-2026-06-16.mdb"), TestProgram::password()),
-                 2);
+        QVERIFY(shell::Backups::Daily());
+        QCOMPARE(
+            huntersIn(shell::Backups::folder() + QStringLiteral("/hunter-2026-06-16.mdb"), TestProgram::password()), 2);
     }
 
     // The check of a copy reads its counts and the integrity check's answer:
@@ -730,7 +732,7 @@ private slots:
         QFETCH(QByteArray, damage);
         TestProgram program;
         addHunters(4);
-        const QString folder = app::Backups::folder();
+        const QString folder = shell::Backups::folder();
         QString damagedCopy;
         setStepHook([&](const char *step) {
             if (QByteArray(step) != "copy-written")
@@ -779,7 +781,7 @@ private slots:
         QFETCH(int, mode);
         TestProgram program;
         addHunters(1);
-        const QString folder = app::Backups::folder();
+        const QString folder = shell::Backups::folder();
         QTemporaryDir elsewhere;
         const QString real = kind == QLatin1String("link") ? elsewhere.path() + QStringLiteral("/shared") : folder;
         if (kind != QLatin1String("missing")) {
@@ -788,9 +790,9 @@ private slots:
         }
         if (kind == QLatin1String("link"))
             QCOMPARE(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(folder).constData()), 0);
-        QVERIFY(app::Backups::Daily());
+        QVERIFY(shell::Backups::Daily());
         program.setNow(QDateTime(QDate(2026, 6, 16), QTime(8, 0)));
-        QVERIFY(app::Backups::Daily());
+        QVERIFY(shell::Backups::Daily());
         QCOMPARE(modeOf(real), mode);
         if (kind == QLatin1String("link"))
             QVERIFY(QFileInfo(folder).isSymLink());
@@ -803,7 +805,7 @@ private slots:
         TestProgram program;
         addHunters(1);
         addManyKills(program);
-        const QString folder = app::Backups::folder();
+        const QString folder = shell::Backups::folder();
         const QString mdb = program.file(QStringLiteral("/mdb"));
         QMap<QString, int> seen;
         setStepHook([&](const char *step) {
@@ -815,9 +817,9 @@ private slots:
                         seen.insert(name, modeOf(f + QLatin1Char('/') + name));
         });
         const ::mode_t before = ::umask(022);
-        QVERIFY(app::Backups::Daily());
+        QVERIFY(shell::Backups::Daily());
         program.dialogs().answer(Dialogs::Ok);
-        QVERIFY(app::Backups::Restore(folder + QStringLiteral("/hunter-2026-06-15.mdb"), TestProgram::password()));
+        QVERIFY(shell::Backups::Restore(folder + QStringLiteral("/hunter-2026-06-15.mdb"), TestProgram::password()));
         ::umask(before);
         setStepHook({});
         QStringList endings;
@@ -833,7 +835,7 @@ private slots:
     // once that start holds the run lock; nothing else goes.
     void leftoversGoAtTheNextStart() {
         TestProgram program;
-        const QString folder = app::Backups::folder();
+        const QString folder = shell::Backups::folder();
         const QString mdb = program.file(QStringLiteral("/mdb"));
         QDir().mkpath(folder);
         const QString id = QStringLiteral("0123456789abcdef0123456789abcdef");
@@ -857,17 +859,17 @@ private slots:
             QVERIFY(other.open(QIODevice::ReadWrite));
             QCOMPARE(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
             program.dialogs().answer(Dialogs::Ok);
-            QVERIFY_THROWS_EXCEPTION(ShutDownCalled, app::Main());
+            QVERIFY_THROWS_EXCEPTION(ShutDownCalled, shell::Main());
             for (const QString &f : leftovers)
                 QVERIFY2(QFile::exists(f), qPrintable(f));
         }
-        app::resetStartupWindows();
-        QVERIFY(app::Main());
+        shell::resetStartupWindows();
+        QVERIFY(shell::Main());
         for (const QString &f : leftovers)
             QVERIFY2(!QFile::exists(f), qPrintable(f));
         for (const QString &f : kept)
             QVERIFY2(QFile::exists(f), qPrintable(f));
-        delete app::mainWindow();
+        delete shell::mainWindow();
         QVERIFY(program.dialogs().verifyDone());
     }
 
@@ -881,7 +883,7 @@ private slots:
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            app::guardProcess();
+            shell::guardProcess();
             const rlimit limit{rlim_t(size + 64 * 1024), rlim_t(size + 64 * 1024)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             DataStore store;
@@ -910,34 +912,34 @@ private slots:
         TestProgram program;
         addHunters(3);
         addManyKills(program);
-        frmMain w;
+        shell::frmMain w;
         w.show();
         StepGate gate;
         gate.step = "copy-step";
         gate.install();
-        app::Backups::StartDaily(&w);
+        shell::Backups::StartDaily(&w);
         QTRY_VERIFY_WITH_TIMEOUT(gate.reached, 20000);
         QVERIFY(gate.offWindowThread);
-        QVERIFY(app::Backups::DailyRunning());
+        QVERIFY(shell::Backups::DailyRunning());
         // A loaded machine may take a while to deliver the first progress.
         QProgressBar *bar = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((bar = w.findChild<QProgressBar *>(QStringLiteral("prgBackup"))) && bar->isVisible() &&
                                      bar->value() > 0,
                                  20000);
-        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblBackup"))->text(),
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblBackup"))->text(),
                  QStringLiteral("Backing up the database..."));
         // The backup holds its snapshot open; the save is not kept waiting.
         addHunters(1, 10);
         QCOMPARE(DataStore().GetHunters()->recordCount(), 4);
         gate.released = true;
-        app::Backups::WaitForDaily();
+        shell::Backups::WaitForDaily();
         setStepHook({});
-        QVERIFY(!app::Backups::DailyRunning());
+        QVERIFY(!shell::Backups::DailyRunning());
         QVERIFY(!w.findChild<QProgressBar *>(QStringLiteral("prgBackup")));
         // The copy is the database as the backup began.
-        QCOMPARE(huntersIn(app::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb"), TestProgram::password()),
-                 3);
-        QVERIFY(hiddenTemporaries(app::Backups::folder()).isEmpty());
+        QCOMPARE(
+            huntersIn(shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb"), TestProgram::password()), 3);
+        QVERIFY(hiddenTemporaries(shell::Backups::folder()).isEmpty());
         QCOMPARE(program.dialogs().shown.size(), 0);
     }
 
@@ -963,13 +965,13 @@ private slots:
         const FaultVfs::DiskFull watch(QStringLiteral(".part"), std::numeric_limits<qint64>::max() / 2);
         if (inTheBackground) {
             QObject owner;
-            app::Backups::StartDaily(&owner);
-            QTRY_VERIFY(app::Backups::DailyRunning());
-            app::Backups::WaitForDaily();
+            shell::Backups::StartDaily(&owner);
+            QTRY_VERIFY(shell::Backups::DailyRunning());
+            shell::Backups::WaitForDaily();
         } else {
-            QVERIFY(app::Backups::Daily());
+            QVERIFY(shell::Backups::Daily());
         }
-        QCOMPARE(filesIn(app::Backups::folder()).size(), 1);
+        QCOMPARE(filesIn(shell::Backups::folder()).size(), 1);
         QVERIFY2(watch.mostUnsynced() > 0, "the copy did not go through the watched files");
         QVERIFY2(watch.mostUnsynced() < 10 * 1024 * 1024, qPrintable(QString::number(watch.mostUnsynced())));
         QCOMPARE(program.dialogs().shown.size(), 0);
@@ -988,12 +990,12 @@ private slots:
         TestProgram program;
         addHunters(3);
         addManyKills(program);
-        auto *w = new frmMain;
+        auto *w = new shell::frmMain;
         w->show();
         StepGate gate;
         gate.step = step;
         gate.install();
-        app::Backups::StartDaily(w);
+        shell::Backups::StartDaily(w);
         QTRY_VERIFY_WITH_TIMEOUT(gate.reached, 20000);
         QVERIFY(gate.offWindowThread);
         QElapsedTimer took;
@@ -1002,15 +1004,15 @@ private slots:
         QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
         setStepHook({});
         QCOMPARE(store::backgroundJobs(), 0);
-        QCOMPARE(filesIn(app::Backups::folder()), QStringList());
+        QCOMPARE(filesIn(shell::Backups::folder()), QStringList());
         QCOMPARE(program.dialogs().shown.size(), 0);
     }
 
     void cleanup() {
         setStepHook({});
-        app::Backups::forgetReportedFailure();
+        shell::Backups::forgetReportedFailure();
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<frmRestore *>(w) || qobject_cast<frmChangePassword *>(w))
+            if (qobject_cast<shell::frmRestore *>(w) || qobject_cast<frmChangePassword *>(w))
                 w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

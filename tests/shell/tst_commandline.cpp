@@ -43,11 +43,11 @@ private slots:
     void infoOptions_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("--help") << QStringList{"--help"} << app::usageText();
-        QTest::newRow("-h") << QStringList{"-h"} << app::usageText();
-        QTest::newRow("--version") << QStringList{"--version"} << app::versionText();
-        QTest::newRow("-v") << QStringList{"-v"} << app::versionText();
-        QTest::newRow("after a Qt option") << QStringList{"-reverse", "--version"} << app::versionText();
+        QTest::newRow("--help") << QStringList{"--help"} << shell::usageText();
+        QTest::newRow("-h") << QStringList{"-h"} << shell::usageText();
+        QTest::newRow("--version") << QStringList{"--version"} << shell::versionText();
+        QTest::newRow("-v") << QStringList{"-v"} << shell::versionText();
+        QTest::newRow("after a Qt option") << QStringList{"-reverse", "--version"} << shell::versionText();
     }
     void infoOptions() {
         QFETCH(QStringList, arguments);
@@ -60,7 +60,7 @@ private slots:
     }
 
     void usageNamesTheOptions() {
-        const QString usage = app::usageText();
+        const QString usage = shell::usageText();
         QVERIFY(usage.startsWith(QStringLiteral("Usage: tallowby")));
         QVERIFY(usage.contains(QStringLiteral("--help")));
         QVERIFY(usage.contains(QStringLiteral("--version")));
@@ -83,7 +83,7 @@ private slots:
             names.sort();
             return names;
         };
-        const QString help = app::usageText();
+        const QString help = shell::usageText();
         QStringList inHelp = namesIn(help);
         QStringList inManual =
             namesIn(manual.section(QStringLiteral(".SH OPTIONS"), 1).section(QStringLiteral(".SH FILES"), 0, 0));
@@ -124,7 +124,7 @@ private slots:
                 .match(QString::fromUtf8(lists.readAll()));
         QVERIFY(m.hasMatch());
         QCOMPARE(AppInfo::version(), m.captured(1));
-        QCOMPARE(app::versionText(), QStringLiteral("Tallowby ") + m.captured(1) + QLatin1Char('\n'));
+        QCOMPARE(shell::versionText(), QStringLiteral("Tallowby ") + m.captured(1) + QLatin1Char('\n'));
     }
 };
 

@@ -121,8 +121,8 @@ void addKill(const QString &id) {
 }
 
 void startPlainly() {
-    app::resetStartupWindows();
-    app::loadMainWindow = [] { return app::loadPlainMainWindow(); };
+    shell::resetStartupWindows();
+    shell::loadMainWindow = [] { return shell::loadPlainMainWindow(); };
 }
 
 } // namespace
@@ -132,8 +132,8 @@ class tst_FileChanges : public QObject {
 
 private slots:
     void cleanup() {
-        delete app::mainWindow();
-        app::resetStartupWindows();
+        delete shell::mainWindow();
+        shell::resetStartupWindows();
         store::backup::setStepHook({});
         for (QWidget *w : QApplication::topLevelWidgets())
             w->close();
@@ -151,9 +151,13 @@ private slots:
         DataStore::closeShared(); // no connection crosses the fork
         Child copy([](int up, int down) {
             startPlainly();
-            if (!app::Main())
+            if (!shell::Main())
                 ::_exit(5);
-            app::mainWindow()->findChild<app::FileCheck *>(QStringLiteral("fileCheck"))->finish();
+            // No check by that name: the copy ends, and the test fails on its exit code.
+            auto *check = shell::mainWindow()->findChild<shell::FileCheck *>(QStringLiteral("fileCheck"));
+            if (!check)
+                ::_exit(6);
+            check->finish();
             say(up, 'u');
             hear(down);
             AnimalFields moose;
@@ -187,7 +191,7 @@ private slots:
             QVERIFY(store.AddHunter(ann));
         }
         addKill(QStringLiteral("K-1"));
-        const QString backup = app::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb");
+        const QString backup = shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb");
         store::backup::write(backup);
         {
             DataStore store;
@@ -196,13 +200,13 @@ private slots:
         }
         DataStore::closeShared(); // no connection crosses the fork
         Child copy([&program, &backup](int up, int down) {
-            frmMain w;
+            shell::frmMain w;
             kit::trigger(&w, "mnuReportsStatistics");
             kit::trigger(&w, "mnuReportsHunters");
             if (app::childArea()->subWindowList().size() != 2)
                 ::_exit(6);
             program.dialogs().answer(Dialogs::Ok);
-            if (!app::Backups::Restore(backup, TestProgram::password()))
+            if (!shell::Backups::Restore(backup, TestProgram::password()))
                 ::_exit(7);
             // The windows closed by the restore go now.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -238,7 +242,7 @@ private slots:
     void restoreRefusedWhileBackgroundWorkGoesOn() {
         TestProgram program;
         const QString path = program.databasePath();
-        const QString backup = app::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb");
+        const QString backup = shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb");
         store::backup::write(backup);
         {
             DataStore store;
@@ -265,7 +269,7 @@ private slots:
                                crlf + crlf + QStringLiteral("The database is left as it was."),
                            Dialogs::Critical);
         });
-        const bool restored = app::Backups::Restore(backup, TestProgram::password());
+        const bool restored = shell::Backups::Restore(backup, TestProgram::password());
         quit = true;
         work.join();
         store::closingWait() = savedWait;
@@ -315,7 +319,7 @@ private slots:
             QCOMPARE(b.text, QStringLiteral("Tallowby is already running with this database.") + crlf + crlf +
                                  program.databasePath());
         });
-        QVERIFY_THROWS_EXCEPTION(ShutDownCalled, app::Main());
+        QVERIFY_THROWS_EXCEPTION(ShutDownCalled, shell::Main());
         QVERIFY(program.dialogs().verifyDone());
         QVERIFY(settings.open(QIODevice::ReadOnly));
         QCOMPARE(settings.readAll(), pending);
@@ -326,13 +330,14 @@ private slots:
         QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the first copy was not stopped after the re-key");
 
         startPlainly();
-        QVERIFY(app::Main());
+        QVERIFY(shell::Main());
         QVERIFY(program.dialogs().verifyDone());
         QCOMPARE(ProgramFolder::databasePassword(), next);
         QCOMPARE(DataStore().GetHunters()->recordCount(), 1);
         // The check of the whole file ends before the program folder goes.
-        app::mainWindow()->findChild<app::FileCheck *>(QStringLiteral("fileCheck"))->finish();
-        delete app::mainWindow();
+        if (auto *check = kit::found<shell::FileCheck>(shell::mainWindow(), QStringLiteral("fileCheck")))
+            check->finish();
+        delete shell::mainWindow();
     }
 };
 

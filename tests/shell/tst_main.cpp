@@ -32,7 +32,7 @@
 namespace {
 
 // Notes which tables the record checks ask for, and can make a read fail.
-class ProbedMain : public frmMain {
+class ProbedMain : public shell::frmMain {
 public:
     QList<int> queried;
     QList<int> rowsRead;
@@ -43,7 +43,7 @@ protected:
         queried.append(tableNumber);
         if (failWith)
             throw *failWith;
-        RowSetPtr rows = frmMain::readTable(tableNumber);
+        RowSetPtr rows = shell::frmMain::readTable(tableNumber);
         rowsRead.append(rows ? rows->recordCount() : -1);
         return rows;
     }
@@ -127,11 +127,8 @@ void addRecord(int table) {
     QVERIFY2(ok, qPrintable(ds.lastError().description));
 }
 
-QAction *action(QWidget &w, const char *name) {
-    auto *a = w.findChild<QAction *>(QString::fromLatin1(name));
-    if (!a)
-        qWarning("no action %s", name);
-    return a;
+QAction *action(QWidget &w, const char *name, std::source_location where = std::source_location::current()) {
+    return kit::found<QAction>(&w, QString::fromLatin1(name), where);
 }
 
 bool pointerIsArrow(QWidget &w) {
@@ -150,7 +147,7 @@ QStringList menuItems(QMenu *menu) {
     return items;
 }
 
-QMdiSubWindow *addTestChild(frmMain &w, const QString &title) {
+QMdiSubWindow *addTestChild(shell::frmMain &w, const QString &title) {
     auto *child = new QWidget;
     child->setWindowTitle(title);
     child->resize(240, 160);
@@ -167,7 +164,7 @@ class tst_Main : public QObject {
 
 private slots:
     void cleanup() {
-        frmMain::setUrlOpener({});
+        shell::frmMain::setUrlOpener({});
         app::setProcessExit({});
         if (frmConfig *c = frmConfig::openInstance())
             delete c;
@@ -175,7 +172,7 @@ private slots:
 
     void loadsCaptionIconPictureAndOpensMaximised() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         QCOMPARE(w.windowTitle(), QString("Tallowby    Version 1.0.37"));
         QVERIFY(!w.windowIcon().isNull());
         QVERIFY(!w.mdiArea()->picture().isNull());
@@ -199,33 +196,33 @@ private slots:
 
     void menuTree() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         QStringList titles;
         for (QAction *a : w.menuBar()->actions())
             titles << a->text() + "=" + a->menu()->objectName();
         QCOMPARE(titles, QStringList({"&File=mnuFile", "&Utilities=mnuUtilities", "&Reports=mnuReports",
                                       "&Owner=mnuOwner", "&Windows=nbuWindows", "&Help=mnuHelp"}));
-        QCOMPARE(menuItems(w.findChild<QMenu *>("mnuFile")),
+        QCOMPARE(menuItems(kit::found<QMenu>(&w, "mnuFile")),
                  QStringList({"Add Kill Records=mnuFileAddKill", "-", "Add Hunter Records=mnuFileAddHunter", "-",
                               "Add Weapon Records=mnuFileAddWeapon", "-", "Add Game Animal Records=mnuFileAddAnimal",
                               "-", "Add Hunt Club Records=mnuFileAddHuntClub", "-", "eXit=mnuFileExit"}));
         QCOMPARE(
-            menuItems(w.findChild<QMenu *>("mnuUtilities")),
+            menuItems(kit::found<QMenu>(&w, "mnuUtilities")),
             QStringList({"Update Kill Records=mnuUtilsUpdateKill", "-", "Update Hunter Records=mnuUtilsUpdateHunter",
                          "-", "Update Weapon Records=mnuUtilsUpdateWeapon", "-",
                          "Update Hunt Club Records=mnuUtilsUpdateHuntClub", "-", "Back Up Now=mnuUtilsBackUpNow",
                          "Restore From Backup...=mnuUtilsRestore"}));
-        QCOMPARE(menuItems(w.findChild<QMenu *>("mnuReports")),
+        QCOMPARE(menuItems(kit::found<QMenu>(&w, "mnuReports")),
                  QStringList({"Hunters Report=mnuReportsHunters", "-", "Kills Report=mnuReportsKill", "-",
                               "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs", "-",
                               "Statistics=mnuReportsStatistics", "-", "Weapons Insurance List=mnuReportsInsurance"}));
         QCOMPARE(
-            menuItems(w.findChild<QMenu *>("mnuOwner")),
+            menuItems(kit::found<QMenu>(&w, "mnuOwner")),
             QStringList({"Update Owner Information=mnuOwnerInfo", "Change Database Password...=mnuOwnerPassword"}));
-        QCOMPARE(menuItems(w.findChild<QMenu *>("nbuWindows")),
+        QCOMPARE(menuItems(kit::found<QMenu>(&w, "nbuWindows")),
                  QStringList({"Cascade=mnuWindowsCascade", "-", "Tile Vertically=mnuWindowsVertical", "-",
                               "Tile Horizontally=mnuWindowsHorizontal", "-", "Arrange Icons=mnuWindowsIcons"}));
-        QCOMPARE(menuItems(w.findChild<QMenu *>("mnuHelp")),
+        QCOMPARE(menuItems(kit::found<QMenu>(&w, "mnuHelp")),
                  QStringList({"User Instructions=mnuHelpUserInstructions", "-", "About Tallowby=mnuHelpAbout"}));
         QCOMPARE(action(w, "mnuFileExit")->shortcut(), QKeySequence("Ctrl+X"));
     }
@@ -296,10 +293,10 @@ private slots:
         TestProgram program;
         for (int table : {0, 1, 2, 3, 4})
             addRecord(table);
-        frmMain w;
+        shell::frmMain w;
         w.show();
         kit::trigger(&w, command.toLatin1().constData());
-        QMdiSubWindow *sub = w.findChild<QMdiArea *>()->activeSubWindow();
+        QMdiSubWindow *sub = kit::found<QMdiArea>(&w)->activeSubWindow();
         QVERIFY(sub);
         QCOMPARE(bool(sub->windowFlags() & Qt::WindowMinimizeButtonHint), minimise);
         QCOMPARE(bool(sub->windowFlags() & Qt::WindowMaximizeButtonHint), maximise);
@@ -442,7 +439,7 @@ private slots:
             f.close();
         }
         program.dialogs().answer(Dialogs::Ok);
-        frmMain w;
+        shell::frmMain w;
         QCOMPARE(program.dialogs().shown.size(), 1);
         const ShownBox box = program.dialogs().shown.first();
         const QString prefix = QString("Main Screen Load Error: %1  ").arg(number);
@@ -462,7 +459,7 @@ private slots:
 
     void ctrlXCutsInATextBox() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         bool exited = false;
         app::setProcessExit([&](int) {
             exited = true;
@@ -487,7 +484,7 @@ private slots:
 
     void ctrlXExitsWithoutATextBox() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         int exitCode = -1;
         app::setProcessExit([&](int code) {
             exitCode = code;
@@ -513,10 +510,10 @@ private slots:
         TestProgram program;
         QVERIFY(program.execSql("INSERT INTO tblOwner (Hunter, FName, LName, OneUse) VALUES ('Pat Quill', 'Pat', "
                                 "'Quill', 1);"));
-        app::resetStartupWindows();
-        app::loadMainWindow = [] { return new frmMain; };
-        QVERIFY(app::Main());
-        auto *w = qobject_cast<frmMain *>(app::mainWindow());
+        shell::resetStartupWindows();
+        shell::loadMainWindow = [] { return new shell::frmMain; };
+        QVERIFY(shell::Main());
+        auto *w = qobject_cast<shell::frmMain *>(shell::mainWindow());
         QVERIFY(w);
         int exitCode = -1;
         app::setProcessExit([&](int code) {
@@ -539,7 +536,7 @@ private slots:
         QCOMPARE(mdb.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("hunter.mdb")});
         delete w;
-        app::resetStartupWindows();
+        shell::resetStartupWindows();
         program.dialogs().verifyDone();
     }
 
@@ -547,7 +544,7 @@ private slots:
     // not made again and keeps what was typed.
     void windowOpensOnceAndComesToTheFront() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         action(w, "mnuFileAddHunter")->trigger();
@@ -572,7 +569,7 @@ private slots:
     // command then opens it afresh.
     void exitedWindowLeavesNoFrameBehind() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         action(w, "mnuFileAddHunter")->trigger();
@@ -583,13 +580,15 @@ private slots:
         QTRY_VERIFY(w.mdiArea()->subWindowList().isEmpty());
         action(w, "mnuFileAddHunter")->trigger();
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
-        QCOMPARE(app::findChild<frmAddHunter>()->txtBox[0]->text(), QString());
+        auto *again = app::findChild<frmAddHunter>();
+        QVERIFY(again);
+        QCOMPARE(again->txtBox[0]->text(), QString());
     }
 
     void reportCommandOpensItsGrid() {
         TestProgram program;
         addRecord(TableNo::Hunters);
-        frmMain w;
+        shell::frmMain w;
         w.show();
         action(w, "mnuReportsHunters")->trigger();
         action(w, "mnuReportsHunters")->trigger();
@@ -610,7 +609,7 @@ private slots:
     void ctrlF4ClosesTheActiveChildWindow() {
         QFETCH(bool, frameKnowsCtrlF4);
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -652,7 +651,7 @@ private slots:
         QFETCH(int, table);
         TestProgram program;
         addRecord(table);
-        frmMain w;
+        shell::frmMain w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto waiting = [&w] { return Pointer::isHourglass() || w.cursor().shape() == Qt::WaitCursor; };
@@ -685,13 +684,13 @@ private slots:
 
     void windowListFollowsTheChildWindows() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QMdiSubWindow *alpha = addTestChild(w, "Alpha");
         QMdiSubWindow *beta = addTestChild(w, "Beta");
         w.mdiArea()->setActiveSubWindow(beta);
-        auto *menu = w.findChild<QMenu *>("nbuWindows");
+        auto *menu = kit::found<QMenu>(&w, "nbuWindows");
         emit menu->aboutToShow();
         emit menu->aboutToShow(); // rebuilt, not added twice
         QStringList listed;
@@ -718,7 +717,7 @@ private slots:
 
     void windowsMenuArrangesTheChildren() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.showNormal();
         w.resize(1000, 700);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -754,9 +753,9 @@ private slots:
 
     void userInstructionsOpenTheManual() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         QList<QUrl> opened;
-        frmMain::setUrlOpener([&](const QUrl &url) {
+        shell::frmMain::setUrlOpener([&](const QUrl &url) {
             opened << url;
             return true;
         });
@@ -768,7 +767,7 @@ private slots:
 
     void ownerWindowIsTopLevelAndOpensOnce() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.show();
         action(w, "mnuOwnerInfo")->trigger();
         frmConfig *first = frmConfig::openInstance();
@@ -790,7 +789,7 @@ private slots:
     // window through its frame takes it along.
     void closingTheMainWindowClosesTheOwnerWindow() {
         TestProgram program;
-        frmMain w;
+        shell::frmMain w;
         w.show();
         action(w, "mnuOwnerInfo")->trigger();
         QPointer<frmConfig> owner = frmConfig::openInstance();
@@ -804,13 +803,13 @@ private slots:
     void aboutIsModal() {
         TestProgram program;
         app::OwnerName = "Ann Lee";
-        frmMain w;
+        shell::frmMain w;
         w.show();
         bool seen = false;
         QString company;
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
-            if (auto *about = qobject_cast<frmAbout *>(QApplication::activeModalWidget())) {
+            if (auto *about = qobject_cast<shell::frmAbout *>(QApplication::activeModalWidget())) {
                 poll.stop();
                 seen = true;
                 company = about->lblCompany->text();

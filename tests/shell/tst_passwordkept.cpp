@@ -128,9 +128,9 @@ class tst_passwordkept : public QObject {
     // that knows no password yet: as a fresh start finds it.
     void setUp(PasswordKept kept, int hunters = 0) {
         program = std::make_unique<TestProgram>();
-        app::resetStartupWindows();
-        app::runSplash = nullptr;
-        app::loadMainWindow = [] { return app::loadPlainMainWindow(); };
+        shell::resetStartupWindows();
+        shell::runSplash = nullptr;
+        shell::loadMainWindow = [] { return shell::loadPlainMainWindow(); };
         prompts.clear();
         if (hunters > 0)
             addHunters(hunters);
@@ -148,7 +148,7 @@ class tst_passwordkept : public QObject {
     // The password window answers `typed`, one text a try (none left: Cancel).
     void typeInto(const QStringList &typed) {
         auto left = std::make_shared<QStringList>(typed);
-        app::askDatabasePassword = [this, left](const QString &prompt) {
+        shell::askDatabasePassword = [this, left](const QString &prompt) {
             prompts << prompt;
             return left->isEmpty() ? QString() : left->takeFirst();
         };
@@ -163,7 +163,7 @@ class tst_passwordkept : public QObject {
     // Runs start-up; "started", "ended" (the user chose not to go on) or "stopped" (the error path).
     QString startUp() {
         try {
-            return app::Main() ? QStringLiteral("started") : QStringLiteral("stopped");
+            return shell::Main() ? QStringLiteral("started") : QStringLiteral("stopped");
         } catch (const ShutDownCalled &) {
             return QStringLiteral("ended");
         }
@@ -171,11 +171,11 @@ class tst_passwordkept : public QObject {
 
 private slots:
     void cleanup() {
-        delete app::mainWindow();
-        app::resetStartupWindows();
+        delete shell::mainWindow();
+        shell::resetStartupWindows();
         store::backup::setStepHook({});
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<frmChangePassword *>(w) || qobject_cast<frmRestore *>(w))
+            if (qobject_cast<frmChangePassword *>(w) || qobject_cast<shell::frmRestore *>(w))
                 w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (program) {
@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(startUp(), outcome);
         QVERIFY(program->dialogs().verifyDone());
         QCOMPARE(prompts, asked);
-        const QByteArray log = bytesOf(app::ErrorLog::path());
+        const QByteArray log = bytesOf(shell::ErrorLog::path());
         if (outcome == QLatin1String("stopped"))
             QVERIFY(log.contains("Error: 3051") && log.contains("typed wrong 3 times"));
         else
@@ -279,11 +279,11 @@ private slots:
                 QVERIFY(!b.text.contains(t));
         }
         if (outcome == QLatin1String("started")) {
-            QVERIFY(app::mainWindow() && app::mainWindow()->isVisible());
+            QVERIFY(shell::mainWindow() && shell::mainWindow()->isVisible());
             QCOMPARE(app::passwordInEffect(), Chosen);
             QCOMPARE(DataStore().GetHunters()->recordCount(), 3);
         } else {
-            QVERIFY(!app::mainWindow());
+            QVERIFY(!shell::mainWindow());
         }
         // What the keyring holds for the next start: the password once it was typed.
         if (PasswordKept(kept) == PasswordKept::Keyring && outcome == QLatin1String("started")) {
@@ -300,7 +300,7 @@ private slots:
         int shown = 0;
         std::function<void()> answerWindow;
         answerWindow = [&] {
-            auto *w = qobject_cast<frmDatabasePassword *>(QApplication::activeModalWidget());
+            auto *w = qobject_cast<shell::frmDatabasePassword *>(QApplication::activeModalWidget());
             if (!w) {
                 QTimer::singleShot(10, answerWindow);
                 return;
@@ -619,8 +619,8 @@ private slots:
                             Dialogs::Yes);
         }
         QCOMPARE(startUp(), QStringLiteral("started"));
-        QVERIFY(app::Backups::Daily());
-        delete app::mainWindow();
+        QVERIFY(shell::Backups::Daily());
+        delete shell::mainWindow();
         forgetPassword();
         store::RunLock::release();
         // A start that fails: three wrong tries.
@@ -634,8 +634,8 @@ private slots:
         typeInto({Chosen.left(3), Chosen + QLatin1Char(' '), Chosen.toUpper()});
         program->dialogs().answer(Dialogs::Ok);
         QCOMPARE(startUp(), QStringLiteral("stopped"));
-        QVERIFY(QFile::exists(app::ErrorLog::path()));
-        QVERIFY(!QDir(app::Backups::folder()).isEmpty());
+        QVERIFY(QFile::exists(shell::ErrorLog::path()));
+        QVERIFY(!QDir(shell::Backups::folder()).isEmpty());
 
         QCOMPARE(filesHolding(program->folder(), Chosen), QStringList());
         for (const char *own : {"/proc/self/environ", "/proc/self/cmdline"})
@@ -651,10 +651,10 @@ private slots:
         NEEDS_KEYRING();
         program = std::make_unique<TestProgram>();
         addHunters(4);
-        QVERIFY(app::Backups::Daily());
+        QVERIFY(shell::Backups::Daily());
         app::ChangeDatabasePassword(TestProgram::password(), Chosen);
         app::KeepPasswordIn(PasswordKept::Keyring);
-        frmRestore *r = frmRestore::showFor(nullptr);
+        shell::frmRestore *r = shell::frmRestore::showFor(nullptr);
         const auto found = r->lvwBackups->findItems(QStringLiteral("hunter-2026-06-15.mdb"), Qt::MatchExactly, 0);
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first()->text(5), QStringLiteral("Earlier password"));
@@ -709,8 +709,8 @@ private slots:
         if (qEnvironmentVariable("TALLOWBY_TEST_KEYRING") != QLatin1String("unreachable"))
             QSKIP("runs as tst_passwordkept_nokeyring, without a Secret Service");
         program = std::make_unique<TestProgram>();
-        app::resetStartupWindows();
-        app::runSplash = nullptr;
+        shell::resetStartupWindows();
+        shell::runSplash = nullptr;
         addHunters(2);
         app::ChangeDatabasePassword(TestProgram::password(), Chosen);
         ConfFile::writeKeptElsewhere(QStringLiteral("Keyring"));

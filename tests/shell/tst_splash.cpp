@@ -20,7 +20,7 @@ struct SteppingClock {
     QList<bool> visibleAtRead;
     QList<bool> hourglassAtRead;
 
-    void install(frmSplash &splash) {
+    void install(shell::frmSplash &splash) {
         Clock::setSource([this, &splash] {
             valueAtRead << splash.proBar->value();
             visibleAtRead << splash.isVisible();
@@ -52,7 +52,7 @@ class tst_Splash : public QObject {
 private slots:
     void progressRunsInEvenStepsWithEightPauses() {
         TestProgram program;
-        frmSplash splash;
+        shell::frmSplash splash;
         SteppingClock clock;
         clock.install(splash);
         QList<int> shown;
@@ -76,7 +76,7 @@ private slots:
         TestProgram program;
         app::OwnerName = "Ann Lee";
         app::OwnerCityLine = "Millford, VT 05401";
-        frmSplash splash;
+        shell::frmSplash splash;
         SteppingClock clock;
         clock.install(splash);
         splash.Form_Load();
@@ -116,7 +116,7 @@ private slots:
 
     void emptyOwnerLeavesEmptyLines() {
         TestProgram program;
-        frmSplash splash;
+        shell::frmSplash splash;
         SteppingClock clock;
         clock.install(splash);
         splash.Form_Load();
@@ -127,7 +127,7 @@ private slots:
     void missingPictureStillRuns() {
         TestProgram program;
         QVERIFY(QFile::remove(program.file("/images/hunter-1.wmf")));
-        frmSplash splash;
+        shell::frmSplash splash;
         SteppingClock clock;
         clock.install(splash);
         splash.Form_Load();
@@ -138,7 +138,7 @@ private slots:
 
     void userCannotCloseIt() {
         TestProgram program;
-        frmSplash splash;
+        shell::frmSplash splash;
         QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(splash.windowType(), Qt::SplashScreen);
         SteppingClock clock;
@@ -159,10 +159,10 @@ private slots:
             ++reads;
             return QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)).addSecs(reads);
         });
-        frmSplash::run();
+        shell::frmSplash::run();
         QVERIFY(reads > 0);
         for (QWidget *w : QApplication::topLevelWidgets())
-            QVERIFY(!qobject_cast<frmSplash *>(w));
+            QVERIFY(!qobject_cast<shell::frmSplash *>(w));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Confinement.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
@@ -79,16 +80,16 @@ class tst_startup : public QObject {
 
     void start(bool withDatabase = true) {
         program = std::make_unique<TestProgram>(withDatabase);
-        app::resetStartupWindows();
+        shell::resetStartupWindows();
         events.clear();
-        app::showOwnerWindowModal = [this] {
+        shell::showOwnerWindowModal = [this] {
             events << QStringLiteral("owner");
             pointerWasHourglassInOwnerWindow = Pointer::isHourglass();
         };
-        app::runSplash = [this] { events << QStringLiteral("splash"); };
-        app::loadMainWindow = [this] {
+        shell::runSplash = [this] { events << QStringLiteral("splash"); };
+        shell::loadMainWindow = [this] {
             events << QStringLiteral("main");
-            return app::loadPlainMainWindow();
+            return shell::loadPlainMainWindow();
         };
     }
 
@@ -121,8 +122,8 @@ class tst_startup : public QObject {
 
 private slots:
     void cleanup() {
-        delete app::mainWindow();
-        app::resetStartupWindows();
+        delete shell::mainWindow();
+        shell::resetStartupWindows();
         if (program)
             program->dialogs().verifyDone();
         program.reset();
@@ -139,12 +140,12 @@ private slots:
             QCOMPARE(box.title, QStringLiteral(" ERROR - DATABASE NOT FOUND"));
             QVERIFY(!Pointer::isHourglass());
         });
-        QVERIFY_THROWS_EXCEPTION(ShutDownCalled, app::Main());
+        QVERIFY_THROWS_EXCEPTION(ShutDownCalled, shell::Main());
         QCOMPARE(program->dialogs().shown.size(), 1);
         QVERIFY(!QFile::exists(logPath()));
         QVERIFY(!QFile::exists(program->databasePath()));
         QVERIFY(events.isEmpty());
-        QVERIFY(!app::mainWindow());
+        QVERIFY(!shell::mainWindow());
         QVERIFY(!app::DataStore);
         QVERIFY(!Pointer::isHourglass());
     }
@@ -152,13 +153,13 @@ private slots:
     void databaseFolderInsteadOfFileIsNotFound() {
         start(false);
         QVERIFY(QDir().mkpath(program->databasePath()));
-        QVERIFY(!app::CheckDatabase());
+        QVERIFY(!shell::CheckDatabase());
     }
 
     void checkDatabaseMakesProgramFolderCurrent() {
         start();
         QVERIFY(QDir::setCurrent(QDir::tempPath()));
-        QVERIFY(app::CheckDatabase());
+        QVERIFY(shell::CheckDatabase());
         QCOMPARE(QDir::current().canonicalPath(), QDir(program->folder()).canonicalPath());
         QVERIFY(!Pointer::isHourglass());
     }
@@ -167,10 +168,10 @@ private slots:
         start();
         setOwnerOneUse(QStringLiteral("1"));
         QVERIFY(QDir::setCurrent(QDir::tempPath()));
-        QVERIFY(app::Main());
+        QVERIFY(shell::Main());
         QCOMPARE(QDir::current().canonicalPath(), QDir(program->folder()).canonicalPath());
         QCOMPARE(events, (QStringList{QStringLiteral("main"), QStringLiteral("splash")}));
-        QMainWindow *main = app::mainWindow();
+        QMainWindow *main = shell::mainWindow();
         QVERIFY(main);
         QVERIFY(main->isVisible());
         QCOMPARE(main->windowTitle(), QStringLiteral("Tallowby    Version 1.0.37"));
@@ -180,7 +181,7 @@ private slots:
         QVERIFY(!app::SharedRowSet);
         QCOMPARE(app::OwnerName, QStringLiteral("Ann Lee"));
         QCOMPARE(app::OwnerCityLine, QStringLiteral("Jackson, MS 39201"));
-        QCOMPARE(app::HelpFile(), program->file(QStringLiteral("/help/index.html")));
+        QCOMPARE(shell::HelpFile(), program->file(QStringLiteral("/help/index.html")));
         QVERIFY(!QFile::exists(logPath()));
     }
 
@@ -210,10 +211,10 @@ private slots:
             QVERIFY(f.seek(page * 1024 + 100));
             QCOMPARE(f.write(QByteArray(300, 'x')), qint64(300));
         }
-        QVERIFY(app::Main());
-        QVERIFY(app::mainWindow()->isVisible());
+        QVERIFY(shell::Main());
+        QVERIFY(shell::mainWindow()->isVisible());
         QVERIFY(program->dialogs().shown.isEmpty());
-        auto *check = app::mainWindow()->findChild<app::FileCheck *>(QStringLiteral("fileCheck"));
+        auto *check = kit::found<shell::FileCheck>(shell::mainWindow(), QStringLiteral("fileCheck"));
         QVERIFY(check);
         if (damaged)
             program->dialogs().answer(Dialogs::Ok, [](const ShownBox &box) {
@@ -240,7 +241,7 @@ private slots:
 
     void firstUseOpensOwnerWindowBeforeOtherWindows() {
         start();
-        QVERIFY(app::Main());
+        QVERIFY(shell::Main());
         QCOMPARE(events, (QStringList{QStringLiteral("owner"), QStringLiteral("main"), QStringLiteral("splash")}));
         QVERIFY(!pointerWasHourglassInOwnerWindow);
         QVERIFY(app::OwnerName.isEmpty());
@@ -256,9 +257,9 @@ private slots:
         QFETCH(int, number);
         start();
         setOwnerOneUse(QStringLiteral("1"));
-        app::runSplash = [number] { throw AppError(number, QStringLiteral("File not found")); };
-        QVERIFY(app::Main());
-        QVERIFY(app::mainWindow() && app::mainWindow()->isVisible());
+        shell::runSplash = [number] { throw AppError(number, QStringLiteral("File not found")); };
+        QVERIFY(shell::Main());
+        QVERIFY(shell::mainWindow() && shell::mainWindow()->isVisible());
         QVERIFY(!QFile::exists(logPath()));
         QVERIFY(program->dialogs().shown.isEmpty());
     }
@@ -267,15 +268,15 @@ private slots:
         start();
         setOwnerOneUse(QStringLiteral("1"));
         const QString description = QStringLiteral("Object variable or With block variable not set");
-        app::runSplash = [&] { throw AppError(91, description); };
+        shell::runSplash = [&] { throw AppError(91, description); };
         program->dialogs().answer(Dialogs::Ok, [&](const ShownBox &box) {
             QCOMPARE(box.text, startupErrorText(91, description));
             QCOMPARE(box.icon, Dialogs::Critical);
             QCOMPARE(box.title, QStringLiteral("Tallowby"));
             QVERIFY(QFile::exists(logPath())); // written before the box
         });
-        QVERIFY(!app::Main());
-        QVERIFY(!app::mainWindow());
+        QVERIFY(!shell::Main());
+        QVERIFY(!shell::mainWindow());
         QCOMPARE(app::ErrorProcName, QStringLiteral("SubMain Load Procedure"));
         QVERIFY(!Pointer::isHourglass());
 
@@ -296,9 +297,9 @@ private slots:
 
         // A second failure appends one entry of six lines, without a title block.
         program->setNow(QDateTime(QDate(2026, 6, 16), QTime(14, 5, 9)));
-        app::runSplash = [] { throw AppError(13, QStringLiteral("Type mismatch: élan")); };
+        shell::runSplash = [] { throw AppError(13, QStringLiteral("Type mismatch: élan")); };
         expectStartupError(13);
-        QVERIFY(!app::Main());
+        QVERIFY(!shell::Main());
         const QByteArray second =
             (QStringList{space, QStringLiteral("6/16/262:05:09 PMError: 13"), QStringLiteral("SubMain Load Procedure"),
                          QStringLiteral("---"), QStringLiteral("Type mismatch: élan"), dash}
@@ -314,9 +315,9 @@ private slots:
         start();
         setOwnerOneUse(QStringLiteral("1"));
         QVERIFY(QDir().mkpath(logPath())); // a folder where the log would go
-        app::runSplash = [] { throw AppError(91, QStringLiteral("Object variable not set")); };
+        shell::runSplash = [] { throw AppError(91, QStringLiteral("Object variable not set")); };
         expectStartupError(91);
-        QVERIFY(!app::Main());
+        QVERIFY(!shell::Main());
         QVERIFY(QFileInfo(logPath()).isDir());
     }
 
@@ -335,7 +336,7 @@ private slots:
         QFETCH(QString, expected);
         const QLocale previous;
         QLocale::setDefault(QLocale(locale));
-        const QString line = app::ErrorLog::timeLine(QDateTime(QDate(2026, 6, 15), QTime(9, 5, 7)), number);
+        const QString line = shell::ErrorLog::timeLine(QDateTime(QDate(2026, 6, 15), QTime(9, 5, 7)), number);
         QLocale::setDefault(previous);
         QCOMPARE(line, expected);
     }
@@ -377,9 +378,9 @@ private slots:
             QCOMPARE(box.icon, Dialogs::Critical);
             QCOMPARE(box.title, QStringLiteral("Tallowby"));
         });
-        QVERIFY(!app::Main());
+        QVERIFY(!shell::Main());
         QVERIFY(events.isEmpty());
-        QVERIFY(!app::mainWindow());
+        QVERIFY(!shell::mainWindow());
         QCOMPARE(readAll(db), before);
         QVERIFY(!QFile::exists(db + QStringLiteral("-wal")) || readAll(db + QStringLiteral("-wal")).isEmpty());
         const QByteArray log = readAll(logPath());
@@ -408,7 +409,7 @@ private slots:
             QCOMPARE(box.title, QStringLiteral("Tallowby"));
             QVERIFY(!Pointer::isHourglass());
         });
-        QVERIFY_THROWS_EXCEPTION(ShutDownCalled, app::Main());
+        QVERIFY_THROWS_EXCEPTION(ShutDownCalled, shell::Main());
         QVERIFY(events.isEmpty());
         QVERIFY(!::DataStore::isOpen());
         QCOMPARE(readAll(db), before);
@@ -418,7 +419,7 @@ private slots:
         QVERIFY(!QFile::exists(logPath()));
 
         other.close();
-        QVERIFY(app::Main());
+        QVERIFY(shell::Main());
         QVERIFY(store::RunLock::held());
     }
 
@@ -437,7 +438,7 @@ private slots:
         ::waitpid(child, &status, 0);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         QVERIFY(QFile::exists(store::RunLock::pathFor(program->databasePath())));
-        QVERIFY(app::Main());
+        QVERIFY(shell::Main());
         QVERIFY(program->dialogs().shown.isEmpty());
     }
 
@@ -467,7 +468,7 @@ private slots:
             if (!user.ok())
                 QSKIP(qPrintable(QStringLiteral("cannot set root's file rights aside: ") + user.why()));
             expectStartupError(3027);
-            QVERIFY(!app::Main());
+            QVERIFY(!shell::Main());
         }
         const QString text = program->dialogs().shown.value(0).text;
         QVERIFY2(text.contains(db) && text.contains(QStringLiteral("cannot be written")), qPrintable(text));
@@ -485,16 +486,16 @@ private slots:
         onFile.reset();
         onMdb.reset();
         onProgram.reset();
-        QVERIFY(app::Main());
+        QVERIFY(shell::Main());
     }
 
     void emptyLogGetsItsTitleBlock() {
         start();
         setOwnerOneUse(QStringLiteral("1"));
         writeAll(logPath(), QByteArray());
-        app::runSplash = [] { throw AppError(91, QStringLiteral("Object variable not set")); };
+        shell::runSplash = [] { throw AppError(91, QStringLiteral("Object variable not set")); };
         expectStartupError(91);
-        QVERIFY(!app::Main());
+        QVERIFY(!shell::Main());
         const QString dash = QStringLiteral("%---------------------------------------------------%");
         QVERIFY(readAll(logPath()).startsWith(
             (dash + crlf + QStringLiteral("           Tallowby - Error Log") + crlf + dash + crlf).toUtf8()));
@@ -529,7 +530,7 @@ private slots:
         ::DataStore::createDatabase(program->databasePath(), password);
         writeAll(program->file(QStringLiteral("/tallowby.conf")),
                  "[Database]\r\nPassword=" + password.toUtf8() + "\r\n");
-        QVERIFY(app::Main());
+        QVERIFY(shell::Main());
         QVERIFY(program->dialogs().shown.isEmpty());
         QCOMPARE(events.value(0), QStringLiteral("owner")); // the database was read
         QVERIFY(events.contains(QStringLiteral("main")));
@@ -540,7 +541,7 @@ private slots:
         QFile::remove(program->file(QStringLiteral("/tallowby.conf")));
         const QByteArray before = readAll(program->databasePath());
         expectStartupError(91);
-        QVERIFY(!app::Main());
+        QVERIFY(!shell::Main());
         QVERIFY(program->dialogs().shown.value(0).text.contains(QStringLiteral("tallowby.conf")));
         QCOMPARE(readAll(program->databasePath()), before);
     }
@@ -568,7 +569,7 @@ private slots:
         start();
         setOwnerOneUse(oneUse);
         app::NewDataStore();
-        app::LoadOwnerInfo();
+        shell::LoadOwnerInfo();
         QCOMPARE(events.contains(QStringLiteral("owner")), ownerWindow);
         // The names load on either path.
         QCOMPARE(app::OwnerName, QStringLiteral("Ann Lee"));
@@ -581,7 +582,7 @@ private slots:
         start();
         app::OwnerName = QStringLiteral("before");
         app::NewDataStore();
-        app::LoadOwnerInfo();
+        shell::LoadOwnerInfo();
         QCOMPARE(events, QStringList{QStringLiteral("owner")});
         QCOMPARE(app::OwnerName, QStringLiteral("before"));
         QVERIFY(app::OwnerCityLine.isEmpty());
@@ -591,7 +592,7 @@ private slots:
     void noDataStoreOpensOwnerWindow() {
         start();
         app::DataStore.reset();
-        app::LoadOwnerInfo();
+        shell::LoadOwnerInfo();
         QCOMPARE(events, QStringList{QStringLiteral("owner")});
         QVERIFY(!app::SharedRowSet);
     }
@@ -627,7 +628,7 @@ private slots:
         start();
         setOwner(values);
         app::NewDataStore();
-        app::LoadOwnerInfo();
+        shell::LoadOwnerInfo();
         QCOMPARE(app::OwnerName, name);
         QCOMPARE(app::OwnerCityLine, cityLine);
         QVERIFY(events.isEmpty());

@@ -9,6 +9,7 @@
 #include "platform/DataWindow.h"
 #include "platform/KeyedListView.h"
 #include "platform/LimitedTextEdit.h"
+#include "store/RowSet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,40 +17,64 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVariantMap>
 #include <QWidget>
+#include <source_location>
+#include <type_traits>
 
 namespace kit {
 
+// What a failed lookup hands back: a control of the same type that is
+// never shown, so that the test goes on to its end instead of crashing the
+// whole program (a QtTest check cannot leave a function that returns a
+// value). A type that cannot be made without arguments has none: null.
+template <class Control> Control *standIn() {
+    if constexpr (std::is_default_constructible_v<Control>) {
+        static Control *const made = new Control; // left for the process's end
+        return made;
+    } else {
+        return nullptr;
+    }
+}
+
 // A window's control by its objectName. One that is not there fails the
-// running test with its name, and a stand-in of the same type is returned
-// so that the test goes on to its end instead of crashing the whole program
-// (a QtTest check cannot leave a function that returns a value).
-template <class Control> Control *found(QWidget *w, const QString &name) {
+// running test with its name, at the line that asked for it, and the
+// stand-in is returned.
+template <class Control>
+Control *found(QObject *w, const QString &name, std::source_location where = std::source_location::current()) {
     Control *c = w ? w->findChild<Control *>(name) : nullptr;
     if (c)
         return c;
-    const QString message = QStringLiteral("no control named %1 in %2")
-                                .arg(name, w ? w->objectName() : QStringLiteral("a window that is gone"));
-    QTest::qFail(qPrintable(message), __FILE__, __LINE__);
-    static Control *const standIn = new Control; // never shown, left for the process's end
-    return standIn;
+    const QString window = w ? w->objectName() : QStringLiteral("a window that is gone");
+    const QString message =
+        name.isEmpty()
+            ? QStringLiteral("no %1 in %2").arg(QString::fromLatin1(Control::staticMetaObject.className()), window)
+            : QStringLiteral("no control named %1 in %2").arg(name, window);
+    QTest::qFail(qPrintable(message), where.file_name(), int(where.line()));
+    return standIn<Control>();
+}
+
+// A window's one control of a type that has no name of its own (its
+// child-window area), checked in the same way.
+template <class Control> Control *found(QObject *w, std::source_location where = std::source_location::current()) {
+    return found<Control>(w, QString(), where);
 }
 
 // The text box txtBox(i) of a record window.
-inline QLineEdit *box(QWidget *w, int i) {
-    return found<QLineEdit>(w, DataLook::arrayName(QStringLiteral("txtBox"), i));
+inline QLineEdit *box(QWidget *w, int i, std::source_location where = std::source_location::current()) {
+    return found<QLineEdit>(w, DataLook::arrayName(QStringLiteral("txtBox"), i), where);
 }
 
-inline LimitedTextEdit *notes(QWidget *w) {
-    return found<LimitedTextEdit>(w, QStringLiteral("rtBox"));
+inline LimitedTextEdit *notes(QWidget *w, std::source_location where = std::source_location::current()) {
+    return found<LimitedTextEdit>(w, QStringLiteral("rtBox"), where);
 }
 
-inline QPushButton *button(QWidget *w, const char *name) {
-    return found<QPushButton>(w, QString::fromLatin1(name));
+inline QPushButton *button(QWidget *w, const char *name, std::source_location where = std::source_location::current()) {
+    return found<QPushButton>(w, QString::fromLatin1(name), where);
 }
 
-inline void click(QWidget *w, const char *name) {
-    QPushButton *b = button(w, name);
+inline void click(QWidget *w, const char *name, std::source_location where = std::source_location::current()) {
+    QPushButton *b = button(w, name, where);
     QVERIFY2(b && b->isEnabled(), name);
     QTest::mouseClick(b, Qt::LeftButton);
 }
@@ -146,6 +171,22 @@ inline void trigger(QWidget *mainWindow, const char *actionName) {
     QVERIFY2(a, actionName);
     QVERIFY2(a->isEnabled(), actionName);
     a->trigger();
+}
+
+// Rows of a table keyed by the given identifier field.
+inline QMap<QString, QVariantMap> storedRows(RowSetPtr rows, const QString &key) {
+    QMap<QString, QVariantMap> out;
+    if (rows->isEmpty())
+        return out;
+    rows->moveFirst();
+    while (!rows->eof()) {
+        QVariantMap row;
+        for (const QString &f : rows->fieldNames())
+            row.insert(f, rows->value(f));
+        out.insert(rows->value(key).toString(), row);
+        rows->moveNext();
+    }
+    return out;
 }
 
 } // namespace kit

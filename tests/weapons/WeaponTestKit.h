@@ -85,20 +85,8 @@ inline void storeWeapon(const StoredWeapon &w) {
 
 // Every stored weapon's fields, keyed by identifier.
 inline QMap<QString, QVariantMap> storedWeapons() {
-    QMap<QString, QVariantMap> out;
     ::DataStore ds;
-    RowSetPtr rows = ds.GetWeapons();
-    if (rows->isEmpty())
-        return out;
-    rows->moveFirst();
-    while (!rows->eof()) {
-        QVariantMap row;
-        for (const QString &f : rows->fieldNames())
-            row.insert(f, rows->value(f));
-        out.insert(rows->value(QStringLiteral("WeaponID")).toString(), row);
-        rows->moveNext();
-    }
-    return out;
+    return storedRows(ds.GetWeapons(), QStringLiteral("WeaponID"));
 }
 
 inline void answerAddReview(ScriptedDialogs &d) {

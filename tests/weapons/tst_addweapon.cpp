@@ -52,11 +52,11 @@ private slots:
     void looksLikeADataWindow() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Weapon Records      Tallowby    Version 1.0.37"));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
-        auto *header = window->findChild<QLabel *>(QStringLiteral("lblHeader"));
+        auto *header = kit::found<QLabel>(window, QStringLiteral("lblHeader"));
         QVERIFY(header);
         QCOMPARE(header->text(), QStringLiteral("ADD  NEW  WEAPON  RECORDS"));
         QCOMPARE(header->frameShape(), QFrame::Box);
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblType"))->buddy(), box(window, 2));
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblType"))->buddy(), box(window, 2));
 
         QComboBox *types = typeList(window);
         QVERIFY(!types->isEditable());
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(datePicker(window)->date(), QDate(2026, 6, 15));
         QCOMPARE(datePicker(window)->minimumDate(), QDate(1900, 1, 1));
 
-        auto *notesLabel = window->findChild<QLabel *>(QStringLiteral("lblNotes"));
+        auto *notesLabel = kit::found<QLabel>(window, QStringLiteral("lblNotes"));
         QCOMPARE(notesLabel->buddy(), notes(window));
         QCOMPARE(notesLabel->frameShape(), QFrame::Box);
         QCOMPARE(notes(window)->maxLength(), 255);
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(enabledBoxes(window), open);
         // No box loses its text; nothing else changes.
         QCOMPARE(boxTexts(window), typed);
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblType"))->text().remove(QLatin1Char('&')),
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblType"))->text().remove(QLatin1Char('&')),
                  QStringLiteral("Caliber / Gauge"));
         QVERIFY(datePicker(window)->isEnabled());
         QVERIFY(notes(window)->isEnabled());

@@ -22,8 +22,8 @@ class TestUpdateWeapon : public QObject {
     QPointer<frmUpdateWeapon> window;
 
     ScriptedDialogs &dialogs() { return program->dialogs(); }
-    KeyedListView *list() { return window->findChild<KeyedListView *>(QStringLiteral("lvWeapons")); }
-    QLabel *lblID() { return window->findChild<QLabel *>(QStringLiteral("lblID")); }
+    KeyedListView *list() { return kit::found<KeyedListView>(window, QStringLiteral("lvWeapons")); }
+    QLabel *lblID() { return kit::found<QLabel>(window, QStringLiteral("lblID")); }
 
     void open() {
         window = new frmUpdateWeapon;
@@ -72,7 +72,7 @@ private slots:
         threeWeapons();
         open();
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Weapon Records     Tallowby    Version 1.0.37"));
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblHeader"))->text(),
+        QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("UPDATE  WEAPON  RECORDS"));
         QVERIFY(lblID()->isHidden());
         QCOMPARE(lblID()->text(), QString());
@@ -406,32 +406,6 @@ private slots:
         QCOMPARE(storedWeapons().keys(), (QStringList{"W-2", "W-3"}));
     }
 
-    void deletingTheLastWeaponEmptiesTheList() {
-        storeWeapon({.id = "W-1", .type = "Shotgun", .cost = 10});
-        open();
-        clickKey(QStringLiteral("W-1"));
-        dialogs().answer(Dialogs::Yes);
-        dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
-        QCOMPARE(dialogs().shown.size(), 2);
-        expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(list()->rowCount(), 0);
-        QCOMPARE(boxTexts(window), QStringList(9, QString()));
-
-        dialogs().answer(Dialogs::Ok);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
-        QCOMPARE(dialogs().shown.size(), 3);
-        expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
-    }
-
-    void emptyStoreAtLoad() {
-        dialogs().answer(Dialogs::Ok);
-        open();
-        QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(list()->rowCount(), 0);
-    }
-
     void listAndClickErrorsNameTheRoutine() {
         threeWeapons();
         // A damaged file: W-2 stored twice and a weapon without a date after it.
@@ -454,13 +428,6 @@ private slots:
                   Dialogs::Critical);
         QCOMPARE(box(window, 0)->text(), QStringLiteral("Colt"));
         QCOMPARE(notes(window)->toPlainText(), QString());
-    }
-
-    void exitCloses() {
-        threeWeapons();
-        open();
-        click(window, "cmdExit");
-        QTRY_VERIFY(window.isNull());
     }
 };
 

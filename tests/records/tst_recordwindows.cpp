@@ -1,0 +1,225 @@
+// What the record windows share beyond tst_recordkinds, tested once as tables
+// across the kinds: the update windows' list (the empty store at load, the
+// last record deleted, eXit with records listed), and the access keys of
+// every record window. A kind's own rules are tested in its folder.
+
+#include "WindowKit.h"
+
+#include "animals/frmAddAnimal.h"
+#include "clubs/ClubKind.h"
+#include "clubs/frmAddHuntClub.h"
+#include "clubs/frmUpdateHuntClub.h"
+#include "hunters/HunterKind.h"
+#include "hunters/frmAddHunter.h"
+#include "hunters/frmUpdateHunter.h"
+#include "owner/frmConfig.h"
+#include "records/RecordKind.h"
+#include "weapons/WeaponKind.h"
+#include "weapons/frmAddWeapon.h"
+#include "weapons/frmUpdateWeapon.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <functional>
+
+using namespace kit;
+using records::Values;
+
+namespace {
+
+// An update window, the kind it shows, and one record to store through the
+// kind's own store call.
+struct UpdateRow {
+    const char *name;
+    std::function<QWidget *()> open;
+    const records::Kind &kind;
+    Values record;
+};
+
+template <class Window> std::function<QWidget *()> opener() {
+    return [] { return new Window; };
+}
+
+const UpdateRow &row(int i) {
+    static const UpdateRow rows[] = {
+        {"frmUpdateHunter",
+         opener<frmUpdateHunter>(),
+         hunterKind(),
+         {{"HunterID", "H-1"}, {"FName", "ann"}, {"LName", "lee"}, {"City", "Elk"}, {"Notes", "north camp"}}},
+        {"frmUpdateWeapon",
+         opener<frmUpdateWeapon>(),
+         weaponKind(),
+         {{"WeaponID", "W-1"},
+          {"WeaponType", "Shotgun"},
+          {"Manufacturer", "Beretta"},
+          {"Model", "686"},
+          {"Cost", "10"},
+          {"ValueNow", "8"},
+          {"DateAccquired", "2026-06-01"}}},
+        {"frmUpdateHuntClub",
+         opener<frmUpdateHuntClub>(),
+         clubKind(),
+         {{"ClubID", "C-1"},
+          {"ClubName", "Delta Club"},
+          {"DuesPaid", "Other"},
+          {"Dues", "5"},
+          {"SeasonOpens", "2026-09-01"},
+          {"SeasonEnds", "2026-12-31"}}},
+    };
+    return rows[i];
+}
+constexpr int rowCount = 3;
+
+// Every record window, for what they all share.
+struct WindowRow {
+    const char *name;
+    std::function<QWidget *()> open;
+    bool listsAtLoad; // an update window: its empty list says so at load
+    bool child;       // inside the main window, whose menu titles take their letters first
+};
+
+const WindowRow windows[] = {
+    {"frmAddHunter", opener<frmAddHunter>(), false, true},
+    {"frmUpdateHunter", opener<frmUpdateHunter>(), true, true},
+    {"frmAddWeapon", opener<frmAddWeapon>(), false, true},
+    {"frmUpdateWeapon", opener<frmUpdateWeapon>(), true, true},
+    {"frmAddHuntClub", opener<frmAddHuntClub>(), false, true},
+    {"frmUpdateHuntClub", opener<frmUpdateHuntClub>(), true, true},
+    {"frmAddAnimal", opener<frmAddAnimal>(), false, true},
+    // A window of its own, beside the main window.
+    {"frmConfig", opener<frmConfig>(), false, false},
+};
+
+} // namespace
+
+class TestRecordWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgram> program;
+    QPointer<QWidget> window;
+
+    ScriptedDialogs &dialogs() { return program->dialogs(); }
+    KeyedListView *list(const UpdateRow &r) {
+        return found<KeyedListView>(window, QString::fromLatin1(r.kind.listName));
+    }
+
+    void addRowColumn() {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < rowCount; ++i)
+            QTest::newRow(row(i).name) << i;
+    }
+
+    void store(const UpdateRow &r) {
+        Values v = r.record;
+        ::DataStore ds;
+        try {
+            QVERIFY2(r.kind.add(ds, v), qPrintable(ds.lastError().description));
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+    }
+
+    void open(const UpdateRow &r) {
+        window = r.open();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->objectName(), QString::fromLatin1(r.name));
+    }
+
+private slots:
+    void init() { program = std::make_unique<TestProgram>(); }
+
+    void cleanup() {
+        if (program)
+            dialogs().verifyDone();
+        delete window.data();
+        program.reset();
+    }
+
+    void emptyStoreAtLoad_data() { addRowColumn(); }
+    void emptyStoreAtLoad() {
+        QFETCH(int, row);
+        const UpdateRow &r = ::row(row);
+        dialogs().answer(Dialogs::Ok);
+        open(r);
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QCOMPARE(list(r)->rowCount(), 0);
+        QCOMPARE(found<QLabel>(window, QStringLiteral("lblID"))->text(), QString());
+    }
+
+    // Deleting the only record: the list says it is empty, the fields are
+    // cleared, and a click on the empty list says so again.
+    void deletingTheLastRecordEmptiesTheList_data() { addRowColumn(); }
+    void deletingTheLastRecordEmptiesTheList() {
+        QFETCH(int, row);
+        const UpdateRow &r = ::row(row);
+        store(r);
+        open(r);
+        clickListRow(list(r), 0);
+        QCOMPARE(found<QLabel>(window, QStringLiteral("lblID"))->text(), r.record.value(r.kind.idField));
+        dialogs().answer(Dialogs::Yes);
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdDelete");
+        QCOMPARE(dialogs().shown.size(), 2);
+        expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QCOMPARE(list(r)->rowCount(), 0);
+        for (QLineEdit *box : window->findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^txtBox"))))
+            QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+        QCOMPARE(notes(window)->toPlainText(), QString());
+
+        // A click on the empty list.
+        dialogs().answer(Dialogs::Ok);
+        QTest::mouseClick(list(r)->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
+        QCOMPARE(dialogs().shown.size(), 3);
+        expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
+    }
+
+    // Each marked letter (Alt+letter) reaches one control only, and a child
+    // window's letters leave the main window's menus (File, Utilities,
+    // Reports, Owner, Windows, Help) alone, as those would take the key first.
+    void accessKeysAreDistinct_data() {
+        QTest::addColumn<int>("at");
+        for (int i = 0; i < int(std::size(windows)); ++i)
+            QTest::newRow(windows[i].name) << i;
+    }
+    void accessKeysAreDistinct() {
+        QFETCH(int, at);
+        const WindowRow &w = windows[at];
+        if (w.listsAtLoad)
+            dialogs().answer(Dialogs::Ok);
+        window = w.open();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QCOMPARE(window->objectName(), QString::fromLatin1(w.name));
+        QStringList texts;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            texts << l->text();
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            texts << b->text();
+        QString seen = w.child ? QStringLiteral("FUROWH") : QString();
+        for (const QString &text : texts) {
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= text.size() || text.at(amp + 1) == QLatin1Char('&'))
+                continue;
+            const QChar key = text.at(amp + 1).toUpper();
+            QVERIFY2(!seen.contains(key), qPrintable(text));
+            seen += key;
+        }
+    }
+
+    void exitClosesWithRecordsListed_data() { addRowColumn(); }
+    void exitClosesWithRecordsListed() {
+        QFETCH(int, row);
+        const UpdateRow &r = ::row(row);
+        store(r);
+        open(r);
+        QCOMPARE(list(r)->rowCount(), 1);
+        click(window, "cmdExit");
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(dialogs().shown.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestRecordWindows)
+#include "tst_recordwindows.moc"
