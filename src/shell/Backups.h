@@ -55,3 +55,8 @@ QString Holdings(const store::backup::Counts &counts);
 void forgetReportedFailure();
 
 } // namespace shell::Backups
+
+// The names callers used before the shell had a namespace of its own.
+namespace app {
+namespace Backups = shell::Backups;
+} // namespace app

@@ -16,3 +16,10 @@ QString usageText();
 QString versionText();
 
 } // namespace shell
+
+// The names callers used before the shell had a namespace of its own.
+namespace app {
+using shell::answerInfoOption;
+using shell::usageText;
+using shell::versionText;
+} // namespace app

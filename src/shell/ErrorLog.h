@@ -25,3 +25,8 @@ QString lastFailure();
 QString path();
 
 } // namespace shell::ErrorLog
+
+// The names callers used before the shell had a namespace of its own.
+namespace app {
+namespace ErrorLog = shell::ErrorLog;
+} // namespace app

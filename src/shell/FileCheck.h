@@ -41,3 +41,8 @@ private:
 };
 
 } // namespace shell
+
+// The names callers used before the shell had a namespace of its own.
+namespace app {
+using shell::FileCheck;
+} // namespace app

@@ -10,3 +10,8 @@ namespace shell {
 void guardProcess();
 
 } // namespace shell
+
+// The names callers used before the shell had a namespace of its own.
+namespace app {
+using shell::guardProcess;
+} // namespace app

@@ -47,3 +47,19 @@ QMainWindow *loadPlainMainWindow();
 QMainWindow *mainWindow();
 
 } // namespace shell
+
+// The names callers used before the shell had a namespace of its own.
+namespace app {
+using shell::askDatabasePassword;
+using shell::CheckDatabase;
+using shell::HelpFile;
+using shell::loadMainWindow;
+using shell::LoadOwnerInfo;
+using shell::loadPlainMainWindow;
+using shell::Main;
+using shell::mainWindow;
+using shell::ReadOwnerLines;
+using shell::resetStartupWindows;
+using shell::runSplash;
+using shell::showOwnerWindowModal;
+} // namespace app

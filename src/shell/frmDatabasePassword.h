@@ -27,3 +27,6 @@ public:
 };
 
 } // namespace shell
+
+// The names callers used before the shell had a namespace of its own.
+using shell::frmDatabasePassword;

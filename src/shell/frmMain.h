@@ -105,3 +105,7 @@ private:
 };
 
 } // namespace shell
+
+// The names callers used before the shell had a namespace of its own.
+using shell::frmMain;
+using shell::MainClientArea;

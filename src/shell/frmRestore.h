@@ -46,3 +46,6 @@ private:
 };
 
 } // namespace shell
+
+// The names callers used before the shell had a namespace of its own.
+using shell::frmRestore;

@@ -61,3 +61,7 @@ private:
 };
 
 } // namespace shell
+
+// The names callers used before the shell had a namespace of its own.
+using shell::frmSplash;
+using shell::PictureBox;
