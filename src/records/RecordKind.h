@@ -48,9 +48,9 @@ struct Field {
     // A drop-down's or an option group's entries, in the order shown; read
     // when the window is made, so a list from the store is fresh each opening.
     QStringList (*choices)() = nullptr;
-    int column = 0;                     // 1: in the right-hand column of a two-column window
-    int firstYear = 1900;               // a date picker's earliest year
-    bool tabLeavesDate = false;         // Tab leaves the date picker instead of stepping through its parts
+    int column = 0;             // 1: in the right-hand column of a two-column window
+    int firstYear = 1900;       // a date picker's earliest year
+    bool tabLeavesDate = false; // Tab leaves the date picker instead of stepping through its parts
 };
 
 // The field values of one record, by field name: texts as stored (case
@@ -63,11 +63,16 @@ struct Rule {
         Required,      // not empty (an option chosen)
         NotAfterToday, // a date not later than today
         NumberOrEmpty, // empty, or a number by the regional rules; refused, it is selected whole
+        WholeNumber,   // digits only, `least` to `most`; refused, it is selected whole
+        NotBefore,     // a date not earlier than the date of field `other`
     };
     Check check;
     const char *field;
     const char *text;
-    bool moveFocus = true; // the window moves the focus to the field at fault
+    bool moveFocus = true;       // the window moves the focus to the field at fault
+    const char *other = nullptr; // NotBefore: the field compared with
+    int most = 32767;            // WholeNumber: the largest number taken
+    int least = 0;               // WholeNumber: the smallest
 };
 
 struct Refusal {
