@@ -27,8 +27,9 @@ QStringList namesIn(RowSetPtr rows, const QString &field) {
 // gone: a listed licence always finds its hunter in the drop-down.
 QStringList hunters() {
     QStringList names;
+    // Read when the window is made, before its load puts the shared store in place.
     app::passOver([&] {
-        ::DataStore &ds = app::store();
+        ::DataStore ds;
         names =
             namesIn(ds.GetHunters(), QStringLiteral("Hunter")) + namesIn(ds.GetLicences(), QStringLiteral("Hunter"));
     });
@@ -41,7 +42,7 @@ QStringList hunters() {
 // A licence may be for no one species: the first entry is empty.
 QStringList species() {
     QStringList names;
-    app::passOver([&] { names = namesIn(app::store().GetAnimals(), QStringLiteral("Animal")); });
+    app::passOver([&] { names = namesIn(::DataStore().GetAnimals(), QStringLiteral("Animal")); });
     LanguageOrder::sort(names);
     names.prepend(QString());
     return names;

@@ -154,15 +154,14 @@ void frmUpdateLicence::cmdTagKill_Click() {
 
 void frmUpdateLicence::cmdUntag_Click() {
     app::guarded(QStringLiteral("ERROR: "), QStringLiteral("   "), [this] {
-        const QStringList cells = lvTags->selectedCells();
-        if (cells.isEmpty()) {
+        if (lvTags->selectedRow() < 0) {
             Dialogs::show(QStringLiteral("Please select the tag to take off in the list of tags. "), Dialogs::Ok,
                           Dialogs::Information);
             return;
         }
         Pointer::hourglass();
         QString id = lblID->text();
-        std::int16_t tagNo = std::int16_t(cells.value(0).toInt());
+        std::int16_t tagNo = std::int16_t(lvTags->selectedKey().toInt());
         const app::StoreOutcome outcome = app::callStore([&](::DataStore &ds) { return ds.UntagKill(id, tagNo); });
         Pointer::arrow();
         if (!outcome.ok)

@@ -11,6 +11,9 @@
 #include "hunters/HunterKind.h"
 #include "hunters/frmAddHunter.h"
 #include "hunters/frmUpdateHunter.h"
+#include "licences/LicenceKind.h"
+#include "licences/frmAddLicence.h"
+#include "licences/frmUpdateLicence.h"
 #include "records/RecordKind.h"
 #include "weapons/WeaponKind.h"
 #include "weapons/frmAddWeapon.h"
@@ -51,6 +54,9 @@ const WindowRow windows[] = {
     // The three dues options are one tab stop.
     {"frmAddHuntClub", opener<frmAddHuntClub>(), "txtBox(0)", 14},
     {"frmUpdateHuntClub", opener<frmUpdateHuntClub>(), "txtBox(0)", 14},
+    // Two drop-downs and two date pickers, each one tab stop.
+    {"frmAddLicence", opener<frmAddLicence>(), "cboBox(0)", 11},
+    {"frmUpdateLicence", opener<frmUpdateLicence>(), "cboBox(0)", 11},
 };
 
 const records::Kind *kindOf(const QString &window) {
@@ -58,6 +64,8 @@ const records::Kind *kindOf(const QString &window) {
         return &weaponKind();
     if (window.contains(QLatin1String("Hunter")))
         return &hunterKind();
+    if (window.contains(QLatin1String("Licence")))
+        return &licenceKind();
     return &clubKind();
 }
 
@@ -138,6 +146,15 @@ private slots:
             << QStringList{"If you pay no dues or the amount is unknown leave this field empty! ",
                            "Dues Paid option is missing! If unknown or you pay no dues then click the 'Other' "
                            "option. "};
+
+        const Values licence{{"Hunter", "Ann Lee"},    {"State", "MT"}, {"LicenceName", "Deer A"},
+                             {"Season", "2026"},       {"Tags", "2"},   {"ValidFrom", "2026-04-01"},
+                             {"ValidTo", "2026-06-30"}};
+        QTest::newRow("licence complete") << &licenceKind() << licence << QStringList();
+        Values noHunter = licence;
+        noHunter.remove("Hunter");
+        QTest::newRow("licence without hunter")
+            << &licenceKind() << noHunter << QStringList{"Please select the Hunter who holds this licence. "};
     }
 
     void refusals() {
@@ -206,6 +223,7 @@ private slots:
         QTest::newRow("weapons") << 1 << "Please select a record to update. " << int(Dialogs::Information);
         QTest::newRow("hunters") << 3 << "Please select a Hunter record to delete" << int(Dialogs::Warning);
         QTest::newRow("clubs") << 5 << "Please select a record to delete. " << int(Dialogs::Information);
+        QTest::newRow("licences") << 7 << "Please select a Licence record to delete. " << int(Dialogs::Information);
     }
     void deleteWithNothingChosen() {
         QFETCH(int, row);
