@@ -171,7 +171,7 @@ const records::Kind kind{
     .rules = rules,
     .fieldEms = 22,
     .notesBeside = true,
-    .listHeight = 150,
+    .listHeight = 110,
     .idPrefix = "L-",
     .newId = &::DataStore::GetNewLicenceID,
     .read = &::DataStore::GetLicences,

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -31,12 +32,14 @@ QString killEntry(const RowSet &rows) {
 } // namespace
 
 frmUpdateLicence::frmUpdateLicence(QWidget *parent) : UpdateRecordWindow(licenceKind(), parent) {
+    // A few licences a season: a short list leaves room for the tags on a small screen.
+    list->setFixedHeight(130);
     lvTags = new KeyedListView(this);
     lvTags->setObjectName(QStringLiteral("lvTags"));
     lvTags->setAccessibleName(QStringLiteral("Tags of the chosen licence"));
     FieldTables::setColumns(*lvTags, tagColumns);
     lvTags->setFont(DataLook::arial(9, false));
-    lvTags->setFixedHeight(110);
+    lvTags->setFixedHeight(100);
     m_tagsHeading = makeSectionLabel(QStringLiteral("lblTags"), QStringLiteral("TAGS"));
 
     txtTag = makeTextBox(QStringLiteral("txtTag"), 3, kind().updatePoints);
@@ -49,22 +52,35 @@ frmUpdateLicence::frmUpdateLicence(QWidget *parent) : UpdateRecordWindow(licence
     cboKill->setToolTip(QStringLiteral(" The hunter's kills made while this licence was valid that carry no tag "));
     cmdTagKill = makeButton(QStringLiteral("cmdTagKill"), QStringLiteral("Put Tag On"));
     cmdUntag = makeButton(QStringLiteral("cmdUntag"), QStringLiteral("Take Tag Off"));
+    // Smaller than the licence's own buttons: they act on one tag.
+    for (QPushButton *b : {cmdTagKill, cmdUntag})
+        b->setFont(DataLook::arial(kind().updatePoints, true));
 
-    auto *row = new QGridLayout;
-    row->setHorizontalSpacing(8);
-    row->addWidget(makeFieldLabel(QStringLiteral("Ta&g No."), txtTag, kind().updatePoints), 0, 0);
-    row->addWidget(txtTag, 0, 1);
-    row->addWidget(makeFieldLabel(QStringLiteral("&Kill"), cboKill, kind().updatePoints), 0, 2);
-    row->addWidget(cboKill, 0, 3);
-    row->addWidget(cmdTagKill, 0, 4);
-    row->addWidget(cmdUntag, 0, 5);
-    row->setColumnStretch(6, 1);
+    // The tag's number and kill beside the list, so the window fits a small screen.
+    auto *controls = new QGridLayout;
+    controls->setHorizontalSpacing(8);
+    controls->setVerticalSpacing(6);
+    controls->addWidget(makeFieldLabel(QStringLiteral("Ta&g No."), txtTag, kind().updatePoints), 0, 0);
+    controls->addWidget(txtTag, 0, 1, Qt::AlignLeft);
+    controls->addWidget(makeFieldLabel(QStringLiteral("&Kill"), cboKill, kind().updatePoints), 1, 0);
+    controls->addWidget(cboKill, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(cmdTagKill);
+    buttons->addWidget(cmdUntag);
+    buttons->addStretch(1);
+    controls->addLayout(buttons, 2, 1);
+    controls->setRowStretch(3, 1);
+
+    auto *side = new QHBoxLayout;
+    side->setSpacing(16);
+    side->addWidget(lvTags, 1);
+    side->addLayout(controls);
 
     auto *tags = new QVBoxLayout;
     tags->setSpacing(4);
     tags->addWidget(m_tagsHeading);
-    tags->addWidget(lvTags);
-    tags->addLayout(row);
+    tags->addLayout(side);
     // Under the licence's buttons: the tags are their own part of the window.
     static_cast<QVBoxLayout *>(layout())->insertLayout(layout()->count() - 1, tags);
 
