@@ -435,6 +435,28 @@ private slots:
         QCOMPARE(integrity.text(0), QStringLiteral("ok"));
     }
 
+    // A backup made before licences restores, and the restored file gains the
+    // licence tables when it opens.
+    void backupOfTheEarlierSchemaRestores() {
+        TestProgram program;
+        DataStore store;
+        household(store);
+        const QString old = program.file(QStringLiteral("/backup/hunter-2026-01-02.mdb"));
+        QVERIFY(QDir().mkpath(program.file(QStringLiteral("/backup"))));
+        QVERIFY(QFile::copy(QStringLiteral(TALLOWBY_SOURCE_DIR "/tests/store/data/hunter-schema2.mdb"), old));
+        QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner);
+        store::backup::restore(old, TestProgram::password(),
+                               program.file(QStringLiteral("/backup/hunter-before-restore-2026-06-15-103000.mdb")));
+        QVERIFY(DataStore().GetLicences()->isEmpty());
+        Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
+        QVERIFY2(add(store, l), qPrintable(store.lastError().description));
+        QVERIFY2(tag(store, "L-1", 1, "K-1"), qPrintable(store.lastError().description));
+        const store::backup::Counts counts = store::backup::liveCounts();
+        QCOMPARE(counts[store::backup::Hunters], 1);
+        QCOMPARE(counts[store::backup::Licences], 1);
+        QCOMPARE(counts[store::backup::LicenceTags], 1);
+    }
+
     void backupCountsLicencesAndTags() {
         TestProgram program;
         DataStore store;
