@@ -359,6 +359,7 @@ constexpr char DeleteKillRow[] = "DELETE FROM tblKills WHERE KillID = ?1;";
 constexpr char UntagDeletedKill[] = "DELETE FROM tblLicenceTags WHERE KillID = ?1;";
 constexpr char RenameLicences[] = "UPDATE tblLicences SET Hunter = ?2, ModDate = ?3 WHERE Hunter = ?1;";
 
+constexpr char HunterNamed[] = "SELECT 1 FROM tblHunters WHERE Hunter = ?1;";
 constexpr char LicenceExists[] = "SELECT 1 FROM tblLicences WHERE LicenceID = ?1;";
 constexpr char InsertLicence[] =
     "INSERT INTO tblLicences (LicenceID, Hunter, State, LicenceName, LicenceNo, Season, ValidFrom, ValidTo, Animal,"
@@ -1005,9 +1006,17 @@ bool DataStore::AddAnimal(AnimalFields &fields) {
     return ok;
 }
 
+// A new licence is a stored hunter's; one kept after its hunter was deleted
+// may still be corrected.
 bool DataStore::AddLicence(LicenceText &text, LicenceDates &dates, LicenceInts &numbers, LicenceCost &cost) {
     return addRow(
-        m_lastError, Licences, text, [&] { checkLicence(text, dates, numbers); },
+        m_lastError, Licences, text,
+        [&] {
+            checkLicence(text, dates, numbers);
+            if (!exists(connection(), HunterNamed, text[LicencePos::Hunter]))
+                throw refused(
+                    QStringLiteral("No stored hunter is named %1; nothing was stored.").arg(text[LicencePos::Hunter]));
+        },
         [&](StatementUse &q, const LicenceText &row, const QDate &day) {
             bindLicence(q, row, dates, numbers, cost, day);
         });

@@ -88,7 +88,7 @@ public:
     // Hunting licences and the tags they put on kills. A licence names its
     // hunter by the full name, as a kill does; its validity runs from
     // ValidFrom to ValidTo, both days included; Season is 1 to 9999, Tags 0
-    // to 999. An update that would leave a tag beyond the tags, or on a kill
+    // to 999; a new licence names a stored hunter. An update that would leave a tag beyond the tags, or on a kill
     // of another hunter or outside the validity, is refused; a delete takes
     // the licence's tags with it.
     bool AddLicence(LicenceText &text, LicenceDates &dates, LicenceInts &numbers, LicenceCost &cost);

@@ -140,6 +140,7 @@ private slots:
         // The window puts the next identifier in first.
         Values v = with({{"LicenceID", "L-1"}, {"Cost", "1,250.00"}, {"Animal", "Mule Deer"}});
         QVERIFY(records::refusals(licenceKind(), v).isEmpty());
+        addHunter("H-1", "Ann", "Lee");
         DataStore store;
         QVERIFY2(licenceKind().add(store, v), qPrintable(store.lastError().description));
         QCOMPARE(v.value("LicenceID"), QStringLiteral("L-1"));
@@ -294,7 +295,10 @@ private slots:
     // drop-down, so a click and Save keep the name.
     void licenceOfAHunterNoLongerStoredKeepsItsHunter() {
         addHunter("H-1", "Ann", "Lee");
+        addHunter("H-2", "Cy", "Old");
         addLicence("L-1", "Cy Old", QDate(2026, 4, 1), QDate(2026, 6, 30));
+        QString gone = QStringLiteral("H-2");
+        QVERIFY(DataStore().DeleteHunter(gone));
         auto w = std::make_unique<frmUpdateLicence>();
         w->show();
         clickListRow(w->lvLicences, 0);
@@ -326,6 +330,7 @@ private slots:
         QFETCH(QList<QDate>, validTo);
         QFETCH(QString, note);
         program->setNow(QDateTime(QDate(2026, 6, 15), QTime(8, 0)));
+        addHunter("H-1", "Ann", "Lee");
         for (int i = 0; i < validTo.size(); ++i)
             addLicence(qPrintable(QStringLiteral("L-%1").arg(i + 1)), "Ann Lee", QDate(2026, 1, 1), validTo[i]);
         app::NewDataStore();

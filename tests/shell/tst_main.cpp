@@ -124,6 +124,13 @@ void addRecord(int table) {
         break;
     }
     case TableNo::Licences: {
+        // A licence's hunter is stored, under a number of its own.
+        HunterFields f{};
+        f[HunterPos::HunterID] = "H-9";
+        f[HunterPos::FName] = "Ann";
+        f[HunterPos::LName] = "Lee";
+        f[HunterPos::Hunter] = "Ann Lee";
+        QVERIFY2(ds.AddHunter(f), qPrintable(ds.lastError().description));
         LicenceText t{};
         t[LicencePos::LicenceID] = "L-1";
         t[LicencePos::Hunter] = "Ann Lee";

@@ -111,6 +111,7 @@ private slots:
     void addStoresEveryFieldAndTakesTheNextIdentifier() {
         TestProgram program;
         DataStore store;
+        addHunter(store, QStringLiteral("H-1"), QStringLiteral("Ann"), QStringLiteral("Lee"));
         Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
         QVERIFY(add(store, l));
         Licence again = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
@@ -140,42 +141,49 @@ private slots:
     void refusals_data() {
         QTest::addColumn<std::function<void(Licence &)>>("change");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no hunter") << std::function<void(Licence &)>([](Licence &l) {
-            l.text[LicencePos::Hunter].clear();
-        }) << "must name its hunter";
+        // A licence kept after its hunter was deleted may still be corrected.
+        QTest::addColumn<bool>("onUpdate");
+        QTest::newRow("no hunter") << std::function<void(Licence &)>(
+                                          [](Licence &l) { l.text[LicencePos::Hunter].clear(); })
+                                   << "must name its hunter" << true;
         QTest::newRow("valid to before valid from")
             << std::function<void(Licence &)>([](Licence &l) { l.dates[LicenceDatePos::ValidTo] = QDate(2026, 3, 31); })
-            << "valid to a day before";
-        QTest::newRow("season 0") << std::function<void(Licence &)>([](Licence &l) {
-            l.numbers[LicenceNum::Season] = 0;
-        }) << "season of a licence";
+            << "valid to a day before" << true;
+        QTest::newRow("season 0") << std::function<void(Licence &)>(
+                                         [](Licence &l) { l.numbers[LicenceNum::Season] = 0; })
+                                  << "season of a licence" << true;
         QTest::newRow("tags -1") << std::function<void(Licence &)>([](Licence &l) { l.numbers[LicenceNum::Tags] = -1; })
-                                 << "0 to 999 tags";
+                                 << "0 to 999 tags" << true;
         QTest::newRow("tags 1000") << std::function<void(Licence &)>([](Licence &l) {
             l.numbers[LicenceNum::Tags] = 1000;
-        }) << "0 to 999 tags";
+        }) << "0 to 999 tags" << true;
         QTest::newRow("cost not a number")
             << std::function<void(Licence &)>([](Licence &l) { l.cost = std::numeric_limits<float>::infinity(); })
-            << "not a valid amount";
+            << "not a valid amount" << true;
         QTest::newRow("state of 11 characters") << std::function<void(Licence &)>([](Licence &l) {
             l.text[LicencePos::State] = QString(11, QLatin1Char('M'));
-        }) << "State takes at most 10";
+        }) << "State takes at most 10" << true;
         QTest::newRow("name of 36 characters") << std::function<void(Licence &)>([](Licence &l) {
             l.text[LicencePos::LicenceName] = QString(36, QLatin1Char('x'));
-        }) << "LicenceName takes at most 35";
+        }) << "LicenceName takes at most 35" << true;
         QTest::newRow("notes of 256 characters") << std::function<void(Licence &)>([](Licence &l) {
             l.text[LicencePos::Notes] = QString(256, QLatin1Char('x'));
-        }) << "Notes takes at most 255";
+        }) << "Notes takes at most 255" << true;
         QTest::newRow("year 10000") << std::function<void(Licence &)>([](Licence &l) {
             l.dates[LicenceDatePos::ValidTo] = QDate(10000, 1, 1);
-        }) << "years 1 to 9999";
+        }) << "years 1 to 9999" << true;
+        QTest::newRow("a hunter not stored")
+            << std::function<void(Licence &)>([](Licence &l) { l.text[LicencePos::Hunter] = QStringLiteral("Ann Le"); })
+            << "No stored hunter is named Ann Le" << false;
     }
 
     void refusals() {
         QFETCH(std::function<void(Licence &)>, change);
         QFETCH(QString, reason);
+        QFETCH(bool, onUpdate);
         TestProgram program;
         DataStore store;
+        addHunter(store, QStringLiteral("H-1"), QStringLiteral("Ann"), QStringLiteral("Lee"));
         Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
         change(l);
         QVERIFY(!add(store, l));
@@ -186,6 +194,8 @@ private slots:
         // The same refusal on an update leaves the stored licence as it was.
         Licence good = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
         QVERIFY(add(store, good));
+        if (!onUpdate)
+            return;
         QVERIFY(!update(store, l));
         QVERIFY2(store.lastError().description.contains(reason), qPrintable(store.lastError().description));
         QCOMPARE(count(program, "SELECT count(*) FROM tblLicences WHERE State = 'MT' AND LicenceName = 'Deer A' AND"
