@@ -289,7 +289,9 @@ private:
         if (!m_hadStatusBar)
             if (auto *main = qobject_cast<QMainWindow *>(parent()))
                 if (QStatusBar *bar = main->findChild<QStatusBar *>())
-                    bar->hide();
+                    // A note put there meanwhile (licences running out) keeps it.
+                    if (bar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).isEmpty())
+                        bar->hide();
     }
 
     QThread *m_thread = nullptr;
