@@ -10,6 +10,12 @@ constexpr const char *SqlHunter = "SELECT * FROM tblHunters";
 constexpr const char *SqlWeapons = "SELECT * FROM tblWeapons";
 constexpr const char *SqlKills = "SELECT * FROM tblKills";
 constexpr const char *SqlClubs = "SELECT * FROM tblClubs";
+// Each licence with how many of its tags are on kills, before the dates the
+// store keeps (every table's last two fields).
+constexpr const char *SqlLicences =
+    "SELECT l.ID, l.LicenceID, l.Hunter, l.State, l.LicenceName, l.LicenceNo, l.Season, l.ValidFrom, l.ValidTo,"
+    " l.Animal, l.Tags, (SELECT count(*) FROM tblLicenceTags t WHERE t.LicenceID = l.LicenceID) AS TagsUsed,"
+    " l.Cost, l.Notes, l.AddDate, l.ModDate FROM tblLicences l";
 } // namespace
 
 const char *DataReport::sql(Command command) {
@@ -22,6 +28,8 @@ const char *DataReport::sql(Command command) {
         return SqlKills;
     case Command::cmdClubs:
         return SqlClubs;
+    case Command::cmdLicences:
+        return SqlLicences;
     }
     return SqlHunter;
 }

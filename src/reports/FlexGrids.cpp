@@ -491,4 +491,18 @@ frmFlexClubs::frmFlexClubs(QWidget *parent)
                       QStringLiteral("clubs")},
                      parent) {}
 
+// Each licence with how many of its tags are on kills (TagsUsed).
+frmFlexLicences::frmFlexLicences(QWidget *parent)
+    : FlexGridWindow(
+          {"frmFlexLicences",
+           QStringLiteral("Licence Records     "),
+           QStringLiteral("LICENCE  RECORDS"),
+           Command::cmdLicences,
+           QStringLiteral("Licence Records Form Load Error: "),
+           QStringLiteral("cmdExit"),
+           {QStringLiteral("ID"), QStringLiteral("LicenceID"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
+           {QStringLiteral("Season"), QStringLiteral("Tags"), QStringLiteral("Cost"), QStringLiteral("TagsUsed")},
+           QStringLiteral("licences")},
+          parent) {}
+
 } // namespace reports

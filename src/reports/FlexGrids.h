@@ -120,9 +120,16 @@ public:
     explicit frmFlexClubs(QWidget *parent = nullptr);
 };
 
+class frmFlexLicences : public FlexGridWindow {
+    Q_OBJECT
+public:
+    explicit frmFlexLicences(QWidget *parent = nullptr);
+};
+
 } // namespace reports
 
 using reports::frmFlexClubs;
 using reports::frmFlexHunter;
 using reports::frmFlexKills;
+using reports::frmFlexLicences;
 using reports::frmFlexWeapons;

@@ -35,6 +35,14 @@ QString many(qint64 n, const char *one, const char *more) {
 } // namespace
 
 QString Holdings(const store::backup::Counts &counts) {
+    // Licences are named only where there are any: most households keep none.
+    if (counts[store::backup::Licences] > 0)
+        return QStringLiteral("%1, %2, %3 and %4 (%5)")
+            .arg(many(counts[store::backup::Hunters], "hunter", "hunters"),
+                 many(counts[store::backup::Weapons], "weapon", "weapons"),
+                 many(counts[store::backup::Kills], "kill", "kills"),
+                 many(counts[store::backup::Licences], "licence", "licences"),
+                 many(counts[store::backup::LicenceTags], "tag used", "tags used"));
     return QStringLiteral("%1, %2 and %3")
         .arg(many(counts[store::backup::Hunters], "hunter", "hunters"),
              many(counts[store::backup::Weapons], "weapon", "weapons"),
@@ -281,7 +289,9 @@ private:
         if (!m_hadStatusBar)
             if (auto *main = qobject_cast<QMainWindow *>(parent()))
                 if (QStatusBar *bar = main->findChild<QStatusBar *>())
-                    bar->hide();
+                    // A note put there meanwhile (licences running out) keeps it.
+                    if (bar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).isEmpty())
+                        bar->hide();
     }
 
     QThread *m_thread = nullptr;

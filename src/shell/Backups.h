@@ -48,7 +48,8 @@ void BackUpNow();
 // Returns true when the database was replaced. Shows the outcome.
 bool Restore(const QString &file, const QString &filePassword);
 
-// "1 hunter, 2 weapons and 0 kills".
+// "1 hunter, 2 weapons and 0 kills"; with licences "1 hunter, 2 weapons, 0 kills
+// and 1 licence (0 tags used)".
 QString Holdings(const store::backup::Counts &counts);
 
 // Tests: the next daily failure is reported again.

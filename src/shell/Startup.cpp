@@ -4,6 +4,7 @@
 #include "app/DatabasePassword.h"
 #include "app/Globals.h"
 #include "app/RecordFlow.h"
+#include "licences/LicenceNote.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/Keyring.h"
@@ -23,6 +24,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
+#include <QTimer>
 #include <cmath>
 
 namespace shell {
@@ -330,6 +332,13 @@ bool Main() {
         return stop();
     // Every page of the file is read once the window is up, not before it.
     app::passOver([&main] { FileCheck::start(main); });
+    // Licences running out are named once the window shows, never in a box.
+    app::passOver([&main] {
+        QTimer::singleShot(0, main, [window = main] {
+            if (window)
+                licences::noteRunningOut(*window);
+        });
+    });
     return true;
 }
 

@@ -37,6 +37,8 @@
 #include "hunters/frmUpdateHunter.h"
 #include "kills/frmAddKill.h"
 #include "kills/frmUpdateKill.h"
+#include "licences/frmAddLicence.h"
+#include "licences/frmUpdateLicence.h"
 #include "reports/FlexGrids.h"
 #include "reports/InsuranceList.h"
 #include "reports/frmStatistics.h"
@@ -75,6 +77,13 @@ const QString R1 = QStringLiteral("No Hunter records were found! ");
 const QString R2 = QStringLiteral("No Kill records were found! ");
 const QString R3 = QStringLiteral("No Weapons records were found! ");
 const QString R4 = QStringLiteral("No Club records were found! ");
+const QString L1 = QStringLiteral(
+    "No Hunter records exist.  You must have at least one Hunter record before adding a Licence record.  Select Add "
+    "Hunter Records under the File option above. ");
+const QString L2 = QStringLiteral(
+    "No Licence records exist.  You must have at least one Licence record on file before updating a Licence "
+    "record.  Select Add Licence Records under the File option above. ");
+const QString R5 = QStringLiteral("No Licence records were found! ");
 
 // A window's menu command: the tables that must hold records first (each
 // with its warning), whether the hourglass stays until the window is filled
@@ -118,6 +127,9 @@ const WindowCommand KillsGrid{{{TableNo::Kills, R2}}, true, openCascaded<frmFlex
 const WindowCommand WeaponsGrid{{{TableNo::Weapons, R3}}, true, openCascaded<frmFlexWeapons>};
 const WindowCommand ClubsGrid{{{TableNo::Clubs, R4}}, true, openCascaded<frmFlexClubs>};
 const WindowCommand Statistics{{{TableNo::Kills, R2}}, false, openCascaded<frmStatistics>};
+const WindowCommand AddLicence{{{TableNo::Hunters, L1}}, false, openCascaded<frmAddLicence>};
+const WindowCommand UpdateLicence{{{TableNo::Licences, L2}}, false, openCascaded<frmUpdateLicence>};
+const WindowCommand LicencesGrid{{{TableNo::Licences, R5}}, true, openCascaded<frmFlexLicences>};
 
 std::function<bool(const QUrl &)> &urlOpener() {
     static std::function<bool(const QUrl &)> fn;
@@ -254,6 +266,8 @@ void frmMain::buildMenus() {
     file->addSeparator();
     addItem(file, QStringLiteral("Add Hunt Club Records"), "mnuFileAddHuntClub", &frmMain::mnuFileAddHuntClub_Click);
     file->addSeparator();
+    addItem(file, QStringLiteral("Add Licence Records"), "mnuFileAddLicence", &frmMain::mnuFileAddLicence_Click);
+    file->addSeparator();
     QAction *exit = addItem(file, QStringLiteral("eXit"), "mnuFileExit", &frmMain::mnuFileExit_Click);
     // A text box with the focus takes Ctrl+X as Cut before the menu sees it.
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -272,6 +286,9 @@ void frmMain::buildMenus() {
     addItem(utils, QStringLiteral("Update Hunt Club Records"), "mnuUtilsUpdateHuntClub",
             &frmMain::mnuUtilsUpdateHuntClub_Click);
     utils->addSeparator();
+    addItem(utils, QStringLiteral("Update Licence Records"), "mnuUtilsUpdateLicence",
+            &frmMain::mnuUtilsUpdateLicence_Click);
+    utils->addSeparator();
     addItem(utils, QStringLiteral("Back Up Now"), "mnuUtilsBackUpNow", &frmMain::mnuUtilsBackUpNow_Click);
     addItem(utils, QStringLiteral("Restore From Backup..."), "mnuUtilsRestore", &frmMain::mnuUtilsRestore_Click);
 
@@ -289,6 +306,8 @@ void frmMain::buildMenus() {
     reports->addSeparator();
     addItem(reports, QStringLiteral("Weapons Insurance List"), "mnuReportsInsurance",
             &frmMain::mnuReportsInsurance_Click);
+    reports->addSeparator();
+    addItem(reports, QStringLiteral("Licences Report"), "mnuReportsLicences", &frmMain::mnuReportsLicences_Click);
 
     QMenu *owner = bar->addMenu(QStringLiteral("&Owner"));
     owner->setObjectName(QStringLiteral("mnuOwner"));
@@ -565,6 +584,18 @@ void frmMain::mnuReportsInsurance_Click() {
         Pointer::arrow(this);
         reports::showInsuranceList();
     });
+}
+
+void frmMain::mnuFileAddLicence_Click() {
+    runCommand([this] { openWith(AddLicence); });
+}
+
+void frmMain::mnuUtilsUpdateLicence_Click() {
+    runCommand([this] { openWith(UpdateLicence); });
+}
+
+void frmMain::mnuReportsLicences_Click() {
+    runCommand([this] { openWith(LicencesGrid); });
 }
 
 void frmMain::mnuOwnerInfo_Click() {

@@ -72,6 +72,10 @@ public:
     void mnuHelpUserInstructions_Click();
     void mnuHelpAbout_Click();
 
+    void mnuFileAddLicence_Click();
+    void mnuUtilsUpdateLicence_Click();
+    void mnuReportsLicences_Click();
+
     void mnuWindowsCascade_Click();
     void mnuWindowsVertical_Click();
     void mnuWindowsHorizontal_Click();

@@ -22,7 +22,8 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-enum Column { File, Made, Hunters, Weapons, Kills, State };
+// The licence counts come after the state: they were added later.
+enum Column { File, Made, Hunters, Weapons, Kills, State, Licences, Tags };
 
 QPointer<frmRestore> &openOne() {
     static QPointer<frmRestore> w;
@@ -54,7 +55,8 @@ frmRestore::frmRestore(QWidget *parent) : QDialog(parent) {
     lvwBackups->setAccessibleName(QStringLiteral("Backups"));
     lvwBackups->setRootIsDecorated(false);
     lvwBackups->setHeaderLabels({QStringLiteral("Backup"), QStringLiteral("Made"), QStringLiteral("Hunters"),
-                                 QStringLiteral("Weapons"), QStringLiteral("Kills"), QStringLiteral("State")});
+                                 QStringLiteral("Weapons"), QStringLiteral("Kills"), QStringLiteral("State"),
+                                 QStringLiteral("Licences"), QStringLiteral("Tags")});
     lvwBackups->setSelectionMode(QAbstractItemView::SingleSelection);
 
     lblBackupPassword = new QLabel(QStringLiteral("&Password of the chosen backup:"), this);
@@ -123,6 +125,8 @@ void frmRestore::LoadBackups() {
             item->setText(Hunters, QString::number(row.checked.counts[store::backup::Hunters]));
             item->setText(Weapons, QString::number(row.checked.counts[store::backup::Weapons]));
             item->setText(Kills, QString::number(row.checked.counts[store::backup::Kills]));
+            item->setText(Licences, QString::number(row.checked.counts[store::backup::Licences]));
+            item->setText(Tags, QString::number(row.checked.counts[store::backup::LicenceTags]));
             item->setText(State, row.entry.kind == store::backup::Kind::BeforeRestore
                                      ? QStringLiteral("Before a restore")
                                      : QStringLiteral("Checked"));
@@ -138,10 +142,10 @@ void frmRestore::LoadBackups() {
             item->setFlags(Qt::NoItemFlags);
             break;
         }
-        for (int c = Hunters; c <= Kills; ++c)
+        for (int c : {int(Hunters), int(Weapons), int(Kills), int(Licences), int(Tags)})
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
-    for (int c = 0; c <= State; ++c)
+    for (int c = 0; c <= Tags; ++c)
         lvwBackups->resizeColumnToContents(c);
     selectionChanged();
 }

@@ -13,7 +13,7 @@ class QTreeWidget;
 namespace shell {
 
 // Utilities, Restore From Backup...: the backups with their date and how many
-// hunters, weapons and kills each holds. A damaged backup is listed but
+// hunters, weapons, kills, licences and tags each holds. A damaged backup is listed but
 // cannot be chosen; one made before a password change asks for the password
 // it was made with.
 class frmRestore : public QDialog {

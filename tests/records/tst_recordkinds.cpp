@@ -14,6 +14,9 @@
 #include "kills/KillKind.h"
 #include "kills/frmAddKill.h"
 #include "kills/frmUpdateKill.h"
+#include "licences/LicenceKind.h"
+#include "licences/frmAddLicence.h"
+#include "licences/frmUpdateLicence.h"
 #include "records/RecordKind.h"
 #include "weapons/WeaponKind.h"
 #include "weapons/frmAddWeapon.h"
@@ -59,6 +62,9 @@ const WindowRow windows[] = {
     // box is a tab stop of its own.
     {"frmAddKill", opener<frmAddKill>(), "txtBox(0)", 16},
     {"frmUpdateKill", opener<frmUpdateKill>(), "txtBox(0)", 16, "cmdUpdate"},
+    // Two drop-downs and two date pickers, each one tab stop.
+    {"frmAddLicence", opener<frmAddLicence>(), "cboBox(0)", 11},
+    {"frmUpdateLicence", opener<frmUpdateLicence>(), "cboBox(0)", 11},
 };
 
 const records::Kind *kindOf(const QString &window) {
@@ -68,6 +74,8 @@ const records::Kind *kindOf(const QString &window) {
         return &hunterKind();
     if (window.contains(QLatin1String("Kill")))
         return &killKind();
+    if (window.contains(QLatin1String("Licence")))
+        return &licenceKind();
     return &clubKind();
 }
 
@@ -159,6 +167,14 @@ private slots:
             << &killKind() << noUnit
             << QStringList{"Please select the weapon used for this  kill. ",
                            "Please select Pounds or Kilograms for weight of this  kill. "};
+        const Values licence{{"Hunter", "Ann Lee"},    {"State", "MT"}, {"LicenceName", "Deer A"},
+                             {"Season", "2026"},       {"Tags", "2"},   {"ValidFrom", "2026-04-01"},
+                             {"ValidTo", "2026-06-30"}};
+        QTest::newRow("licence complete") << &licenceKind() << licence << QStringList();
+        Values noHunter = licence;
+        noHunter.remove("Hunter");
+        QTest::newRow("licence without hunter")
+            << &licenceKind() << noHunter << QStringList{"Please select the Hunter who holds this licence. "};
     }
 
     void refusals() {
@@ -236,6 +252,7 @@ private slots:
         QTest::newRow("hunters") << 3 << "Please select a Hunter record to delete" << int(Dialogs::Warning);
         QTest::newRow("clubs") << 5 << "Please select a record to delete. " << int(Dialogs::Information);
         QTest::newRow("kills") << 7 << "No record selected. " << int(Dialogs::Warning);
+        QTest::newRow("licences") << 9 << "Please select a Licence record to delete. " << int(Dialogs::Information);
     }
     void deleteWithNothingChosen() {
         QFETCH(int, row);

@@ -122,6 +122,27 @@ inline void addClub(int number, const QString &name, Dues dues) {
         QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
 }
 
+// A licence of `hunter` for the 2026 season, `tags` tags, and no cost when none is given.
+inline void addLicence(int number, const QString &hunter, const QString &name, int tags,
+                       std::optional<float> cost = std::nullopt) {
+    LicenceText t{};
+    LicenceDates d{};
+    LicenceInts n{};
+    t[LicencePos::LicenceID] = QStringLiteral("L-%1").arg(number);
+    t[LicencePos::Hunter] = hunter;
+    t[LicencePos::State] = QStringLiteral("MT");
+    t[LicencePos::LicenceName] = name;
+    t[LicencePos::LicenceNo] = QStringLiteral("MT-%1").arg(number);
+    d[LicenceDatePos::ValidFrom] = QDate(2026, 9, 1);
+    d[LicenceDatePos::ValidTo] = QDate(2026, 11, 30);
+    n[LicenceNum::Season] = 2026;
+    n[LicenceNum::Tags] = std::int16_t(tags);
+    LicenceCost c = cost;
+    DataStore store;
+    if (!store.AddLicence(t, d, n, c))
+        QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
+}
+
 // The text of a PDF as pdftotext lays it out; pages are separated by form feeds.
 inline QString pdfText(const QString &pdf) {
     QProcess p;

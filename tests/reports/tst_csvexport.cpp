@@ -53,6 +53,8 @@ std::unique_ptr<reports::FlexGridWindow> open(const QString &kind) {
         return std::make_unique<frmFlexKills>();
     if (kind == QLatin1String("weapons"))
         return std::make_unique<frmFlexWeapons>();
+    if (kind == QLatin1String("licences"))
+        return std::make_unique<frmFlexLicences>();
     return std::make_unique<frmFlexClubs>();
 }
 
@@ -72,6 +74,9 @@ const char *tableOf(const QString &kind) {
         return "tblKills";
     if (kind == QLatin1String("weapons"))
         return "tblWeapons";
+    if (kind == QLatin1String("licences"))
+        return "(SELECT l.*, (SELECT count(*) FROM tblLicenceTags t WHERE t.LicenceID = l.LicenceID) AS TagsUsed"
+               " FROM tblLicences l)";
     return "tblClubs";
 }
 
@@ -97,6 +102,8 @@ private:
         addWeapon(3, QStringLiteral("Zbrojovka Brno"), QStringLiteral("7×57"), 1234.25f);
         addClub(1, QStringLiteral("Élan \"Nord\", Québec"), 125.5f);
         addClub(2, QStringLiteral("Pine Ridge Club"), std::nullopt);
+        addLicence(1, yuri, QStringLiteral("Лось, \"B\""), 2, 31.5f);
+        addLicence(2, ase, QStringLiteral("Elk, cow"), 0);
     }
 
 private slots:
@@ -172,7 +179,7 @@ private slots:
     // and every stored row's shown fields.
     void exportMatchesDatabase_data() {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"hunters", "kills", "weapons", "clubs"})
+        for (const char *kind : {"hunters", "kills", "weapons", "clubs", "licences"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 

@@ -35,6 +35,8 @@ private:
             return std::make_unique<frmFlexKills>();
         if (kind == QLatin1String("weapons"))
             return std::make_unique<frmFlexWeapons>();
+        if (kind == QLatin1String("licences"))
+            return std::make_unique<frmFlexLicences>();
         return std::make_unique<frmFlexClubs>();
     }
 
@@ -49,6 +51,8 @@ private:
         addWeapon(2, QStringLiteral("Browning"), QStringLiteral("12 ga"), 1450.0f);
         addClub(1, QStringLiteral("Elkhorn Rod and Gun"), 125.5f);
         addClub(2, QStringLiteral("Pine Ridge Club"), std::nullopt);
+        addLicence(1, anna, QStringLiteral("Elk B"), 2, 31.5f);
+        addLicence(2, carl, QStringLiteral("Antelope"), 1);
     }
 
 private slots:
@@ -89,6 +93,11 @@ private slots:
                                << "Club Records     Tallowby    Version 1.0.37"
                                << "CLUB  RECORDS"
                                << "cmdExit";
+        QTest::newRow("licences") << "licences"
+                                  << "frmFlexLicences"
+                                  << "Licence Records     Tallowby    Version 1.0.37"
+                                  << "LICENCE  RECORDS"
+                                  << "cmdExit";
     }
 
     void windowLooks() {
@@ -131,6 +140,10 @@ private slots:
                                                          "Zip",      "Phone1",      "Phone2",    "Manager", "DuesPaid",
                                                          "Dues",     "SeasonOpens", "SeasonEnds"}
                                << QStringList{"Dues"};
+        QTest::newRow("licences") << "licences"
+                                  << QStringList{"Hunter",  "State",  "LicenceName", "LicenceNo", "Season", "ValidFrom",
+                                                 "ValidTo", "Animal", "Tags",        "TagsUsed",  "Cost",   "Notes"}
+                                  << QStringList{"Season", "Tags", "TagsUsed", "Cost"};
     }
 
     // Every field is in the model in table order; the hidden ones are not shown.

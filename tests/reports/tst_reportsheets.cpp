@@ -46,7 +46,8 @@ private slots:
     }
 
     void cleanup() {
-        for (auto kind : {reports::ReportKind::Hunters, reports::ReportKind::Weapons, reports::ReportKind::Kills})
+        for (auto kind : {reports::ReportKind::Hunters, reports::ReportKind::Weapons, reports::ReportKind::Kills,
+                          reports::ReportKind::Licences})
             delete reports::openPreview(kind);
         program->dialogs().verifyDone();
         reports::dataReport().close();
@@ -198,6 +199,30 @@ private slots:
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("DISTANCE\\s+220\\s+Yards"))));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("KILL ID\\s+K-2"))));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("NOTES\\s+Quartered on site"))));
+        QVERIFY(text.contains(QStringLiteral("Page 1 of 1")));
+    }
+
+    void licenceReportPrintsEachLicence() {
+        const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        addKill(1, {name, QStringLiteral("Elk"), 1, 650});
+        addLicence(1, name, QStringLiteral("Elk B"), 2, 31.5f);
+        addLicence(2, name, QStringLiteral("Deer A"), 1);
+        DataStore store;
+        QString licence = QStringLiteral("L-1"), kill = QStringLiteral("K-1");
+        std::int16_t one = 1;
+        // The fixture's kill falls outside the validity: dated into it first.
+        QVERIFY(program->execSql(QStringLiteral("UPDATE tblKills SET KillDate = '2026-10-02';")));
+        QVERIFY2(store.TagKill(licence, one, kill), qPrintable(store.lastError().description));
+        const QString text = pdfText(savePdf(reports::ReportKind::Licences, QStringLiteral("licences.pdf")));
+        QVERIFY(text.contains(QStringLiteral("Margaret Holloway")));
+        QVERIFY(text.contains(QStringLiteral("HUNTING LICENCES")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("HUNTER\\s+Anna Lindqvist"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("LICENCE\\s+Elk B"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("LICENCE\\s+Deer A"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("VALID TO\\s+11/30/26"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("TAGS USED\\s+1"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("COST\\s+31.50"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("LICENCE ID\\s+L-2"))));
         QVERIFY(text.contains(QStringLiteral("Page 1 of 1")));
     }
 

@@ -23,7 +23,8 @@ private:
     std::unique_ptr<QWidget> window;
 
     static ReportPreview *anyPreview() {
-        for (auto kind : {reports::ReportKind::Hunters, reports::ReportKind::Weapons, reports::ReportKind::Kills})
+        for (auto kind : {reports::ReportKind::Hunters, reports::ReportKind::Weapons, reports::ReportKind::Kills,
+                          reports::ReportKind::Licences})
             if (ReportPreview *p = reports::openPreview(kind))
                 return p;
         return nullptr;
@@ -33,6 +34,7 @@ private:
         const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
         addKill(1, {name});
         addWeapon(1, QStringLiteral("Winchester"), QStringLiteral(".270"));
+        addLicence(1, name, QStringLiteral("Elk B"), 1);
     }
 
 private slots:
@@ -46,7 +48,8 @@ private slots:
 
     void cleanup() {
         ReportPreview::setFaultHook({});
-        for (auto kind : {reports::ReportKind::Hunters, reports::ReportKind::Weapons, reports::ReportKind::Kills})
+        for (auto kind : {reports::ReportKind::Hunters, reports::ReportKind::Weapons, reports::ReportKind::Kills,
+                          reports::ReportKind::Licences})
             delete reports::openPreview(kind);
         window.reset();
         app::setChildArea(nullptr);
@@ -71,6 +74,10 @@ private slots:
                                        << QStringLiteral("Do you want to review or print this updated Record?");
         QTest::newRow("update kill") << ReviewVariant::UpdateKill
                                      << QStringLiteral("Do you want to review or print this updated Record?");
+        QTest::newRow("add licence") << ReviewVariant::AddLicence
+                                     << QStringLiteral("Do you want to review or print this new Licence Record?");
+        QTest::newRow("update licence") << ReviewVariant::UpdateLicence
+                                        << QStringLiteral("Do you want to review or print this updated Record?");
     }
 
     // No shows nothing and leaves the arrow.
@@ -105,6 +112,8 @@ private slots:
         QTest::newRow("update hunter") << ReviewVariant::UpdateHunter << int(reports::ReportKind::Hunters);
         QTest::newRow("update weapon") << ReviewVariant::UpdateWeapon << int(reports::ReportKind::Weapons);
         QTest::newRow("update kill") << ReviewVariant::UpdateKill << int(reports::ReportKind::Kills);
+        QTest::newRow("add licence") << ReviewVariant::AddLicence << int(reports::ReportKind::Licences);
+        QTest::newRow("update licence") << ReviewVariant::UpdateLicence << int(reports::ReportKind::Licences);
     }
 
     void yesShowsTheRecordTypesReport() {

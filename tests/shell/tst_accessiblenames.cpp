@@ -55,6 +55,17 @@ void oneOfEach() {
     d[1] = QDate(2025, 12, 31);
     Dues dues;
     QVERIFY2(ds.AddClub(c, d, dues), qPrintable(ds.lastError().description));
+    LicenceText l{};
+    l[LicencePos::LicenceID] = "L-1";
+    l[LicencePos::Hunter] = "Ann Lee";
+    LicenceDates valid{};
+    valid[LicenceDatePos::ValidFrom] = QDate(2025, 9, 1);
+    valid[LicenceDatePos::ValidTo] = QDate(2025, 12, 31);
+    LicenceInts ln{};
+    ln[LicenceNum::Season] = 2025;
+    ln[LicenceNum::Tags] = 2;
+    LicenceCost cost;
+    QVERIFY2(ds.AddLicence(l, valid, ln, cost), qPrintable(ds.lastError().description));
 }
 
 // Controls Tab can reach in `window` (its pages of tabs each shown in turn)
@@ -124,10 +135,11 @@ private slots:
     void everyFocusableControlIsNamed_data() {
         QTest::addColumn<QByteArray>("command");
         for (const char *command :
-             {"mnuFileAddKill", "mnuFileAddHunter", "mnuFileAddWeapon", "mnuFileAddAnimal", "mnuFileAddHuntClub",
-              "mnuUtilsUpdateKill", "mnuUtilsUpdateHunter", "mnuUtilsUpdateWeapon", "mnuUtilsUpdateHuntClub",
-              "mnuReportsHunters", "mnuReportsKill", "mnuReportsWeapons", "mnuReportsClubs", "mnuReportsStatistics",
-              "mnuReportsInsurance", "mnuOwnerInfo", "mnuOwnerPassword"})
+             {"mnuFileAddKill",         "mnuFileAddHunter",     "mnuFileAddWeapon",      "mnuFileAddAnimal",
+              "mnuFileAddHuntClub",     "mnuUtilsUpdateKill",   "mnuUtilsUpdateHunter",  "mnuUtilsUpdateWeapon",
+              "mnuUtilsUpdateHuntClub", "mnuReportsHunters",    "mnuReportsKill",        "mnuReportsWeapons",
+              "mnuReportsClubs",        "mnuReportsStatistics", "mnuReportsInsurance",   "mnuOwnerInfo",
+              "mnuOwnerPassword",       "mnuFileAddLicence",    "mnuUtilsUpdateLicence", "mnuReportsLicences"})
             QTest::newRow(command) << QByteArray(command);
     }
     void everyFocusableControlIsNamed() {

@@ -123,6 +123,26 @@ void addRecord(int table) {
         ok = ds.AddClub(t, d, dues);
         break;
     }
+    case TableNo::Licences: {
+        // A licence's hunter is stored, under a number of its own.
+        HunterFields f{};
+        f[HunterPos::HunterID] = "H-9";
+        f[HunterPos::FName] = "Ann";
+        f[HunterPos::LName] = "Lee";
+        f[HunterPos::Hunter] = "Ann Lee";
+        QVERIFY2(ds.AddHunter(f), qPrintable(ds.lastError().description));
+        LicenceText t{};
+        t[LicencePos::LicenceID] = "L-1";
+        t[LicencePos::Hunter] = "Ann Lee";
+        LicenceDates d{};
+        d[LicenceDatePos::ValidFrom] = QDate(2026, 4, 1);
+        d[LicenceDatePos::ValidTo] = QDate(2026, 6, 30);
+        LicenceInts n{};
+        n[LicenceNum::Season] = 2026;
+        LicenceCost cost;
+        ok = ds.AddLicence(t, d, n, cost);
+        break;
+    }
     }
     QVERIFY2(ok, qPrintable(ds.lastError().description));
 }
@@ -205,17 +225,20 @@ private slots:
         QCOMPARE(menuItems(kit::found<QMenu>(&w, "mnuFile")),
                  QStringList({"Add Kill Records=mnuFileAddKill", "-", "Add Hunter Records=mnuFileAddHunter", "-",
                               "Add Weapon Records=mnuFileAddWeapon", "-", "Add Game Animal Records=mnuFileAddAnimal",
-                              "-", "Add Hunt Club Records=mnuFileAddHuntClub", "-", "eXit=mnuFileExit"}));
+                              "-", "Add Hunt Club Records=mnuFileAddHuntClub", "-",
+                              "Add Licence Records=mnuFileAddLicence", "-", "eXit=mnuFileExit"}));
         QCOMPARE(
             menuItems(kit::found<QMenu>(&w, "mnuUtilities")),
             QStringList({"Update Kill Records=mnuUtilsUpdateKill", "-", "Update Hunter Records=mnuUtilsUpdateHunter",
                          "-", "Update Weapon Records=mnuUtilsUpdateWeapon", "-",
-                         "Update Hunt Club Records=mnuUtilsUpdateHuntClub", "-", "Back Up Now=mnuUtilsBackUpNow",
+                         "Update Hunt Club Records=mnuUtilsUpdateHuntClub", "-",
+                         "Update Licence Records=mnuUtilsUpdateLicence", "-", "Back Up Now=mnuUtilsBackUpNow",
                          "Restore From Backup...=mnuUtilsRestore"}));
         QCOMPARE(menuItems(kit::found<QMenu>(&w, "mnuReports")),
                  QStringList({"Hunters Report=mnuReportsHunters", "-", "Kills Report=mnuReportsKill", "-",
                               "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs", "-",
-                              "Statistics=mnuReportsStatistics", "-", "Weapons Insurance List=mnuReportsInsurance"}));
+                              "Statistics=mnuReportsStatistics", "-", "Weapons Insurance List=mnuReportsInsurance", "-",
+                              "Licences Report=mnuReportsLicences"}));
         QCOMPARE(
             menuItems(kit::found<QMenu>(&w, "mnuOwner")),
             QStringList({"Update Owner Information=mnuOwnerInfo", "Change Database Password...=mnuOwnerPassword"}));
@@ -274,6 +297,24 @@ private slots:
             << "mnuReportsStatistics" << QList<int>{0, 2, 3, 4} << "No Kill records were found! " << QList<int>{1};
         QTest::newRow("insurance list, no weapons: R3")
             << "mnuReportsInsurance" << QList<int>{0, 1, 2, 4} << "No Weapons records were found! " << QList<int>{3};
+        QTest::newRow("add licence, no hunters")
+            << "mnuFileAddLicence" << QList<int>{1, 2, 3, 4}
+            << "No Hunter records exist.  You must have at least one Hunter record before adding a Licence record.  "
+               "Select Add Hunter Records under the File option above. "
+            << QList<int>{0};
+        QTest::newRow("add licence, hunters present")
+            << "mnuFileAddLicence" << QList<int>{0} << QString() << QList<int>{0};
+        QTest::newRow("update licence, none")
+            << "mnuUtilsUpdateLicence" << QList<int>{0, 1, 2, 3, 4}
+            << "No Licence records exist.  You must have at least one Licence record on file before updating a "
+               "Licence record.  Select Add Licence Records under the File option above. "
+            << QList<int>{5};
+        QTest::newRow("update licence, present")
+            << "mnuUtilsUpdateLicence" << QList<int>{5} << QString() << QList<int>{5};
+        QTest::newRow("licences report, none")
+            << "mnuReportsLicences" << QList<int>{0, 1, 2, 3, 4} << "No Licence records were found! " << QList<int>{5};
+        QTest::newRow("licences report, present")
+            << "mnuReportsLicences" << QList<int>{5} << QString() << QList<int>{5};
     }
 
     void frameButtons_data() {

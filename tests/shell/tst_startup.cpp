@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QTest>
@@ -183,6 +184,26 @@ private slots:
         QCOMPARE(app::OwnerCityLine, QStringLiteral("Jackson, MS 39201"));
         QCOMPARE(shell::HelpFile(), program->file(QStringLiteral("/help/index.html")));
         QVERIFY(!QFile::exists(logPath()));
+    }
+
+    // A licence running out is named in the status bar once the main window
+    // shows (the fake clock's today is 15 June 2026), never in a box.
+    void licenceRunningOutIsNamedAfterTheMainWindowShows() {
+        start();
+        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(program->execSql(
+            QStringLiteral("INSERT INTO tblLicences (LicenceID, Hunter, State, LicenceName, Season, ValidFrom, ValidTo,"
+                           " Tags) VALUES ('L-1', 'Ann Lee', 'MS', 'Deer A', 2026, '2026-01-01', '2026-07-01', 2),"
+                           " ('L-2', 'Ann Lee', 'MS', 'Turkey', 2026, '2026-01-01', '2026-12-31', 1);")));
+        QVERIFY(app::Main());
+        QMainWindow *main = app::mainWindow();
+        QVERIFY(main && main->isVisible());
+        // Named after the window shows, not during the start.
+        QVERIFY(!main->findChild<QLabel *>(QStringLiteral("lblLicencesEnding")));
+        QTRY_VERIFY(main->findChild<QLabel *>(QStringLiteral("lblLicencesEnding")));
+        QCOMPARE(main->findChild<QLabel *>(QStringLiteral("lblLicencesEnding"))->text(),
+                 QStringLiteral("A licence runs out within 30 days: L-1 (Ann Lee, Deer A, to 7/1/26)"));
+        QVERIFY(program->dialogs().shown.isEmpty());
     }
 
     // Start-up proves the key, the schema and the header only; every page is
