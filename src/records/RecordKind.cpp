@@ -7,6 +7,14 @@
 
 namespace records {
 
+namespace {
+// The field a Units field measures; empty for any other.
+QString measuredField(const Kind &kind, const QString &field) {
+    const int at = fieldIndex(kind, field);
+    return at < 0 ? QString() : QString::fromLatin1(kind.fields[std::size_t(at)].measures);
+}
+} // namespace
+
 QList<Refusal> refusals(const Kind &kind, const Values &values) {
     QList<Refusal> out;
     for (const Rule &r : kind.rules) {
@@ -23,11 +31,30 @@ QList<Refusal> refusals(const Kind &kind, const Values &values) {
         case Rule::NumberOrEmpty:
             refused = !value.isEmpty() && !Convert::isNumeric(value);
             break;
+        case Rule::UnitWithNumber:
+            refused = value.isEmpty() && holdsNumber(values.value(measuredField(kind, field)));
+            break;
         }
         if (refused)
             out.append({field, QString::fromLatin1(r.text), &r});
     }
     return out;
+}
+
+bool holdsNumber(const QString &text) {
+    return !text.isEmpty() && Convert::isNumeric(text);
+}
+
+std::int16_t wholeNumber(const Kind &kind, const Values &values, const QString &field) {
+    const QString text = values.value(field);
+    if (holdsNumber(text))
+        return Convert::toInt16(text);
+    const int at = fieldIndex(kind, field);
+    return std::int16_t(at < 0 ? 0 : kind.fields[std::size_t(at)].whenNoNumber);
+}
+
+QString unitWord(const Kind &kind, const Values &values, const QString &field) {
+    return holdsNumber(values.value(measuredField(kind, field))) ? values.value(field) : QString();
 }
 
 int fieldIndex(const Kind &kind, const QString &field) {

@@ -33,6 +33,27 @@ enum class Control {
     Date,    // a date picker (datBox, or datBox(i) when there are more), today after Clear
     Notes,   // the limited notes box (rtBox) under or beside its section heading
     Options, // option buttons optBox(i), one exclusive group and one tab stop; the value is the chosen caption
+    Whole,   // a line edit of the txtBox array whose number the store takes as a 16-bit whole number
+    Units,   // check boxes chkBox(i) beside the box of the field they measure: at most one checked, none
+             // allowed; the value is the checked unit's word
+};
+
+// One check box of a Units field.
+struct Unit {
+    const char *caption;        // "&Pounds"
+    const char *word;           // the value it stands for: "Pounds"
+    const char *accessibleName; // "Weight in pounds": the box with the field it measures
+};
+
+// Which of the two windows a field's limit or tool tips hold in.
+enum class In { Both, AddOnly };
+
+// A drop-down's entries read from the store when the window loads, after
+// its look is set; a failed read keeps what was read so far.
+struct StoreChoices {
+    RowSetPtr (::DataStore::*read)() = nullptr;
+    const char *field = nullptr;
+    bool languageOrder = false; // in the user's language order; otherwise as the store delivers them
 };
 
 struct Field {
@@ -49,8 +70,15 @@ struct Field {
     // when the window is made, so a list from the store is fresh each opening.
     QStringList (*choices)() = nullptr;
     int column = 0;                     // 1: in the right-hand column of a two-column window
-    int firstYear = 1900;               // a date picker's earliest year
+    int firstYear = 1900;               // a date picker's earliest year; 0: the picker's own earliest date
     bool tabLeavesDate = false;         // Tab leaves the date picker instead of stepping through its parts
+    const char *labelToolTip = nullptr; // the label's or heading's tool tip
+    In limitIn = In::Both;              // where maxLength holds; elsewhere the box takes any length
+    In tipsIn = In::Both;               // where the tool tips of box and label show
+    StoreChoices fromStore = {};        // a drop-down filled from the store at load
+    std::span<const Unit> units = {};   // a Units field's boxes, in order
+    const char *measures = nullptr;     // a Units field: the field whose box the units stand beside
+    int whenNoNumber = 0;               // a Whole field: what is stored when the box holds no number
 };
 
 // The field values of one record, by field name: texts as stored (case
@@ -60,14 +88,16 @@ using Values = QMap<QString, QString>;
 // A check a record must pass before it is stored, with the text that refuses it.
 struct Rule {
     enum Check {
-        Required,      // not empty (an option chosen)
-        NotAfterToday, // a date not later than today
-        NumberOrEmpty, // empty, or a number by the regional rules; refused, it is selected whole
+        Required,       // not empty (an option chosen)
+        NotAfterToday,  // a date not later than today
+        NumberOrEmpty,  // empty, or a number by the regional rules; refused, it is selected whole
+        UnitWithNumber, // a Units field: a unit chosen when the box it measures holds a number
     };
     Check check;
     const char *field;
     const char *text;
-    bool moveFocus = true; // the window moves the focus to the field at fault
+    bool moveFocus = true;    // the window moves the focus to the field at fault
+    bool keepPointer = false; // the message leaves the pointer as the handler had it
 };
 
 struct Refusal {
@@ -98,6 +128,7 @@ struct Kind {
     int fieldEms = 22;         // the width of a long box, in letters M
     bool notesBeside = false;  // the notes beside the fields instead of under them
     int listHeight = 170;
+    qreal updateWindowPoints = 0; // the update window's own type size (its boxes' widths follow); 0: the usual
     std::optional<int> addFrameButtons = std::nullopt,
                        updateFrameButtons = std::nullopt; // the title bar's buttons, when not the usual
 
@@ -112,13 +143,17 @@ struct Kind {
     bool (::DataStore::*remove)(QString &);
     const char *idField; // "WeaponID"
 
+    // --- both windows ---
+    const char *clearFocus = nullptr; // the field Clear puts the focus in; none: the first
+
     // --- the add window ---
     const char *addName;      // "frmAddWeapon"
     const char *addTitle;     // "Add Weapon Records      "
     const char *addHeader;    // "ADD  NEW  WEAPON  RECORDS"
     const char *addLoadError; // Form_Load's prefix: "ERROR: "
     const char *addSaveError;
-    const char *savedQuestion; // "New Wepon record saved. Do you want to add another Weapon record? "
+    const char *addSaveGap = "   "; // between the error's number and its description
+    const char *savedQuestion;      // "New Wepon record saved. Do you want to add another Weapon record? "
     const char *notSaved;
     std::optional<ReviewVariant> addReview;
     bool addClearKeepsNotes = false; // the same notes can go with the next record
@@ -128,12 +163,17 @@ struct Kind {
     const char *updateTitle;
     const char *updateHeader;
     const char *updateLoadError;
+    const char *updateLoadGap = "  ";
     const char *updateSaveError;
-    const char *listName;       // "lvWeapons"
-    const char *listAccessible; // "Weapons"
-    const char *loadListError;  // "LoadWeapons Load Error "
-    const char *clickError;     // "LoadWeapons Click Error "
-    Notice chooseBeforeSave;    // Save with no record chosen; no text: the store refuses it
+    const char *updateSaveGap = "   ";
+    const char *updateSaveName = "cmdSave"; // the Save button's objectName
+    const char *listName;                   // "lvWeapons"
+    const char *listAccessible;             // "Weapons"
+    const char *listToolTip = nullptr;
+    const char *updateClearTip = nullptr; // the Clear button's tool tip
+    const char *loadListError;            // "LoadWeapons Load Error "
+    const char *clickError;               // "LoadWeapons Click Error "
+    Notice chooseBeforeSave;              // Save with no record chosen; no text: the store refuses it
     Notice chooseBeforeDelete;
     const char *updatedQuestion;
     const char *notUpdated;
@@ -148,6 +188,17 @@ struct Kind {
 // Every rule the values fail, in the order the rules stand. Callable without
 // a window: CSV import refuses a row by these texts.
 QList<Refusal> refusals(const Kind &kind, const Values &values);
+
+// True when the text is a number by the regional rules (empty is none).
+bool holdsNumber(const QString &text);
+
+// A Whole field's value as the store takes it: the number, or the field's
+// whenNoNumber when it holds none. Beyond the 16-bit range it throws
+// AppError 6, before anything is stored.
+std::int16_t wholeNumber(const Kind &kind, const Values &values, const QString &field);
+
+// A Units field's word as the store takes it: only with a number to measure.
+QString unitWord(const Kind &kind, const Values &values, const QString &field);
 
 // Where a field stands in the kind's table; -1 when it has none.
 int fieldIndex(const Kind &kind, const QString &field);

@@ -10,6 +10,10 @@
 #include "platform/LimitedTextEdit.h"
 #include "platform/Pointer.h"
 
+#include "platform/LanguageOrder.h"
+#include "store/RowSet.h"
+
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -54,7 +58,7 @@ QWidget *RecordWindow::control(const QString &field) const {
     return at < 0 ? nullptr : m_controls[std::size_t(at)];
 }
 
-QLayout *RecordWindow::buildFields(qreal points) {
+QLayout *RecordWindow::buildFields(qreal points, In window) {
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
@@ -62,18 +66,27 @@ QLayout *RecordWindow::buildFields(qreal points) {
     const qreal labelPoints = m_kind.labelPoints > 0 ? m_kind.labelPoints : points;
     const bool manyDates = countOf(m_kind, Control::Date) > 1;
     const bool manyLists = countOf(m_kind, Control::Choice) > 1;
+    auto holds = [window](In in) { return in == In::Both || window == In::AddOnly; };
     QLabel *notesLabel = nullptr;
     int notesColumn = 0;
     int rows[2] = {0, 0};
     bool twoColumns = false;
+    // A measured box's row, where its units stand beside it.
+    QMap<QString, QHBoxLayout *> beside;
+    for (const Field &f : m_kind.fields)
+        if (f.control == Control::Units && f.measures)
+            beside.insert(latin(f.measures), nullptr);
+    m_units.resize(m_kind.fields.size());
     for (const Field &f : m_kind.fields) {
         const QString caption = latin(f.caption);
         QWidget *made = nullptr;
         switch (f.control) {
         case Control::Text:
-        case Control::Money: {
-            QLineEdit *box = makeTextBox(DataLook::arrayName(QStringLiteral("txtBox"), int(txtBox.size())),
-                                         f.maxLength > 0 ? f.maxLength : 32767, points);
+        case Control::Money:
+        case Control::Whole: {
+            const int limit = f.maxLength > 0 && holds(f.limitIn) ? f.maxLength : 32767;
+            QLineEdit *box =
+                makeTextBox(DataLook::arrayName(QStringLiteral("txtBox"), int(txtBox.size())), limit, points);
             box->setAlignment(f.alignment | Qt::AlignVCenter);
             box->setFixedWidth(f.maxLength > 0 && f.maxLength <= 10 ? wide * 2 / 5 : wide);
             txtBox.append(box);
@@ -102,7 +115,8 @@ QLayout *RecordWindow::buildFields(qreal points) {
             picker->setObjectName(manyDates ? DataLook::arrayName(QStringLiteral("datBox"), int(dates.size()))
                                             : QStringLiteral("datBox"));
             picker->setCalendarPopup(true);
-            picker->setMinimumDate(QDate(f.firstYear, 1, 1));
+            if (f.firstYear > 0)
+                picker->setMinimumDate(QDate(f.firstYear, 1, 1));
             picker->setDisplayFormat(Convert::shortDateFormat());
             picker->setFont(DataLook::arial(points));
             // In the right-hand column a picker takes its own width.
@@ -116,6 +130,9 @@ QLayout *RecordWindow::buildFields(qreal points) {
         }
         case Control::Options:
             made = makeOptions(f, points);
+            break;
+        case Control::Units:
+            made = makeUnits(f, points);
             break;
         case Control::Notes:
             rtBox = new LimitedTextEdit(this);
@@ -131,29 +148,50 @@ QLayout *RecordWindow::buildFields(qreal points) {
             made = rtBox;
             break;
         }
-        if (f.toolTip)
+        const bool tips = holds(f.tipsIn);
+        if (f.toolTip && tips && f.control != Control::Units)
             made->setToolTip(latin(f.toolTip));
         if (f.accessibleName)
             made->setAccessibleName(latin(f.accessibleName));
         m_controls.push_back(made);
-        if (f.control == Control::Notes)
+        if (f.control == Control::Notes) {
+            if (f.labelToolTip && tips)
+                notesLabel->setToolTip(latin(f.labelToolTip));
             continue;
+        }
+        if (f.control == Control::Units) {
+            // In the measured box's row, after the box.
+            if (QHBoxLayout *row = beside.value(latin(f.measures))) {
+                for (QCheckBox *unit : std::as_const(m_units.back()))
+                    row->insertWidget(row->count() - 1, unit);
+            }
+            continue;
+        }
         QLabel *label = f.control == Control::Options ? m_optionsLabel : makeFieldLabel(caption, made, labelPoints);
         if (f.labelName)
             label->setObjectName(latin(f.labelName));
+        if (f.labelToolTip && tips)
+            label->setToolTip(latin(f.labelToolTip));
         const int column = f.column == 1 ? 3 : 0;
         twoColumns = twoColumns || f.column == 1;
         int &row = rows[f.column == 1 ? 1 : 0];
         grid->addWidget(label, row, column);
-        if (f.control == Control::Options)
+        if (beside.contains(latin(f.field))) {
+            auto *measured = new QHBoxLayout;
+            measured->setSpacing(10);
+            measured->addWidget(made);
+            measured->addStretch(1);
+            beside.insert(latin(f.field), measured);
+            grid->addLayout(measured, row, column + 1);
+        } else if (f.control == Control::Options) {
             grid->addWidget(made, row, column + 1);
-        else
+        } else {
             grid->addWidget(made, row, column + 1, Qt::AlignLeft);
+        }
         ++row;
     }
     if (twoColumns)
         grid->setColumnMinimumWidth(2, 16);
-
     if (!rtBox)
         return grid;
     auto *notes = new QVBoxLayout;
@@ -224,6 +262,35 @@ void RecordWindow::makeOptionStop(int index) {
         m_optionsLabel->setBuddy(optBox[index]);
 }
 
+QWidget *RecordWindow::makeUnits(const Field &f, qreal points) {
+    QList<QCheckBox *> &boxes = m_units[std::size_t(&f - m_kind.fields.data())];
+    for (const Unit &u : f.units) {
+        auto *box = new QCheckBox(latin(u.caption), this);
+        box->setObjectName(DataLook::arrayName(QStringLiteral("chkBox"), int(chkBox.size())));
+        box->setFont(DataLook::arial(points));
+        box->setAccessibleName(latin(u.accessibleName));
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        box->setPalette(pal);
+        // A button fills with its Button colour unless told otherwise.
+        box->setBackgroundRole(QPalette::Window);
+        box->setAutoFillBackground(true);
+        chkBox.append(box);
+        boxes.append(box);
+    }
+    for (QCheckBox *box : std::as_const(boxes))
+        connect(box, &QCheckBox::toggled, this, [this, &f, &boxes, box](bool checked) {
+            // Unchecking a partner raises its own toggle, which runs the rule again.
+            if (checked)
+                for (QCheckBox *other : boxes)
+                    if (other != box)
+                        other->setChecked(false);
+            ruleAfterChange(f);
+        });
+    ruleAfterChange(f);
+    return boxes.value(0);
+}
+
 void RecordWindow::ruleAfterChange(const Field &f) {
     if (m_kind.ownRule)
         m_kind.ownRule(*this, latin(f.field));
@@ -237,7 +304,8 @@ Values RecordWindow::values() const {
         QString value;
         switch (f.control) {
         case Control::Text:
-        case Control::Money: {
+        case Control::Money:
+        case Control::Whole: {
             const QString typed = static_cast<QLineEdit *>(w)->text();
             value = f.textCase == TextCase::Upper   ? typed.toUpper()
                     : f.textCase == TextCase::Lower ? typed.toLower()
@@ -258,6 +326,11 @@ Values RecordWindow::values() const {
                 if (option->isChecked())
                     value = option->text();
             break;
+        case Control::Units:
+            for (qsizetype u = 0; u < m_units[i].size(); ++u)
+                if (value.isEmpty() && m_units[i][u]->isChecked())
+                    value = latin(f.units[std::size_t(u)].word);
+            break;
         }
         v.insert(latin(f.field), value);
     }
@@ -270,6 +343,12 @@ bool RecordWindow::validate() {
         return true;
     const Refusal &first = refused.first();
     QWidget *at = first.rule && !first.rule->moveFocus ? nullptr : control(first.field);
+    if (first.rule && first.rule->keepPointer) {
+        Dialogs::show(first.text, Dialogs::Ok, Dialogs::Warning);
+        if (at)
+            at->setFocus();
+        return false;
+    }
     app::failValidation(first.text, at);
     if (auto *box = qobject_cast<QLineEdit *>(at); box && first.rule && first.rule->check == Rule::NumberOrEmpty) {
         // Home, then Shift+End: typing replaces the whole amount.
@@ -284,6 +363,7 @@ void RecordWindow::setFromCell(std::size_t index, const QString &cell) {
     switch (m_kind.fields[index].control) {
     case Control::Text:
     case Control::Money:
+    case Control::Whole:
         static_cast<QLineEdit *>(w)->setText(cell);
         break;
     case Control::Choice: {
@@ -306,16 +386,75 @@ void RecordWindow::setFromCell(std::size_t index, const QString &cell) {
             if (option->text() == cell)
                 option->setChecked(true);
         break;
+    case Control::Units:
+        // A unit's word checks its box; any other text leaves the boxes as they are.
+        for (qsizetype u = 0; u < m_units[index].size(); ++u)
+            if (cell == QLatin1String(m_kind.fields[index].units[std::size_t(u)].word))
+                m_units[index][u]->setChecked(true);
+        break;
     }
 }
 
 void RecordWindow::fieldsFromCells(const QStringList &cells) {
     for (std::size_t i = 0; i < m_kind.fields.size(); ++i)
         setFromCell(i, FieldTables::cellOf(m_kind.columns, cells, m_kind.fields[i].field));
+    // A measure stored as no number and no unit shows empty, so that the
+    // record saves back unchanged instead of asking for a unit.
+    for (const Field &f : m_kind.fields) {
+        if (f.control != Control::Units || !f.measures)
+            continue;
+        const int measured = fieldIndex(m_kind, latin(f.measures));
+        if (measured < 0 || m_kind.fields[std::size_t(measured)].control != Control::Whole)
+            continue;
+        const QString number = FieldTables::cellOf(m_kind.columns, cells, f.measures);
+        if (number == QString::number(m_kind.fields[std::size_t(measured)].whenNoNumber) &&
+            FieldTables::cellOf(m_kind.columns, cells, f.field).isEmpty())
+            static_cast<QLineEdit *>(m_controls[std::size_t(measured)])->clear();
+    }
 }
 
 QList<QWidget *> RecordWindow::fieldTabOrder() const {
-    return QList<QWidget *>(m_controls.begin(), m_controls.end());
+    QList<QWidget *> order;
+    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+        if (m_kind.fields[i].control == Control::Units)
+            for (QCheckBox *unit : m_units[i])
+                order << unit;
+        else
+            order << m_controls[i];
+    }
+    return order;
+}
+
+QWidget *RecordWindow::clearFocusControl() const {
+    QWidget *at = m_kind.clearFocus ? control(latin(m_kind.clearFocus)) : nullptr;
+    return at ? at : (m_controls.empty() ? nullptr : m_controls.front());
+}
+
+void RecordWindow::loadStoreChoices() {
+    for (std::size_t i = 0; i < m_kind.fields.size(); ++i) {
+        const StoreChoices &from = m_kind.fields[i].fromStore;
+        if (m_kind.fields[i].control != Control::Choice || !from.read)
+            continue;
+        Pointer::hourglass();
+        QStringList names;
+        app::passOver([&] {
+            app::SharedRowSet = (app::store().*from.read)();
+            RowSet &rows = *app::SharedRowSet;
+            rows.moveFirst();
+            const int column = DataWindow::fieldColumn(rows, latin(from.field));
+            while (!rows.eof()) {
+                names.append(DataWindow::fieldText(rows, column));
+                rows.moveNext();
+            }
+        });
+        app::CloseSharedRowSet();
+        if (from.languageOrder)
+            LanguageOrder::sort(names);
+        auto *list = static_cast<QComboBox *>(m_controls[i]);
+        list->addItems(names);
+        list->setCurrentIndex(-1);
+        Pointer::arrow();
+    }
 }
 
 void RecordWindow::datesToToday() {
@@ -350,8 +489,14 @@ void RecordWindow::clearFields(bool keepNotes) {
         rtBox->clear();
     for (QComboBox *list : lists)
         list->setCurrentIndex(-1);
-    if (!m_controls.empty())
-        m_controls.front()->setFocus();
+    for (QCheckBox *unit : chkBox)
+        unit->setChecked(false);
+    for (const Field &f : m_kind.fields)
+        if (f.control == Control::Units)
+            ruleAfterChange(f);
+    Pointer::arrow();
+    if (QWidget *first = clearFocusControl())
+        first->setFocus();
 }
 
 void RecordWindow::cmdExit_Click() {
@@ -366,7 +511,7 @@ AddRecordWindow::AddRecordWindow(const Kind &kind, QWidget *parent) : RecordWind
     if (kind.addFrameButtons)
         setProperty(app::frameButtonsProperty, *kind.addFrameButtons);
     lblHeader = makeHeader(QString());
-    QLayout *fields = buildFields(kind.addPoints);
+    QLayout *fields = buildFields(kind.addPoints, In::AddOnly);
     cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
     cmdClear = makeButton(QStringLiteral("cmdClear"), QStringLiteral("&Clear"));
     cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("e&Xit"));
@@ -394,7 +539,7 @@ AddRecordWindow::AddRecordWindow(const Kind &kind, QWidget *parent) : RecordWind
 }
 
 void AddRecordWindow::Form_Load() {
-    app::guarded(latin(kind().addLoadError), QStringLiteral("  "), [this] {
+    const bool loaded = app::guarded(latin(kind().addLoadError), QStringLiteral("  "), [this] {
         app::NewDataStore();
         Pointer::hourglass();
         applyLook(latin(kind().addTitle));
@@ -402,10 +547,12 @@ void AddRecordWindow::Form_Load() {
         datesToToday();
         Pointer::arrow();
     });
+    if (loaded)
+        loadStoreChoices();
 }
 
 void AddRecordWindow::cmdSave_Click() {
-    app::guarded(latin(kind().addSaveError), QStringLiteral("   "), [this] {
+    app::guarded(latin(kind().addSaveError), latin(kind().addSaveGap), [this] {
         Pointer::hourglass();
         app::TrimAllTextFields(this);
         if (!validate()) {
@@ -435,20 +582,26 @@ UpdateRecordWindow::UpdateRecordWindow(const Kind &kind, QWidget *parent) : Reco
     setObjectName(latin(kind.updateName));
     if (kind.updateFrameButtons)
         setProperty(app::frameButtonsProperty, *kind.updateFrameButtons);
+    if (kind.updateWindowPoints > 0)
+        setFont(DataLook::arial(kind.updateWindowPoints));
     lblHeader = makeHeader(QString());
 
     list = new KeyedListView(this);
     list->setObjectName(latin(kind.listName));
     list->setAccessibleName(latin(kind.listAccessible));
+    if (kind.listToolTip)
+        list->setToolTip(latin(kind.listToolTip));
     FieldTables::setColumns(*list, kind.columns);
     list->setFont(DataLook::arial(9, false));
     list->setMinimumSize(900, kind.listHeight);
 
-    QLayout *fields = buildFields(kind.updatePoints);
+    QLayout *fields = buildFields(kind.updatePoints, In::Both);
     lblID = makeIdLabel();
-    cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdSave = makeButton(latin(kind.updateSaveName), QStringLiteral("&Save"));
     cmdDelete = makeButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
     cmdClear = makeButton(QStringLiteral("cmdClear"), QStringLiteral("&Clear"));
+    if (kind.updateClearTip)
+        cmdClear->setToolTip(latin(kind.updateClearTip));
     cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("e&Xit"));
 
     QHBoxLayout *buttons = centredButtons({cmdSave, cmdDelete, cmdClear, cmdExit});
@@ -477,7 +630,7 @@ UpdateRecordWindow::UpdateRecordWindow(const Kind &kind, QWidget *parent) : Reco
 }
 
 void UpdateRecordWindow::Form_Load() {
-    const bool loaded = app::guarded(latin(kind().updateLoadError), QStringLiteral("  "), [this] {
+    const bool loaded = app::guarded(latin(kind().updateLoadError), latin(kind().updateLoadGap), [this] {
         app::NewDataStore();
         Pointer::hourglass();
         applyLook(latin(kind().updateTitle));
@@ -486,8 +639,10 @@ void UpdateRecordWindow::Form_Load() {
         datesToToday();
         Pointer::arrow();
     });
-    if (loaded)
-        LoadRecords();
+    if (!loaded)
+        return;
+    LoadRecords();
+    loadStoreChoices();
 }
 
 void UpdateRecordWindow::LoadRecords() {
@@ -519,7 +674,7 @@ bool UpdateRecordWindow::noneChosen(const Notice &notice) {
 }
 
 void UpdateRecordWindow::cmdSave_Click() {
-    app::guarded(latin(kind().updateSaveError), QStringLiteral("   "), [this] {
+    app::guarded(latin(kind().updateSaveError), latin(kind().updateSaveGap), [this] {
         if (noneChosen(kind().chooseBeforeSave))
             return;
         Pointer::hourglass();
@@ -574,7 +729,8 @@ void UpdateRecordWindow::cmdClear_Click() {
     lblID->clear();
     if (kind().clearForgets == Kind::Forget::IdAndSelection)
         list->clearChoice();
-    fieldTabOrder().front()->setFocus();
+    if (QWidget *first = clearFocusControl())
+        first->setFocus();
 }
 
 } // namespace records

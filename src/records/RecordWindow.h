@@ -12,6 +12,7 @@
 
 class KeyedListView;
 class LimitedTextEdit;
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -42,6 +43,7 @@ public:
     QDateEdit *datBox = nullptr; // the first date picker
     QList<QDateEdit *> dates;    // every date picker, in order
     QList<QRadioButton *> optBox;
+    QList<QCheckBox *> chkBox; // every Units field's boxes, in order
     LimitedTextEdit *rtBox = nullptr;
     QLabel *lblHeader = nullptr;
     QPushButton *cmdSave = nullptr;
@@ -57,8 +59,12 @@ public slots:
 
 protected:
     RecordWindow(const Kind &kind, QWidget *parent);
-    // Makes the fields and their labels, in the kind's layout.
-    QLayout *buildFields(qreal points);
+    // Makes the fields and their labels, in the kind's layout, as the add
+    // window or the update window has them.
+    QLayout *buildFields(qreal points, In window);
+    // Fills the drop-downs whose entries come from the store; a failed read
+    // keeps what was read so far.
+    void loadStoreChoices();
     // Fills the fields from a listed row's cells.
     void fieldsFromCells(const QStringList &cells);
     QList<QWidget *> fieldTabOrder() const;
@@ -66,6 +72,8 @@ protected:
     void datesToToday();
     // Clear, with or without the notes.
     void clearFields(bool keepNotes);
+    // Where Clear puts the focus.
+    QWidget *clearFocusControl() const;
 
 private:
     void setFromCell(std::size_t index, const QString &cell);
@@ -73,10 +81,13 @@ private:
     // Tab stops at the chosen option only (the first when none is chosen);
     // the arrow keys move between them.
     void makeOptionStop(int index);
+    // A Units field's boxes: checking one unchecks the others.
+    QWidget *makeUnits(const Field &f, qreal points);
     void ruleAfterChange(const Field &f);
     QLabel *m_optionsLabel = nullptr;
     const Kind &m_kind;
-    std::vector<QWidget *> m_controls; // as the kind's fields stand
+    std::vector<QWidget *> m_controls;       // as the kind's fields stand; a Units field's first box
+    std::vector<QList<QCheckBox *>> m_units; // a Units field's boxes, by the field's place
 };
 
 // Adds a new record: checks it, gives it the next identifier and offers to

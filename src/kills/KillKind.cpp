@@ -1,0 +1,288 @@
+#include "kills/KillKind.h"
+
+#include "app/WeaponTypes.h"
+#include "platform/DataWindow.h"
+#include "records/RecordWindow.h"
+
+#include <QCheckBox>
+
+using records::Control;
+using records::Field;
+using records::In;
+using records::Rule;
+using records::Unit;
+
+namespace {
+
+// The kilogram box stands for the word "Kilos".
+const Unit weightUnits[] = {{"&Pounds", "Pounds", "Weight in pounds"}, {"Kilograms", "Kilos", "Weight in kilograms"}};
+const Unit distanceUnits[] = {{"&Yards", "Yards", "Distance in yards"}, {"Meters", "Meters", "Distance in meters"}};
+
+// The weapons in their fixed order, bows first.
+QStringList weaponTypes() {
+    return WeaponTypes::all();
+}
+
+const char *const notesTip = " Notes are limited to 250 characters max! ";
+
+// Access keys: none shared with the buttons (S, D, C, X) or the main window's
+// menus (F, U, R, O, W, H), which win in a child window. That leaves too few
+// letters for every control; the rest are a Tab away from a neighbour. The
+// left-hand column holds who, what, when and where; the right-hand one the
+// animal's and the shot's measures.
+const Field fields[] = {
+    {.control = Control::Choice,
+     .field = "Hunter",
+     .caption = "Hunter's &Name",
+     .fromStore = {&::DataStore::GetHunters, "Hunter", true}},
+    {.control = Control::Choice,
+     .field = "Animal",
+     .caption = "&Game Animal",
+     .fromStore = {&::DataStore::GetAnimals, "Animal", false}},
+    {.control = Control::Date, .field = "KillDate", .caption = "Date of &Kill", .firstYear = 0},
+    {.control = Control::Text,
+     .field = "Location",
+     .caption = "&Location",
+     .maxLength = 50,
+     .toolTip = " Area, hunting club, state/province, etc."},
+    // Update Kill takes weather of any length.
+    {.control = Control::Text,
+     .field = "Weather",
+     .caption = "Wea&ther Conditions",
+     .maxLength = 50,
+     .limitIn = In::AddOnly},
+    {.control = Control::Choice, .field = "Weapon", .caption = "We&apon Used", .choices = weaponTypes},
+    {.control = Control::Text, .field = "CalGauge", .caption = "Cal / Gauge / Type", .maxLength = 35},
+    {.control = Control::Text, .field = "Bullet", .caption = "&Bullet / Shot / Arrow", .maxLength = 35},
+    // The measures' tips show in Add Kill only.
+    {.control = Control::Whole,
+     .field = "Weight",
+     .caption = "Weight of Ani&mal",
+     .maxLength = 7,
+     .alignment = Qt::AlignCenter,
+     .toolTip = " Weight of the animal killed ",
+     .column = 1,
+     .labelToolTip = " Weight of the animal killed ",
+     .tipsIn = In::AddOnly},
+    {.control = Control::Units,
+     .field = "WType",
+     .caption = "",
+     .column = 1,
+     .units = weightUnits,
+     .measures = "Weight"},
+    {.control = Control::Whole,
+     .field = "Rack",
+     .caption = "Rack Si&ze (Points)",
+     .maxLength = 5,
+     .alignment = Qt::AlignCenter,
+     .column = 1},
+    {.control = Control::Text,
+     .field = "BCPoints",
+     .caption = "B && C Points",
+     .maxLength = 7,
+     .alignment = Qt::AlignCenter,
+     .toolTip = " Boone & Crockett points ",
+     .column = 1,
+     .labelToolTip = " Boone & Crockett points ",
+     .tipsIn = In::AddOnly},
+    {.control = Control::Whole,
+     .field = "Distance",
+     .caption = "D&istance of Shot",
+     .maxLength = 6,
+     .alignment = Qt::AlignCenter,
+     .toolTip = " Distance of the shot that made the kill  ",
+     .column = 1,
+     .labelToolTip = " Distance of the shot  ",
+     .tipsIn = In::AddOnly},
+    {.control = Control::Units,
+     .field = "DType",
+     .caption = "",
+     .column = 1,
+     .units = distanceUnits,
+     .measures = "Distance"},
+    {.control = Control::Whole,
+     .field = "Qty",
+     .caption = "Number Killed",
+     .maxLength = 5,
+     .alignment = Qt::AlignCenter,
+     .column = 1,
+     .whenNoNumber = 1},
+    {.control = Control::Text, .field = "GPS", .caption = "GPS Coordinates", .maxLength = 50, .column = 1},
+    {.control = Control::Notes,
+     .field = "Notes",
+     .caption = "NOT&ES",
+     .maxLength = 255,
+     .toolTip = notesTip,
+     .labelName = "lblNotes",
+     .labelToolTip = notesTip},
+};
+
+// The GPS column is 15 twips wide: there, but practically hidden.
+const ListColumn columns[] = {
+    {"KIILL #", 1000, "KillID"},
+    {"HUNTER", 2000, "Hunter"},
+    {"ANIMAL", 2000, "Animal"},
+    {"DATE", 1200, "KillDate", Qt::AlignLeft, CellFormat::ShortDate},
+    {"LOCATION", 2000, "Location"},
+    {"WEATHER", 2000, "Weather"},
+    {"WEAPON", 1500, "Weapon"},
+    {"CAL / GAUGE", 1500, "CalGauge", Qt::AlignHCenter},
+    {"BULLET / ARROW", 1800, "Bullet", Qt::AlignHCenter},
+    {"WEIGHT", 1200, "Weight", Qt::AlignHCenter},
+    {"TYPE", 1000, "WType", Qt::AlignHCenter},
+    {"RACK SIZE", 1500, "Rack", Qt::AlignHCenter},
+    {"B&C PTS", 1200, "BCPoints", Qt::AlignHCenter},
+    {"DISTANCE", 1200, "Distance", Qt::AlignHCenter},
+    {"TYPE", 1000, "DType", Qt::AlignHCenter},
+    {"NUMBER", 1200, "Qty", Qt::AlignHCenter},
+    {"GPS", 15, "GPS"},
+    {"NOTES", 2500, "Notes"},
+};
+
+// The checks of ValidateKill, in its order. A weight or distance that is no
+// number (the word heavy) needs no unit.
+const Rule rules[] = {
+    {.check = Rule::Required, .field = "Hunter", .text = "Please select the Hunter's name for this kill. "},
+    {.check = Rule::Required, .field = "Animal", .text = "Please select the animal killed. "},
+    // This one message leaves the pointer as Save set it.
+    {.check = Rule::NotAfterToday,
+     .field = "KillDate",
+     .text = "Kill Date can't be later than the current date. ",
+     .keepPointer = true},
+    {.check = Rule::Required, .field = "Location", .text = "Please enter the location of this kill. "},
+    {.check = Rule::Required, .field = "Weather", .text = "Please enter the weather conditions for this kill. "},
+    {.check = Rule::Required, .field = "Weapon", .text = "Please select the weapon used for this  kill. "},
+    {.check = Rule::UnitWithNumber,
+     .field = "WType",
+     .text = "Please select Pounds or Kilograms for weight of this  kill. "},
+    {.check = Rule::UnitWithNumber,
+     .field = "DType",
+     .text = "Please select Yards or Meters for distance of this  kill. "},
+};
+
+struct KillRecord {
+    KillText text{};
+    KillInts numbers{};
+    QDate killDate;
+};
+
+// A weight, distance, rack or number beyond the 16-bit range throws
+// AppError 6 before anything is stored; a unit goes only with its number.
+KillRecord record(const records::Values &v) {
+    using namespace KillPos;
+    KillRecord r;
+    for (auto [pos, field] : {std::pair{KillID, "KillID"},
+                              {Hunter, "Hunter"},
+                              {Animal, "Animal"},
+                              {Location, "Location"},
+                              {Weather, "Weather"},
+                              {Weapon, "Weapon"},
+                              {CalGauge, "CalGauge"},
+                              {Bullet, "Bullet"},
+                              {BCPoints, "BCPoints"},
+                              {GPS, "GPS"},
+                              {Notes, "Notes"}})
+        r.text[std::size_t(pos)] = v.value(QLatin1String(field));
+    const records::Kind &kind = killKind();
+    for (auto [pos, field] : {std::pair{KillNum::Weight, "Weight"},
+                              {KillNum::Rack, "Rack"},
+                              {KillNum::Distance, "Distance"},
+                              {KillNum::Qty, "Qty"}})
+        r.numbers[std::size_t(pos)] = records::wholeNumber(kind, v, QLatin1String(field));
+    r.text[WType] = records::unitWord(kind, v, QStringLiteral("WType"));
+    r.text[DType] = records::unitWord(kind, v, QStringLiteral("DType"));
+    r.killDate = records::dateValue(v.value(QStringLiteral("KillDate")));
+    return r;
+}
+
+bool add(::DataStore &ds, records::Values &v) {
+    KillRecord r = record(v);
+    const bool ok = ds.AddKill(r.text, r.numbers, r.killDate);
+    v.insert(QStringLiteral("KillID"), r.text[KillPos::KillID]);
+    return ok;
+}
+
+bool update(::DataStore &ds, records::Values &v) {
+    KillRecord r = record(v);
+    return ds.UpdateKill(r.text, r.numbers, r.killDate);
+}
+
+// The unit mark: a checked box's caption red, an unchecked one's dark blue.
+void unitMark(records::RecordWindow &w, const QString &field) {
+    if (field != QLatin1String("WType") && field != QLatin1String("DType"))
+        return;
+    for (QCheckBox *box : w.chkBox) {
+        const QColor colour = box->isChecked() ? QColor(255, 0, 0) : DataLook::darkBlue();
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::WindowText, colour);
+        pal.setColor(QPalette::ButtonText, colour);
+        box->setPalette(pal);
+    }
+}
+
+const records::Kind kind{
+    .fields = fields,
+    .columns = columns,
+    .rules = rules,
+    .ownRule = unitMark,
+    .addPoints = 11.25,
+    .updatePoints = 11.25,
+    .labelPoints = 12,
+    .fieldEms = 20,
+    .notesBeside = false,
+    .listHeight = 170,
+    .updateWindowPoints = 11.25,
+    .addFrameButtons = 0,
+    .updateFrameButtons = int(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
+    .idPrefix = "K-",
+    .newId = &::DataStore::GetNewKillID,
+    .read = &::DataStore::GetKills,
+    .add = add,
+    .update = update,
+    .remove = &::DataStore::DeleteKill,
+    .idField = "KillID",
+    .clearFocus = "Location",
+
+    .addName = "frmAddKill",
+    .addTitle = "Add Kill Records     ",
+    .addHeader = "ADD  NEW  KILL  RECORD",
+    .addLoadError = "AddKill Form Load Error: ",
+    .addSaveError = "Save ERROR: ",
+    .addSaveGap = "  ",
+    .savedQuestion = "Kill record saved. Do you want to add another Kill record? ",
+    .notSaved = "    Record was NOT updated! ",
+    .addReview = ReviewVariant::AddKill,
+    // The notes stay, so the next kill of the same outing can keep them.
+    .addClearKeepsNotes = true,
+
+    .updateName = "frmUpdateKill",
+    .updateTitle = "Update Kill Records     ",
+    .updateHeader = "SELECT  KILL  TO  UPDATE  BELOW",
+    .updateLoadError = "ERROR: ",
+    .updateLoadGap = "   ",
+    .updateSaveError = "Update ERROR: ",
+    .updateSaveGap = "  ",
+    .updateSaveName = "cmdUpdate",
+    .listName = "lvKills",
+    .listAccessible = "Kills",
+    .listToolTip = " Click to select a record to update  ",
+    .updateClearTip = " Clears all fields on the form  ",
+    .loadListError = "LoadKills Load Error ",
+    .clickError = "LoadKills Click Error ",
+    .chooseBeforeSave = {"No record selected. ", Dialogs::Warning},
+    .chooseBeforeDelete = {"No record selected. ", Dialogs::Warning},
+    .updatedQuestion = "Kill record updated. Do you want to update another Kill record? ",
+    .notUpdated = "    Record was NOT updated! ",
+    .updateReview = ReviewVariant::UpdateKill,
+    .deletedQuestion = "Kill record deleted. Do you want to delete another Kill record? ",
+    .notDeleted = "Kill record was NOT deleted! ",
+    // Save and Delete need a new choice after Clear; the list keeps its rows.
+    .clearForgets = records::Kind::Forget::IdAndSelection,
+    .reloadBeforeClear = false,
+};
+
+} // namespace
+
+const records::Kind &killKind() {
+    return kind;
+}
