@@ -1,5 +1,6 @@
 #include "animals/frmAddAnimal.h"
 
+#include "animals/AnimalKind.h"
 #include "app/Globals.h"
 #include "app/NewRecordID.h"
 #include "app/RecordFlow.h"
@@ -15,6 +16,14 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QString latin(const char *text) {
+    return text ? QString::fromLatin1(text) : QString();
+}
+
+const records::Field &nameField() {
+    return animalKind().fields[0];
+}
 
 const QString listTip = QStringLiteral(" Check this list to see if the animal you want to add is not already listed ");
 
@@ -41,15 +50,16 @@ public:
 } // namespace
 
 frmAddAnimal::frmAddAnimal(QWidget *parent) : DataWindow(parent) {
-    setObjectName(QStringLiteral("frmAddAnimal"));
+    const records::Kind &kind = animalKind();
+    setObjectName(latin(kind.addName));
     lblHeader = makeHeader(QString());
 
-    txtBox = makeTextBox(QStringLiteral("txtBox"), 35, 11.25);
-    Label10 = makeFieldLabel(QStringLiteral("&Animal"), txtBox, 12);
-    Label10->setObjectName(QStringLiteral("Label10"));
+    txtBox = makeTextBox(QStringLiteral("txtBox"), nameField().maxLength, 11.25);
+    Label10 = makeFieldLabel(latin(nameField().caption), txtBox, 12);
+    Label10->setObjectName(latin(nameField().labelName));
 
     lstBox = new QListWidget(this);
-    lstBox->setObjectName(QStringLiteral("lstBox"));
+    lstBox->setObjectName(latin(kind.listName));
     lstBox->setSortingEnabled(true);
     lstBox->setToolTip(listTip);
     lstBox->setFont(DataLook::arial(11.25));
@@ -60,7 +70,7 @@ frmAddAnimal::frmAddAnimal(QWidget *parent) : DataWindow(parent) {
     red.setColor(QPalette::WindowText, QColor(128, 0, 0));
     Label9->setPalette(red);
     Label9->setToolTip(listTip);
-    lstBox->setAccessibleName(QStringLiteral("Current list of game animals"));
+    lstBox->setAccessibleName(latin(kind.listAccessible));
 
     lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
@@ -126,12 +136,13 @@ frmAddAnimal::frmAddAnimal(QWidget *parent) : DataWindow(parent) {
 }
 
 void frmAddAnimal::Form_Load() {
-    const bool loaded = app::guarded(QStringLiteral("Form Load ERROR: "), QStringLiteral("   "), [this] {
+    const records::Kind &kind = animalKind();
+    const bool loaded = app::guarded(latin(kind.addLoadError), QStringLiteral("   "), [this, &kind] {
         app::NewDataStore();
         Pointer::hourglass();
-        applyLook(QStringLiteral("Add Game Animal Records      "));
+        applyLook(latin(kind.addTitle));
         lblMessage->setText(instructions());
-        lblHeader->setText(QStringLiteral("ADD / DELETE  GAME  ANIMALS"));
+        lblHeader->setText(latin(kind.addHeader));
         Pointer::arrow();
     });
     if (loaded)
@@ -142,10 +153,10 @@ void frmAddAnimal::LoadAnimals() {
     Pointer::hourglass();
     lstBox->clear();
     app::passOver([this] {
-        app::SharedRowSet = app::store().GetAnimals();
+        app::SharedRowSet = (app::store().*animalKind().read)();
         RowSet &rows = *app::SharedRowSet;
         rows.moveFirst();
-        const int animal = fieldColumn(rows, QStringLiteral("Animal"));
+        const int animal = fieldColumn(rows, latin(nameField().field));
         while (!rows.eof()) {
             lstBox->addItem(new AnimalItem(fieldText(rows, animal)));
             rows.moveNext();
@@ -164,51 +175,55 @@ void frmAddAnimal::lstBox_Click() {
         txtBox->setText(chosen.first()->text());
 }
 
+records::Values frmAddAnimal::values() const {
+    return {{latin(nameField().field), records::storedText(nameField(), txtBox->text())}};
+}
+
 void frmAddAnimal::cmdSave_Click() {
-    app::guarded(QStringLiteral("Save ERROR: "), QStringLiteral("   "), [this] {
+    const records::Kind &kind = animalKind();
+    app::guarded(latin(kind.addSaveError), QStringLiteral("   "), [this, &kind] {
         app::TrimAllTextFields(this);
-        if (txtBox->text().isEmpty()) {
-            app::failValidation(QStringLiteral("Please enter a name for the animal you want to add. "), txtBox);
+        records::Values v = values();
+        const QList<records::Refusal> refused = records::refusals(kind, v);
+        if (!refused.isEmpty()) {
+            app::failValidation(refused.first().text, txtBox);
             return;
         }
-        AnimalFields fields;
-        fields[AnimalPos::AnimalID] = app::NewRecordID(QStringLiteral("A-"), &::DataStore::GetNewAnimalID);
-        fields[AnimalPos::Animal] = txtBox->text();
-        const auto outcome = app::callStore([&](::DataStore &ds) { return ds.AddAnimal(fields); });
-        app::afterSave(
-            this, outcome,
-            {.anotherQuestion = QStringLiteral("New Animal record saved. Do you want to add another Animal record? "),
-             .notDone = QStringLiteral("    Animal Record was NOT saved! "),
-             .onYes =
-                 [this] {
-                     cmdClear_Click();
-                     LoadAnimals();
-                 },
-             .review = {}});
+        v.insert(latin(kind.idField), app::NewRecordID(latin(kind.idPrefix), kind.newId));
+        const auto outcome = app::callStore([&](::DataStore &ds) { return kind.add(ds, v); });
+        app::afterSave(this, outcome,
+                       {.anotherQuestion = latin(kind.savedQuestion),
+                        .notDone = latin(kind.notSaved),
+                        .onYes =
+                            [this] {
+                                cmdClear_Click();
+                                LoadAnimals();
+                            },
+                        .review = {}});
     });
 }
 
 void frmAddAnimal::cmdDelete_Click() {
-    app::guarded(QStringLiteral("Delete ERROR: "), QStringLiteral("   "), [this] {
+    const records::Kind &kind = animalKind();
+    app::guarded(QStringLiteral("Delete ERROR: "), QStringLiteral("   "), [this, &kind] {
         app::TrimAllTextFields(this);
-        if (txtBox->text().isEmpty()) {
+        QString name = values().value(latin(kind.removeBy));
+        if (name.isEmpty()) {
             // The list is where a name is chosen, so the focus goes there.
-            app::failValidation(QStringLiteral("Please select the animal you want to delete from the "
-                                               "list by clicking on the name. "),
-                                lstBox);
+            Pointer::arrow();
+            Dialogs::show(latin(kind.chooseBeforeDelete.text), Dialogs::Ok, kind.chooseBeforeDelete.icon);
+            lstBox->setFocus();
             return;
         }
-        QString name = txtBox->text();
-        const bool deleted = app::store().DeleteAnimal(name);
-        app::afterDelete(
-            this, deleted,
-            {.anotherQuestion = QStringLiteral("Animal record deleted. Do you want to delete another Animal record? "),
-             .notDone = QStringLiteral("Animal record was NOT deleted! "),
-             .afterAnswer = {},
-             .onYes = [this] {
-                 txtBox->clear();
-                 LoadAnimals();
-             }});
+        const bool deleted = (app::store().*kind.remove)(name);
+        app::afterDelete(this, deleted,
+                         {.anotherQuestion = latin(kind.deletedQuestion),
+                          .notDone = latin(kind.notDeleted),
+                          .afterAnswer = {},
+                          .onYes = [this] {
+                              txtBox->clear();
+                              LoadAnimals();
+                          }});
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DataWindow.h"
+#include "records/RecordKind.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,6 +17,8 @@ public:
 
     // Fills the list from the store; failures leave it as far as it got.
     void LoadAnimals();
+    // The entry as the store takes it, by the kind's field name.
+    records::Values values() const;
 
     QLabel *lblHeader = nullptr;
     QLabel *Label10 = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/RecordFlow.h"
+#include "owner/OwnerKind.h"
 #include "platform/AppInfo.h"
 #include "platform/DataWindow.h"
 #include "platform/Dialogs.h"
@@ -26,20 +27,14 @@
 
 namespace {
 
-struct FieldSpec {
-    const char *label;
-    const char *storeField;
-    int maxLength; // 0: no limit
-};
+QString latin(const char *text) {
+    return text ? QString::fromLatin1(text) : QString();
+}
 
-// In the order of txtBox; the store's owner fields are in the same order.
-// Each caption's marked letter moves the focus to its box (Alt+letter); the
-// buttons keep S, R, C and X.
-const FieldSpec Fields[9] = {
-    {"&OWNER'S NAME", "Hunter", 0}, {" &ADDRESS", "Add1", 0},        {" A&DDRESS", "Add2", 0},
-    {" C&ITY", "City", 0},          {" S&TATE / PROV", "State", 10}, {" &POSTAL CODE", "Zip", 10},
-    {" T&ELEPHONE", "Phone1", 25},  {" E&MAIL", "EMail", 35},        {" &WEB URL", "URL", 35},
-};
+// The owner's fields, in the order of txtBox.
+std::span<const records::Field> fields() {
+    return ownerKind().fields;
+}
 
 QPointer<frmConfig> &modelessInstance() {
     static QPointer<frmConfig> w;
@@ -55,7 +50,7 @@ QPointer<frmConfig> &modelessInstance() {
 frmConfig::frmConfig(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmConfig"));
+    setObjectName(latin(ownerKind().updateName));
     buildControls();
     Form_Load();
 }
@@ -80,7 +75,8 @@ void frmConfig::buildControls() {
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(6);
     for (int i = 0; i < 9; ++i) {
-        auto *label = new QLabel(QString::fromLatin1(Fields[i].label), this);
+        const records::Field &field = fields()[std::size_t(i)];
+        auto *label = new QLabel(latin(field.caption), this);
         label->setObjectName(QStringLiteral("lblField(%1)").arg(i));
         label->setFont(DataLook::arial(11.25));
         QPalette lp = label->palette();
@@ -91,12 +87,12 @@ void frmConfig::buildControls() {
         auto *box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtBox(%1)").arg(i));
         box->setFont(DataLook::arial(11.25));
-        if (Fields[i].maxLength > 0)
-            box->setMaxLength(Fields[i].maxLength);
+        if (field.maxLength > 0)
+            box->setMaxLength(field.maxLength);
         TextEntry::keepPrintable(box);
         box->setMinimumWidth(i == OwnerPos::State || i == OwnerPos::Zip ? 160 : 380);
-        if (i == OwnerPos::State)
-            box->setAlignment(Qt::AlignCenter);
+        if (field.alignment != Qt::AlignLeft)
+            box->setAlignment(field.alignment);
         label->setBuddy(box);
 
         grid->addWidget(label, i, 0);
@@ -144,22 +140,23 @@ void frmConfig::buildControls() {
 }
 
 void frmConfig::Form_Load() {
+    const records::Kind &kind = ownerKind();
     try {
         app::NewDataStore();
         Pointer::hourglass(this);
         QPalette p = palette();
         p.setColor(QPalette::Window, p.color(QPalette::Base));
         setPalette(p);
-        setWindowTitle(AppInfo::caption(QStringLiteral("Update Owner Information      ")));
+        setWindowTitle(AppInfo::caption(latin(kind.updateTitle)));
         setWindowIcon(Pictures::loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
-        lblHeader->setText(QStringLiteral("UPDATE  OWNER  INFORMATION"));
+        lblHeader->setText(latin(kind.updateHeader));
         Pointer::arrow(this);
     } catch (const std::exception &e) {
         Pointer::arrow(this);
         const AppError failure = asAppError(e);
-        Dialogs::show(
-            QStringLiteral("Owner Information Load Error: %1  %2").arg(failure.number).arg(failure.description),
-            Dialogs::Ok, Dialogs::NoIcon);
+        Dialogs::show(latin(kind.updateLoadError) +
+                          QStringLiteral("%1  %2").arg(failure.number).arg(failure.description),
+                      Dialogs::Ok, Dialogs::NoIcon);
         return;
     }
     LoadOwnerFields();
@@ -193,7 +190,7 @@ void frmConfig::LoadOwnerFields() {
     try {
         app::SharedRowSet = std::make_shared<RowSet>();
         try {
-            app::SharedRowSet = dataStore().GetOwner();
+            app::SharedRowSet = (dataStore().*ownerKind().read)();
         } catch (...) {
         }
         RowSetPtr rows = app::SharedRowSet;
@@ -213,7 +210,7 @@ void frmConfig::LoadOwnerFields() {
                 break;
             for (int i = 0; i < 9; ++i) {
                 try {
-                    const QString field = QString::fromLatin1(Fields[i].storeField);
+                    const QString field = latin(fields()[std::size_t(i)].field);
                     if (!rows->isNull(field))
                         txtBox[i]->setText(rows->value(field).toString());
                 } catch (...) {
@@ -232,57 +229,51 @@ void frmConfig::LoadOwnerFields() {
     Pointer::arrow(this);
 }
 
-bool frmConfig::ValidateOwner() {
-    struct Required {
-        int box;
-        const char *message;
-    };
-    static const Required required[] = {
-        {OwnerPos::Hunter, "Hunter's name is missing! "}, {OwnerPos::Add1, "Owner's address is missing! "},
-        {OwnerPos::City, "City name is missing! "},       {OwnerPos::State, "State / Prov is missing! "},
-        {OwnerPos::Zip, "Postal Code is missing! "},
-    };
-    for (const Required &r : required) {
-        if (txtBox[r.box]->text().isEmpty()) {
-            Pointer::arrow(this);
-            Dialogs::show(QString::fromLatin1(r.message), Dialogs::Ok, Dialogs::Warning);
-            txtBox[r.box]->setFocus();
-            return false;
-        }
+records::Values frmConfig::values() const {
+    records::Values v;
+    for (int i = 0; i < 9; ++i) {
+        const records::Field &field = fields()[std::size_t(i)];
+        v.insert(latin(field.field), records::storedText(field, txtBox[i]->text()));
     }
-    return true;
+    return v;
+}
+
+bool frmConfig::ValidateOwner() {
+    const QList<records::Refusal> refused = records::refusals(ownerKind(), values());
+    if (refused.isEmpty())
+        return true;
+    const records::Refusal &first = refused.first();
+    Pointer::arrow(this);
+    Dialogs::show(first.text, Dialogs::Ok, Dialogs::Warning);
+    txtBox[records::fieldIndex(ownerKind(), first.field)]->setFocus();
+    return false;
 }
 
 void frmConfig::cmdSave_Click() {
+    const records::Kind &kind = ownerKind();
     try {
         app::TrimAllTextFields(this);
         Pointer::hourglass(this);
         if (!ValidateOwner())
             return;
-        OwnerFields fields;
-        for (int i = 0; i < 9; ++i)
-            fields[i] = txtBox[i]->text();
-        fields[OwnerPos::State] = fields[OwnerPos::State].toUpper();
-        fields[OwnerPos::EMail] = fields[OwnerPos::EMail].toLower();
-        fields[OwnerPos::URL] = fields[OwnerPos::URL].toLower();
-        std::uint8_t oneUse = 1;
-        const bool saved = dataStore().SaveOwner(fields, oneUse);
+        records::Values v = values();
+        const bool saved = kind.update(dataStore(), v);
         // Report titles name the stored owner: a refused save leaves the name as it was.
         if (saved)
-            app::OwnerName = fields[OwnerPos::Hunter];
+            app::OwnerName = v.value(QStringLiteral("Hunter"));
         Pointer::arrow(this);
         if (saved) {
-            Dialogs::show(QStringLiteral("Owner information saved. "), Dialogs::Ok, Dialogs::Information);
+            Dialogs::show(latin(kind.savedNotice.text), Dialogs::Ok, kind.savedNotice.icon);
             close();
         } else {
-            Dialogs::show(QStringLiteral("Owner information was NOT saved. "), Dialogs::Ok, Dialogs::Critical);
+            Dialogs::show(latin(kind.notUpdated), Dialogs::Ok, Dialogs::Critical);
         }
     } catch (const std::exception &e) {
         Pointer::arrow(this);
         const AppError failure = asAppError(e);
-        Dialogs::show(
-            QStringLiteral("Owner Information Save Error: %1  %2").arg(failure.number).arg(failure.description),
-            Dialogs::Ok, Dialogs::NoIcon);
+        Dialogs::show(latin(kind.updateSaveError) +
+                          QStringLiteral("%1  %2").arg(failure.number).arg(failure.description),
+                      Dialogs::Ok, Dialogs::NoIcon);
     }
 }
 

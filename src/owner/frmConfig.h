@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/RecordKind.h"
+
 #include <QDialog>
 #include <array>
 
@@ -24,6 +26,8 @@ public:
 
     void LoadOwnerFields();
     bool ValidateOwner();
+    // The boxes as the store takes them (case rules applied), by field name.
+    records::Values values() const;
 
     void cmdSave_Click();
     void cmdReload_Click();

@@ -72,4 +72,16 @@ QString dateText(const QDate &date) {
     return date.toString(Qt::ISODate);
 }
 
+QString storedText(const Field &field, const QString &typed) {
+    switch (field.textCase) {
+    case TextCase::Upper:
+        return typed.toUpper();
+    case TextCase::Lower:
+        return typed.toLower();
+    case TextCase::AsTyped:
+        break;
+    }
+    return typed;
+}
+
 } // namespace records

@@ -183,6 +183,10 @@ struct Kind {
     enum class Forget { Nothing, Id, IdAndSelection };
     Forget clearForgets = Forget::Nothing; // what Clear forgets of the chosen record
     bool reloadBeforeClear = false;        // after Yes to update another: reload, then Clear
+
+    // --- kinds whose windows have a shape of their own (game animals, the owner) ---
+    const char *removeBy = nullptr; // the field Delete names the record by, when it is not idField
+    Notice savedNotice = {};        // a save that asks no question: the box that says it was saved
 };
 
 // Every rule the values fail, in the order the rules stand. Callable without
@@ -206,5 +210,8 @@ int fieldIndex(const Kind &kind, const QString &field);
 // The date a value holds (yyyy-MM-dd); invalid when it holds none.
 QDate dateValue(const QString &value);
 QString dateText(const QDate &date);
+
+// A typed text as the field stores it (its case rule applied).
+QString storedText(const Field &field, const QString &typed);
 
 } // namespace records

@@ -2,7 +2,9 @@
 #include "TestProgram.h"
 #include "WindowKit.h"
 
+#include "animals/AnimalKind.h"
 #include "animals/frmAddAnimal.h"
+#include "app/NewRecordID.h"
 #include "store/DataStore.h"
 
 #include <QApplication>
@@ -78,6 +80,43 @@ private slots:
         dialogs().verifyDone();
         delete window.data();
         program.reset();
+    }
+
+    // The name's rule holds without the window (CSV import refuses a row by it).
+    void refusalsWithoutAWindow_data() {
+        QTest::addColumn<records::Values>("values");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList noName{"Please enter a name for the animal you want to add. "};
+        QTest::newRow("a name") << records::Values{{"Animal", "Moose"}} << QStringList();
+        QTest::newRow("an empty name") << records::Values{{"Animal", ""}} << noName;
+        QTest::newRow("no name at all") << records::Values() << noName;
+    }
+
+    void refusalsWithoutAWindow() {
+        QFETCH(records::Values, values);
+        QFETCH(QStringList, expected);
+        QStringList texts;
+        for (const records::Refusal &r : records::refusals(animalKind(), values)) {
+            QVERIFY2(records::fieldIndex(animalKind(), r.field) >= 0, qPrintable(r.field));
+            texts << r.text;
+        }
+        QCOMPARE(texts, expected);
+    }
+
+    // The kind's store calls, as import uses them: a name added under the
+    // next identifier, which comes back in the values, and deleted by name.
+    void kindAddsAndDeletesByName() {
+        const records::Kind &kind = animalKind();
+        records::Values v{{"Animal", "Moose"}};
+        v.insert(QString::fromLatin1(kind.idField), app::NewRecordID(QString::fromLatin1(kind.idPrefix), kind.newId));
+        ::DataStore ds;
+        QVERIFY2(kind.add(ds, v), qPrintable(ds.lastError().description));
+        const QString id = v.value(QStringLiteral("AnimalID"));
+        QVERIFY2(id.startsWith(QLatin1String("A-")), qPrintable(id));
+        QCOMPARE(storedAnimals().value(id), QStringLiteral("Moose"));
+        QString name = v.value(QString::fromLatin1(kind.removeBy));
+        QVERIFY((ds.*kind.remove)(name));
+        QVERIFY(!storedAnimals().values().contains(QStringLiteral("Moose")));
     }
 
     void looksRight() {

@@ -1,0 +1,92 @@
+#include "owner/OwnerKind.h"
+
+using records::Control;
+using records::Field;
+using records::Rule;
+
+namespace {
+
+// In the order of the window's txtBox, which is the order of the store's
+// owner fields. Each caption's marked letter moves the focus to its box
+// (Alt+letter); the buttons keep S, R, C and X. The name, address and city
+// have no limit in the window.
+const Field fields[] = {
+    {.control = Control::Text, .field = "Hunter", .caption = "&OWNER'S NAME"},
+    {.control = Control::Text, .field = "Add1", .caption = " &ADDRESS"},
+    {.control = Control::Text, .field = "Add2", .caption = " A&DDRESS"},
+    {.control = Control::Text, .field = "City", .caption = " C&ITY"},
+    {.control = Control::Text,
+     .field = "State",
+     .caption = " S&TATE / PROV",
+     .maxLength = 10,
+     .textCase = TextCase::Upper,
+     .alignment = Qt::AlignCenter},
+    {.control = Control::Text, .field = "Zip", .caption = " &POSTAL CODE", .maxLength = 10},
+    {.control = Control::Text, .field = "Phone1", .caption = " T&ELEPHONE", .maxLength = 25},
+    {.control = Control::Text, .field = "EMail", .caption = " E&MAIL", .maxLength = 35, .textCase = TextCase::Lower},
+    {.control = Control::Text, .field = "URL", .caption = " &WEB URL", .maxLength = 35, .textCase = TextCase::Lower},
+};
+
+const Rule rules[] = {
+    {Rule::Required, "Hunter", "Hunter's name is missing! "}, {Rule::Required, "Add1", "Owner's address is missing! "},
+    {Rule::Required, "City", "City name is missing! "},       {Rule::Required, "State", "State / Prov is missing! "},
+    {Rule::Required, "Zip", "Postal Code is missing! "},
+};
+
+// The one owner row is written whole; the first-use flag says the owner has
+// been entered, so that later starts do not open the window by themselves.
+bool save(::DataStore &ds, records::Values &v) {
+    OwnerFields f;
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        f[i] = v.value(QLatin1String(fields[i].field));
+    std::uint8_t oneUse = 1;
+    return ds.SaveOwner(f, oneUse);
+}
+
+const records::Kind kind{
+    .fields = fields,
+    .columns = {},
+    .rules = rules,
+    // One row, without an identifier: nothing to number, nothing to delete.
+    .idPrefix = nullptr,
+    .newId = nullptr,
+    .read = &::DataStore::GetOwner,
+    .add = save,
+    .update = save,
+    .remove = nullptr,
+    .idField = nullptr,
+
+    // One window, which corrects the row whether or not it is there yet.
+    .addName = nullptr,
+    .addTitle = nullptr,
+    .addHeader = nullptr,
+    .addLoadError = nullptr,
+    .addSaveError = nullptr,
+    .savedQuestion = nullptr,
+    .notSaved = nullptr,
+    .addReview = std::nullopt,
+
+    .updateName = "frmConfig",
+    .updateTitle = "Update Owner Information      ",
+    .updateHeader = "UPDATE  OWNER  INFORMATION",
+    .updateLoadError = "Owner Information Load Error: ",
+    .updateSaveError = "Owner Information Save Error: ",
+    .listName = nullptr,
+    .listAccessible = nullptr,
+    .loadListError = nullptr,
+    .clickError = nullptr,
+    .chooseBeforeSave = {},
+    .chooseBeforeDelete = {},
+    .updatedQuestion = nullptr, // the save asks nothing: savedNotice says it
+    .notUpdated = "Owner information was NOT saved. ",
+    .updateReview = std::nullopt,
+    .deletedQuestion = nullptr,
+    .notDeleted = nullptr,
+    .savedNotice = {"Owner information saved. ", Dialogs::Information},
+};
+
+} // namespace
+
+const records::Kind &ownerKind() {
+    return kind;
+}
