@@ -1,9 +1,12 @@
 #include "shell/ImportWork.h"
 
+#include "animals/AnimalKind.h"
 #include "clubs/ClubKind.h"
 #include "hunters/HunterKind.h"
 #include "imports/Headings.h"
+#include "kills/KillKind.h"
 #include "platform/ConfFile.h"
+#include "platform/Convert.h"
 #include "platform/ProgramFolder.h"
 #include "reports/CsvExport.h"
 #include "reports/ExportFile.h"
@@ -15,6 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 namespace shell::importing {
 
@@ -24,44 +28,7 @@ QString latin(const char *text) {
     return text ? QString::fromLatin1(text) : QString();
 }
 
-// Game animals are not yet described as a record kind of their own: this is
-// the narrowest description the import needs (the name, the Add Game Animal
-// window's one rule, the store's add).
-const records::Field animalFields[] = {
-    {.control = records::Control::Text, .field = "Animal", .caption = "&Animal", .maxLength = 35},
-};
-const records::Rule animalRules[] = {
-    {records::Rule::Required, "Animal", "Please enter a name for the animal you want to add. "},
-};
-bool addAnimal(::DataStore &ds, records::Values &v) {
-    AnimalFields f;
-    f[AnimalPos::AnimalID] = v.value(QStringLiteral("AnimalID"));
-    f[AnimalPos::Animal] = v.value(QStringLiteral("Animal"));
-    const bool ok = ds.AddAnimal(f);
-    v.insert(QStringLiteral("AnimalID"), f[AnimalPos::AnimalID]);
-    return ok;
-}
-bool noUpdate(::DataStore &, records::Values &) {
-    return false;
-}
-records::Kind describeAnimals() {
-    records::Kind k{};
-    k.fields = animalFields;
-    k.rules = animalRules;
-    k.idPrefix = "A-";
-    k.newId = &::DataStore::GetNewAnimalID;
-    k.read = &::DataStore::GetAnimals;
-    k.add = addAnimal;
-    k.update = noUpdate;
-    k.idField = "AnimalID";
-    return k;
-}
-const records::Kind &animalKind() {
-    static const records::Kind animals = describeAnimals();
-    return animals;
-}
-
-// Game animal names are one name whatever their case, as the store compares them.
+// Game animals are one name whatever their case, as the store compares them.
 QString caseless(const QString &text) {
     return text.toCaseFolded().toUpper().toCaseFolded();
 }
@@ -69,8 +36,12 @@ QString caseless(const QString &text) {
 QString shownCaption(const records::Field &f) {
     if (f.accessibleName)
         return latin(f.accessibleName);
+    if (f.control == records::Control::Units && !f.units.empty())
+        return QStringLiteral("%1 or %2").arg(latin(f.units[0].word), latin(f.units[f.units.size() - 1].word));
     QString c = latin(f.caption);
+    c.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     c.remove(QLatin1Char('&'));
+    c.replace(QStringLiteral("\x01"), QStringLiteral("&"));
     return c;
 }
 
@@ -120,6 +91,12 @@ const std::vector<ImportKind> &kinds() {
          .fullName = true},
         {.key = QStringLiteral("weapons"), .title = QStringLiteral("Weapons"), .kind = weaponKind},
         {.key = QStringLiteral("clubs"), .title = QStringLiteral("Hunt Clubs"), .kind = clubKind},
+        {.key = QStringLiteral("kills"),
+         .title = QStringLiteral("Kills"),
+         .kind = killKind,
+         .namesHuntersAndAnimals = true,
+         .hunterField = QStringLiteral("Hunter"),
+         .animalField = QStringLiteral("Animal")},
         {.key = QStringLiteral("animals"),
          .title = QStringLiteral("Game Animals"),
          .kind = animalKind,
@@ -147,7 +124,9 @@ QList<Target> targets(const ImportKind &kind) {
             t.headings.append(list);
         out.append(t);
     }
-    Target id{Target::Identifier, latin(k.idField), QStringLiteral("Identifier (%1)").arg(latin(k.idField)),
+    Target id{Target::Identifier,
+              latin(k.idField),
+              QStringLiteral("Identifier (%1)").arg(latin(k.idField)),
               {latin(k.idField)}};
     if (const QString list = listHeading(k, k.idField); !list.isEmpty())
         id.headings.append(list);
@@ -242,7 +221,8 @@ Holdings readHoldings(const ImportKind &kind) {
     if (kind.namesHuntersAndAnimals)
         each(ds.GetHunters(), QStringLiteral("Hunter"), [&](const QString &name) { h.hunters.insert(name); });
     if (kind.namesHuntersAndAnimals || kind.uniqueCaseless)
-        each(ds.GetAnimals(), QStringLiteral("Animal"), [&](const QString &name) { h.animals.insert(caseless(name), name); });
+        each(ds.GetAnimals(), QStringLiteral("Animal"),
+             [&](const QString &name) { h.animals.insert(caseless(name), name); });
     return h;
 }
 
@@ -289,12 +269,41 @@ QString Judge::convert(const records::Field &field, const QString &raw, QString 
         value = p.value ? records::dateText(*p.value) : QString();
         return {};
     }
+    case records::Control::Whole: {
+        const imports::Parsed<double> p = imports::parseNumber(raw, m_rules);
+        if (p.refused())
+            return refused(p.reason);
+        value.clear();
+        if (!p.value)
+            return {};
+        if (*p.value != std::floor(*p.value))
+            return refused(QStringLiteral("%1 is not a whole number.").arg(imports::cellText(raw).trimmed()));
+        if (*p.value < -32768 || *p.value > 32767)
+            return refused(QStringLiteral("%1 is out of range; the field takes -32768 to 32767.")
+                               .arg(imports::cellText(raw).trimmed()));
+        value = QString::number(qint64(*p.value));
+        return {};
+    }
+    case records::Control::Units: {
+        const bool weight = !field.units.empty() && qstrcmp(field.units[0].word, "Pounds") == 0;
+        const imports::Parsed<QString> p =
+            imports::parseUnit(raw, weight ? imports::UnitKind::Weight : imports::UnitKind::Distance);
+        if (p.refused())
+            return refused(p.reason);
+        value = p.value.value_or(QString());
+        return {};
+    }
     case records::Control::Choice:
     case records::Control::Options: {
-        const QString v = imports::cellText(raw).trimmed();
+        const QString v = imports::cellText(raw).simplified();
         value.clear();
         if (v.isEmpty())
             return {};
+        // A list the store fills (hunters, game animals) is checked against the store's names.
+        if (field.fromStore.read) {
+            value = v;
+            return {};
+        }
         const QStringList choices = field.choices ? field.choices() : QStringList();
         for (const QString &c : choices)
             if (c.compare(v, Qt::CaseInsensitive) == 0)
@@ -324,6 +333,7 @@ Row Judge::judge(const imports::CsvRecord &record) {
         }
     QString id, fullName;
     bool namesMapped = false;
+    QSet<QString> refusedFields; // refused already: their rules would say it again
     for (qsizetype c = 0; c < m_plan.headings.size(); ++c) {
         const int t = m_plan.targetOfColumn.value(c, -1);
         if (t < 0 || t >= m_targets.size())
@@ -335,8 +345,10 @@ Row Judge::judge(const imports::CsvRecord &record) {
             const records::Field &f = k.fields[std::size_t(target.field)];
             QString value;
             const QString why = convert(f, raw, value);
-            if (!why.isEmpty())
+            if (!why.isEmpty()) {
                 reasons << why;
+                refusedFields.insert(target.name);
+            }
             row.values.insert(target.name, value);
             namesMapped = namesMapped || target.name == QLatin1String("FName") || target.name == QLatin1String("LName");
             break;
@@ -357,12 +369,18 @@ Row Judge::judge(const imports::CsvRecord &record) {
         row.values.insert(QStringLiteral("FName"), space < 0 ? fullName : fullName.left(space));
         row.values.insert(QStringLiteral("LName"), space < 0 ? QString() : fullName.mid(space + 1));
     }
+    // A weight or distance of 0 without its unit is no measure (as Update Kill shows it).
+    for (const records::Field &f : k.fields)
+        if (f.control == records::Control::Units && f.measures && row.values.value(latin(f.field)).isEmpty() &&
+            row.values.value(latin(f.measures)) == QLatin1String("0"))
+            row.values.insert(latin(f.measures), QString());
     for (const records::Refusal &r : records::refusals(k, row.values))
-        reasons << r.text.trimmed();
+        if (!refusedFields.contains(r.field))
+            reasons << r.text.trimmed();
     // Money the window's store call reads as a number: an empty box is its type mismatch.
     for (const records::Field &f : k.fields)
         if (f.control == records::Control::Money && row.values.value(latin(f.field)).isEmpty() &&
-            !hasRule(k, f.field, records::Rule::NumberOrEmpty))
+            !refusedFields.contains(latin(f.field)) && !hasRule(k, f.field, records::Rule::NumberOrEmpty))
             reasons << shownCaption(f) + QStringLiteral(": ") + latin(k.addSaveError) +
                            QStringLiteral("13   Type mismatch");
     if (kind.namesHuntersAndAnimals) {
@@ -395,7 +413,7 @@ Row Judge::judge(const imports::CsvRecord &record) {
         }
     }
     const QString idField = latin(k.idField);
-    if (m_plan.updateByIdentifier && !id.isEmpty() && m_holdings.identifiers.contains(id)) {
+    if (m_plan.updateByIdentifier && k.update && !id.isEmpty() && m_holdings.identifiers.contains(id)) {
         if (m_seenIds.contains(id))
             reasons << QStringLiteral("The identifier %1 is on an earlier line of the file too.").arg(id);
         m_seenIds.insert(id);
@@ -495,7 +513,7 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
         store::Batch batch(source.path, source.password, &job);
         Judge judge(plan, readHoldings(*plan.kind));
         const records::Kind &k = plan.kind->kind();
-        const records::Kind &animal = animalKind();
+        const records::Kind &animal = ::animalKind();
         ::DataStore ds;
         imports::CsvRecord record;
         qint64 rows = 0;
@@ -532,6 +550,7 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
         }
         job.throwIfStopped();
         say(Phase::Committing, size, size);
+        job.throwIfStopped();
         batch.commit();
         out.done = true;
     } catch (const store::Stopped &) {

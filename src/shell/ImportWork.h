@@ -34,10 +34,10 @@ struct Target {
         Computed,   // a column the store works out itself ("Kills"): read past
     };
     Role role = Field;
-    QString name;        // as the program's own export heads the column ("FName")
-    QString shown;       // as the window names it ("First Name")
+    QString name;         // as the program's own export heads the column ("FName")
+    QString shown;        // as the window names it ("First Name")
     QStringList headings; // the headings it answers to, the export's first
-    int field = -1;      // Field: its place in the kind's fields
+    int field = -1;       // Field: its place in the kind's fields
 };
 
 // One kind the import can bring in: a row of the table of importable kinds.
@@ -45,8 +45,8 @@ struct ImportKind {
     QString key;   // "hunters": the export's file stem and the settings' name
     QString title; // "Hunters", as the window's list shows it
     const records::Kind &(*kind)();
-    QStringList computed = {}; // export headings the store keeps by itself
-    bool fullName = false; // the export's "Hunter" column stands for first and last name
+    QStringList computed = {};           // export headings the store keeps by itself
+    bool fullName = false;               // the export's "Hunter" column stands for first and last name
     bool namesHuntersAndAnimals = false; // rows name a stored hunter and game animal (kills)
     QString hunterField = {}, animalField = {};
     // Rows of this kind are game animal names: a name already in the list is refused.
@@ -109,7 +109,7 @@ struct Row {
     qint64 line = 0;
     records::Values values; // as they will be stored
     bool update = false;
-    QString reason; // why the row is refused; empty when it is not
+    QString reason;  // why the row is refused; empty when it is not
     QStringList raw; // the fields as read (refused rows, to be saved again)
 };
 

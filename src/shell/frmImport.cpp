@@ -123,15 +123,15 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
     auto *columnsLabel = new QLabel(QStringLiteral("&Columns of the file and the fields they go to:"), this);
     tblColumns = makeTable(this, "tblColumns", QStringLiteral("Columns of the file"));
     tblColumns->setColumnCount(3);
-    tblColumns->setHorizontalHeaderLabels({QStringLiteral("Heading"), QStringLiteral("Imported as"),
-                                           QStringLiteral("Note")});
+    tblColumns->setHorizontalHeaderLabels(
+        {QStringLiteral("Heading"), QStringLiteral("Imported as"), QStringLiteral("Note")});
     tblColumns->setSelectionMode(QAbstractItemView::NoSelection);
     columnsLabel->setBuddy(tblColumns);
     layout->addWidget(columnsLabel);
     layout->addWidget(tblColumns, 2);
 
-    chkUpdate = new QCheckBox(QStringLiteral("Up&date the records whose identifiers the file holds (others are added)"),
-                              this);
+    chkUpdate =
+        new QCheckBox(QStringLiteral("Up&date the records whose identifiers the file holds (others are added)"), this);
     chkUpdate->setObjectName(QStringLiteral("chkUpdate"));
     chkAddAnimals = new QCheckBox(QStringLiteral("Add the game &animals that are not in the list"), this);
     chkAddAnimals->setObjectName(QStringLiteral("chkAddAnimals"));
@@ -269,8 +269,9 @@ void frmImport::setFile(const QString &path) {
                               : m_head.separator == QLatin1Char(';') ? QStringLiteral("semicolon")
                                                                      : QStringLiteral("comma");
     lblFileInfo->setText(QStringLiteral("%1, %2-separated, %3.")
-                             .arg(m_head.encoding == imports::CsvReader::Encoding::Utf8 ? QStringLiteral("UTF-8")
-                                                                                        : QStringLiteral("Windows-1252"),
+                             .arg(m_head.encoding == imports::CsvReader::Encoding::Utf8
+                                      ? QStringLiteral("UTF-8")
+                                      : QStringLiteral("Windows-1252"),
                                   separator, counted(m_head.headings.size(), "column", "columns")));
     kindChanged();
 }
@@ -379,15 +380,16 @@ void frmImport::startPreview() {
     m_thread = QThread::create([this, plan, stop, run, size] {
         Preview p;
         try {
-            p = shell::importing::preview(plan, readHoldings(*plan.kind), stop.get(), [this, run, size](qint64 bytes, qint64) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, run, bytes, size] {
-                        if (run == m_run)
-                            showProgress(QStringLiteral("Reading the file..."), bytes, size);
-                    },
-                    Qt::QueuedConnection);
-            });
+            p = shell::importing::preview(
+                plan, readHoldings(*plan.kind), stop.get(), [this, run, size](qint64 bytes, qint64) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, run, bytes, size] {
+                            if (run == m_run)
+                                showProgress(QStringLiteral("Reading the file..."), bytes, size);
+                        },
+                        Qt::QueuedConnection);
+                });
         } catch (const std::exception &e) {
             p.failure = asAppError(e).description;
         }
@@ -423,7 +425,8 @@ void frmImport::showPreview(const Preview &p) {
     tblPreview->setRowCount(int(p.first.size()));
     for (int r = 0; r < p.first.size(); ++r)
         for (int f = 0; f < int(k.fields.size()); ++f)
-            tblPreview->setItem(r, f, cell(p.first.at(r).values.value(QString::fromLatin1(k.fields[std::size_t(f)].field))));
+            tblPreview->setItem(r, f,
+                                cell(p.first.at(r).values.value(QString::fromLatin1(k.fields[std::size_t(f)].field))));
     tblPreview->resizeColumnsToContents();
     for (int f = 0; f < tblPreview->columnCount(); ++f)
         tblPreview->setColumnWidth(f, std::min(tblPreview->columnWidth(f), 220));
@@ -587,9 +590,9 @@ void frmImport::finishImport(const Outcome &o) {
         return;
     }
     app::ErrorLog::write(ErrorNumber::DatabaseFailure, QStringLiteral("The import failed. ") + o.failure,
-                    QStringLiteral("Import"));
-    Dialogs::show(QStringLiteral("The import failed.") + crlf + crlf + o.failure + crlf + crlf + untouched,
-                  Dialogs::Ok, Dialogs::Critical, title);
+                         QStringLiteral("Import"));
+    Dialogs::show(QStringLiteral("The import failed.") + crlf + crlf + o.failure + crlf + crlf + untouched, Dialogs::Ok,
+                  Dialogs::Critical, title);
 }
 
 void frmImport::cmdSaveRefused_Click() {
@@ -603,8 +606,8 @@ void frmImport::cmdSaveRefused_Click() {
         return;
     try {
         saveRefused(m_plan, m_preview.refused, path);
-        Dialogs::show(counted(m_preview.refused.size(), "refused row", "refused rows") + QStringLiteral(" written to ") +
-                          QDir::toNativeSeparators(path) + QLatin1Char('.'),
+        Dialogs::show(counted(m_preview.refused.size(), "refused row", "refused rows") +
+                          QStringLiteral(" written to ") + QDir::toNativeSeparators(path) + QLatin1Char('.'),
                       Dialogs::Ok, Dialogs::Information, AppInfo::title());
     } catch (const std::exception &e) {
         Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical, AppInfo::title());

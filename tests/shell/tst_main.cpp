@@ -214,7 +214,7 @@ private slots:
             QStringList({"Update Kill Records=mnuUtilsUpdateKill", "-", "Update Hunter Records=mnuUtilsUpdateHunter",
                          "-", "Update Weapon Records=mnuUtilsUpdateWeapon", "-",
                          "Update Hunt Club Records=mnuUtilsUpdateHuntClub", "-", "Back Up Now=mnuUtilsBackUpNow",
-                         "Restore From Backup...=mnuUtilsRestore"}));
+                         "Restore From Backup...=mnuUtilsRestore", "Import...=mnuUtilsImport"}));
         QCOMPARE(menuItems(w.findChild<QMenu *>("mnuReports")),
                  QStringList({"Hunters Report=mnuReportsHunters", "-", "Kills Report=mnuReportsKill", "-",
                               "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs", "-",
