@@ -13,6 +13,17 @@ QString measuredField(const Kind &kind, const QString &field) {
     const int at = fieldIndex(kind, field);
     return at < 0 ? QString() : QString::fromLatin1(kind.fields[std::size_t(at)].measures);
 }
+
+// Digits only, so that "1.5", "-2" and "1,000" are refused rather than read
+// as some other number by the regional rules.
+bool wholeNumber(const QString &value, int least, int most) {
+    if (value.isEmpty() || value.size() > 9)
+        return false;
+    for (const QChar c : value)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return value.toInt() >= least && value.toInt() <= most;
+}
 } // namespace
 
 QList<Refusal> refusals(const Kind &kind, const Values &values) {
@@ -34,6 +45,16 @@ QList<Refusal> refusals(const Kind &kind, const Values &values) {
         case Rule::UnitWithNumber:
             refused = value.isEmpty() && holdsNumber(values.value(measuredField(kind, field)));
             break;
+}
+
+        case Rule::WholeNumber:
+            refused = !wholeNumber(value, r.least, r.most);
+            break;
+        case Rule::NotBefore: {
+            const QDate other = dateValue(values.value(QString::fromLatin1(r.other)));
+            refused = dateValue(value).isValid() && other.isValid() && dateValue(value) < other;
+            break;
+        }
         }
         if (refused)
             out.append({field, QString::fromLatin1(r.text), &r});

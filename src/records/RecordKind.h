@@ -92,12 +92,17 @@ struct Rule {
         NotAfterToday,  // a date not later than today
         NumberOrEmpty,  // empty, or a number by the regional rules; refused, it is selected whole
         UnitWithNumber, // a Units field: a unit chosen when the box it measures holds a number
+        WholeNumber,    // digits only, `least` to `most`; refused, it is selected whole
+        NotBefore,      // a date not earlier than the date of field `other`
     };
     Check check;
     const char *field;
     const char *text;
     bool moveFocus = true;    // the window moves the focus to the field at fault
     bool keepPointer = false; // the message leaves the pointer as the handler had it
+    const char *other = nullptr; // NotBefore: the field compared with
+    int most = 32767;            // WholeNumber: the largest number taken
+    int least = 0;               // WholeNumber: the smallest
 };
 
 struct Refusal {

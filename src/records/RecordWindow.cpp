@@ -350,7 +350,8 @@ bool RecordWindow::validate() {
         return false;
     }
     app::failValidation(first.text, at);
-    if (auto *box = qobject_cast<QLineEdit *>(at); box && first.rule && first.rule->check == Rule::NumberOrEmpty) {
+    if (auto *box = qobject_cast<QLineEdit *>(at);
+        box && first.rule && (first.rule->check == Rule::NumberOrEmpty || first.rule->check == Rule::WholeNumber)) {
         // Home, then Shift+End: typing replaces the whole amount.
         box->home(false);
         box->end(true);

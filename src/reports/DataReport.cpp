@@ -10,6 +10,10 @@ constexpr const char *SqlHunter = "SELECT * FROM tblHunters";
 constexpr const char *SqlWeapons = "SELECT * FROM tblWeapons";
 constexpr const char *SqlKills = "SELECT * FROM tblKills";
 constexpr const char *SqlClubs = "SELECT * FROM tblClubs";
+// Each licence with how many of its tags are on kills.
+constexpr const char *SqlLicences =
+    "SELECT l.*, (SELECT count(*) FROM tblLicenceTags t WHERE t.LicenceID = l.LicenceID) AS TagsUsed"
+    " FROM tblLicences l";
 } // namespace
 
 const char *DataReport::sql(Command command) {
@@ -22,6 +26,8 @@ const char *DataReport::sql(Command command) {
         return SqlKills;
     case Command::cmdClubs:
         return SqlClubs;
+    case Command::cmdLicences:
+        return SqlLicences;
     }
     return SqlHunter;
 }

@@ -16,7 +16,7 @@ class RowStream;
 
 namespace reports {
 
-enum class Command { cmdHunter, cmdWeapons, cmdKills, cmdClubs };
+enum class Command { cmdHunter, cmdWeapons, cmdKills, cmdClubs, cmdLicences };
 
 class DataReport {
 public:

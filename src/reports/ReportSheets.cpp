@@ -29,7 +29,7 @@ void pair(report::Band &band, const QString &label, int labelLeft, int labelWidt
 }
 
 QPointer<ReportPreview> &previewSlot(ReportKind kind) {
-    static QPointer<ReportPreview> previews[3];
+    static QPointer<ReportPreview> previews[4];
     return previews[int(kind)];
 }
 
@@ -41,6 +41,8 @@ QString nameOf(ReportKind kind) {
         return QStringLiteral("Weapon Record");
     case ReportKind::Kills:
         return QStringLiteral("Kill Record");
+    case ReportKind::Licences:
+        return QStringLiteral("Licence Record");
     }
     return QString();
 }
@@ -53,6 +55,8 @@ Command commandOf(ReportKind kind) {
         return Command::cmdWeapons;
     case ReportKind::Kills:
         return Command::cmdKills;
+    case ReportKind::Licences:
+        return Command::cmdLicences;
     }
     return Command::cmdHunter;
 }
@@ -215,6 +219,63 @@ report::Layout rptKills(const QPageSize &paper) {
     return l;
 }
 
+report::Layout rptLicences(const QPageSize &paper) {
+    report::Layout l;
+    applySettings(l, nameOf(ReportKind::Licences), paper);
+
+    report::Band &head = l.pageHeader;
+    head.height = 2055;
+    head.items = {
+        Item::label(QStringLiteral("%i"), 270, 0, 10080, 435, Qt::AlignHCenter, arial(15.75, true)),
+        Item::label(QStringLiteral("HUNTING  LICENCES"), 270, 576, 10080, 435, Qt::AlignHCenter, arial(14.25, true)),
+        Item::label(QStringLiteral("%D"), 5760, 1152, 4680, 285, Qt::AlignRight, arial(9, true)),
+        Item::hline(144, 1584, 10224),
+    };
+
+    // One section per licence: who holds it and what it is on the left, when
+    // it is valid and its tags on the right, the notes across the foot.
+    report::Band &d = l.detail;
+    const int row = 288;
+    const int first = 144;
+    const struct {
+        const char *label;
+        const char *field;
+        const char *format;
+    } left[] = {{"HUNTER", "Hunter", nullptr},       {"STATE / PROV", "State", nullptr},
+                {"LICENCE", "LicenceName", nullptr}, {"NUMBER", "LicenceNo", nullptr},
+                {"SPECIES", "Animal", nullptr},      {"LICENCE ID", "LicenceID", nullptr}},
+      right[] = {{"SEASON", "Season", nullptr}, {"VALID FROM", "ValidFrom", nullptr}, {"VALID TO", "ValidTo", nullptr},
+                 {"TAGS", "Tags", "#,##0"},     {"TAGS USED", "TagsUsed", "#,##0"},   {"COST", "Cost", "#,##0.00"}};
+    int top = first;
+    for (const auto &r : left) {
+        pair(d, QString::fromLatin1(r.label), 144, 1440, QString::fromLatin1(r.field), 1656, 3600, top, row);
+        top += row;
+    }
+    top = first;
+    for (const auto &r : right) {
+        d.items.push_back(Item::label(QString::fromLatin1(r.label), 5472, top, 1584, row));
+        d.items.push_back(Item::field(QString::fromLatin1(r.field), 7128, top, 3240, row, Qt::AlignLeft,
+                                      r.format ? QString::fromLatin1(r.format) : QString()));
+        top += row;
+    }
+    const int notesTop = first + 6 * row + 144;
+    d.items.push_back(Item::label(QStringLiteral("NOTES"), 144, notesTop, 1440, row));
+    Item notes = Item::field(QStringLiteral("Notes"), 1656, notesTop, 8712, row);
+    notes.canGrow = true;
+    d.items.push_back(notes);
+    d.items.push_back(Item::hline(144, notesTop + row + 144, 10224));
+    d.height = notesTop + row + 216;
+
+    report::Band &foot = l.pageFooter;
+    foot.height = 360;
+    foot.items = {
+        Item::hline(144, 0, 10215),
+        Item::label(QStringLiteral("%d"), 144, 72, 1800, 285, Qt::AlignLeft, arial(6.75, false)),
+        Item::label(QStringLiteral("Page %p of %P"), 8064, 72, 2304, 285, Qt::AlignRight, arial(6.75, false)),
+    };
+    return l;
+}
+
 report::Layout layoutFor(ReportKind kind, const QPageSize &paper) {
     switch (kind) {
     case ReportKind::Hunters:
@@ -223,6 +284,8 @@ report::Layout layoutFor(ReportKind kind, const QPageSize &paper) {
         return rptWeapons(paper);
     case ReportKind::Kills:
         return rptKills(paper);
+    case ReportKind::Licences:
+        return rptLicences(paper);
     }
     return rptHunters(paper);
 }

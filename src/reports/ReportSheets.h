@@ -1,7 +1,7 @@
 #pragma once
 
-// The report sheets: the hunter datasheet, the weapon report and the kill
-// report, and showing them in their preview windows.
+// The report sheets: the hunter datasheet, the weapon report, the kill
+// report and the licence report, and showing them in their preview windows.
 
 #include "platform/Report.h"
 
@@ -9,7 +9,7 @@ class ReportPreview;
 
 namespace reports {
 
-enum class ReportKind { Hunters, Weapons, Kills };
+enum class ReportKind { Hunters, Weapons, Kills, Licences };
 
 // The layouts, with the settings every report applies (owner's name as the
 // title, width, orientation, margins, base font, caption).
@@ -17,6 +17,7 @@ enum class ReportKind { Hunters, Weapons, Kills };
 report::Layout rptHunters(const QPageSize &paper = QPageSize());
 report::Layout rptWeapons(const QPageSize &paper = QPageSize());
 report::Layout rptKills(const QPageSize &paper = QPageSize());
+report::Layout rptLicences(const QPageSize &paper = QPageSize());
 report::Layout layoutFor(ReportKind kind, const QPageSize &paper = QPageSize());
 
 // Applies the report settings to a layout one by one; a setting that cannot

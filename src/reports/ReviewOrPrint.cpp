@@ -20,9 +20,12 @@ QString questionFor(ReviewVariant variant) {
         return QStringLiteral("Do you want to review or print this new Weapon Record?");
     case ReviewVariant::AddKill:
         return QStringLiteral("Do you want to review or print this new Kill Record?");
+    case ReviewVariant::AddLicence:
+        return QStringLiteral("Do you want to review or print this new Licence Record?");
     case ReviewVariant::UpdateHunter:
     case ReviewVariant::UpdateWeapon:
     case ReviewVariant::UpdateKill:
+    case ReviewVariant::UpdateLicence:
         return QStringLiteral("Do you want to review or print this updated Record?");
     }
     return QString();
@@ -87,6 +90,13 @@ void ReviewOrPrint(QWidget *window, ReviewVariant variant) {
             app::CascadeChildWindows();
             break;
         }
+        case ReviewVariant::AddLicence:
+        case ReviewVariant::UpdateLicence:
+            QCoreApplication::processEvents();
+            arrow(window);
+            reports::showReport(reports::ReportKind::Licences);
+            app::CascadeChildWindows();
+            break;
         }
         arrow(window);
     } catch (const AppError &e) {

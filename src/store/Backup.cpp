@@ -31,6 +31,11 @@ constexpr const char *CountRows = "SELECT (SELECT count(*) FROM tblHunters), (SE
                                   " (SELECT count(*) FROM tblKills), (SELECT count(*) FROM tblClubs),"
                                   " (SELECT count(*) FROM tblAnimals), (SELECT count(*) FROM tblWeather),"
                                   " (SELECT count(*) FROM tblOwner);";
+// A backup made before there were licences has no licence tables.
+constexpr const char *HasLicences = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
+                                    " ('tblLicences', 'tblLicenceTags');";
+constexpr const char *CountLicences =
+    "SELECT (SELECT count(*) FROM tblLicences), (SELECT count(*) FROM tblLicenceTags);";
 
 constexpr int KeepDaily = 14;
 constexpr int KeepMonths = 12;
@@ -42,10 +47,18 @@ std::function<void(const char *)> &stepHook() {
 
 Counts countRows(Connection &c) {
     Counts counts{};
-    StatementUse use(c.cached(CountRows));
-    if (use->step())
-        for (int t = 0; t < TableCount; ++t)
-            counts[std::size_t(t)] = use->int64(t);
+    {
+        StatementUse use(c.cached(CountRows));
+        if (use->step())
+            for (int t = 0; t < Licences; ++t)
+                counts[std::size_t(t)] = use->int64(t);
+    }
+    if (c.scalar(HasLicences) == 2) {
+        StatementUse use(c.cached(CountLicences));
+        if (use->step())
+            for (int t = Licences; t < TableCount; ++t)
+                counts[std::size_t(t)] = use->int64(t - Licences);
+    }
     return counts;
 }
 

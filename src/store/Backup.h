@@ -43,8 +43,9 @@ std::chrono::milliseconds &closingWait();
 
 namespace backup {
 
-// The row counts of the seven record tables, in this order.
-enum Table { Hunters, Weapons, Kills, Clubs, Animals, Weather, Owner, TableCount };
+// The row counts of the seven record tables, then of the licences and their
+// tags (0 in a file made before there were licences), in this order.
+enum Table { Hunters, Weapons, Kills, Clubs, Animals, Weather, Owner, Licences, LicenceTags, TableCount };
 using Counts = std::array<std::int64_t, TableCount>;
 
 enum class State {

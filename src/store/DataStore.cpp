@@ -169,6 +169,13 @@ constexpr Limit ClubLimits[] = {
 
 constexpr Limit AnimalLimits[] = {{AnimalPos::Animal, "Animal", 35}};
 
+constexpr Limit LicenceLimits[] = {
+    {LicencePos::Hunter, "Hunter", FullNameMax},  {LicencePos::State, "State", 10},
+    {LicencePos::LicenceName, "LicenceName", 35}, {LicencePos::LicenceNo, "LicenceNo", 35},
+    {LicencePos::Animal, "Animal", 35},           {LicencePos::Notes, "Notes", NotesMax},
+};
+constexpr int MostTags = 999;
+
 // The owner's name, address and city boxes have no limit of their own.
 constexpr Limit OwnerLimits[] = {
     {OwnerPos::Hunter, "Hunter", 255}, {OwnerPos::Add1, "Add1", 255},  {OwnerPos::Add2, "Add2", 255},
@@ -260,6 +267,30 @@ void checkClubDates(const ClubDates &dates) {
     checkDate(dates[ClubDatePos::SeasonEnds], "SeasonEnds");
 }
 
+AppError refused(const QString &why) {
+    return AppError(ErrorNumber::InvalidArgument, why);
+}
+
+// A licence's own values; the texts are checked by the table's limits.
+void checkLicence(const LicenceText &t, const LicenceDates &d, const LicenceInts &n) {
+    const QDate &from = d[LicenceDatePos::ValidFrom], &to = d[LicenceDatePos::ValidTo];
+    checkDate(from, "ValidFrom");
+    checkDate(to, "ValidTo");
+    if (t[LicencePos::Hunter].isEmpty())
+        throw refused(QStringLiteral("A licence must name its hunter; nothing was stored."));
+    if (from.isValid() && to.isValid() && to < from)
+        throw refused(
+            QStringLiteral("A licence cannot be valid to a day before it is valid from; nothing was stored."));
+    if (n[LicenceNum::Season] < 1 || n[LicenceNum::Season] > 9999)
+        throw refused(QStringLiteral("The season of a licence is a year from 1 to 9999 (%1 was given); nothing was "
+                                     "stored.")
+                          .arg(n[LicenceNum::Season]));
+    if (n[LicenceNum::Tags] < 0 || n[LicenceNum::Tags] > MostTags)
+        throw refused(QStringLiteral("A licence has 0 to %1 tags (%2 were given); nothing was stored.")
+                          .arg(MostTags)
+                          .arg(n[LicenceNum::Tags]));
+}
+
 double money(float amount, const char *field) {
     if (!std::isfinite(amount))
         throw AppError(ErrorNumber::Overflow, QStringLiteral("%1 is not a valid amount.").arg(QLatin1String(field)));
@@ -326,6 +357,42 @@ constexpr char UpdateKillRow[] =
     " CalGauge = ?8, Bullet = ?9, Weight = ?10, WType = ?11, Rack = ?12, BCPoints = ?13, Distance = ?14,"
     " DType = ?15, Qty = ?16, GPS = ?17, Notes = ?18, ModDate = ?19 WHERE KillID = ?1;";
 constexpr char DeleteKillRow[] = "DELETE FROM tblKills WHERE KillID = ?1;";
+constexpr char UntagDeletedKill[] = "DELETE FROM tblLicenceTags WHERE KillID = ?1;";
+constexpr char RenameLicences[] = "UPDATE tblLicences SET Hunter = ?2, ModDate = ?3 WHERE Hunter = ?1;";
+
+constexpr char LicenceExists[] = "SELECT 1 FROM tblLicences WHERE LicenceID = ?1;";
+constexpr char InsertLicence[] =
+    "INSERT INTO tblLicences (LicenceID, Hunter, State, LicenceName, LicenceNo, Season, ValidFrom, ValidTo, Animal,"
+    " Tags, Cost, Notes, AddDate, ModDate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?13);";
+constexpr char UpdateLicenceRow[] =
+    "UPDATE tblLicences SET Hunter = ?2, State = ?3, LicenceName = ?4, LicenceNo = ?5, Season = ?6, ValidFrom = ?7,"
+    " ValidTo = ?8, Animal = ?9, Tags = ?10, Cost = ?11, Notes = ?12, ModDate = ?13 WHERE LicenceID = ?1;";
+constexpr char DeleteLicenceRow[] = "DELETE FROM tblLicences WHERE LicenceID = ?1;";
+constexpr char DeleteLicenceTags[] = "DELETE FROM tblLicenceTags WHERE LicenceID = ?1;";
+constexpr char AllLicences[] = "SELECT * FROM tblLicences;";
+constexpr char NewLicenceID[] = "SELECT Value AS NewLicenceID FROM tblCounters WHERE Name = 'Licence';";
+constexpr char LicenceOf[] = "SELECT Hunter, ValidFrom, ValidTo, Tags FROM tblLicences WHERE LicenceID = ?1;";
+constexpr char KillOf[] = "SELECT Hunter, KillDate FROM tblKills WHERE KillID = ?1;";
+constexpr char TagOfKill[] = "SELECT LicenceID, TagNo FROM tblLicenceTags WHERE KillID = ?1;";
+constexpr char KillOfTag[] = "SELECT KillID FROM tblLicenceTags WHERE LicenceID = ?1 AND TagNo = ?2;";
+constexpr char InsertTag[] = "INSERT INTO tblLicenceTags (LicenceID, TagNo, KillID, AddDate) VALUES (?1, ?2, ?3, ?4);";
+constexpr char DeleteTag[] = "DELETE FROM tblLicenceTags WHERE LicenceID = ?1 AND TagNo = ?2;";
+// The tags a changed licence would leave out of place: beyond its tags, on
+// another hunter's kill, or on a kill outside its validity (?1 the licence,
+// ?2 hunter, ?3 from, ?4 to, ?5 tags).
+constexpr char MisplacedTag[] =
+    "SELECT t.TagNo, t.KillID FROM tblLicenceTags t LEFT JOIN tblKills k ON k.KillID = t.KillID"
+    " WHERE t.LicenceID = ?1 AND (t.TagNo > ?5 OR k.Hunter IS NOT ?2"
+    " OR (?3 IS NOT NULL AND k.KillDate < ?3) OR (?4 IS NOT NULL AND k.KillDate > ?4))"
+    " ORDER BY t.TagNo LIMIT 1;";
+constexpr char TagsOfLicence[] =
+    "SELECT t.TagNo, t.KillID, k.Animal, k.KillDate FROM tblLicenceTags t LEFT JOIN tblKills k"
+    " ON k.KillID = t.KillID WHERE t.LicenceID = ?1 ORDER BY t.TagNo;";
+constexpr char TaggableKills[] =
+    "SELECT k.KillID, k.Animal, k.KillDate FROM tblKills k JOIN tblLicences l ON k.Hunter = l.Hunter"
+    " WHERE l.LicenceID = ?1 AND (l.ValidFrom IS NULL OR k.KillDate >= l.ValidFrom)"
+    " AND (l.ValidTo IS NULL OR k.KillDate <= l.ValidTo)"
+    " AND NOT EXISTS (SELECT 1 FROM tblLicenceTags t WHERE t.KillID = k.KillID) ORDER BY k.KillDate, k.ID;";
 
 constexpr char ClubExists[] = "SELECT 1 FROM tblClubs WHERE ClubID = ?1;";
 constexpr char InsertClub[] =
@@ -465,6 +532,26 @@ void bindKill(StatementUse &q, const KillText &t, const KillInts &n, const QDate
         .bind(19, day);
 }
 
+void bindLicence(StatementUse &q, const LicenceText &t, const LicenceDates &d, const LicenceInts &n,
+                 const LicenceCost &cost, const QDate &day) {
+    using namespace LicencePos;
+    q->bind(1, t[LicenceID])
+        .bind(2, t[Hunter])
+        .bind(3, t[State])
+        .bind(4, t[LicenceName])
+        .bind(5, t[LicenceNo])
+        .bind(6, int(n[LicenceNum::Season]))
+        .bind(7, d[LicenceDatePos::ValidFrom])
+        .bind(8, d[LicenceDatePos::ValidTo])
+        .bind(9, t[Animal])
+        .bind(10, int(n[LicenceNum::Tags]));
+    if (cost)
+        q->bind(11, money(*cost, "Cost"));
+    else
+        q->bindNull(11);
+    q->bind(12, t[Notes]).bind(13, day);
+}
+
 void bindClub(StatementUse &q, const ClubText &t, const ClubDates &d, const Dues &dues, const QDate &day) {
     using namespace ClubPos;
     q->bind(1, t[ClubID])
@@ -483,6 +570,29 @@ void bindClub(StatementUse &q, const ClubText &t, const ClubDates &d, const Dues
     else
         q->bindNull(12);
     q->bind(13, d[ClubDatePos::SeasonOpens]).bind(14, d[ClubDatePos::SeasonEnds]).bind(15, t[Notes]).bind(16, day);
+}
+
+// A tagged kill keeps its licence's hunter and a day within its validity.
+void checkKillKeepsItsTag(Connection &c, const QString &killId, const QString &hunter, const QDate &killDate) {
+    QString licenceId;
+    {
+        StatementUse q(c.cached(TagOfKill));
+        q->bind(1, killId);
+        if (!q->step())
+            return;
+        licenceId = q->text(0);
+    }
+    StatementUse q(c.cached(LicenceOf));
+    q->bind(1, licenceId);
+    if (!q->step())
+        return;
+    const QDate from = QDate::fromString(q->text(1), Qt::ISODate), to = QDate::fromString(q->text(2), Qt::ISODate);
+    const bool outside = (from.isValid() && killDate < from) || (to.isValid() && killDate > to);
+    if (q->text(0) != hunter || outside)
+        throw AppError(ErrorNumber::InvalidArgument,
+                       QStringLiteral("Kill %1 carries a tag of licence %2, which covers only %3's kills from %4 to "
+                                      "%5; take the tag off first. Nothing was stored.")
+                           .arg(killId, licenceId, q->text(0), q->text(1), q->text(2)));
 }
 
 } // namespace
@@ -667,6 +777,15 @@ RowSetPtr read(const char *sql, const Halves *halves = nullptr) {
     return rows ? rows : connection().readAll(sql);
 }
 
+// A read of one identifier's rows (bound as ?1).
+RowSetPtr readFor(const char *sql, const QString &id) {
+    std::lock_guard lock(shared().mutex);
+    Connection &c = connection();
+    Statement &q = c.cached(sql);
+    q.bind(1, id);
+    return c.readAll(q);
+}
+
 // --- one table as the store writes and reads it -------------------------------
 
 // What Add, Update, Delete and Get need of a record table: its identifier's
@@ -688,6 +807,8 @@ const Table Kills{KillPos::KillID, "K-",          "Kill",   KillExists, InsertKi
                   UpdateKillRow,   DeleteKillRow, AllKills, KillLimits, &KillHalves};
 const Table Clubs{ClubPos::ClubID, "C-",          "Club",   ClubExists, InsertClub,
                   UpdateClubRow,   DeleteClubRow, AllClubs, ClubLimits};
+const Table Licences{LicencePos::LicenceID, "L-",        "Licence",    LicenceExists, InsertLicence, UpdateLicenceRow,
+                     DeleteLicenceRow,      AllLicences, LicenceLimits};
 
 // Checks the texts and the kind's own values (`check`), takes the identifier,
 // binds the row (`bind(q, row, day)`) and inserts it; the identifier stored
@@ -751,12 +872,26 @@ bool DataStore::AddKill(KillText &text, KillInts &numbers, QDate &killDate) {
 
 bool DataStore::UpdateKill(KillText &text, KillInts &numbers, QDate &killDate) {
     return updateRow(
-        m_lastError, Kills, text, [&] { checkDate(killDate, "KillDate"); },
+        m_lastError, Kills, text,
+        [&] {
+            checkDate(killDate, "KillDate");
+            checkKillKeepsItsTag(connection(), text[KillPos::KillID], text[KillPos::Hunter], killDate);
+        },
         [&](StatementUse &q, const KillText &row, const QDate &day) { bindKill(q, row, numbers, killDate, day); });
 }
 
+// A kill's tag goes with it: the tag is free again for another kill.
 bool DataStore::DeleteKill(QString &killId) {
-    return deleteRow(m_lastError, Kills, killId);
+    return write(m_lastError, [&](Connection &c) {
+        requireIdentifier(killId);
+        {
+            StatementUse q(c.cached(DeleteKillRow));
+            q->bind(1, killId);
+            changeOne(c, q, killId);
+        }
+        StatementUse q(c.cached(UntagDeletedKill));
+        q->bind(1, killId).run();
+    });
 }
 
 bool DataStore::AddWeapon(WeaponText &text, QDate &dateAcquired, WeaponNumbers &numbers) {
@@ -809,6 +944,9 @@ bool DataStore::UpdateHunter(HunterFields &fields) {
             if (!shared) {
                 StatementUse q(c.cached(RenameKills));
                 q->bind(1, oldName).bind(2, newName).bind(3, day).run();
+                // The licences follow, so that their tags stay on the hunter's kills.
+                StatementUse licences(c.cached(RenameLicences));
+                licences->bind(1, oldName).bind(2, newName).bind(3, day).run();
             }
         }
     });
@@ -875,6 +1013,142 @@ bool DataStore::AddAnimal(AnimalFields &fields) {
     if (ok)
         fields[AnimalPos::AnimalID] = id;
     return ok;
+}
+
+bool DataStore::AddLicence(LicenceText &text, LicenceDates &dates, LicenceInts &numbers, LicenceCost &cost) {
+    return addRow(
+        m_lastError, Licences, text, [&] { checkLicence(text, dates, numbers); },
+        [&](StatementUse &q, const LicenceText &row, const QDate &day) {
+            bindLicence(q, row, dates, numbers, cost, day);
+        });
+}
+
+bool DataStore::UpdateLicence(LicenceText &text, LicenceDates &dates, LicenceInts &numbers, LicenceCost &cost) {
+    return updateRow(
+        m_lastError, Licences, text,
+        [&] {
+            checkLicence(text, dates, numbers);
+            StatementUse q(connection().cached(MisplacedTag));
+            q->bind(1, text[LicencePos::LicenceID])
+                .bind(2, text[LicencePos::Hunter])
+                .bind(3, dates[LicenceDatePos::ValidFrom])
+                .bind(4, dates[LicenceDatePos::ValidTo])
+                .bind(5, int(numbers[LicenceNum::Tags]));
+            if (q->step())
+                throw refused(QStringLiteral("Tag %1 of licence %2 is on kill %3, which the changed licence would "
+                                             "not cover (its hunter, validity or number of tags); take the tag off "
+                                             "first. Nothing was stored.")
+                                  .arg(q->int64(0))
+                                  .arg(text[LicencePos::LicenceID], q->text(1)));
+        },
+        [&](StatementUse &q, const LicenceText &row, const QDate &day) {
+            bindLicence(q, row, dates, numbers, cost, day);
+        });
+}
+
+// The licence's tags go with it: they belong to no other record.
+bool DataStore::DeleteLicence(QString &licenceId) {
+    return write(m_lastError, [&](Connection &c) {
+        requireIdentifier(licenceId);
+        {
+            StatementUse q(c.cached(DeleteLicenceRow));
+            q->bind(1, licenceId);
+            changeOne(c, q, licenceId);
+        }
+        StatementUse q(c.cached(DeleteLicenceTags));
+        q->bind(1, licenceId).run();
+    });
+}
+
+RowSetPtr DataStore::GetLicences() {
+    return getRows(Licences);
+}
+
+RowSetPtr DataStore::GetNewLicenceID() {
+    return read(NewLicenceID);
+}
+
+bool DataStore::TagKill(QString &licenceId, std::int16_t &tagNo, QString &killId) {
+    return write(m_lastError, [&](Connection &c) {
+        requireIdentifier(licenceId);
+        requireIdentifier(killId);
+        QString hunter;
+        QDate from, to;
+        std::int64_t tags = 0;
+        {
+            StatementUse q(c.cached(LicenceOf));
+            q->bind(1, licenceId);
+            if (!q->step())
+                throw notFound(licenceId);
+            hunter = q->text(0);
+            from = QDate::fromString(q->text(1), Qt::ISODate);
+            to = QDate::fromString(q->text(2), Qt::ISODate);
+            tags = q->int64(3);
+        }
+        if (tagNo < 1 || tagNo > tags)
+            throw refused(QStringLiteral("Licence %1 has %2 tags: there is no tag number %3.")
+                              .arg(licenceId)
+                              .arg(tags)
+                              .arg(tagNo));
+        QString killHunter;
+        QDate killDate;
+        {
+            StatementUse q(c.cached(KillOf));
+            q->bind(1, killId);
+            if (!q->step())
+                throw notFound(killId);
+            killHunter = q->text(0);
+            killDate = QDate::fromString(q->text(1), Qt::ISODate);
+        }
+        if (killHunter != hunter)
+            throw refused(QStringLiteral("Kill %1 is %2's, and licence %3 is %4's: a licence tags only its hunter's "
+                                         "kills.")
+                              .arg(killId, killHunter, licenceId, hunter));
+        if ((from.isValid() && (!killDate.isValid() || killDate < from)) ||
+            (to.isValid() && (!killDate.isValid() || killDate > to)))
+            throw refused(QStringLiteral("Kill %1 was not made while licence %2 was valid.").arg(killId, licenceId));
+        {
+            StatementUse q(c.cached(TagOfKill));
+            q->bind(1, killId);
+            if (q->step())
+                throw AppError(ErrorNumber::DuplicateValue, QStringLiteral("Kill %1 already carries tag %2 of "
+                                                                           "licence %3.")
+                                                                .arg(killId)
+                                                                .arg(q->int64(1))
+                                                                .arg(q->text(0)));
+        }
+        {
+            StatementUse q(c.cached(KillOfTag));
+            q->bind(1, licenceId).bind(2, int(tagNo));
+            if (q->step())
+                throw AppError(ErrorNumber::DuplicateValue,
+                               QStringLiteral("Tag %1 of licence %2 is already on kill %3.")
+                                   .arg(tagNo)
+                                   .arg(licenceId, q->text(0)));
+        }
+        StatementUse q(c.cached(InsertTag));
+        q->bind(1, licenceId).bind(2, int(tagNo)).bind(3, killId).bind(4, today()).run();
+    });
+}
+
+bool DataStore::UntagKill(QString &licenceId, std::int16_t &tagNo) {
+    return write(m_lastError, [&](Connection &c) {
+        requireIdentifier(licenceId);
+        StatementUse q(c.cached(DeleteTag));
+        q->bind(1, licenceId).bind(2, int(tagNo));
+        q->run();
+        if (c.changes() == 0)
+            throw AppError(ErrorNumber::RecordNotFound,
+                           QStringLiteral("Tag %1 of licence %2 is on no kill.").arg(tagNo).arg(licenceId));
+    });
+}
+
+RowSetPtr DataStore::GetLicenceTags(QString &licenceId) {
+    return readFor(TagsOfLicence, licenceId);
+}
+
+RowSetPtr DataStore::GetTaggableKills(QString &licenceId) {
+    return readFor(TaggableKills, licenceId);
 }
 
 RowSetPtr DataStore::GetHunters() {

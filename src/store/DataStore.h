@@ -85,6 +85,26 @@ public:
     // 0 to 4 as in TableNo; another number throws AppError 5.
     RowSetPtr GetTable(std::int16_t &tableNumber);
 
+    // Hunting licences and the tags they put on kills. A licence names its
+    // hunter by the full name, as a kill does; its validity runs from
+    // ValidFrom to ValidTo, both days included; Season is 1 to 9999, Tags 0
+    // to 999. An update that would leave a tag beyond the tags, or on a kill
+    // of another hunter or outside the validity, is refused; a delete takes
+    // the licence's tags with it.
+    bool AddLicence(LicenceText &text, LicenceDates &dates, LicenceInts &numbers, LicenceCost &cost);
+    bool UpdateLicence(LicenceText &text, LicenceDates &dates, LicenceInts &numbers, LicenceCost &cost);
+    bool DeleteLicence(QString &licenceId);
+    RowSetPtr GetLicences();
+    RowSetPtr GetNewLicenceID();
+    // Puts tag `tagNo` (1 to the licence's Tags, not yet used) of the licence
+    // on a kill of its hunter dated within its validity that carries no tag.
+    bool TagKill(QString &licenceId, std::int16_t &tagNo, QString &killId);
+    bool UntagKill(QString &licenceId, std::int16_t &tagNo);
+    // The licence's tags in number order: TagNo, KillID, Animal, KillDate.
+    RowSetPtr GetLicenceTags(QString &licenceId);
+    // The kills the licence could tag: KillID, Animal, KillDate, by date.
+    RowSetPtr GetTaggableKills(QString &licenceId);
+
     // The error of the last write that returned false.
     const AppError &lastError() const { return m_lastError; }
 

@@ -165,6 +165,40 @@ constexpr const char *ToVersion2[] = {
     "PRAGMA user_version = 2;",
 };
 
+// From version 2 to 3: hunting licences and the tags put on kills, in
+// tables of their own, so the record tables above stay as they are. Each
+// step may run again over what it made.
+constexpr const char *ToVersion3[] = {
+    "CREATE TABLE IF NOT EXISTS tblLicences ("
+    " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " LicenceID TEXT NOT NULL UNIQUE,"
+    " Hunter TEXT,"
+    " State TEXT,"
+    " LicenceName TEXT,"
+    " LicenceNo TEXT,"
+    " Season INTEGER,"
+    " ValidFrom DATE,"
+    " ValidTo DATE,"
+    " Animal TEXT,"
+    " Tags INTEGER NOT NULL DEFAULT 0,"
+    " Cost REAL,"
+    " Notes TEXT,"
+    " AddDate DATE,"
+    " ModDate DATE);",
+
+    // A kill carries at most one tag; a licence's tag numbers run from 1 to its Tags.
+    "CREATE TABLE IF NOT EXISTS tblLicenceTags ("
+    " LicenceID TEXT NOT NULL,"
+    " TagNo INTEGER NOT NULL,"
+    " KillID TEXT NOT NULL UNIQUE,"
+    " AddDate DATE,"
+    " PRIMARY KEY (LicenceID, TagNo));",
+
+    "CREATE INDEX IF NOT EXISTS idxLicencesHunter ON tblLicences (Hunter);",
+    "INSERT OR IGNORE INTO tblCounters (Name, Value) VALUES ('Licence', 0);",
+    "PRAGMA user_version = 3;",
+};
+
 void run(Connection &connection, const auto &steps) {
     for (const char *sql : steps)
         connection.exec(sql);
@@ -177,10 +211,11 @@ constexpr const char *CountOwnTables =
 } // namespace
 
 void create(Connection &connection) {
-    static_assert(Version == 2, "create and upgrade must run every step up to Version");
+    static_assert(Version == 3, "create and upgrade must run every step up to Version");
     // A new file goes through the same steps as an upgraded one.
     run(connection, Tables);
     run(connection, ToVersion2);
+    run(connection, ToVersion3);
 }
 
 void upgrade(Connection &connection) {
@@ -191,6 +226,8 @@ void upgrade(Connection &connection) {
     const auto version = connection.scalar("PRAGMA user_version;");
     if (version < 2)
         run(connection, ToVersion2);
+    if (version < 3)
+        run(connection, ToVersion3);
     t.commit();
 }
 

@@ -3,6 +3,7 @@
 #include "store/AppError.h"
 #include "store/Background.h"
 #include "store/Connection.h"
+#include "store/FieldArrays.h"
 #include "store/SharedConnection.h"
 
 #include <QStringList>
@@ -56,9 +57,9 @@ QString store::checkWholeFile(Job *job) {
 RowSetPtr store::firstRow(std::int16_t tableNumber) {
     static constexpr const char *First[] = {"SELECT * FROM tblHunters LIMIT 1;", "SELECT * FROM tblKills LIMIT 1;",
                                             "SELECT * FROM tblAnimals LIMIT 1;", "SELECT * FROM tblWeapons LIMIT 1;",
-                                            "SELECT * FROM tblClubs LIMIT 1;"};
-    if (tableNumber < 0 || tableNumber > 4)
+                                            "SELECT * FROM tblClubs LIMIT 1;",   "SELECT * FROM tblLicences LIMIT 1;"};
+    if (tableNumber < 0 || tableNumber > TableNo::Licences)
         throw AppError(ErrorNumber::InvalidArgument,
-                       QStringLiteral("There is no table number %1; the tables are numbered 0 to 4.").arg(tableNumber));
+                       QStringLiteral("There is no table number %1; the tables are numbered 0 to 5.").arg(tableNumber));
     return store::shared::read(First[tableNumber]);
 }

@@ -11,7 +11,8 @@ namespace store {
 
 class Job;
 
-// At most the first row of a table (numbered as in DataStore::GetTable):
+// At most the first row of a table (numbered as in DataStore::GetTable, or
+// TableNo::Licences):
 // enough to learn whether the table holds any record. Throws AppError.
 RowSetPtr firstRow(std::int16_t tableNumber);
 

@@ -210,7 +210,7 @@ private slots:
             break;
         case Damage::NewerSchemaVersion:
             DataStore::createDatabase(path, password);
-            makeOtherDatabase(path, password.toUtf8(), "PRAGMA user_version = 3;");
+            makeOtherDatabase(path, password.toUtf8(), "PRAGMA user_version = 99;");
             break;
         }
         const QString walPath = path + QStringLiteral("-wal");

@@ -93,7 +93,8 @@ private slots:
         TestProgram program;
         store::Connection reader(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
         QCOMPARE(reader.scalar("PRAGMA user_version;"), store::schema::Version);
-        QCOMPARE(reader.scalar("SELECT count(*) FROM tblCounters WHERE Value = 0;"), 5);
+        // The five record counters and the licences'.
+        QCOMPARE(reader.scalar("SELECT count(*) FROM tblCounters WHERE Value = 0;"), 6);
         QCOMPARE(reader.scalar("SELECT count(*) FROM tblHunters;"), 0);
     }
 
@@ -121,7 +122,7 @@ private slots:
         DataStore::closeShared();
 
         store::Connection reader(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
-        QCOMPARE(reader.scalar("PRAGMA user_version;"), 2);
+        QCOMPARE(reader.scalar("PRAGMA user_version;"), store::schema::Version);
         QCOMPARE(
             reader.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN"
                           " ('idxKillsDateAnimal', 'idxKillsDateHunter', 'idxKillsDateWeapon', 'idxKillsDateWeight',"
@@ -167,7 +168,7 @@ private slots:
         } catch (const AppError &e) {
             QVERIFY(!e.description.isEmpty());
         }
-        QCOMPARE(reader.scalar("SELECT count(*) FROM tblCounters;"), 5);
+        QCOMPARE(reader.scalar("SELECT count(*) FROM tblCounters;"), 6);
     }
 
     void createRefusesAnExistingFile() {

@@ -1,0 +1,243 @@
+#include "licences/LicenceKind.h"
+
+#include "app/RecordFlow.h"
+#include "platform/Convert.h"
+#include "platform/LanguageOrder.h"
+
+#include <QLocale>
+#include <algorithm>
+
+using records::Control;
+using records::Field;
+using records::Rule;
+
+namespace {
+
+QStringList namesIn(RowSetPtr rows, const QString &field) {
+    QStringList names;
+    if (!rows || rows->isEmpty())
+        return names;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        if (!rows->isNull(field))
+            names << rows->value(field).toString();
+    return names;
+}
+
+// The hunters, and the holders of stored licences whose hunter record is
+// gone: a listed licence always finds its hunter in the drop-down.
+QStringList hunters() {
+    QStringList names;
+    app::passOver([&] {
+        ::DataStore &ds = app::store();
+        names =
+            namesIn(ds.GetHunters(), QStringLiteral("Hunter")) + namesIn(ds.GetLicences(), QStringLiteral("Hunter"));
+    });
+    names.removeAll(QString());
+    names.removeDuplicates();
+    LanguageOrder::sort(names);
+    return names;
+}
+
+// A licence may be for no one species: the first entry is empty.
+QStringList species() {
+    QStringList names;
+    app::passOver([&] { names = namesIn(app::store().GetAnimals(), QStringLiteral("Animal")); });
+    LanguageOrder::sort(names);
+    names.prepend(QString());
+    return names;
+}
+
+// Access keys clash neither with each other, nor with the buttons (S, D, C,
+// X), nor with the main window's menu titles (F, U, R, O, W, H).
+const Field fields[] = {
+    {.control = Control::Choice,
+     .field = "Hunter",
+     .caption = "Hunt&er",
+     .toolTip = " The hunter who holds this licence ",
+     .choices = hunters},
+    {.control = Control::Text,
+     .field = "State",
+     .caption = "State / Pro&v",
+     .maxLength = 10,
+     .textCase = TextCase::Upper,
+     .alignment = Qt::AlignCenter},
+    {.control = Control::Text, .field = "LicenceName", .caption = "&Licence Name / Type", .maxLength = 35},
+    {.control = Control::Text, .field = "LicenceNo", .caption = "Licence Num&ber", .maxLength = 35},
+    {.control = Control::Text, .field = "Season", .caption = "Season &Year", .maxLength = 4},
+    {.control = Control::Date, .field = "ValidFrom", .caption = "Valid Fro&m", .tabLeavesDate = true},
+    {.control = Control::Date, .field = "ValidTo", .caption = "Val&id To", .tabLeavesDate = true},
+    {.control = Control::Choice,
+     .field = "Animal",
+     .caption = "S&pecies",
+     .toolTip = " Leave empty for a licence of no one species ",
+     .choices = species},
+    {.control = Control::Text,
+     .field = "Tags",
+     .caption = "Number of T&ags",
+     .maxLength = 3,
+     .alignment = Qt::AlignRight},
+    {.control = Control::Money, .field = "Cost", .caption = "Cos&t", .maxLength = 10, .alignment = Qt::AlignRight},
+    {.control = Control::Notes,
+     .field = "Notes",
+     .caption = "&NOTES",
+     .maxLength = 255,
+     .toolTip = " Notes limited to 255 characters max!  ",
+     .labelName = "lblNotes"},
+};
+
+const ListColumn columns[] = {
+    {"ID", 800, "LicenceID"},
+    {"HUNTER", 2000, "Hunter"},
+    {"STATE/PROV", 1200, "State"},
+    {"LICENCE", 2500, "LicenceName"},
+    {"NUMBER", 1500, "LicenceNo"},
+    {"SEASON", 900, "Season"},
+    {"VALID FROM", 1400, "ValidFrom", Qt::AlignLeft, CellFormat::ShortDate},
+    {"VALID TO", 1400, "ValidTo", Qt::AlignLeft, CellFormat::ShortDate},
+    {"SPECIES", 1500, "Animal"},
+    {"TAGS", 700, "Tags", Qt::AlignRight},
+    {"COST", 1000, "Cost", Qt::AlignRight, CellFormat::Fixed2},
+    {"NOTES", 2500, "Notes"},
+};
+
+const Rule rules[] = {
+    {.check = Rule::Required, .field = "Hunter", .text = "Please select the Hunter who holds this licence. "},
+    {.check = Rule::Required,
+     .field = "State",
+     .text = "Please enter the state or province that issued this licence. "},
+    {.check = Rule::Required, .field = "LicenceName", .text = "Please enter the name or type of this licence. "},
+    {.check = Rule::WholeNumber,
+     .field = "Season",
+     .text = "The Season Year must be a year such as 2026. ",
+     .most = 9999,
+     .least = 1},
+    {.check = Rule::NotBefore,
+     .field = "ValidTo",
+     .text = "The licence can't be valid to a date before the date it is valid from. ",
+     .other = "ValidFrom"},
+    {.check = Rule::WholeNumber,
+     .field = "Tags",
+     .text = "The Number of Tags must be a whole number from 0 to 999. ",
+     .most = 999},
+    {.check = Rule::NumberOrEmpty, .field = "Cost", .text = "The Cost must be an amount, or empty when unknown. "},
+};
+
+struct LicenceRecord {
+    LicenceText text{};
+    LicenceDates dates{};
+    LicenceInts numbers{};
+    LicenceCost cost;
+};
+
+// The rules have passed: the season and tags are whole numbers, the cost a
+// number or empty (an empty one is no cost).
+LicenceRecord record(const records::Values &v) {
+    using namespace LicencePos;
+    LicenceRecord r;
+    for (auto [pos, field] : {std::pair{LicenceID, "LicenceID"},
+                              {Hunter, "Hunter"},
+                              {State, "State"},
+                              {LicenceName, "LicenceName"},
+                              {LicenceNo, "LicenceNo"},
+                              {Animal, "Animal"},
+                              {Notes, "Notes"}})
+        r.text[std::size_t(pos)] = v.value(QLatin1String(field));
+    r.dates[LicenceDatePos::ValidFrom] = records::dateValue(v.value(QStringLiteral("ValidFrom")));
+    r.dates[LicenceDatePos::ValidTo] = records::dateValue(v.value(QStringLiteral("ValidTo")));
+    r.numbers[LicenceNum::Season] = std::int16_t(std::clamp(v.value(QStringLiteral("Season")).toInt(), -1, 32767));
+    r.numbers[LicenceNum::Tags] = std::int16_t(std::clamp(v.value(QStringLiteral("Tags")).toInt(), -1, 32767));
+    const QString cost = v.value(QStringLiteral("Cost"));
+    if (!cost.isEmpty())
+        r.cost = Convert::toSingle(cost);
+    return r;
+}
+
+bool add(::DataStore &ds, records::Values &v) {
+    LicenceRecord r = record(v);
+    const bool ok = ds.AddLicence(r.text, r.dates, r.numbers, r.cost);
+    v.insert(QStringLiteral("LicenceID"), r.text[LicencePos::LicenceID]);
+    return ok;
+}
+
+bool update(::DataStore &ds, records::Values &v) {
+    LicenceRecord r = record(v);
+    return ds.UpdateLicence(r.text, r.dates, r.numbers, r.cost);
+}
+
+const records::Kind kind{
+    .fields = fields,
+    .columns = columns,
+    .rules = rules,
+    .fieldEms = 22,
+    .notesBeside = true,
+    .listHeight = 150,
+    .idPrefix = "L-",
+    .newId = &::DataStore::GetNewLicenceID,
+    .read = &::DataStore::GetLicences,
+    .add = add,
+    .update = update,
+    .remove = &::DataStore::DeleteLicence,
+    .idField = "LicenceID",
+
+    .addName = "frmAddLicence",
+    .addTitle = "Add Licence Records      ",
+    .addHeader = "ADD  HUNTING  LICENCE  RECORD",
+    .addLoadError = "ERROR: ",
+    .addSaveError = "ERROR: ",
+    .savedQuestion = "New Licence record saved. Do you want to add another Licence record? ",
+    .notSaved = "    Licence Record was NOT saved! ",
+    .addReview = ReviewVariant::AddLicence,
+
+    .updateName = "frmUpdateLicence",
+    .updateTitle = "Update Licence Records      ",
+    .updateHeader = "UPDATE  HUNTING  LICENCE  RECORD",
+    .updateLoadError = "ERROR: ",
+    .updateSaveError = "Save ERROR: ",
+    .listName = "lvLicences",
+    .listAccessible = "Licences",
+    .loadListError = "LoadLicences Load Error ",
+    .clickError = "LoadLicences Click Error ",
+    .chooseBeforeSave = {"Please select a Licence record to update. ", Dialogs::Information},
+    .chooseBeforeDelete = {"Please select a Licence record to delete. ", Dialogs::Information},
+    .updatedQuestion = "Licence record updated. Do you want to update another Licence record? ",
+    .notUpdated = "    Licence Record was NOT updated! ",
+    .updateReview = ReviewVariant::UpdateLicence,
+    .deletedQuestion = "Licence record deleted. Do you want to delete another Licence record? ",
+    .notDeleted = "Licence record was NOT deleted! ",
+    // Clear forgets the chosen licence: one typed after it is not saved over it.
+    .clearForgets = records::Kind::Forget::IdAndSelection,
+    .reloadBeforeClear = false,
+};
+
+} // namespace
+
+const records::Kind &licenceKind() {
+    return kind;
+}
+
+QStringList licencesRunningOut(const QDate &today) {
+    struct Ending {
+        QDate to;
+        QString text;
+    };
+    std::vector<Ending> ending;
+    RowSetPtr rows = app::store().GetLicences();
+    const QDate last = today.addDays(30);
+    if (rows && !rows->isEmpty()) {
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+            const QDate to = rows->value(QStringLiteral("ValidTo")).toDate();
+            if (!to.isValid() || to < today || to > last)
+                continue;
+            const QString name = rows->value(QStringLiteral("LicenceName")).toString();
+            ending.push_back({to, QStringLiteral("%1 (%2, %3, to %4)")
+                                      .arg(rows->value(QStringLiteral("LicenceID")).toString(),
+                                           rows->value(QStringLiteral("Hunter")).toString(), name,
+                                           QLocale().toString(to, QLocale::ShortFormat))});
+        }
+    }
+    std::stable_sort(ending.begin(), ending.end(), [](const Ending &a, const Ending &b) { return a.to < b.to; });
+    QStringList out;
+    for (const Ending &e : ending)
+        out << e.text;
+    return out;
+}

@@ -1,0 +1,453 @@
+// The store's licence and tag operations: limits, refusals that leave
+// nothing half-written, the tags' own rules, what deleting and renaming do
+// to tags, and a file of the schema before licences gaining their tables.
+
+#include "TestProgram.h"
+#include "store/Backup.h"
+#include "store/Connection.h"
+#include "store/DataStore.h"
+#include "store/Schema.h"
+
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+struct Licence {
+    LicenceText text{};
+    LicenceDates dates{};
+    LicenceInts numbers{};
+    LicenceCost cost;
+};
+
+Licence licence(const QString &id, const QString &hunter) {
+    Licence l;
+    l.text[LicencePos::LicenceID] = id;
+    l.text[LicencePos::Hunter] = hunter;
+    l.text[LicencePos::State] = QStringLiteral("MT");
+    l.text[LicencePos::LicenceName] = QStringLiteral("Deer A");
+    l.text[LicencePos::LicenceNo] = QStringLiteral("MT-0042");
+    l.text[LicencePos::Animal] = QStringLiteral("Mule Deer");
+    l.text[LicencePos::Notes] = QStringLiteral("O'Brien's block.");
+    l.dates[LicenceDatePos::ValidFrom] = QDate(2026, 4, 1);
+    l.dates[LicenceDatePos::ValidTo] = QDate(2026, 6, 30);
+    l.numbers[LicenceNum::Season] = 2026;
+    l.numbers[LicenceNum::Tags] = 2;
+    l.cost = 31.5f;
+    return l;
+}
+
+bool add(DataStore &store, Licence &l) {
+    return store.AddLicence(l.text, l.dates, l.numbers, l.cost);
+}
+
+bool update(DataStore &store, Licence &l) {
+    return store.UpdateLicence(l.text, l.dates, l.numbers, l.cost);
+}
+
+void addHunter(DataStore &store, const QString &id, const QString &first, const QString &last) {
+    HunterFields f;
+    f[HunterPos::HunterID] = id;
+    f[HunterPos::FName] = first;
+    f[HunterPos::LName] = last;
+    f[HunterPos::Hunter] = first + QLatin1Char(' ') + last;
+    QVERIFY2(store.AddHunter(f), qPrintable(store.lastError().description));
+}
+
+void addKill(DataStore &store, const QString &id, const QString &hunter, const QDate &day) {
+    KillText t;
+    t[KillPos::KillID] = id;
+    t[KillPos::Hunter] = hunter;
+    t[KillPos::Animal] = QStringLiteral("Mule Deer");
+    KillInts n{};
+    n[KillNum::Qty] = 1;
+    QDate d = day;
+    QVERIFY2(store.AddKill(t, n, d), qPrintable(store.lastError().description));
+}
+
+// Ann holds L-1 (1 April to 30 June 2026, two tags); K-1 is hers within it,
+// K-2 hers after it, K-3 Bob's within it.
+void household(DataStore &store) {
+    addHunter(store, QStringLiteral("H-1"), QStringLiteral("Ann"), QStringLiteral("Lee"));
+    addHunter(store, QStringLiteral("H-2"), QStringLiteral("Bob"), QStringLiteral("Ray"));
+    addKill(store, QStringLiteral("K-1"), QStringLiteral("Ann Lee"), QDate(2026, 5, 10));
+    addKill(store, QStringLiteral("K-2"), QStringLiteral("Ann Lee"), QDate(2026, 7, 1));
+    addKill(store, QStringLiteral("K-3"), QStringLiteral("Bob Ray"), QDate(2026, 5, 11));
+    Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
+    QVERIFY2(add(store, l), qPrintable(store.lastError().description));
+}
+
+std::int64_t count(const TestProgram &program, const char *sql) {
+    store::Connection reader(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+    return reader.scalar(sql);
+}
+
+QStringList tagsOf(DataStore &store, const QString &licenceId) {
+    QString id = licenceId;
+    RowSetPtr rows = store.GetLicenceTags(id);
+    QStringList out;
+    if (rows->isEmpty())
+        return out;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        out << rows->value(QStringLiteral("TagNo")).toString() + QLatin1Char('=') +
+                   rows->value(QStringLiteral("KillID")).toString();
+    return out;
+}
+
+bool tag(DataStore &store, const char *licenceId, int tagNo, const char *killId) {
+    QString l = QString::fromLatin1(licenceId), k = QString::fromLatin1(killId);
+    std::int16_t n = std::int16_t(tagNo);
+    return store.TagKill(l, n, k);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::function<void(Licence &)>)
+
+class tst_LicenceStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void addStoresEveryFieldAndTakesTheNextIdentifier() {
+        TestProgram program;
+        DataStore store;
+        Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
+        QVERIFY(add(store, l));
+        Licence again = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
+        again.cost.reset();
+        QVERIFY(add(store, again));
+        // L-1 is taken: the next number after the counter is stored and written back.
+        QCOMPARE(again.text[LicencePos::LicenceID], QStringLiteral("L-2"));
+        RowSetPtr counter = store.GetNewLicenceID();
+        QCOMPARE(counter->value(QStringLiteral("NewLicenceID")).toInt(), 2);
+
+        RowSetPtr rows = store.GetLicences();
+        QCOMPARE(rows->recordCount(), 2);
+        rows->moveFirst();
+        QCOMPARE(rows->value(QStringLiteral("Hunter")).toString(), QStringLiteral("Ann Lee"));
+        QCOMPARE(rows->value(QStringLiteral("Notes")).toString(), QStringLiteral("O'Brien's block."));
+        QCOMPARE(rows->value(QStringLiteral("ValidFrom")).toDate(), QDate(2026, 4, 1));
+        QCOMPARE(rows->value(QStringLiteral("ValidTo")).toDate(), QDate(2026, 6, 30));
+        QCOMPARE(rows->value(QStringLiteral("Season")).toInt(), 2026);
+        QCOMPARE(rows->value(QStringLiteral("Tags")).toInt(), 2);
+        QCOMPARE(rows->value(QStringLiteral("Cost")).toDouble(), 31.5);
+        QCOMPARE(rows->value(QStringLiteral("AddDate")).toDate(), QDate(2026, 6, 15));
+        rows->moveNext();
+        QVERIFY(rows->isNull(QStringLiteral("Cost")));
+    }
+
+    // Each refusal says why and stores nothing: no row, no counter moved.
+    void refusals_data() {
+        QTest::addColumn<std::function<void(Licence &)>>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no hunter") << std::function<void(Licence &)>([](Licence &l) {
+            l.text[LicencePos::Hunter].clear();
+        }) << "must name its hunter";
+        QTest::newRow("valid to before valid from")
+            << std::function<void(Licence &)>([](Licence &l) { l.dates[LicenceDatePos::ValidTo] = QDate(2026, 3, 31); })
+            << "valid to a day before";
+        QTest::newRow("season 0") << std::function<void(Licence &)>([](Licence &l) {
+            l.numbers[LicenceNum::Season] = 0;
+        }) << "season of a licence";
+        QTest::newRow("tags -1") << std::function<void(Licence &)>([](Licence &l) { l.numbers[LicenceNum::Tags] = -1; })
+                                 << "0 to 999 tags";
+        QTest::newRow("tags 1000") << std::function<void(Licence &)>([](Licence &l) {
+            l.numbers[LicenceNum::Tags] = 1000;
+        }) << "0 to 999 tags";
+        QTest::newRow("cost not a number")
+            << std::function<void(Licence &)>([](Licence &l) { l.cost = std::numeric_limits<float>::infinity(); })
+            << "not a valid amount";
+        QTest::newRow("state of 11 characters") << std::function<void(Licence &)>([](Licence &l) {
+            l.text[LicencePos::State] = QString(11, QLatin1Char('M'));
+        }) << "State takes at most 10";
+        QTest::newRow("name of 36 characters") << std::function<void(Licence &)>([](Licence &l) {
+            l.text[LicencePos::LicenceName] = QString(36, QLatin1Char('x'));
+        }) << "LicenceName takes at most 35";
+        QTest::newRow("notes of 256 characters") << std::function<void(Licence &)>([](Licence &l) {
+            l.text[LicencePos::Notes] = QString(256, QLatin1Char('x'));
+        }) << "Notes takes at most 255";
+        QTest::newRow("year 10000") << std::function<void(Licence &)>([](Licence &l) {
+            l.dates[LicenceDatePos::ValidTo] = QDate(10000, 1, 1);
+        }) << "years 1 to 9999";
+    }
+
+    void refusals() {
+        QFETCH(std::function<void(Licence &)>, change);
+        QFETCH(QString, reason);
+        TestProgram program;
+        DataStore store;
+        Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
+        change(l);
+        QVERIFY(!add(store, l));
+        QVERIFY2(store.lastError().description.contains(reason), qPrintable(store.lastError().description));
+        QCOMPARE(count(program, "SELECT count(*) FROM tblLicences;"), 0);
+        QCOMPARE(count(program, "SELECT Value FROM tblCounters WHERE Name = 'Licence';"), 0);
+
+        // The same refusal on an update leaves the stored licence as it was.
+        Licence good = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
+        QVERIFY(add(store, good));
+        QVERIFY(!update(store, l));
+        QVERIFY2(store.lastError().description.contains(reason), qPrintable(store.lastError().description));
+        QCOMPARE(count(program, "SELECT count(*) FROM tblLicences WHERE State = 'MT' AND LicenceName = 'Deer A' AND"
+                                " ValidTo = '2026-06-30' AND Tags = 2 AND Season = 2026;"),
+                 1);
+    }
+
+    void updateAndDeleteOfAnUnknownLicenceAreRefused() {
+        TestProgram program;
+        DataStore store;
+        Licence l = licence(QStringLiteral("L-9"), QStringLiteral("Ann Lee"));
+        QVERIFY(!update(store, l));
+        QCOMPARE(store.lastError().number, ErrorNumber::RecordNotFound);
+        QString id = QStringLiteral("L-9");
+        QVERIFY(!store.DeleteLicence(id));
+        QCOMPARE(store.lastError().number, ErrorNumber::RecordNotFound);
+        id.clear();
+        QVERIFY(!store.DeleteLicence(id));
+        QCOMPARE(store.lastError().number, ErrorNumber::InvalidArgument);
+    }
+
+    // --- tags ---------------------------------------------------------------
+
+    void tagRefusals_data() {
+        QTest::addColumn<QString>("licence");
+        QTest::addColumn<int>("tagNo");
+        QTest::addColumn<QString>("kill");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("tag 0") << "L-1" << 0 << "K-1"
+                               << "there is no tag number 0";
+        QTest::newRow("tag beyond the number of tags") << "L-1" << 3 << "K-1"
+                                                       << "has 2 tags: there is no tag number 3";
+        QTest::newRow("another hunter's kill") << "L-1" << 1 << "K-3"
+                                               << "Kill K-3 is Bob Ray's";
+        QTest::newRow("a kill after the validity") << "L-1" << 1 << "K-2"
+                                                   << "not made while licence L-1 was valid";
+        QTest::newRow("a kill not stored") << "L-1" << 1 << "K-99"
+                                           << "K-99 was not found";
+        QTest::newRow("a licence not stored") << "L-7" << 1 << "K-1"
+                                              << "L-7 was not found";
+        QTest::newRow("a kill already tagged") << "L-1" << 2 << "K-1"
+                                               << "Kill K-1 already carries tag 1 of licence L-1";
+    }
+
+    void tagRefusals() {
+        QFETCH(QString, licence);
+        QFETCH(int, tagNo);
+        QFETCH(QString, kill);
+        QFETCH(QString, reason);
+        TestProgram program;
+        DataStore store;
+        household(store);
+        if (QTest::currentDataTag() == QByteArray("a kill already tagged"))
+            QVERIFY(tag(store, "L-1", 1, "K-1"));
+        const QStringList before = tagsOf(store, QStringLiteral("L-1"));
+        QVERIFY(!tag(store, qPrintable(licence), tagNo, qPrintable(kill)));
+        QVERIFY2(store.lastError().description.contains(reason), qPrintable(store.lastError().description));
+        QCOMPARE(tagsOf(store, QStringLiteral("L-1")), before);
+    }
+
+    void tagsAreListedAndTakenOff() {
+        TestProgram program;
+        DataStore store;
+        household(store);
+        addKill(store, QStringLiteral("K-4"), QStringLiteral("Ann Lee"), QDate(2026, 6, 30)); // the last valid day
+        QString id = QStringLiteral("L-1");
+        QCOMPARE(store.GetTaggableKills(id)->recordCount(), 2);
+        QVERIFY(tag(store, "L-1", 2, "K-4"));
+        QVERIFY(tag(store, "L-1", 1, "K-1"));
+        QCOMPARE(tagsOf(store, id), QStringList({"1=K-1", "2=K-4"}));
+        QVERIFY(store.GetTaggableKills(id)->isEmpty());
+        // A number in use is refused for another kill.
+        addKill(store, QStringLiteral("K-5"), QStringLiteral("Ann Lee"), QDate(2026, 4, 1));
+        QVERIFY(!tag(store, "L-1", 1, "K-5"));
+        QVERIFY(store.lastError().description.contains(QLatin1String("Tag 1 of licence L-1 is already on kill K-1")));
+
+        std::int16_t one = 1;
+        QVERIFY(store.UntagKill(id, one));
+        QCOMPARE(tagsOf(store, id), QStringList({"2=K-4"}));
+        QVERIFY(!store.UntagKill(id, one));
+        QCOMPARE(store.lastError().number, ErrorNumber::RecordNotFound);
+    }
+
+    // A changed licence may not leave a tag out of place; the tag says which.
+    void updateKeepsTagsInPlace_data() {
+        QTest::addColumn<std::function<void(Licence &)>>("change");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("fewer tags than the one used")
+            << std::function<void(Licence &)>([](Licence &l) { l.numbers[LicenceNum::Tags] = 1; }) << false;
+        QTest::newRow("validity ends before the kill")
+            << std::function<void(Licence &)>([](Licence &l) { l.dates[LicenceDatePos::ValidTo] = QDate(2026, 5, 9); })
+            << false;
+        QTest::newRow("another hunter") << std::function<void(Licence &)>([](Licence &l) {
+            l.text[LicencePos::Hunter] = QStringLiteral("Bob Ray");
+        }) << false;
+        QTest::newRow("validity still covers the kill") << std::function<void(Licence &)>([](Licence &l) {
+            l.dates[LicenceDatePos::ValidTo] = QDate(2026, 5, 10);
+            l.numbers[LicenceNum::Tags] = 2;
+        }) << true;
+    }
+
+    void updateKeepsTagsInPlace() {
+        QFETCH(std::function<void(Licence &)>, change);
+        QFETCH(bool, stored);
+        TestProgram program;
+        DataStore store;
+        household(store);
+        QVERIFY(tag(store, "L-1", 2, "K-1"));
+        Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
+        change(l);
+        QCOMPARE(update(store, l), stored);
+        if (!stored)
+            QVERIFY2(store.lastError().description.contains(QLatin1String("Tag 2 of licence L-1 is on kill K-1")),
+                     qPrintable(store.lastError().description));
+        QCOMPARE(tagsOf(store, QStringLiteral("L-1")), QStringList({"2=K-1"}));
+    }
+
+    // A tagged kill keeps its licence's hunter and a day within its validity.
+    void killUpdateKeepsItsTag_data() {
+        QTest::addColumn<QString>("hunter");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("another day within") << "Ann Lee" << QDate(2026, 6, 1) << true;
+        QTest::newRow("a day after") << "Ann Lee" << QDate(2026, 7, 1) << false;
+        QTest::newRow("another hunter") << "Bob Ray" << QDate(2026, 5, 10) << false;
+    }
+
+    void killUpdateKeepsItsTag() {
+        QFETCH(QString, hunter);
+        QFETCH(QDate, day);
+        QFETCH(bool, stored);
+        TestProgram program;
+        DataStore store;
+        household(store);
+        QVERIFY(tag(store, "L-1", 1, "K-1"));
+        KillText t;
+        t[KillPos::KillID] = QStringLiteral("K-1");
+        t[KillPos::Hunter] = hunter;
+        t[KillPos::Animal] = QStringLiteral("Mule Deer");
+        KillInts n{};
+        n[KillNum::Qty] = 1;
+        QCOMPARE(store.UpdateKill(t, n, day), stored);
+        if (!stored) {
+            QVERIFY2(store.lastError().description.contains(QLatin1String("carries a tag of licence L-1")),
+                     qPrintable(store.lastError().description));
+            QCOMPARE(count(program, "SELECT count(*) FROM tblKills WHERE KillID = 'K-1' AND Hunter = 'Ann Lee'"
+                                    " AND KillDate = '2026-05-10';"),
+                     1);
+        }
+        // An untagged kill changes freely.
+        t[KillPos::KillID] = QStringLiteral("K-2");
+        t[KillPos::Hunter] = QStringLiteral("Bob Ray");
+        QVERIFY(store.UpdateKill(t, n, day));
+    }
+
+    // Deleting a kill takes its tag off in the same transaction (the tag is
+    // free for another kill); deleting a licence takes its tags with it;
+    // deleting a hunter leaves licences, kills and tags as they are, as it
+    // leaves the kills: no tag points at nothing.
+    void deletesLeaveNoTagBehind() {
+        TestProgram program;
+        DataStore store;
+        household(store);
+        addKill(store, QStringLiteral("K-4"), QStringLiteral("Ann Lee"), QDate(2026, 6, 1));
+        QVERIFY(tag(store, "L-1", 1, "K-1"));
+        QVERIFY(tag(store, "L-1", 2, "K-4"));
+        QString kill = QStringLiteral("K-1");
+        QVERIFY(store.DeleteKill(kill));
+        QCOMPARE(tagsOf(store, QStringLiteral("L-1")), QStringList({"2=K-4"}));
+        QVERIFY(tag(store, "L-1", 1, "K-4") == false); // K-4 carries tag 2 already
+
+        QString hunter = QStringLiteral("H-1");
+        QVERIFY(store.DeleteHunter(hunter));
+        QCOMPARE(tagsOf(store, QStringLiteral("L-1")), QStringList({"2=K-4"}));
+        QCOMPARE(count(program, "SELECT count(*) FROM tblLicenceTags t LEFT JOIN tblKills k ON k.KillID = t.KillID"
+                                " LEFT JOIN tblLicences l ON l.LicenceID = t.LicenceID"
+                                " WHERE k.KillID IS NULL OR l.LicenceID IS NULL;"),
+                 0);
+
+        QString id = QStringLiteral("L-1");
+        QVERIFY(store.DeleteLicence(id));
+        QCOMPARE(count(program, "SELECT count(*) FROM tblLicenceTags;"), 0);
+        QCOMPARE(count(program, "SELECT count(*) FROM tblKills;"), 3);
+    }
+
+    // A corrected hunter name carries the licences with the kills, so the
+    // tags stay on the hunter's own kills.
+    void renamedHunterKeepsLicencesAndTags() {
+        TestProgram program;
+        DataStore store;
+        household(store);
+        QVERIFY(tag(store, "L-1", 1, "K-1"));
+        HunterFields f;
+        f[HunterPos::HunterID] = QStringLiteral("H-1");
+        f[HunterPos::FName] = QStringLiteral("Anne");
+        f[HunterPos::LName] = QStringLiteral("Lee");
+        f[HunterPos::Hunter] = QStringLiteral("Anne Lee");
+        QVERIFY(store.UpdateHunter(f));
+        QCOMPARE(count(program, "SELECT count(*) FROM tblLicences WHERE Hunter = 'Anne Lee';"), 1);
+        Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Anne Lee"));
+        QVERIFY2(update(store, l), qPrintable(store.lastError().description));
+        QCOMPARE(tagsOf(store, QStringLiteral("L-1")), QStringList({"1=K-1"}));
+    }
+
+    // --- files and backups -------------------------------------------------------
+
+    // A file the program made before licences (schema 2, with a hunter and a
+    // kill) opens, gains the licence tables and its counter in one step, and
+    // keeps every row.
+    void fileOfTheEarlierSchemaGainsTheLicenceTables() {
+        TestProgram program;
+        DataStore::closeShared();
+        QFile::remove(program.databasePath());
+        QVERIFY(QFile::copy(QStringLiteral(TALLOWBY_SOURCE_DIR "/tests/store/data/hunter-schema2.mdb"),
+                            program.databasePath()));
+        QFile::setPermissions(program.databasePath(), QFile::ReadOwner | QFile::WriteOwner);
+        {
+            store::Connection before(program.databasePath(), TestProgram::password(),
+                                     store::Connection::Access::ReadOnly);
+            QCOMPARE(before.scalar("PRAGMA user_version;"), 2);
+            QCOMPARE(before.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'tblLicences';"), 0);
+        }
+        // A backup of it counts no licences rather than failing its check.
+        const store::backup::Checked old = store::backup::check(program.databasePath(), TestProgram::password());
+        QCOMPARE(int(old.state), int(store::backup::State::Good));
+        QCOMPARE(old.counts[store::backup::Hunters], 1);
+        QCOMPARE(old.counts[store::backup::Kills], 1);
+        QCOMPARE(old.counts[store::backup::Licences], 0);
+
+        DataStore::open();
+        DataStore store;
+        Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
+        QVERIFY2(add(store, l), qPrintable(store.lastError().description));
+        QVERIFY2(tag(store, "L-1", 1, "K-1"), qPrintable(store.lastError().description));
+        DataStore::closeShared();
+
+        store::Connection reader(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+        QCOMPARE(reader.scalar("PRAGMA user_version;"), store::schema::Version);
+        QCOMPARE(reader.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('tblLicences', 'tblLicenceTags');"),
+                 2);
+        QCOMPARE(reader.scalar("SELECT Value FROM tblCounters WHERE Name = 'Licence';"), 1);
+        QCOMPARE(reader.scalar("SELECT count(*) FROM tblHunters;"), 1);
+        QCOMPARE(reader.scalar("SELECT count(*) FROM tblKills;"), 1);
+        QCOMPARE(reader.scalar("SELECT Kills FROM tblHunters WHERE HunterID = 'H-1';"), 1);
+        store::Statement integrity = reader.prepare("PRAGMA integrity_check;");
+        QVERIFY(integrity.step());
+        QCOMPARE(integrity.text(0), QStringLiteral("ok"));
+    }
+
+    void backupCountsLicencesAndTags() {
+        TestProgram program;
+        DataStore store;
+        household(store);
+        QVERIFY(tag(store, "L-1", 1, "K-1"));
+        const store::backup::Counts live = store::backup::liveCounts();
+        QCOMPARE(live[store::backup::Licences], 1);
+        QCOMPARE(live[store::backup::LicenceTags], 1);
+        const QString copy = program.file(QStringLiteral("/backup/copy.mdb"));
+        QCOMPARE(store::backup::write(copy), live);
+        QCOMPARE(store::backup::check(copy, TestProgram::password()).counts, live);
+    }
+};
+
+QTEST_MAIN(tst_LicenceStore)
+#include "tst_licencestore.moc"
