@@ -160,8 +160,10 @@ double plainInsert(const QString &path, const std::vector<QVariantList> &rows) {
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     const QByteArray key = TestProgram::password().toUtf8();
     sqlite3_key(db, key.constData(), int(key.size()));
-    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                     " PRAGMA cache_size=-32768;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                 " PRAGMA cache_size=-32768;",
+                 nullptr, nullptr, nullptr);
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Location, Weather, Weapon, CalGauge,"
@@ -182,8 +184,14 @@ double plainInsert(const QString &path, const std::vector<QVariantList> &rows) {
             text(2, r.at(Hunter));
             text(3, r.at(Animal));
             text(4, r.at(KillDate).toDate().toString(Qt::ISODate));
-            for (auto [at, column] : {std::pair{5, Location}, {6, Weather}, {7, Weapon}, {8, CalGauge}, {9, Bullet},
-                                      {13, BCPoints}, {17, GPS}, {18, Notes}})
+            for (auto [at, column] : {std::pair{5, Location},
+                                      {6, Weather},
+                                      {7, Weapon},
+                                      {8, CalGauge},
+                                      {9, Bullet},
+                                      {13, BCPoints},
+                                      {17, GPS},
+                                      {18, Notes}})
                 text(at, r.at(column));
             text(11, r.at(WType).toString() == QLatin1String("Kilograms") ? QStringLiteral("Kilos") : r.at(WType));
             text(15, r.at(DType));

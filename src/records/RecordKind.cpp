@@ -45,8 +45,6 @@ QList<Refusal> refusals(const Kind &kind, const Values &values) {
         case Rule::UnitWithNumber:
             refused = value.isEmpty() && holdsNumber(values.value(measuredField(kind, field)));
             break;
-}
-
         case Rule::WholeNumber:
             refused = !wholeNumber(value, r.least, r.most);
             break;

@@ -98,8 +98,8 @@ struct Rule {
     Check check;
     const char *field;
     const char *text;
-    bool moveFocus = true;    // the window moves the focus to the field at fault
-    bool keepPointer = false; // the message leaves the pointer as the handler had it
+    bool moveFocus = true;       // the window moves the focus to the field at fault
+    bool keepPointer = false;    // the message leaves the pointer as the handler had it
     const char *other = nullptr; // NotBefore: the field compared with
     int most = 32767;            // WholeNumber: the largest number taken
     int least = 0;               // WholeNumber: the smallest

@@ -5,6 +5,7 @@
 #include "hunters/HunterKind.h"
 #include "imports/Headings.h"
 #include "kills/KillKind.h"
+#include "licences/LicenceKind.h"
 #include "platform/ConfFile.h"
 #include "platform/Convert.h"
 #include "platform/ProgramFolder.h"
@@ -94,6 +95,12 @@ const std::vector<ImportKind> &kinds() {
         {.key = QStringLiteral("kills"),
          .title = QStringLiteral("Kills"),
          .kind = killKind,
+         .namesHuntersAndAnimals = true,
+         .hunterField = QStringLiteral("Hunter"),
+         .animalField = QStringLiteral("Animal")},
+        {.key = QStringLiteral("licences"),
+         .title = QStringLiteral("Licences"),
+         .kind = licenceKind,
          .namesHuntersAndAnimals = true,
          .hunterField = QStringLiteral("Hunter"),
          .animalField = QStringLiteral("Animal")},
@@ -300,7 +307,9 @@ QString Judge::convert(const records::Field &field, const QString &raw, QString 
         if (v.isEmpty())
             return {};
         // A list the store fills (hunters, game animals) is checked against the store's names.
-        if (field.fromStore.read) {
+        const QString name = latin(field.field);
+        if (field.fromStore.read || (m_plan.kind->namesHuntersAndAnimals &&
+                                     (name == m_plan.kind->hunterField || name == m_plan.kind->animalField))) {
             value = v;
             return {};
         }

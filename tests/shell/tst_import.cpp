@@ -336,6 +336,16 @@ private slots:
                                               << "Please enter the weather conditions for this kill.";
         QTest::newRow("kill after today") << "kills" << kills + "Ann Lee,Elk,2026-07-01,Ridge,Clear,Rifle,,,1\r\n"
                                           << "Kill Date can't be later than the current date.";
+        const QByteArray licences = "Hunter,State,LicenceName,Season,ValidFrom,ValidTo,Animal,Tags,Cost\r\n";
+        QTest::newRow("licence of a hunter not stored")
+            << "licences" << licences + "Bo Ek,MT,Deer A,2026,2026-01-01,2026-12-31,Elk,1,20\r\n"
+            << "No hunter is called \"Bo Ek\"; add the hunter first.";
+        QTest::newRow("licence valid to before from")
+            << "licences" << licences + "Ann Lee,MT,Deer A,2026,2026-02-01,2026-01-31,,1,20\r\n"
+            << "The licence can't be valid to a date before the date it is valid from.";
+        QTest::newRow("licence tags not whole")
+            << "licences" << licences + "Ann Lee,MT,Deer A,2026,2026-01-01,2026-12-31,elk,1.5,20\r\n"
+            << "The Number of Tags must be a whole number from 0 to 999.";
         QTest::newRow("game animal listed already")
             << "animals" << QByteArray("Animal\r\nELK\r\n") << "The game animal Elk is already in the list.";
         QTest::newRow("game animal twice in the file") << "animals" << QByteArray("Animal\r\nWapiti\r\nwapiti\r\n")
@@ -512,6 +522,37 @@ private slots:
         QCOMPARE(rowsOf(program, "SELECT HunterID, Hunter, State, Phone1 FROM tblHunters ORDER BY ID"),
                  (QStringList{"H-1|Åse O'Brien|MT|", "H-2|Юрий Гагарин|MSK|+7 495"}));
         QVERIFY(QFile::exists(program.file(QStringLiteral("/backup/hunter-2026-06-15-103000.mdb"))));
+    }
+
+    // Cancel while the import runs: the window says so and the database is as it was.
+    void windowCancels() {
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/many.csv"));
+        QByteArray csv = "FName,LName,Add1,City,State\r\n";
+        for (int i = 0; i < 20000; ++i)
+            csv += "Ann" + QByteArray::number(i) + ",Lee,1 Road,Town,MT\r\n";
+        writeFile(path, csv);
+        ImportWindow w;
+        w->setKind(QStringLiteral("hunters"));
+        w->setFile(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 20000);
+        QCOMPARE(w->preview().accepted, 20000);
+        program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
+            kit::expectBox(b,
+                           QStringLiteral("The import was cancelled.\r\n\r\nNothing was imported; the database is "
+                                          "as it was."),
+                           Dialogs::Information);
+        });
+        kit::click(&w, "cmdImport");
+        QVERIFY(w->busy());
+        QCOMPARE(kit::button(&w, "cmdCancel")->text(), QStringLiteral("Cancel"));
+        QVERIFY(!kit::button(&w, "cmdImport")->isEnabled());
+        kit::click(&w, "cmdCancel");
+        QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 20000);
+        QCOMPARE(program.dialogs().shown.size(), 1);
+        QVERIFY(!w.window.isNull());
+        QCOMPARE(kit::button(&w, "cmdCancel")->text(), QStringLiteral("Close"));
+        QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblHunters"), QStringList{"0"});
     }
 
     // A heading the window cannot place is chosen once from its drop-down and
