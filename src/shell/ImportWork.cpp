@@ -58,6 +58,15 @@ QString listHeading(const records::Kind &k, const char *field) {
     return same == 1 ? heading : QString();
 }
 
+// Headings other files commonly give a field.
+const std::pair<const char *, const char *> aliases[] = {
+    {"DateAccquired", "Date Acquired"},
+    {"Zip", "Zip Code"},
+    {"Email", "E-mail"},
+    {"Phone1", "Phone"},
+    {"SN", "Serial No"},
+};
+
 QString settingsFile() {
     return ProgramFolder::file(QStringLiteral("/tallowby.conf"));
 }
@@ -129,6 +138,9 @@ QList<Target> targets(const ImportKind &kind) {
         const QString list = listHeading(k, f.field);
         if (!list.isEmpty())
             t.headings.append(list);
+        for (const auto &[field, heading] : aliases)
+            if (qstrcmp(field, f.field) == 0)
+                t.headings.append(QString::fromUtf8(heading));
         out.append(t);
     }
     Target id{Target::Identifier,
@@ -266,7 +278,8 @@ QString Judge::convert(const records::Field &field, const QString &raw, QString 
         const imports::Parsed<double> p = imports::parseMoney(raw, m_rules);
         if (p.refused())
             return refused(p.reason);
-        value = p.value ? numberText(*p.value, m_plan.locale) : QString();
+        // As a box would hold it: the kind's store call reads it by the regional rules in effect.
+        value = p.value ? numberText(*p.value, QLocale()) : QString();
         return {};
     }
     case records::Control::Date: {

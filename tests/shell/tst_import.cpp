@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -235,22 +236,32 @@ class tst_import : public QObject {
 private slots:
     void cleanup() { reports::dataReport().close(); }
 
-    // Every grid exported, imported into an empty database in the order the
-    // records name each other, and exported again: the same files and the
-    // same stored records.
+    // Each grid exported, imported into an empty database (after the records
+    // it names) and exported again: the same stored records and the same file.
+    void roundTrip_data() {
+        QTest::addColumn<QStringList>("imports"); // in this order; the last is the kind checked
+        QTest::addColumn<int>("table");
+        // The hunters' kills are counted from the kills, which come after them.
+        QTest::newRow("hunters") << QStringList{"hunters", "kills"} << 0;
+        QTest::newRow("weapons") << QStringList{"weapons"} << 1;
+        QTest::newRow("clubs") << QStringList{"clubs"} << 2;
+        QTest::newRow("kills, adding their game animals") << QStringList{"hunters", "kills"} << 3;
+    }
+
     void roundTrip() {
+        QFETCH(QStringList, imports);
+        QFETCH(int, table);
         QTemporaryDir out;
-        QStringList before[4];
+        QStringList before;
         {
             TestProgram a;
             fillLogbook();
-            for (const QString &kind : gridKinds)
+            for (const QString &kind : imports)
                 exportGrid(kind, out.filePath(kind + QStringLiteral(".csv")));
-            for (int t = 0; t < 4; ++t)
-                before[t] = rowsOf(a, tableSql[t]);
+            before = rowsOf(a, tableSql[table]);
         }
         TestProgram b;
-        for (const QString &kind : gridKinds) {
+        for (const QString &kind : imports) {
             Plan plan = planFor(kind, out.filePath(kind + QStringLiteral(".csv")));
             QVERIFY2(plan.ownExport, qPrintable(kind));
             plan.addMissingAnimals = true;
@@ -258,15 +269,52 @@ private slots:
             QVERIFY2(o.done, qPrintable(kind + QStringLiteral(": ") + o.failure));
             QCOMPARE(o.refused, 0);
         }
-        for (int t = 0; t < 4; ++t)
-            QCOMPARE(rowsOf(b, tableSql[t]), before[t]);
-        for (const QString &kind : gridKinds) {
-            const QString again = out.filePath(kind + QStringLiteral("-again.csv"));
-            exportGrid(kind, again);
-            QCOMPARE(bytesOf(again), bytesOf(out.filePath(kind + QStringLiteral(".csv"))));
-        }
-        QCOMPARE(rowsOf(b, "SELECT Animal FROM tblAnimals ORDER BY Animal"),
-                 (QStringList{"Elk", "Ours brun, « grand »"}));
+        QCOMPARE(rowsOf(b, tableSql[table]), before);
+        const QString kind = imports.at(table == 3 ? 1 : 0);
+        const QString again = out.filePath(kind + QStringLiteral("-again.csv"));
+        exportGrid(kind, again);
+        QCOMPARE(bytesOf(again), bytesOf(out.filePath(kind + QStringLiteral(".csv"))));
+        if (table == 3)
+            QCOMPARE(rowsOf(b, "SELECT Animal FROM tblAnimals ORDER BY Animal"),
+                     (QStringList{"Elk", "Ours brun, « grand »"}));
+    }
+
+    // Files as spreadsheets write them: Windows-1252, semicolons or tabs, and
+    // dates and amounts in the user's regional form.
+    void regionalFiles_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("stored");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany);
+        QTest::newRow("Windows-1252, semicolons")
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                          "Rifle;Sauer \xE9l\xE8ve;M\x80;899.50;800;3/2/2019\r\n")
+            << us << "Sauer élève|M€|899.5|800|2019-03-02";
+        QTest::newRow("tabs, UTF-8 with a byte-order mark")
+            << QByteArray("\xEF\xBB\xBFWeapon Type\tManufacturer\tModel\tOriginal Cost\tCurrent Value\r\n"
+                          "rifle\tЗбройовка\t\"M \"\"7\"\"\"\t$1,250.50\t(12.50)\r\n")
+            << us << "Збройовка|M \"7\"|1250.5|-12.5|<null>";
+        QTest::newRow("German dates and amounts")
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                          "Rifle;Merkel;K3;1.234,50;99,5;31.10.2024\r\n")
+            << german << "Merkel|K3|1234.5|99.5|2024-10-31";
+    }
+
+    void regionalFiles() {
+        QFETCH(QByteArray, file);
+        QFETCH(QLocale, locale);
+        QFETCH(QString, stored);
+        TestProgram program;
+        QLocale::setDefault(locale);
+        const auto back = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path, file);
+        Plan plan = planFor(QStringLiteral("weapons"), path);
+        QVERIFY(!plan.ownExport);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done && o.added == 1, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT Manufacturer, Model, Cost, ValueNow, DateAccquired FROM tblWeapons"),
+                 QStringList{stored});
     }
 
     // One row each, refused with its line and the words of the window's own
