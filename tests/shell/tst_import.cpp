@@ -521,7 +521,10 @@ private slots:
                         "Юрий Гагарин,3 Road,,Город,MSK,,'+7 495,,,0\r\n");
         ImportWindow w;
         w->show();
-        w->setFile(path);
+        dialogs.answerFileName(path);
+        kit::click(&w, "cmdBrowse");
+        QCOMPARE(dialogs.fileDialogs.size(), 1);
+        QCOMPARE(dialogs.fileDialogs.first().caption, QStringLiteral("Import"));
         QTRY_VERIFY(!w->busy());
         QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboKind"))->currentData().toString(),
                  QStringLiteral("hunters"));
