@@ -369,7 +369,7 @@ void frmImport::startPreview() {
     if (!m_plan.kind || m_plan.headings.isEmpty())
         return;
     m_plan.updateByIdentifier = chkUpdate->isChecked();
-    m_plan.addMissingAnimals = chkAddAnimals->isVisible() && chkAddAnimals->isChecked();
+    m_plan.addMissingAnimals = !chkAddAnimals->isHidden() && chkAddAnimals->isChecked();
     m_plan.locale = QLocale();
     m_preview = Preview();
     lblSummary->setText(QStringLiteral("Reading the file..."));

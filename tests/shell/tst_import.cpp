@@ -20,6 +20,7 @@
 #include "store/DataStore.h"
 #include "weapons/WeaponKind.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -573,6 +574,35 @@ private slots:
         QCOMPARE(rowsOf(program, "SELECT HunterID, Hunter, State, Phone1 FROM tblHunters ORDER BY ID"),
                  (QStringList{"H-1|Åse O'Brien|MT|", "H-2|Юрий Гагарин|MSK|+7 495"}));
         QVERIFY(QFile::exists(program.file(QStringLiteral("/backup/hunter-2026-06-15-103000.mdb"))));
+    }
+
+    // Kills: a game animal not in the list refuses the row until the box is
+    // ticked; a file with identifiers offers to update by them.
+    void windowKillChoices() {
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        addAnimal(QStringLiteral("Elk"));
+        const QString path = program.file(QStringLiteral("/kills-2026-06-15.csv"));
+        writeFile(path, "KillID,Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
+                        "K-9,Ann Lee,Wapiti,2025-01-01,Ridge,Clear,Rifle,1\r\n"
+                        "K-10,Ann Lee,elk,2025-01-02,Ridge,Clear,Rifle,1\r\n");
+        ImportWindow w;
+        w->setFile(path);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboKind"))->currentData().toString(),
+                 QStringLiteral("kills"));
+        auto *addAnimals = kit::found<QCheckBox>(&w, QStringLiteral("chkAddAnimals"));
+        QVERIFY(!addAnimals->isHidden());
+        QVERIFY(kit::found<QCheckBox>(&w, QStringLiteral("chkUpdate"))->isEnabled());
+        QCOMPARE(w->preview().accepted, 1);
+        QCOMPARE(w->preview().refused.size(), 1);
+        QCOMPARE(w->preview().first.first().values.value("Animal"), QStringLiteral("Elk"));
+        addAnimals->setChecked(true);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 2);
+        QCOMPARE(
+            kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
+            QStringLiteral("2 rows in the file: 2 to import, 0 refused. 1 game animal added to the list: Wapiti."));
     }
 
     // Cancel while the import runs: the window says so and the database is as it was.
