@@ -10,7 +10,9 @@
 #include "clubs/ClubKind.h"
 #include "hunters/HunterKind.h"
 #include "kills/KillKind.h"
+#include "licences/LicenceKind.h"
 #include "platform/ConfFile.h"
+#include "reports/CsvExport.h"
 #include "reports/DataReport.h"
 #include "reports/FlexGrids.h"
 #include "shell/ImportWork.h"
@@ -278,6 +280,62 @@ private slots:
         if (table == 3)
             QCOMPARE(rowsOf(b, "SELECT Animal FROM tblAnimals ORDER BY Animal"),
                      (QStringList{"Elk", "Ours brun, « grand »"}));
+    }
+
+    // Licences have no listing yet: their rows written by the export's own
+    // writer, as a listing would write them, come back the same.
+    void licenceRoundTrip() {
+        QTemporaryDir out;
+        const char *sql = "SELECT LicenceID, Hunter, State, LicenceName, LicenceNo, Season, ValidFrom, ValidTo, Animal,"
+                          " Tags, Cost, Notes FROM tblLicences ORDER BY ID";
+        const QString file = out.filePath(QStringLiteral("licences.csv"));
+        QStringList before;
+        {
+            TestProgram a;
+            fillLogbook();
+            exportGrid(QStringLiteral("hunters"), out.filePath(QStringLiteral("hunters.csv")));
+            add(licenceKind(), {{"Hunter", "Юрий Гагарин"},
+                                {"State", "QC"},
+                                {"LicenceName", "Cerf de Virginie, \"zone 4\""},
+                                {"LicenceNo", "=A-123"},
+                                {"Season", "2026"},
+                                {"ValidFrom", "2025-09-01"},
+                                {"ValidTo", "2026-01-31"},
+                                {"Animal", "Elk"},
+                                {"Tags", "999"},
+                                {"Cost", "1234.5"},
+                                {"Notes", longNotes}});
+            add(licenceKind(), {{"Hunter", "山田 太郎"},
+                                {"State", "HK"},
+                                {"LicenceName", "狩猟免許"},
+                                {"Season", "2025"},
+                                {"Tags", "0"}});
+            before = rowsOf(a, sql);
+            store::Connection db(a.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+            store::Statement s = db.prepare("SELECT Hunter, State, LicenceName, LicenceNo, Season, ValidFrom, ValidTo,"
+                                            " Animal, Tags, Cost, Notes FROM tblLicences ORDER BY ID");
+            std::vector<std::vector<QVariant>> rows;
+            while (s.step()) {
+                rows.emplace_back();
+                for (int c = 0; c < s.columnCount(); ++c)
+                    rows.back().push_back(s.value(c));
+            }
+            reports::csv::write(file,
+                                {"Hunter", "State", "LicenceName", "LicenceNo", "Season", "ValidFrom", "ValidTo",
+                                 "Animal", "Tags", "Cost", "Notes"},
+                                int(rows.size()), [&](int r, int c) { return rows[std::size_t(r)][std::size_t(c)]; });
+        }
+        TestProgram b;
+        addAnimal(QStringLiteral("Elk"));
+        for (const QString &kind : {QStringLiteral("hunters"), QStringLiteral("licences")}) {
+            const Plan plan =
+                planFor(kind, kind == QLatin1String("hunters") ? out.filePath(QStringLiteral("hunters.csv")) : file);
+            QVERIFY2(plan.ownExport, qPrintable(kind));
+            const Outcome o = runPlan(plan);
+            QVERIFY2(o.done, qPrintable(o.failure));
+            QCOMPARE(o.refused, 0);
+        }
+        QCOMPARE(rowsOf(b, sql), before);
     }
 
     // Files as spreadsheets write them: Windows-1252, semicolons or tabs, and
