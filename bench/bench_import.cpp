@@ -1,18 +1,26 @@
 // Reading and parsing a kills CSV file as the import will: every record read
 // by the streaming reader, every cell through its value step (guarded text,
 // ISO dates, numbers, units); and the memory the reading takes, which must not
-// grow with the file.
+// grow with the file. Then the whole import (a checked backup, every row
+// checked and stored in one transaction) against the same rows inserted by a
+// plain SQLCipher transaction: the `ratio` line, and the memory the import
+// takes at each size.
 //
 // Run: ./bench_import [rows ...]   (default: 10000 100000)
 
 #include "BenchKit.h"
+#include "TestProgram.h"
+#include "app/WeaponTypes.h"
 #include "imports/CsvReader.h"
 #include "imports/ImportValues.h"
 #include "reports/CsvExport.h"
+#include "shell/ImportWork.h"
+#include "store/Background.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -51,8 +59,9 @@ std::vector<QVariantList> makeKills(int count) {
             notes += QStringLiteral("\r\nSecond line, \"quoted\"; and more.");
         if (g.chance(2))
             notes.prepend(QLatin1Char('='));
+        notes.truncate(255);
         rows.push_back({g.firstName() + QLatin1Char(' ') + g.lastName(), g.pick(bench::Generator::Animals), g.day(),
-                        g.place(), g.weather(), g.pick(bench::Generator::Weapons), g.calibre(),
+                        g.place(), g.weather(), WeaponTypes::all().at(g.number(0, 9)), g.calibre(),
                         QStringLiteral("%1 gr").arg(g.number(40, 300)), g.number(8, 900),
                         g.chance(85) ? QStringLiteral("Pounds") : QStringLiteral("Kilograms"), g.number(0, 14),
                         QString::number(g.number(80, 390)), g.number(5, 600),
@@ -119,6 +128,152 @@ double memoryRise(const QString &path) {
     return peak - base;
 }
 
+// A database with every hunter the kills name and the generator's game animals.
+void prepareDatabase(const QString &path, const std::vector<QVariantList> &rows) {
+    DataStore::closeShared();
+    for (const char *end : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(end));
+    DataStore::createDatabase(path, TestProgram::password());
+    bench::fill(path, TestProgram::password(), 0, 0, 0);
+    QSet<QString> names;
+    for (const QVariantList &r : rows)
+        names.insert(r.at(Hunter).toString());
+    store::Connection c(path, TestProgram::password());
+    store::Transaction t(c);
+    store::Statement q = c.prepare("INSERT INTO tblHunters (HunterID, Hunter, FName, LName, Add1, City, State)"
+                                   " VALUES (?1, ?2, ?3, ?4, '1 Road', 'Town', 'MT');");
+    int n = 0;
+    for (const QString &name : names) {
+        const qsizetype space = name.indexOf(QLatin1Char(' '));
+        q.bind(1, QStringLiteral("H-%1").arg(++n)).bind(2, name).bind(3, name.left(space)).bind(4, name.mid(space + 1));
+        q.run();
+        q.reset();
+    }
+    t.commit();
+}
+
+// The floor: the same kills, their values already in memory, inserted by
+// the C API in one transaction on a plain keyed connection with the store's
+// settings (WAL, synchronous=FULL, the batch's page cache).
+double plainInsert(const QString &path, const std::vector<QVariantList> &rows) {
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const QByteArray key = TestProgram::password().toUtf8();
+    sqlite3_key(db, key.constData(), int(key.size()));
+    sqlite3_exec(db,
+                 "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                 " PRAGMA cache_size=-32768;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Location, Weather, Weapon, CalGauge,"
+                       " Bullet, Weight, WType, Rack, BCPoints, Distance, DType, Qty, GPS, Notes, AddDate, ModDate)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18,"
+                       " ?19, ?19);",
+                       -1, &s, nullptr);
+    const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toUtf8();
+    const auto text = [&](int at, const QVariant &v) {
+        const QByteArray b = v.toString().toUtf8();
+        sqlite3_bind_text(s, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    };
+    const double ms = bench::msOf([&] {
+        sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+        int n = 0;
+        for (const QVariantList &r : rows) {
+            text(1, QStringLiteral("K-%1").arg(++n));
+            text(2, r.at(Hunter));
+            text(3, r.at(Animal));
+            text(4, r.at(KillDate).toDate().toString(Qt::ISODate));
+            for (auto [at, column] : {std::pair{5, Location},
+                                      {6, Weather},
+                                      {7, Weapon},
+                                      {8, CalGauge},
+                                      {9, Bullet},
+                                      {13, BCPoints},
+                                      {17, GPS},
+                                      {18, Notes}})
+                text(at, r.at(column));
+            text(11, r.at(WType).toString() == QLatin1String("Kilograms") ? QStringLiteral("Kilos") : r.at(WType));
+            text(15, r.at(DType));
+            for (auto [at, column] : {std::pair{10, Weight}, {12, Rack}, {14, Distance}, {16, Qty}})
+                sqlite3_bind_int(s, at, r.at(column).toInt());
+            sqlite3_bind_text(s, 19, today.constData(), int(today.size()), SQLITE_STATIC);
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    });
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return ms;
+}
+
+shell::importing::Plan killPlan(const QString &file) {
+    using namespace shell::importing;
+    Plan plan;
+    plan.kind = kindByKey(QStringLiteral("kills"));
+    plan.path = file;
+    plan.headings = readHead(file).headings;
+    const Mapping m = matchColumns(*plan.kind, plan.headings);
+    plan.targetOfColumn = m.targetOfColumn;
+    plan.ownExport = m.ownExport;
+    return plan;
+}
+
+struct Imported {
+    double ms = 0, peakRise = 0;
+    shell::importing::Outcome outcome;
+};
+
+// The import as Import does it, a checked backup first, on this thread.
+Imported importFile(const QString &database, const QString &file, const QString &backup) {
+    DataStore::configure(database, TestProgram::password());
+    DataStore::open();
+    QFile::remove(backup);
+    const shell::importing::Plan plan = killPlan(file);
+    Imported out;
+    const double base = bench::residentMb();
+    bench::resetPeak();
+    out.ms = bench::msOf([&] {
+        auto job = store::Job::make();
+        store::Job::Running running(job);
+        out.outcome = shell::importing::run(plan, backup, *job);
+    });
+    out.peakRise = bench::peakMb() - base;
+    DataStore::closeShared();
+    return out;
+}
+
+void importRatio(const QTemporaryDir &dir, const QString &file, const std::vector<QVariantList> &rows,
+                 std::vector<double> &peaks) {
+    const QString a = dir.filePath(QStringLiteral("import.mdb")), b = dir.filePath(QStringLiteral("plain.mdb"));
+    const QString backup = dir.filePath(QStringLiteral("backup/before.mdb"));
+    bench::Paired p;
+    double peak = 0;
+    for (int i = 0; i < 4; ++i) {
+        prepareDatabase(a, rows);
+        const Imported imported = importFile(a, file, backup);
+        if (!imported.outcome.done || imported.outcome.added != qint64(rows.size()))
+            std::printf("  import failed: %s (%lld added, %lld refused)\n", qPrintable(imported.outcome.failure),
+                        imported.outcome.added, imported.outcome.refused);
+        prepareDatabase(b, rows);
+        const double floor = plainInsert(b, rows);
+        if (i == 0)
+            continue; // the first pair pays for cold caches
+        p.a.push_back(imported.ms);
+        p.b.push_back(floor);
+        p.ratio.push_back(imported.ms / floor);
+        peak = std::max(peak, imported.peakRise);
+    }
+    bench::printRatio("import_kills_" + std::to_string(rows.size()), p, 3.0,
+                      "import: backup, check and store (min / median / max)",
+                      "plain SQLCipher transaction (min / median / max)");
+    std::printf("  %-44s %8.2f MB\n", "peak resident rise during the import", peak);
+    bench::printValue("import_memory_peak_rise_" + std::to_string(rows.size()), bench::Stats{peak, peak, peak}, 40.0,
+                      "MB");
+    peaks.push_back(peak);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -128,7 +283,7 @@ int main(int argc, char **argv) {
     QTemporaryDir dir;
     std::printf("Reading and parsing a kills CSV file (timer: %s)\n", bench::TimerName);
 
-    std::vector<double> rises;
+    std::vector<double> rises, peaks;
     for (const int size : sizes) {
         const std::vector<QVariantList> rows = makeKills(size);
         const QString path = writeFile(dir, rows);
@@ -164,6 +319,15 @@ int main(int argc, char **argv) {
         rises.push_back(rise);
         std::printf("  %-44s %8.2f MB\n", "resident size rise while reading", rise);
         bench::printValue("import_read_memory_rise_" + std::to_string(size), bench::Stats{rise, rise, rise}, 2.0, "MB");
+
+        std::printf("\n  the whole import, %d kills\n", size);
+        importRatio(dir, path, rows, peaks);
+    }
+    if (peaks.size() > 1) {
+        const double grows = peaks.back() - peaks.front();
+        std::printf("\n  %-44s %8.2f MB (%d kills against %d)\n", "the import's peak grows with the file by", grows,
+                    sizes.back(), sizes.front());
+        bench::printValue("import_memory_growth", bench::Stats{grows, grows, grows}, 10.0, "MB");
     }
     if (rises.size() > 1) {
         const double grows = rises.back() - rises.front();

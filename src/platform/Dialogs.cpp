@@ -39,6 +39,10 @@ QString Dialogs::saveFileName(const QString &caption, const QString &suggested, 
     return path;
 }
 
+QString Dialogs::openFileName(const QString &caption, const QString &filter, QWidget *parent) {
+    return current().askOpenFileName(caption, startFolder(), filter, parent);
+}
+
 QString Dialogs::startFolder() {
     if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
         return lastFolder();
@@ -131,4 +135,9 @@ bool MessageBoxDialogs::askPrinter(QPrinter &printer, int pages, QWidget *parent
     dialog.setObjectName(QStringLiteral("dlgPrint"));
     dialog.setMinMax(1, std::max(1, pages));
     return dialog.exec() == QDialog::Accepted;
+}
+
+QString MessageBoxDialogs::askOpenFileName(const QString &caption, const QString &folder, const QString &filter,
+                                           QWidget *parent) {
+    return QFileDialog::getOpenFileName(parent ? parent : QApplication::activeWindow(), caption, folder, filter);
 }

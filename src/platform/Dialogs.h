@@ -27,6 +27,10 @@ public:
     static QString saveFileName(const QString &caption, const QString &suggested, const QString &filter,
                                 QWidget *parent = nullptr, QString *selectedFilter = nullptr);
 
+    // Asks for a file to open; returns its path, or an empty text when the
+    // user cancels. Starts where save dialogs start.
+    static QString openFileName(const QString &caption, const QString &filter, QWidget *parent = nullptr);
+
     // Where a save dialog starts: the folder last saved to in this run, else
     // the user's documents folder when there is one, else the home folder;
     // never the program folder (the uninstaller may remove it).
@@ -49,6 +53,8 @@ protected:
     virtual QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter,
                                     QWidget *parent, QString *selectedFilter) = 0;
     virtual bool askPrinter(QPrinter &printer, int pages, QWidget *parent) = 0;
+    virtual QString askOpenFileName(const QString &caption, const QString &folder, const QString &filter,
+                                    QWidget *parent) = 0;
 };
 
 // The real implementation, with Qt's standard dialogs.
@@ -58,4 +64,6 @@ protected:
     QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter, QWidget *parent,
                             QString *selectedFilter) override;
     bool askPrinter(QPrinter &printer, int pages, QWidget *parent) override;
+    QString askOpenFileName(const QString &caption, const QString &folder, const QString &filter,
+                            QWidget *parent) override;
 };

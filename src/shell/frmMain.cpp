@@ -12,6 +12,7 @@
 #include "platform/ProgramFolder.h"
 #include "shell/Backups.h"
 #include "shell/frmAbout.h"
+#include "shell/frmImport.h"
 #include "shell/frmRestore.h"
 #include "store/AppError.h"
 #include "store/TableChecks.h"
@@ -291,6 +292,7 @@ void frmMain::buildMenus() {
     utils->addSeparator();
     addItem(utils, QStringLiteral("Back Up Now"), "mnuUtilsBackUpNow", &frmMain::mnuUtilsBackUpNow_Click);
     addItem(utils, QStringLiteral("Restore From Backup..."), "mnuUtilsRestore", &frmMain::mnuUtilsRestore_Click);
+    addItem(utils, QStringLiteral("Import..."), "mnuUtilsImport", &frmMain::mnuUtilsImport_Click);
 
     QMenu *reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
@@ -611,6 +613,10 @@ void frmMain::mnuUtilsBackUpNow_Click() {
 
 void frmMain::mnuUtilsRestore_Click() {
     runCommand([this] { frmRestore::showFor(this); });
+}
+
+void frmMain::mnuUtilsImport_Click() {
+    runCommand([this] { frmImport::showFor(this); });
 }
 
 void frmMain::mnuOwnerPassword_Click() {

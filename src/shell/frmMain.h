@@ -61,6 +61,7 @@ public:
     void mnuUtilsUpdateHuntClub_Click();
     void mnuUtilsBackUpNow_Click();
     void mnuUtilsRestore_Click();
+    void mnuUtilsImport_Click();
     void mnuReportsHunters_Click();
     void mnuReportsKill_Click();
     void mnuReportsWeapons_Click();

@@ -3,6 +3,7 @@
 #include "base/Cores.h"
 #include "store/Background.h"
 #include "store/Backup.h"
+#include "store/Batch.h"
 #include "store/Connection.h"
 #include "store/DatabaseFiles.h"
 #include "store/ReadQuery.h"
@@ -677,6 +678,12 @@ namespace {
 // reason kept on any failure, nothing half-written.
 template <typename Work> bool write(AppError &lastError, Work &&work) {
     try {
+        // An import's writes go into its one transaction, on its own connection.
+        if (store::Batch *batch = store::Batch::current()) {
+            batch->write([&](Connection &c) { work(c); });
+            lastError = AppError(0, QString());
+            return true;
+        }
         std::lock_guard lock(shared().mutex);
         Connection &c = connection();
         Transaction t(c);
@@ -763,6 +770,9 @@ RowSetPtr readInHalves(const Halves &halves) {
 }
 
 RowSetPtr read(const char *sql, const Halves *halves = nullptr) {
+    // Inside an import, reads see what it has written so far.
+    if (store::Batch *batch = store::Batch::current())
+        return batch->connection().readAll(sql);
     std::lock_guard lock(shared().mutex);
     RowSetPtr rows = halves ? readInHalves(*halves) : nullptr;
     return rows ? rows : connection().readAll(sql);

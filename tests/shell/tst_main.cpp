@@ -233,7 +233,7 @@ private slots:
                          "-", "Update Weapon Records=mnuUtilsUpdateWeapon", "-",
                          "Update Hunt Club Records=mnuUtilsUpdateHuntClub", "-",
                          "Update Licence Records=mnuUtilsUpdateLicence", "-", "Back Up Now=mnuUtilsBackUpNow",
-                         "Restore From Backup...=mnuUtilsRestore"}));
+                         "Restore From Backup...=mnuUtilsRestore", "Import...=mnuUtilsImport"}));
         QCOMPARE(menuItems(kit::found<QMenu>(&w, "mnuReports")),
                  QStringList({"Hunters Report=mnuReportsHunters", "-", "Kills Report=mnuReportsKill", "-",
                               "Weapons Report=mnuReportsWeapons", "-", "Club Report=mnuReportsClubs", "-",

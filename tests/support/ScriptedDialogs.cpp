@@ -98,3 +98,8 @@ bool ScriptedDialogs::askPrinter(QPrinter &printer, int pages, QWidget *) {
         a.setup(printer);
     return a.accept;
 }
+
+QString ScriptedDialogs::askOpenFileName(const QString &caption, const QString &folder, const QString &filter,
+                                         QWidget *parent) {
+    return askSaveFileName(caption, folder, filter, parent, nullptr);
+}

@@ -59,6 +59,9 @@ protected:
     QString askSaveFileName(const QString &caption, const QString &suggested, const QString &filter, QWidget *parent,
                             QString *selectedFilter) override;
     bool askPrinter(QPrinter &printer, int pages, QWidget *parent) override;
+    // Answered from the same queue as the save dialogs (answerFileName).
+    QString askOpenFileName(const QString &caption, const QString &folder, const QString &filter,
+                            QWidget *parent) override;
 
 private:
     struct Answer {

@@ -1,0 +1,173 @@
+#pragma once
+
+// The work behind Utilities, Import...: the kinds a CSV file can bring in,
+// how its columns map to a kind's fields, each row checked by the kind's own
+// rules (the windows' words), and the import itself as one transaction after
+// a checked backup. No window here: the import window (shell/frmImport.h)
+// runs these on a thread of its own; tests and the benchmark call them directly.
+
+#include "imports/CsvReader.h"
+#include "imports/ImportValues.h"
+#include "records/RecordKind.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace store {
+class Job;
+}
+
+namespace shell::importing {
+
+// What a column of the file can be imported as.
+struct Target {
+    enum Role {
+        Field,      // one of the kind's fields
+        Identifier, // the record's identifier ("H-12"), used when updating
+        FullName,   // a hunter's "First Last", split when the file has no separate names
+        Computed,   // a column the store works out itself ("Kills"): read past
+    };
+    Role role = Field;
+    QString name;         // as the program's own export heads the column ("FName")
+    QString shown;        // as the window names it ("First Name")
+    QStringList headings; // the headings it answers to, the export's first
+    int field = -1;       // Field: its place in the kind's fields
+};
+
+// One kind the import can bring in: a row of the table of importable kinds.
+struct ImportKind {
+    QString key;   // "hunters": the export's file stem and the settings' name
+    QString title; // "Hunters", as the window's list shows it
+    const records::Kind &(*kind)();
+    QStringList computed = {};           // export headings the store keeps by itself
+    bool fullName = false;               // the export's "Hunter" column stands for first and last name
+    bool namesHuntersAndAnimals = false; // rows name a stored hunter and game animal (kills)
+    QString hunterField = {}, animalField = {};
+    // Rows of this kind are game animal names: a name already in the list is refused.
+    bool uniqueCaseless = false;
+    QString uniqueField = {};
+};
+
+// The table, in the order the window offers it.
+const std::vector<ImportKind> &kinds();
+const ImportKind *kindByKey(const QString &key);
+QList<Target> targets(const ImportKind &kind);
+
+// A file's first record: its headings, or why it cannot be read.
+struct FileHead {
+    QStringList headings;
+    QString failure;
+    imports::CsvReader::Encoding encoding = imports::CsvReader::Encoding::Utf8;
+    QChar separator;
+    qint64 size = 0;
+};
+FileHead readHead(const QString &path);
+
+// The columns matched to targets by their headings: the export's headings
+// exactly, others by case and blanks; `reasons` for the columns left over.
+struct Mapping {
+    QList<int> targetOfColumn; // index into targets(), -1: not imported
+    QStringList reasons;
+    bool ownExport = false;
+};
+Mapping matchColumns(const ImportKind &kind, const QStringList &headings);
+
+// A mapping the user chose, remembered in tallowby.conf for this kind and
+// this set of headings; empty when there is none (or it no longer fits).
+QList<int> rememberedMapping(const ImportKind &kind, const QStringList &headings);
+void rememberMapping(const ImportKind &kind, const QStringList &headings, const QList<int> &targetOfColumn);
+
+struct Plan {
+    const ImportKind *kind = nullptr;
+    QString path;
+    QStringList headings;
+    QList<int> targetOfColumn;
+    bool ownExport = false;
+    // Rows whose identifier is stored update that record; others are added.
+    bool updateByIdentifier = false;
+    // Kills naming a game animal that is not in the list add it.
+    bool addMissingAnimals = false;
+    QLocale locale;
+};
+
+// What the store holds that rows are checked against.
+struct Holdings {
+    QSet<QString> identifiers;
+    QSet<QString> hunters;
+    QHash<QString, QString> animals; // caseless name -> as stored
+};
+// Read through DataStore (inside a batch, from the batch's connection).
+Holdings readHoldings(const ImportKind &kind);
+
+struct Row {
+    qint64 line = 0;
+    records::Values values; // as they will be stored
+    bool update = false;
+    QString reason;  // why the row is refused; empty when it is not
+    QStringList raw; // the fields as read (refused rows, to be saved again)
+};
+
+// Checks one record after another as the import will store them.
+class Judge {
+public:
+    Judge(const Plan &plan, Holdings holdings);
+    Row judge(const imports::CsvRecord &record);
+    // Game animals the rows so far name that are not in the list (kills).
+    const QStringList &newAnimals() const { return m_newAnimals; }
+
+private:
+    QString convert(const records::Field &field, const QString &raw, QString &value) const;
+
+    const Plan &m_plan;
+    Holdings m_holdings;
+    QList<Target> m_targets;
+    imports::ReadRules m_rules;
+    QSet<QString> m_seenIds;
+    QSet<QString> m_seenNames;
+    QStringList m_newAnimals;
+};
+
+using Progress = std::function<void(qint64 bytesRead, qint64 rows)>;
+
+struct Preview {
+    QString failure; // the file could not be read; nothing else holds
+    qint64 rows = 0, accepted = 0, updates = 0;
+    QList<Row> first; // the first rows to be stored, as they will be
+    QList<Row> refused;
+    QStringList newAnimals;
+    bool stopped = false;
+};
+constexpr int PreviewRows = 50;
+
+// Reads the whole file as a stream and judges every row.
+Preview preview(const Plan &plan, const Holdings &holdings, const std::atomic<bool> *stop = nullptr,
+                const Progress &progress = {});
+
+struct Outcome {
+    bool done = false;
+    bool stopped = false;
+    qint64 added = 0, updated = 0, refused = 0, animalsAdded = 0;
+    QString backup;  // where the backup made first is
+    QString failure; // why nothing was imported
+};
+
+enum class Phase { BackingUp, Importing, Committing };
+using PhaseProgress = std::function<void(Phase phase, qint64 done, qint64 total)>;
+
+// The import: a checked backup of the database to `backupTarget` (skipped
+// when empty), then every accepted row in one transaction on a connection of
+// its own; refused rows are passed over, as the preview listed them. Cancel
+// (`job` told to stop) or any failure leaves the database as it was.
+Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, const PhaseProgress &progress = {});
+
+// Writes the refused rows, as read, with a last column "Reason", as a CSV
+// file of their own to be mended and imported again. Throws AppError.
+void saveRefused(const Plan &plan, const QList<Row> &refused, const QString &target);
+
+} // namespace shell::importing

@@ -1,0 +1,641 @@
+#include "shell/frmImport.h"
+
+#include "platform/AppInfo.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "shell/Backups.h"
+#include "shell/ErrorLog.h"
+#include "store/Background.h"
+#include "store/Backup.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+using namespace shell::importing;
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+// A refused list longer than this is cut in the window; the saved file has every row.
+constexpr int ListedRefusals = 5000;
+
+QPointer<frmImport> &openOne() {
+    static QPointer<frmImport> window;
+    return window;
+}
+
+QString counted(qint64 n, const char *one, const char *more) {
+    return QLocale().toString(n) + QLatin1Char(' ') + QString::fromLatin1(n == 1 ? one : more);
+}
+
+QTableWidget *makeTable(QWidget *parent, const char *name, const QString &accessible) {
+    auto *t = new QTableWidget(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setAccessibleName(accessible);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->verticalHeader()->setVisible(false);
+    t->horizontalHeader()->setStretchLastSection(true);
+    t->setWordWrap(false);
+    return t;
+}
+
+QTableWidgetItem *cell(const QString &text) {
+    auto *item = new QTableWidgetItem(QString(text).replace(QLatin1Char('\n'), QChar(0x21B5)));
+    item->setToolTip(text);
+    return item;
+}
+
+// The starter lists the program folder ships.
+const std::pair<const char *, const char *> starterLists[] = {
+    {"Game animals of North America", "game-animals-north-america.csv"},
+    {"Game animals of Europe", "game-animals-europe.csv"},
+};
+
+} // namespace
+
+frmImport::frmImport(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmImport"));
+    setWindowTitle(QStringLiteral("Import Records"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QGridLayout;
+    layout->addLayout(top);
+
+    auto *fileLabel = new QLabel(QStringLiteral("CSV &file:"), this);
+    txtFile = new QLineEdit(this);
+    txtFile->setObjectName(QStringLiteral("txtFile"));
+    txtFile->setReadOnly(true);
+    fileLabel->setBuddy(txtFile);
+    cmdBrowse = new QPushButton(QStringLiteral("&Browse..."), this);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    cmdBrowse->setAutoDefault(false);
+    top->addWidget(fileLabel, 0, 0);
+    top->addWidget(txtFile, 0, 1);
+    top->addWidget(cmdBrowse, 0, 2);
+
+    auto *kindLabel = new QLabel(QStringLiteral("Records of &kind:"), this);
+    cboKind = new QComboBox(this);
+    cboKind->setObjectName(QStringLiteral("cboKind"));
+    for (const ImportKind &k : kinds())
+        cboKind->addItem(k.title, k.key);
+    kindLabel->setBuddy(cboKind);
+    lblFileInfo = new QLabel(this);
+    lblFileInfo->setObjectName(QStringLiteral("lblFileInfo"));
+    lblFileInfo->setWordWrap(true);
+    top->addWidget(kindLabel, 1, 0);
+    top->addWidget(cboKind, 1, 1, Qt::AlignLeft);
+    top->addWidget(lblFileInfo, 2, 1, 1, 2);
+
+    lblStarter = new QLabel(QStringLiteral("The game animal list is empty. A starter &list:"), this);
+    lblStarter->setObjectName(QStringLiteral("lblStarter"));
+    cboStarter = new QComboBox(this);
+    cboStarter->setObjectName(QStringLiteral("cboStarter"));
+    for (const auto &[title, file] : starterLists)
+        cboStarter->addItem(QString::fromLatin1(title), QString::fromLatin1(file));
+    lblStarter->setBuddy(cboStarter);
+    cmdStarter = new QPushButton(QStringLiteral("&Use This List"), this);
+    cmdStarter->setObjectName(QStringLiteral("cmdStarter"));
+    cmdStarter->setAutoDefault(false);
+    auto *starter = new QHBoxLayout;
+    starter->addWidget(lblStarter);
+    starter->addWidget(cboStarter);
+    starter->addWidget(cmdStarter);
+    starter->addStretch();
+    top->addLayout(starter, 3, 0, 1, 3);
+
+    auto *columnsLabel = new QLabel(QStringLiteral("&Columns of the file and the fields they go to:"), this);
+    tblColumns = makeTable(this, "tblColumns", QStringLiteral("Columns of the file"));
+    tblColumns->setColumnCount(3);
+    tblColumns->setHorizontalHeaderLabels(
+        {QStringLiteral("Heading"), QStringLiteral("Imported as"), QStringLiteral("Note")});
+    tblColumns->setSelectionMode(QAbstractItemView::NoSelection);
+    columnsLabel->setBuddy(tblColumns);
+    layout->addWidget(columnsLabel);
+    layout->addWidget(tblColumns, 2);
+
+    chkUpdate =
+        new QCheckBox(QStringLiteral("Up&date the records whose identifiers the file holds (others are added)"), this);
+    chkUpdate->setObjectName(QStringLiteral("chkUpdate"));
+    chkAddAnimals = new QCheckBox(QStringLiteral("Add the game &animals that are not in the list"), this);
+    chkAddAnimals->setObjectName(QStringLiteral("chkAddAnimals"));
+    layout->addWidget(chkUpdate);
+    layout->addWidget(chkAddAnimals);
+
+    auto *previewLabel = new QLabel(QStringLiteral("The first rows as they will be stored:"), this);
+    tblPreview = makeTable(this, "tblPreview", QStringLiteral("The first rows as they will be stored"));
+    previewLabel->setBuddy(tblPreview);
+    layout->addWidget(previewLabel);
+    layout->addWidget(tblPreview, 3);
+
+    lblSummary = new QLabel(this);
+    lblSummary->setObjectName(QStringLiteral("lblSummary"));
+    lblSummary->setWordWrap(true);
+    layout->addWidget(lblSummary);
+    tblRefused = makeTable(this, "tblRefused", QStringLiteral("Refused rows"));
+    tblRefused->setColumnCount(2);
+    tblRefused->setHorizontalHeaderLabels({QStringLiteral("Line"), QStringLiteral("Why it is refused")});
+    layout->addWidget(tblRefused, 2);
+
+    auto *bottom = new QHBoxLayout;
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    prgImport = new QProgressBar(this);
+    prgImport->setObjectName(QStringLiteral("prgImport"));
+    prgImport->setAccessibleName(QStringLiteral("Import progress"));
+    prgImport->setMaximumWidth(220);
+    bottom->addWidget(lblProgress);
+    bottom->addWidget(prgImport);
+    bottom->addStretch();
+    cmdSaveRefused = new QPushButton(QStringLiteral("Save &Refused Rows..."), this);
+    cmdSaveRefused->setObjectName(QStringLiteral("cmdSaveRefused"));
+    cmdSaveRefused->setAutoDefault(false);
+    cmdImport = new QPushButton(QStringLiteral("&Import"), this);
+    cmdImport->setObjectName(QStringLiteral("cmdImport"));
+    cmdImport->setAutoDefault(false);
+    cmdCancel = new QPushButton(QStringLiteral("Close"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    bottom->addWidget(cmdSaveRefused);
+    bottom->addWidget(cmdImport);
+    bottom->addWidget(cmdCancel);
+    layout->addLayout(bottom);
+
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmImport::cmdBrowse_Click);
+    connect(cmdImport, &QPushButton::clicked, this, &frmImport::cmdImport_Click);
+    connect(cmdSaveRefused, &QPushButton::clicked, this, &frmImport::cmdSaveRefused_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmImport::cmdCancel_Click);
+    connect(cmdStarter, &QPushButton::clicked, this, &frmImport::cmdStarter_Click);
+    connect(cboKind, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            kindChanged();
+    });
+    connect(chkUpdate, &QCheckBox::toggled, this, [this] {
+        if (!m_filling)
+            startPreview();
+    });
+    connect(chkAddAnimals, &QCheckBox::toggled, this, [this] {
+        if (!m_filling)
+            startPreview();
+    });
+
+    prgImport->hide();
+    chkAddAnimals->hide();
+    showStarter();
+    updateButtons();
+    resize(920, 680);
+}
+
+frmImport::~frmImport() {
+    stopWork();
+}
+
+frmImport *frmImport::showFor(QWidget *parent) {
+    if (!openOne()) {
+        openOne() = new frmImport(parent);
+        openOne()->setWindowModality(Qt::WindowModal);
+    }
+    openOne()->show();
+    openOne()->raise();
+    openOne()->activateWindow();
+    return openOne();
+}
+
+const ImportKind *frmImport::kind() const {
+    return kindByKey(cboKind->currentData().toString());
+}
+
+void frmImport::showStarter() {
+    bool empty = false;
+    try {
+        RowSetPtr animals = ::DataStore().GetAnimals();
+        empty = !animals || animals->isEmpty();
+    } catch (const std::exception &) {
+        empty = false;
+    }
+    lblStarter->setVisible(empty);
+    cboStarter->setVisible(empty);
+    cmdStarter->setVisible(empty);
+}
+
+void frmImport::setKind(const QString &key) {
+    const int at = cboKind->findData(key);
+    if (at >= 0)
+        cboKind->setCurrentIndex(at);
+}
+
+void frmImport::setFile(const QString &path) {
+    stopWork();
+    txtFile->setText(QDir::toNativeSeparators(path));
+    m_head = readHead(path);
+    m_plan = Plan();
+    m_plan.path = path;
+    m_preview = Preview();
+    if (!m_head.failure.isEmpty()) {
+        lblFileInfo->setText(m_head.failure);
+        tblColumns->setRowCount(0);
+        tblPreview->setRowCount(0);
+        tblRefused->setRowCount(0);
+        lblSummary->clear();
+        updateButtons();
+        return;
+    }
+    // The export's own file name ("hunters-2026-06-15.csv") says its kind.
+    const QString name = QFileInfo(path).fileName();
+    m_filling = true;
+    for (const ImportKind &k : kinds())
+        if (name.startsWith(k.key + QLatin1Char('-')) || name == k.key + QStringLiteral(".csv"))
+            setKind(k.key);
+    if (name.startsWith(QStringLiteral("game-animals")))
+        setKind(QStringLiteral("animals"));
+    m_filling = false;
+    const QString separator = m_head.separator == QLatin1Char('\t')  ? QStringLiteral("tab")
+                              : m_head.separator == QLatin1Char(';') ? QStringLiteral("semicolon")
+                                                                     : QStringLiteral("comma");
+    lblFileInfo->setText(QStringLiteral("%1, %2-separated, %3.")
+                             .arg(m_head.encoding == imports::CsvReader::Encoding::Utf8
+                                      ? QStringLiteral("UTF-8")
+                                      : QStringLiteral("Windows-1252"),
+                                  separator, counted(m_head.headings.size(), "column", "columns")));
+    kindChanged();
+}
+
+void frmImport::kindChanged() {
+    const ImportKind *k = kind();
+    if (!k || m_head.headings.isEmpty()) {
+        updateButtons();
+        return;
+    }
+    m_targets = targets(*k);
+    Mapping mapping = matchColumns(*k, m_head.headings);
+    m_plan.kind = k;
+    m_plan.headings = m_head.headings;
+    m_plan.ownExport = mapping.ownExport;
+    if (!mapping.ownExport) {
+        const QList<int> remembered = rememberedMapping(*k, m_head.headings);
+        if (!remembered.isEmpty()) {
+            mapping.targetOfColumn = remembered;
+            for (QString &r : mapping.reasons)
+                r.clear();
+        }
+    }
+    m_plan.targetOfColumn = mapping.targetOfColumn;
+    m_filling = true;
+    chkAddAnimals->setVisible(k->namesHuntersAndAnimals);
+    m_filling = false;
+    fillColumns(mapping);
+    startPreview();
+}
+
+void frmImport::fillColumns(const Mapping &mapping) {
+    m_filling = true;
+    tblColumns->setRowCount(int(m_head.headings.size()));
+    for (int c = 0; c < m_head.headings.size(); ++c) {
+        tblColumns->setItem(c, 0, cell(m_head.headings.at(c)));
+        auto *choice = new QComboBox(tblColumns);
+        choice->setObjectName(QStringLiteral("cboColumn(%1)").arg(c));
+        choice->setAccessibleName(QStringLiteral("Field for column %1, %2").arg(c + 1).arg(m_head.headings.at(c)));
+        choice->addItem(QStringLiteral("(not imported)"), -1);
+        for (int t = 0; t < m_targets.size(); ++t)
+            choice->addItem(m_targets.at(t).shown, t);
+        choice->setCurrentIndex(choice->findData(mapping.targetOfColumn.value(c, -1)));
+        connect(choice, &QComboBox::currentIndexChanged, this,
+                [this, c, choice] { columnChosen(c, choice->currentData().toInt()); });
+        tblColumns->setCellWidget(c, 1, choice);
+        tblColumns->setItem(c, 2, cell(mapping.reasons.value(c)));
+    }
+    tblColumns->resizeColumnToContents(0);
+    tblColumns->setColumnWidth(1, 260);
+    m_filling = false;
+}
+
+void frmImport::columnChosen(int column, int target) {
+    if (m_filling || column >= m_plan.targetOfColumn.size())
+        return;
+    // One column per field: another column that had it gives it up.
+    m_filling = true;
+    for (int c = 0; c < m_plan.targetOfColumn.size(); ++c)
+        if (c != column && target >= 0 && m_plan.targetOfColumn.at(c) == target) {
+            m_plan.targetOfColumn[c] = -1;
+            if (auto *other = qobject_cast<QComboBox *>(tblColumns->cellWidget(c, 1)))
+                other->setCurrentIndex(0);
+        }
+    m_filling = false;
+    m_plan.targetOfColumn[column] = target;
+    if (QTableWidgetItem *note = tblColumns->item(column, 2))
+        note->setText(QString());
+    try {
+        rememberMapping(*m_plan.kind, m_plan.headings, m_plan.targetOfColumn);
+    } catch (const std::exception &e) {
+        lblFileInfo->setText(QStringLiteral("The choice could not be remembered: ") + asAppError(e).description);
+    }
+    startPreview();
+}
+
+void frmImport::stopWork() {
+    if (!m_thread)
+        return;
+    ++m_run; // what the stopped work still sends is not shown
+    if (m_previewStop)
+        m_previewStop->store(true);
+    if (m_job)
+        m_job->stop();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_job.reset();
+    m_importing = false;
+    setWorking(false);
+}
+
+void frmImport::startPreview() {
+    stopWork();
+    if (!m_plan.kind || m_plan.headings.isEmpty())
+        return;
+    m_plan.updateByIdentifier = chkUpdate->isChecked();
+    m_plan.addMissingAnimals = !chkAddAnimals->isHidden() && chkAddAnimals->isChecked();
+    m_plan.locale = QLocale();
+    m_preview = Preview();
+    lblSummary->setText(QStringLiteral("Reading the file..."));
+    const int run = ++m_run;
+    const Plan plan = m_plan;
+    const qint64 size = m_head.size;
+    auto stop = m_previewStop = std::make_shared<std::atomic<bool>>(false);
+    m_thread = QThread::create([this, plan, stop, run, size] {
+        Preview p;
+        try {
+            p = shell::importing::preview(
+                plan, readHoldings(*plan.kind), stop.get(), [this, run, size](qint64 bytes, qint64) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, run, bytes, size] {
+                            if (run == m_run)
+                                showProgress(QStringLiteral("Reading the file..."), bytes, size);
+                        },
+                        Qt::QueuedConnection);
+                });
+        } catch (const std::exception &e) {
+            p.failure = asAppError(e).description;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, run, p] {
+                if (run == m_run)
+                    showPreview(p);
+            },
+            Qt::QueuedConnection);
+    });
+    QThread *thread = m_thread;
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (m_thread != thread)
+            return;
+        thread->deleteLater();
+        m_thread = nullptr;
+        setWorking(false);
+    });
+    setWorking(true);
+    thread->start();
+}
+
+void frmImport::showPreview(const Preview &p) {
+    m_preview = p;
+    const records::Kind &k = m_plan.kind->kind();
+    tblPreview->clear();
+    tblPreview->setColumnCount(int(k.fields.size()));
+    QStringList captions;
+    for (const records::Field &f : k.fields)
+        captions << QString::fromLatin1(f.caption).remove(QLatin1Char('&'));
+    tblPreview->setHorizontalHeaderLabels(captions);
+    tblPreview->setRowCount(int(p.first.size()));
+    for (int r = 0; r < p.first.size(); ++r)
+        for (int f = 0; f < int(k.fields.size()); ++f)
+            tblPreview->setItem(r, f,
+                                cell(p.first.at(r).values.value(QString::fromLatin1(k.fields[std::size_t(f)].field))));
+    tblPreview->resizeColumnsToContents();
+    for (int f = 0; f < tblPreview->columnCount(); ++f)
+        tblPreview->setColumnWidth(f, std::min(tblPreview->columnWidth(f), 220));
+
+    const int listed = int(std::min<qsizetype>(p.refused.size(), ListedRefusals));
+    tblRefused->setRowCount(listed);
+    for (int r = 0; r < listed; ++r) {
+        auto *line = cell(QLocale().toString(p.refused.at(r).line));
+        line->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        tblRefused->setItem(r, 0, line);
+        tblRefused->setItem(r, 1, cell(p.refused.at(r).reason));
+    }
+    tblRefused->resizeColumnToContents(0);
+
+    if (!p.failure.isEmpty()) {
+        lblSummary->setText(QStringLiteral("The file cannot be imported: ") + p.failure);
+    } else {
+        QString text = QStringLiteral("%1 in the file: %2 to import")
+                           .arg(counted(p.rows, "row", "rows"), QLocale().toString(p.accepted));
+        if (p.updates > 0)
+            text += QStringLiteral(" (%1 of them updates)").arg(QLocale().toString(p.updates));
+        text += QStringLiteral(", %1 refused.").arg(QLocale().toString(qint64(p.refused.size())));
+        if (!p.newAnimals.isEmpty())
+            text += QStringLiteral(" %1 added to the list: %2.")
+                        .arg(counted(p.newAnimals.size(), "game animal", "game animals"),
+                             p.newAnimals.join(QStringLiteral(", ")));
+        if (p.refused.size() > listed)
+            text += QStringLiteral(" The first %1 refused rows are listed; Save Refused Rows... writes them all.")
+                        .arg(QLocale().toString(listed));
+        lblSummary->setText(text);
+    }
+    updateButtons();
+}
+
+void frmImport::showProgress(const QString &text, qint64 done, qint64 total) {
+    lblProgress->setText(text);
+    prgImport->show();
+    if (total <= 0) {
+        prgImport->setRange(0, 0);
+        return;
+    }
+    prgImport->setRange(0, 1000);
+    prgImport->setValue(int(std::min<qint64>(1000, done * 1000 / total)));
+}
+
+void frmImport::setWorking(bool working) {
+    if (!working) {
+        prgImport->hide();
+        lblProgress->clear();
+    }
+    const bool locked = working && m_importing;
+    cmdBrowse->setEnabled(!locked);
+    cboKind->setEnabled(!locked);
+    tblColumns->setEnabled(!locked);
+    chkUpdate->setEnabled(!locked && m_plan.targetOfColumn.size() > 0);
+    chkAddAnimals->setEnabled(!locked);
+    cmdStarter->setEnabled(!locked);
+    cmdCancel->setText(working ? QStringLiteral("Cancel") : QStringLiteral("Close"));
+    updateButtons();
+}
+
+void frmImport::updateButtons() {
+    const bool ready = !busy() && m_plan.kind && m_preview.failure.isEmpty() && m_preview.rows > 0;
+    cmdImport->setEnabled(ready && m_preview.accepted > 0);
+    cmdSaveRefused->setEnabled(ready && !m_preview.refused.isEmpty());
+    bool hasIdentifier = false;
+    for (int t : m_plan.targetOfColumn)
+        hasIdentifier = hasIdentifier || (t >= 0 && t < m_targets.size() && m_targets.at(t).role == Target::Identifier);
+    chkUpdate->setEnabled(hasIdentifier && !(busy() && m_importing));
+}
+
+void frmImport::cmdBrowse_Click() {
+    const QString path =
+        Dialogs::openFileName(QStringLiteral("Import"), QStringLiteral("CSV files (*.csv *.txt);;All files (*)"), this);
+    if (!path.isEmpty())
+        setFile(path);
+}
+
+void frmImport::cmdStarter_Click() {
+    const QString list = ProgramFolder::file(QStringLiteral("/lists/") + cboStarter->currentData().toString());
+    m_filling = true;
+    setKind(QStringLiteral("animals"));
+    m_filling = false;
+    setFile(list);
+}
+
+void frmImport::cmdImport_Click() {
+    if (busy() || !m_plan.kind)
+        return;
+    if (m_preview.accepted == 0) {
+        Dialogs::show(QStringLiteral("No row of the file can be imported."), Dialogs::Ok, Dialogs::Warning,
+                      AppInfo::title());
+        return;
+    }
+    const QString backup = app::Backups::folder() + QLatin1Char('/') + store::backup::manualName(Clock::now());
+    const Plan plan = m_plan;
+    const int ticket = ++m_run;
+    m_job = store::Job::make();
+    m_importing = true;
+    m_thread = QThread::create([this, plan, backup, ticket, job = m_job] {
+        store::Job::Running running(job);
+        const auto progress = [this, ticket](Phase phase, qint64 done, qint64 total) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, ticket, phase, done, total] {
+                    if (ticket != m_run)
+                        return;
+                    const QString text = phase == Phase::BackingUp   ? QStringLiteral("Backing up the database...")
+                                         : phase == Phase::Importing ? QStringLiteral("Importing...")
+                                                                     : QStringLiteral("Saving...");
+                    showProgress(text, done, total);
+                },
+                Qt::QueuedConnection);
+        };
+        const Outcome outcome = shell::importing::run(plan, backup, *job, progress);
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket, outcome] {
+                if (ticket == m_run)
+                    finishImport(outcome);
+            },
+            Qt::QueuedConnection);
+    });
+    QThread *thread = m_thread;
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (m_thread != thread)
+            return;
+        thread->deleteLater();
+        m_thread = nullptr;
+        m_job.reset();
+        m_importing = false;
+        setWorking(false);
+    });
+    setWorking(true);
+    showProgress(QStringLiteral("Backing up the database..."), 0, 0);
+    thread->start();
+}
+
+void frmImport::finishImport(const Outcome &o) {
+    const QString title = AppInfo::title();
+    const QString untouched = QStringLiteral("Nothing was imported; the database is as it was.");
+    if (o.done) {
+        QString text = QStringLiteral("The import is done: %1 added, %2 updated.")
+                           .arg(QLocale().toString(o.added), QLocale().toString(o.updated));
+        if (o.animalsAdded > 0)
+            text += QLatin1Char(' ') + counted(o.animalsAdded, "game animal was", "game animals were") +
+                    QStringLiteral(" added to the list.");
+        if (o.refused > 0)
+            text += QLatin1Char(' ') + counted(o.refused, "refused row was", "refused rows were") +
+                    QStringLiteral(" passed over.");
+        if (!o.backup.isEmpty())
+            text += crlf + crlf + QStringLiteral("The database as it was before is kept in") + crlf + crlf +
+                    QDir::toNativeSeparators(o.backup);
+        Dialogs::show(text, Dialogs::Ok, Dialogs::Information, title);
+        close();
+        return;
+    }
+    if (o.stopped) {
+        Dialogs::show(QStringLiteral("The import was cancelled.") + crlf + crlf + untouched, Dialogs::Ok,
+                      Dialogs::Information, title);
+        return;
+    }
+    app::ErrorLog::write(ErrorNumber::DatabaseFailure, QStringLiteral("The import failed. ") + o.failure,
+                         QStringLiteral("Import"));
+    Dialogs::show(QStringLiteral("The import failed.") + crlf + crlf + o.failure + crlf + crlf + untouched, Dialogs::Ok,
+                  Dialogs::Critical, title);
+}
+
+void frmImport::cmdSaveRefused_Click() {
+    if (busy() || m_preview.refused.isEmpty())
+        return;
+    const QString stem = QFileInfo(m_plan.path).completeBaseName();
+    const QString path = Dialogs::saveFileName(QStringLiteral("Save Refused Rows"),
+                                               Dialogs::suggestedPath(stem + QStringLiteral("-refused.csv")),
+                                               QStringLiteral("CSV files (*.csv);;All files (*)"), this);
+    if (path.isEmpty())
+        return;
+    try {
+        saveRefused(m_plan, m_preview.refused, path);
+        Dialogs::show(counted(m_preview.refused.size(), "refused row", "refused rows") +
+                          QStringLiteral(" written to ") + QDir::toNativeSeparators(path) + QLatin1Char('.'),
+                      Dialogs::Ok, Dialogs::Information, AppInfo::title());
+    } catch (const std::exception &e) {
+        Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical, AppInfo::title());
+    }
+}
+
+void frmImport::cmdCancel_Click() {
+    if (m_importing && m_job) {
+        m_job->stop(); // the outcome says it was cancelled
+        return;
+    }
+    if (busy()) {
+        stopWork();
+        lblSummary->setText(QStringLiteral("The preview was stopped."));
+        return;
+    }
+    close();
+}
+
+void frmImport::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        cmdCancel_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmImport::closeEvent(QCloseEvent *event) {
+    stopWork();
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,762 @@
+// CSV import: every grid's export read back into an empty database gives the
+// same records; each refusal in its words with its line; Cancel and every
+// failure leave the database file byte for byte as it was; the window's
+// preview, its remembered column choices and the refused rows' own file.
+
+#include "FaultVfs.h"
+#include "ScriptedDialogs.h"
+#include "TestProgram.h"
+#include "WindowKit.h"
+#include "clubs/ClubKind.h"
+#include "hunters/HunterKind.h"
+#include "kills/KillKind.h"
+#include "licences/LicenceKind.h"
+#include "platform/ConfFile.h"
+#include "reports/CsvExport.h"
+#include "reports/DataReport.h"
+#include "reports/FlexGrids.h"
+#include "shell/ImportWork.h"
+#include "shell/frmImport.h"
+#include "store/Background.h"
+#include "store/Connection.h"
+#include "store/DataStore.h"
+#include "weapons/WeaponKind.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cfloat>
+
+using namespace shell::importing;
+
+namespace {
+
+QByteArray bytesOf(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Adds a record through the kind's own store call, as its window does.
+void add(const records::Kind &kind, records::Values v) {
+    v.insert(QString::fromLatin1(kind.idField), QString::fromLatin1(kind.idPrefix) + QLatin1Char('1'));
+    ::DataStore ds;
+    QVERIFY2(kind.add(ds, v), qPrintable(ds.lastError().description));
+}
+
+void addAnimal(const QString &name) {
+    AnimalFields f;
+    f[AnimalPos::AnimalID] = QStringLiteral("A-1");
+    f[AnimalPos::Animal] = name;
+    ::DataStore ds;
+    QVERIFY(ds.AddAnimal(f));
+}
+
+const QString longNotes = [] {
+    QString s = QStringLiteral("Первая строка, \"кавычки\"\r\nSecond line; 日本語のメモ\nthird, é à ü ß ");
+    while (s.size() < 255)
+        s += QLatin1Char('x');
+    return s.left(255);
+}();
+
+// A logbook of hard cases: accents, quotes, commas and line breaks, Cyrillic
+// and Japanese, formula-like text, empty and Null fields, the largest values.
+void fillLogbook() {
+    const QString longName = QString(35, QChar(0x00E9));
+    add(hunterKind(), {{"FName", "Åse"},
+                       {"LName", "O'Brien-Müller"},
+                       {"Add1", "12 \"Old\" Road, Apt 3"},
+                       {"Add2", "=HYPERLINK(\"x\")"},
+                       {"City", "Saint-Éloi"},
+                       {"State", "QC"},
+                       {"Zip", "G0A 1B0"},
+                       {"Phone1", "+1 406 555 0100"},
+                       {"Email", "ase@example.org"},
+                       {"Notes", longNotes}});
+    add(hunterKind(),
+        {{"FName", "Юрий"}, {"LName", "Гагарин"}, {"Add1", "ул. Ленина, 1"}, {"City", "Москва"}, {"State", "MSK"}});
+    add(hunterKind(), {{"FName", "山田"},
+                       {"LName", "太郎"},
+                       {"Add1", "東京都千代田区"},
+                       {"City", "東京"},
+                       {"State", "JP"},
+                       {"Phone2", "-2+3"}});
+    add(hunterKind(), {{"FName", longName},
+                       {"LName", longName},
+                       {"Add1", QString(35, QLatin1Char('a'))},
+                       {"City", QString(35, QLatin1Char('c'))},
+                       {"State", QString(10, QLatin1Char('S'))},
+                       {"Zip", QString(10, QLatin1Char('9'))}});
+
+    add(weaponKind(), {{"WeaponType", "Rifle"},
+                       {"Manufacturer", "Sauer & Sohn, \"Classic\""},
+                       {"Model", "7×57 «Mauser»"},
+                       {"CalGauge", ".270"},
+                       {"SN", "'=1"},
+                       {"Cost", "899.95"},
+                       {"ValueNow", "0"},
+                       {"DateAccquired", "2019-03-02"},
+                       {"Notes", longNotes}});
+    add(weaponKind(), {{"WeaponType", "Bow - Compound"},
+                       {"Manufacturer", "ヤマハ"},
+                       {"Model", "Кречет"},
+                       {"DrawLength", "29"},
+                       {"DrawWeight", "70 lb"},
+                       {"Arrow", "Carbon"},
+                       {"Cost", QString::number(double(FLT_MAX), 'f', 0)},
+                       {"ValueNow", "0.01"}});
+
+    add(clubKind(), {{"ClubName", "Élan \"Nord\", Québec"},
+                     {"Add1", "1 Rue du Lac"},
+                     {"City", "Québec"},
+                     {"State", "QC"},
+                     {"DuesPaid", "Yearly"},
+                     {"Dues", "125.5"},
+                     {"SeasonOpens", "2025-09-01"},
+                     {"SeasonEnds", "2026-01-31"},
+                     {"Notes", "Not exported"}});
+    add(clubKind(),
+        {{"ClubName", "猟友会"}, {"Add1", "山道 2"}, {"City", "札幌"}, {"State", "HK"}, {"DuesPaid", "Other"}});
+
+    addAnimal(QStringLiteral("Elk"));
+    addAnimal(QStringLiteral("Ours brun, « grand »"));
+    add(killKind(), {{"Hunter", "Åse O'Brien-Müller"},
+                     {"Animal", "Elk"},
+                     {"KillDate", "2025-11-02"},
+                     {"Location", "Bear Ridge, \"the saddle\""},
+                     {"Weather", "Light snow, -5 °C"},
+                     {"Weapon", "Rifle"},
+                     {"CalGauge", ".270"},
+                     {"Bullet", "130 gr"},
+                     {"Weight", "32767"},
+                     {"WType", "Pounds"},
+                     {"Rack", "12"},
+                     {"BCPoints", "-12.5"},
+                     {"Distance", "210"},
+                     {"DType", "Meters"},
+                     {"Qty", "1"},
+                     {"GPS", "=45.1 N 71.2 W"},
+                     {"Notes", longNotes}});
+    add(killKind(), {{"Hunter", "山田 太郎"},
+                     {"Animal", "Ours brun, « grand »"},
+                     {"KillDate", "2024-10-31"},
+                     {"Location", "北海道"},
+                     {"Weather", "霧"},
+                     {"Weapon", "Bow - Compound"},
+                     {"Qty", "2"}});
+}
+
+// Every stored field of a table but the row number and the day stamps, in row order.
+QStringList rowsOf(const TestProgram &program, const char *sql) {
+    store::Connection db(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+    store::Statement s = db.prepare(sql);
+    QStringList out;
+    while (s.step()) {
+        QStringList cells;
+        for (int c = 0; c < s.columnCount(); ++c)
+            cells << (s.isNull(c) ? QStringLiteral("<null>") : s.value(c).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The tables as the exports carry them (hunters' and clubs' notes are not in their grids).
+const char *const tableSql[] = {
+    "SELECT HunterID, Hunter, FName, LName, Add1, Add2, City, State, Zip, Phone1, Phone2, Email, Kills FROM tblHunters"
+    " ORDER BY ID",
+    "SELECT WeaponID, WeaponType, Manufacturer, Model, CalGauge, SN, Cost, ValueNow, DrawLength, Arrow, DrawWeight,"
+    " DateAccquired, Notes FROM tblWeapons ORDER BY ID",
+    "SELECT ClubID, ClubName, Add1, Add2, City, State, Zip, Phone1, Phone2, Manager, DuesPaid, Dues, SeasonOpens,"
+    " SeasonEnds FROM tblClubs ORDER BY ID",
+    "SELECT KillID, Hunter, Animal, KillDate, Location, Weather, Weapon, CalGauge, Bullet, Weight, WType, Rack,"
+    " BCPoints, Distance, DType, Qty, GPS, Notes FROM tblKills ORDER BY ID",
+};
+
+std::unique_ptr<reports::FlexGridWindow> grid(const QString &kind) {
+    if (kind == QLatin1String("hunters"))
+        return std::make_unique<frmFlexHunter>();
+    if (kind == QLatin1String("kills"))
+        return std::make_unique<frmFlexKills>();
+    if (kind == QLatin1String("weapons"))
+        return std::make_unique<frmFlexWeapons>();
+    return std::make_unique<frmFlexClubs>();
+}
+
+void exportGrid(const QString &kind, const QString &path) {
+    auto w = grid(kind);
+    w->waitForAllRows();
+    w->exportTo(path);
+    reports::dataReport().close();
+}
+
+Plan planFor(const QString &key, const QString &path) {
+    Plan plan;
+    plan.kind = kindByKey(key);
+    plan.path = path;
+    const FileHead head = readHead(path);
+    plan.headings = head.headings;
+    const Mapping m = matchColumns(*plan.kind, head.headings);
+    plan.targetOfColumn = m.targetOfColumn;
+    plan.ownExport = m.ownExport;
+    plan.locale = QLocale();
+    return plan;
+}
+
+Outcome runPlan(const Plan &plan, const QString &backup = QString(), const PhaseProgress &progress = {}) {
+    auto job = store::Job::make();
+    store::Job::Running running(job);
+    return run(plan, backup, *job, progress);
+}
+
+// The window deletes itself when closed, as it does when opened from the menu.
+struct ImportWindow {
+    QPointer<frmImport> window{new frmImport};
+    ~ImportWindow() { delete window.data(); }
+    frmImport *operator->() const { return window; }
+    frmImport *operator&() const { return window; }
+};
+
+const QStringList gridKinds{QStringLiteral("hunters"), QStringLiteral("weapons"), QStringLiteral("clubs"),
+                            QStringLiteral("kills")};
+
+} // namespace
+
+class tst_import : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { reports::dataReport().close(); }
+
+    // Each grid exported, imported into an empty database (after the records
+    // it names) and exported again: the same stored records and the same file.
+    void roundTrip_data() {
+        QTest::addColumn<QStringList>("imports"); // in this order; the last is the kind checked
+        QTest::addColumn<int>("table");
+        // The hunters' kills are counted from the kills, which come after them.
+        QTest::newRow("hunters") << QStringList{"hunters", "kills"} << 0;
+        QTest::newRow("weapons") << QStringList{"weapons"} << 1;
+        QTest::newRow("clubs") << QStringList{"clubs"} << 2;
+        QTest::newRow("kills, adding their game animals") << QStringList{"hunters", "kills"} << 3;
+    }
+
+    void roundTrip() {
+        QFETCH(QStringList, imports);
+        QFETCH(int, table);
+        QTemporaryDir out;
+        QStringList before;
+        {
+            TestProgram a;
+            fillLogbook();
+            for (const QString &kind : imports)
+                exportGrid(kind, out.filePath(kind + QStringLiteral(".csv")));
+            before = rowsOf(a, tableSql[table]);
+        }
+        TestProgram b;
+        for (const QString &kind : imports) {
+            Plan plan = planFor(kind, out.filePath(kind + QStringLiteral(".csv")));
+            QVERIFY2(plan.ownExport, qPrintable(kind));
+            plan.addMissingAnimals = true;
+            const Outcome o = runPlan(plan);
+            QVERIFY2(o.done, qPrintable(kind + QStringLiteral(": ") + o.failure));
+            QCOMPARE(o.refused, 0);
+        }
+        QCOMPARE(rowsOf(b, tableSql[table]), before);
+        const QString kind = imports.at(table == 3 ? 1 : 0);
+        const QString again = out.filePath(kind + QStringLiteral("-again.csv"));
+        exportGrid(kind, again);
+        QCOMPARE(bytesOf(again), bytesOf(out.filePath(kind + QStringLiteral(".csv"))));
+        if (table == 3)
+            QCOMPARE(rowsOf(b, "SELECT Animal FROM tblAnimals ORDER BY Animal"),
+                     (QStringList{"Elk", "Ours brun, « grand »"}));
+    }
+
+    // Licences have no listing yet: their rows written by the export's own
+    // writer, as a listing would write them, come back the same.
+    void licenceRoundTrip() {
+        QTemporaryDir out;
+        const char *sql = "SELECT LicenceID, Hunter, State, LicenceName, LicenceNo, Season, ValidFrom, ValidTo, Animal,"
+                          " Tags, Cost, Notes FROM tblLicences ORDER BY ID";
+        const QString file = out.filePath(QStringLiteral("licences.csv"));
+        QStringList before;
+        {
+            TestProgram a;
+            fillLogbook();
+            exportGrid(QStringLiteral("hunters"), out.filePath(QStringLiteral("hunters.csv")));
+            add(licenceKind(), {{"Hunter", "Юрий Гагарин"},
+                                {"State", "QC"},
+                                {"LicenceName", "Cerf de Virginie, \"zone 4\""},
+                                {"LicenceNo", "=A-123"},
+                                {"Season", "2026"},
+                                {"ValidFrom", "2025-09-01"},
+                                {"ValidTo", "2026-01-31"},
+                                {"Animal", "Elk"},
+                                {"Tags", "999"},
+                                {"Cost", "1234.5"},
+                                {"Notes", longNotes}});
+            add(licenceKind(), {{"Hunter", "山田 太郎"},
+                                {"State", "HK"},
+                                {"LicenceName", "狩猟免許"},
+                                {"Season", "2025"},
+                                {"Tags", "0"}});
+            before = rowsOf(a, sql);
+            store::Connection db(a.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+            store::Statement s = db.prepare("SELECT Hunter, State, LicenceName, LicenceNo, Season, ValidFrom, ValidTo,"
+                                            " Animal, Tags, Cost, Notes FROM tblLicences ORDER BY ID");
+            std::vector<std::vector<QVariant>> rows;
+            while (s.step()) {
+                rows.emplace_back();
+                for (int c = 0; c < s.columnCount(); ++c)
+                    rows.back().push_back(s.value(c));
+            }
+            reports::csv::write(file,
+                                {"Hunter", "State", "LicenceName", "LicenceNo", "Season", "ValidFrom", "ValidTo",
+                                 "Animal", "Tags", "Cost", "Notes"},
+                                int(rows.size()), [&](int r, int c) { return rows[std::size_t(r)][std::size_t(c)]; });
+        }
+        TestProgram b;
+        addAnimal(QStringLiteral("Elk"));
+        for (const QString &kind : {QStringLiteral("hunters"), QStringLiteral("licences")}) {
+            const Plan plan =
+                planFor(kind, kind == QLatin1String("hunters") ? out.filePath(QStringLiteral("hunters.csv")) : file);
+            QVERIFY2(plan.ownExport, qPrintable(kind));
+            const Outcome o = runPlan(plan);
+            QVERIFY2(o.done, qPrintable(o.failure));
+            QCOMPARE(o.refused, 0);
+        }
+        QCOMPARE(rowsOf(b, sql), before);
+    }
+
+    // Files as spreadsheets write them: Windows-1252, semicolons or tabs, and
+    // dates and amounts in the user's regional form.
+    void regionalFiles_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("stored");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany);
+        QTest::newRow("Windows-1252, semicolons")
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                          "Rifle;Sauer \xE9l\xE8ve;M\x80;899.50;800;3/2/2019\r\n")
+            << us << "Sauer élève|M€|899.5|800|2019-03-02";
+        QTest::newRow("tabs, UTF-8 with a byte-order mark")
+            << QByteArray("\xEF\xBB\xBFWeapon Type\tManufacturer\tModel\tOriginal Cost\tCurrent Value\r\n"
+                          "rifle\tЗбройовка\t\"M \"\"7\"\"\"\t$1,250.50\t(12.50)\r\n")
+            << us << "Збройовка|M \"7\"|1250.5|-12.5|<null>";
+        QTest::newRow("German dates and amounts")
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                          "Rifle;Merkel;K3;1.234,50;99,5;31.10.2024\r\n")
+            << german << "Merkel|K3|1234.5|99.5|2024-10-31";
+    }
+
+    void regionalFiles() {
+        QFETCH(QByteArray, file);
+        QFETCH(QLocale, locale);
+        QFETCH(QString, stored);
+        TestProgram program;
+        QLocale::setDefault(locale);
+        const auto back = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path, file);
+        Plan plan = planFor(QStringLiteral("weapons"), path);
+        QVERIFY(!plan.ownExport);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done && o.added == 1, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT Manufacturer, Model, Cost, ValueNow, DateAccquired FROM tblWeapons"),
+                 QStringList{stored});
+    }
+
+    // One row each, refused with its line and the words of the window's own
+    // check (or, where the window has no such check, words of the same kind).
+    void refusals_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reason");
+        const QByteArray hunters = "FName,LName,Add1,City,State\r\n";
+        QTest::newRow("hunter without last name") << "hunters" << hunters + "Ann,,1 Road,Town,MT\r\n"
+                                                  << "Please enter the last name of this Hunter.";
+        QTest::newRow("hunter without address or city")
+            << "hunters" << hunters + "Ann,Lee,,,MT\r\n"
+            << "Please enter the address of this Hunter. Please enter the city name of this Hunter.";
+        QTest::newRow("first name too long") << "hunters" << hunters + QByteArray(36, 'a') + ",Lee,1 Road,Town,MT\r\n"
+                                             << "First Name takes at most 35 characters; 36 were given.";
+        QTest::newRow("more fields than headings") << "hunters" << hunters + "Ann,Lee,1 Road,Town,MT,extra\r\n"
+                                                   << "The line has 6 fields; the headings name 5.";
+        QTest::newRow("text after a closing quote") << "hunters" << hunters + "\"Ann\"x,Lee,1 Road,Town,MT\r\n"
+                                                    << "Field 1 has text after its closing quote.";
+        const QByteArray weapons = "WeaponType,Manufacturer,Model,Cost,ValueNow,DateAccquired\r\n";
+        QTest::newRow("weapon type not in the list")
+            << "weapons" << weapons + "Slingshot,Acme,M1,10,5,\r\n"
+            << "Weapon Type: \"Slingshot\" is not one of Bow - Compound, Bow - Cross Bow, Bow - Long Bow, Bow - "
+               "Recurve, Pistol, Pistol - Black Powder, Rifle, Rifle - Black Powder, Shotgun, Shotgun - Black Powder.";
+        QTest::newRow("weapon without manufacturer") << "weapons" << weapons + "rifle,,M1,10,5,\r\n"
+                                                     << "Please enter the name of the Manufacturer.";
+        QTest::newRow("acquired after today") << "weapons" << weapons + "Rifle,Acme,M1,10,5,2026-06-16\r\n"
+                                              << "Date Accquired can't be later than the current date.";
+        QTest::newRow("not a date") << "weapons" << weapons + "Rifle,Acme,M1,10,5,31.31.2020\r\n"
+                                    << "Date Accquired: \"31.31.2020\" is not a date; write it as 2024-10-31 or "
+                                       "10/31/2024.";
+        QTest::newRow("cost not an amount")
+            << "weapons" << weapons + "Rifle,Acme,M1,lots,5,\r\n"
+            << "Original Cost: \"lots\" is not an amount of money; write it as 1234.5 or $1,234.50.";
+        QTest::newRow("cost empty") << "weapons" << weapons + "Rifle,Acme,M1,,5,\r\n"
+                                    << "Original Cost: ERROR: 13   Type mismatch";
+        QTest::newRow("cost thousands or fraction")
+            << "weapons"
+            << QByteArray("Weapon Type,Manufacturer,Model,Original Cost,Current Value\r\nRifle,Acme,M1,1.500,5\r\n")
+            << "Original Cost: \"1.500\" could mean 1500 or 1.5; write 1500 or 1.5 to say which.";
+        const QByteArray clubs = "ClubName,Add1,City,State,DuesPaid,Dues\r\n";
+        QTest::newRow("club without dues option") << "clubs" << clubs + "Pine,1 Road,Town,MT,,\r\n"
+                                                  << "Dues Paid option is missing! If unknown or you pay no dues then "
+                                                     "click the 'Other' option.";
+        QTest::newRow("dues option not offered") << "clubs" << clubs + "Pine,1 Road,Town,MT,Weekly,\r\n"
+                                                 << "Dues Paid: \"Weekly\" is not one of Monthly, Yearly, Other.";
+        QTest::newRow("club name missing") << "clubs" << clubs + ",1 Road,Town,MT,Other,\r\n"
+                                           << "Club Name is missing!";
+        const QByteArray kills = "Hunter,Animal,KillDate,Location,Weather,Weapon,Weight,WType,Qty\r\n";
+        QTest::newRow("kill of a hunter not stored")
+            << "kills" << kills + "Nobody Here,Elk,2025-01-01,Ridge,Clear,Rifle,,,1\r\n"
+            << "No hunter is called \"Nobody Here\"; add the hunter first.";
+        QTest::newRow("kill of an animal not listed")
+            << "kills" << kills + "Ann Lee,Wapiti,2025-01-01,Ridge,Clear,Rifle,,,1\r\n"
+            << "\"Wapiti\" is not in the game animal list; add it, or tick \"Add the game animals that are not in "
+               "the list\".";
+        QTest::newRow("weight without unit") << "kills" << kills + "Ann Lee,elk,2025-01-01,Ridge,Clear,Rifle,300,,1\r\n"
+                                             << "Please select Pounds or Kilograms for weight of this  kill.";
+        QTest::newRow("unit not a weight")
+            << "kills" << kills + "Ann Lee,Elk,2025-01-01,Ridge,Clear,Rifle,300,yd,1\r\n"
+            << "Pounds or Kilos: \"yd\" is not a weight unit; write Pounds or Kilograms.";
+        QTest::newRow("number out of range")
+            << "kills" << kills + "Ann Lee,Elk,2025-01-01,Ridge,Clear,Rifle,40000,kg,1\r\n"
+            << "Weight of Animal: 40000 is out of range; the field takes -32768 to 32767.";
+        QTest::newRow("kill without weather") << "kills" << kills + "Ann Lee,Elk,2025-01-01,Ridge,,Rifle,,,1\r\n"
+                                              << "Please enter the weather conditions for this kill.";
+        QTest::newRow("kill after today") << "kills" << kills + "Ann Lee,Elk,2026-07-01,Ridge,Clear,Rifle,,,1\r\n"
+                                          << "Kill Date can't be later than the current date.";
+        const QByteArray licences = "Hunter,State,LicenceName,Season,ValidFrom,ValidTo,Animal,Tags,Cost\r\n";
+        QTest::newRow("licence of a hunter not stored")
+            << "licences" << licences + "Bo Ek,MT,Deer A,2026,2026-01-01,2026-12-31,Elk,1,20\r\n"
+            << "No hunter is called \"Bo Ek\"; add the hunter first.";
+        QTest::newRow("licence valid to before from")
+            << "licences" << licences + "Ann Lee,MT,Deer A,2026,2026-02-01,2026-01-31,,1,20\r\n"
+            << "The licence can't be valid to a date before the date it is valid from.";
+        QTest::newRow("licence tags not whole")
+            << "licences" << licences + "Ann Lee,MT,Deer A,2026,2026-01-01,2026-12-31,elk,1.5,20\r\n"
+            << "The Number of Tags must be a whole number from 0 to 999.";
+        QTest::newRow("game animal listed already")
+            << "animals" << QByteArray("Animal\r\nELK\r\n") << "The game animal Elk is already in the list.";
+        QTest::newRow("game animal twice in the file") << "animals" << QByteArray("Animal\r\nWapiti\r\nwapiti\r\n")
+                                                       << "The game animal Wapiti is already in the list.";
+    }
+
+    void refusals() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        addAnimal(QStringLiteral("Elk"));
+        const QString path = program.file(QStringLiteral("/in.csv"));
+        writeFile(path, file);
+        Plan plan = planFor(kind, path);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QVERIFY(p.failure.isEmpty());
+        QCOMPARE(p.refused.size(), 1);
+        QCOMPARE(p.refused.first().line, file.count('\n'));
+        QCOMPARE(p.refused.first().reason, reason);
+        QCOMPARE(p.accepted, p.rows - 1);
+    }
+
+    // Cancel at any step, or any failure, leaves the database file byte for
+    // byte as it was, and the records as they were.
+    void nothingHalfDone_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancelled while backing up") << "cancel backup";
+        QTest::newRow("cancelled while importing") << "cancel import";
+        QTest::newRow("cancelled while saving") << "cancel commit";
+        QTest::newRow("failure in the middle") << "throw";
+        QTest::newRow("disk full") << "disk full";
+        QTest::newRow("a row the store refuses") << "store refuses";
+    }
+
+    void nothingHalfDone() {
+        QFETCH(QString, how);
+        TestProgram program;
+        fillLogbook();
+        const QString path = program.file(QStringLiteral("/hunters.csv"));
+        {
+            QByteArray csv = "FName,LName,Add1,City,State\r\n";
+            for (int i = 0; i < 3000; ++i)
+                csv += "Ann" + QByteArray::number(i) + ",Lee,1 Road,Town,MT\r\n";
+            writeFile(path, csv);
+        }
+        Plan plan = planFor(QStringLiteral("hunters"), path);
+        // Every hunter number handed out: the store refuses the first new one.
+        if (how == QLatin1String("store refuses"))
+            QVERIFY(
+                program.execSql(QStringLiteral("UPDATE tblCounters SET Value = 2147483647 WHERE Name = 'Hunter';")));
+        DataStore::closeShared();
+        const QByteArray file = bytesOf(program.databasePath());
+        const QStringList hunters = rowsOf(program, tableSql[0]);
+        const QStringList counters = rowsOf(program, "SELECT Name, Value FROM tblCounters ORDER BY Name");
+
+        auto job = store::Job::make();
+        std::unique_ptr<FaultVfs::DiskFull> full;
+        if (how == QLatin1String("disk full"))
+            full = std::make_unique<FaultVfs::DiskFull>(QStringLiteral("mdb/hunter.mdb"), 4096);
+        Outcome o;
+        {
+            store::Job::Running running(job);
+            o = run(plan, program.file(QStringLiteral("/backup/before-import.mdb")), *job,
+                    [&](Phase phase, qint64 done, qint64) {
+                        if ((how == QLatin1String("cancel backup") && phase == Phase::BackingUp) ||
+                            (how == QLatin1String("cancel commit") && phase == Phase::Committing) ||
+                            (how == QLatin1String("cancel import") && phase == Phase::Importing && done > 0))
+                            job->stop();
+                        if (how == QLatin1String("throw") && phase == Phase::Importing && done > 0)
+                            throw AppError(ErrorNumber::DatabaseFailure, QStringLiteral("Something broke."));
+                    });
+        }
+        full.reset();
+        QVERIFY(!o.done);
+        if (how.startsWith(QLatin1String("cancel"))) {
+            QVERIFY(o.stopped);
+        } else {
+            QVERIFY(!o.stopped);
+            QVERIFY(!o.failure.isEmpty());
+        }
+        if (how == QLatin1String("throw"))
+            QCOMPARE(o.failure, QStringLiteral("Something broke."));
+        if (how == QLatin1String("store refuses"))
+            QCOMPARE(o.failure, QStringLiteral("Line 2: No new identifier can be made: every number up to "
+                                               "H-2147483647 has been handed out."));
+        QCOMPARE(o.added, 0);
+        DataStore::closeShared();
+        QVERIFY(bytesOf(program.databasePath()) == file);
+        QCOMPARE(rowsOf(program, tableSql[0]), hunters);
+        QCOMPARE(rowsOf(program, "SELECT Name, Value FROM tblCounters ORDER BY Name"), counters);
+    }
+
+    // New records take the counters' next numbers; with the choice made, a
+    // row whose identifier is stored updates that record instead.
+    void identifiers() {
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        const QString path = program.file(QStringLiteral("/in.csv"));
+        writeFile(path, "HunterID,FName,LName,Add1,City,State\r\n"
+                        "H-1,Ann,Lee,2 New Road,Town,MT\r\n"
+                        "H-77,Bo,Ek,3 Road,Town,MT\r\n");
+        Plan plan = planFor(QStringLiteral("hunters"), path);
+        QCOMPARE(runPlan(plan).added, 2);
+        QCOMPARE(rowsOf(program, "SELECT HunterID, Add1 FROM tblHunters ORDER BY ID"),
+                 (QStringList{"H-1|1 Road", "H-2|2 New Road", "H-3|3 Road"}));
+        plan.updateByIdentifier = true;
+        const Outcome o = runPlan(plan);
+        QCOMPARE(o.updated, 1);
+        QCOMPARE(o.added, 1);
+        QCOMPARE(rowsOf(program, "SELECT HunterID, Add1 FROM tblHunters ORDER BY ID"),
+                 (QStringList{"H-1|2 New Road", "H-2|2 New Road", "H-3|3 Road", "H-4|3 Road"}));
+    }
+
+    // The window: the export maps by itself, the first rows show as stored,
+    // refused rows with line and reason; Import backs up and stores.
+    void windowImports() {
+        TestProgram program;
+        ScriptedDialogs &dialogs = program.dialogs();
+        const QString path = program.file(QStringLiteral("/hunters-2026-06-15.csv"));
+        writeFile(path, "\xEF\xBB\xBFHunter,Add1,Add2,City,State,Zip,Phone1,Phone2,Email,Kills\r\n"
+                        "Åse O'Brien,1 Road,,Town,mt,,,,ASE@EXAMPLE.ORG,3\r\n"
+                        "Bo,2 Road,,Town,MT,,,,,0\r\n"
+                        "Юрий Гагарин,3 Road,,Город,MSK,,'+7 495,,,0\r\n");
+        ImportWindow w;
+        w->show();
+        dialogs.answerFileName(path);
+        kit::click(&w, "cmdBrowse");
+        QCOMPARE(dialogs.fileDialogs.size(), 1);
+        QCOMPARE(dialogs.fileDialogs.first().caption, QStringLiteral("Import"));
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboKind"))->currentData().toString(),
+                 QStringLiteral("hunters"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboColumn(0)"))->currentText(), QStringLiteral("Full Name"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboColumn(9)"))->currentText(),
+                 QStringLiteral("Kills (kept by the program)"));
+        auto *preview = kit::found<QTableWidget>(&w, QStringLiteral("tblPreview"));
+        QCOMPARE(preview->rowCount(), 2);
+        QCOMPARE(preview->item(0, 0)->text(), QStringLiteral("Åse"));
+        QCOMPARE(preview->item(0, 1)->text(), QStringLiteral("O'Brien"));
+        QCOMPARE(preview->item(0, 5)->text(), QStringLiteral("MT"));
+        QCOMPARE(preview->item(0, 9)->text(), QStringLiteral("ase@example.org"));
+        QCOMPARE(preview->item(1, 7)->text(), QStringLiteral("+7 495"));
+        auto *refused = kit::found<QTableWidget>(&w, QStringLiteral("tblRefused"));
+        QCOMPARE(refused->rowCount(), 1);
+        QCOMPARE(refused->item(0, 0)->text(), QStringLiteral("3"));
+        QCOMPARE(refused->item(0, 1)->text(), QStringLiteral("Please enter the last name of this Hunter."));
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
+                 QStringLiteral("3 rows in the file: 2 to import, 1 refused."));
+
+        // The refused row in a file of its own, with its reason.
+        const QString refusedPath = program.file(QStringLiteral("/refused.csv"));
+        dialogs.answerFileName(refusedPath);
+        dialogs.answer(Dialogs::Ok, [&](const ShownBox &b) {
+            kit::expectBox(b, QStringLiteral("1 refused row written to %1.").arg(refusedPath), Dialogs::Information);
+        });
+        kit::click(&w, "cmdSaveRefused");
+        QCOMPARE(bytesOf(refusedPath), QByteArray("\xEF\xBB\xBFHunter,Add1,Add2,City,State,Zip,Phone1,Phone2,Email,"
+                                                  "Kills,Reason\r\nBo,2 Road,,Town,MT,,,,,0,Please enter the last "
+                                                  "name of this Hunter.\r\n"));
+
+        dialogs.answer(Dialogs::Ok, [&](const ShownBox &b) {
+            QVERIFY2(
+                b.text.startsWith(QStringLiteral("The import is done: 2 added, 0 updated. 1 refused row was passed "
+                                                 "over.\r\n\r\nThe database as it was before is kept in\r\n\r\n") +
+                                  program.file(QStringLiteral("/backup/hunter-2026-06-15-103000.mdb"))),
+                qPrintable(b.text));
+            QCOMPARE(int(b.icon), int(Dialogs::Information));
+            QCOMPARE(b.title, QStringLiteral("Tallowby"));
+        });
+        kit::click(&w, "cmdImport");
+        // Done, the window closes itself.
+        QTRY_VERIFY(w.window.isNull());
+        QCOMPARE(dialogs.shown.size(), 2);
+        QVERIFY(dialogs.verifyDone());
+        QCOMPARE(rowsOf(program, "SELECT HunterID, Hunter, State, Phone1 FROM tblHunters ORDER BY ID"),
+                 (QStringList{"H-1|Åse O'Brien|MT|", "H-2|Юрий Гагарин|MSK|+7 495"}));
+        QVERIFY(QFile::exists(program.file(QStringLiteral("/backup/hunter-2026-06-15-103000.mdb"))));
+    }
+
+    // Kills: a game animal not in the list refuses the row until the box is
+    // ticked; a file with identifiers offers to update by them.
+    void windowKillChoices() {
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        addAnimal(QStringLiteral("Elk"));
+        const QString path = program.file(QStringLiteral("/kills-2026-06-15.csv"));
+        writeFile(path, "KillID,Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
+                        "K-9,Ann Lee,Wapiti,2025-01-01,Ridge,Clear,Rifle,1\r\n"
+                        "K-10,Ann Lee,elk,2025-01-02,Ridge,Clear,Rifle,1\r\n");
+        ImportWindow w;
+        w->setFile(path);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboKind"))->currentData().toString(),
+                 QStringLiteral("kills"));
+        auto *addAnimals = kit::found<QCheckBox>(&w, QStringLiteral("chkAddAnimals"));
+        QVERIFY(!addAnimals->isHidden());
+        QVERIFY(kit::found<QCheckBox>(&w, QStringLiteral("chkUpdate"))->isEnabled());
+        QCOMPARE(w->preview().accepted, 1);
+        QCOMPARE(w->preview().refused.size(), 1);
+        QCOMPARE(w->preview().first.first().values.value("Animal"), QStringLiteral("Elk"));
+        addAnimals->setChecked(true);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 2);
+        QCOMPARE(
+            kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
+            QStringLiteral("2 rows in the file: 2 to import, 0 refused. 1 game animal added to the list: Wapiti."));
+    }
+
+    // Cancel while the import runs: the window says so and the database is as it was.
+    void windowCancels() {
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/many.csv"));
+        QByteArray csv = "FName,LName,Add1,City,State\r\n";
+        for (int i = 0; i < 20000; ++i)
+            csv += "Ann" + QByteArray::number(i) + ",Lee,1 Road,Town,MT\r\n";
+        writeFile(path, csv);
+        ImportWindow w;
+        w->setKind(QStringLiteral("hunters"));
+        w->setFile(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 20000);
+        QCOMPARE(w->preview().accepted, 20000);
+        program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
+            kit::expectBox(b,
+                           QStringLiteral("The import was cancelled.\r\n\r\nNothing was imported; the database is "
+                                          "as it was."),
+                           Dialogs::Information);
+        });
+        kit::click(&w, "cmdImport");
+        QVERIFY(w->busy());
+        QCOMPARE(kit::button(&w, "cmdCancel")->text(), QStringLiteral("Cancel"));
+        QVERIFY(!kit::button(&w, "cmdImport")->isEnabled());
+        kit::click(&w, "cmdCancel");
+        QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 20000);
+        QCOMPARE(program.dialogs().shown.size(), 1);
+        QVERIFY(!w.window.isNull());
+        QCOMPARE(kit::button(&w, "cmdCancel")->text(), QStringLiteral("Close"));
+        QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblHunters"), QStringList{"0"});
+    }
+
+    // A heading the window cannot place is chosen once from its drop-down and
+    // remembered for that set of headings; the password's lines stay as they were.
+    void choiceRemembered() {
+        TestProgram program;
+        const QString conf = program.file(QStringLiteral("/tallowby.conf"));
+        const QByteArray settings = bytesOf(conf);
+        const QString path = program.file(QStringLiteral("/mine.csv"));
+        writeFile(path, "first name;Surname;Street;Town;Province\r\nAnn;Lee;1 Road;Town;MT\r\n");
+        {
+            ImportWindow w;
+            w->setKind(QStringLiteral("hunters"));
+            w->setFile(path);
+            QTRY_VERIFY(!w->busy());
+            QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboColumn(0)"))->currentText(),
+                     QStringLiteral("First Name"));
+            QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboColumn(1)"))->currentText(),
+                     QStringLiteral("(not imported)"));
+            QCOMPARE(kit::found<QTableWidget>(&w, QStringLiteral("tblColumns"))->item(1, 2)->text(),
+                     QStringLiteral("No field is called \"Surname\"."));
+            QVERIFY(!kit::button(&w, "cmdImport")->isEnabled());
+            for (auto [column, field] :
+                 {std::pair{1, "Last Name"}, {2, "Address"}, {3, "City"}, {4, "State / Province"}}) {
+                auto *choice = kit::found<QComboBox>(&w, QStringLiteral("cboColumn(%1)").arg(column));
+                choice->setCurrentIndex(choice->findText(QString::fromLatin1(field)));
+                QTRY_VERIFY(!w->busy());
+            }
+            QCOMPARE(w->preview().accepted, 1);
+            QVERIFY(kit::button(&w, "cmdImport")->isEnabled());
+        }
+        const QByteArray after = bytesOf(conf);
+        QVERIFY2(after.startsWith(settings), after.constData());
+        QVERIFY(after.contains("[Import]\nhunters-h"));
+        QVERIFY(after.contains("=FName,LName,Add1,City,State"));
+        ImportWindow again;
+        again->setKind(QStringLiteral("hunters"));
+        again->setFile(path);
+        QTRY_VERIFY(!again->busy());
+        QCOMPARE(kit::found<QComboBox>(&again, QStringLiteral("cboColumn(1)"))->currentText(),
+                 QStringLiteral("Last Name"));
+        QCOMPARE(again->preview().accepted, 1);
+    }
+
+    // With no game animals, the window offers the shipped starter lists.
+    void starterLists() {
+        TestProgram program;
+        ImportWindow w;
+        QVERIFY(!kit::found<QPushButton>(&w, QStringLiteral("cmdStarter"))->isHidden());
+        kit::found<QComboBox>(&w, QStringLiteral("cboStarter"))->setCurrentIndex(1);
+        kit::click(&w, "cmdStarter");
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboKind"))->currentData().toString(),
+                 QStringLiteral("animals"));
+        QCOMPARE(w->preview().refused.size(), 0);
+        QCOMPARE(w->preview().accepted, 44);
+        program.dialogs().answer(Dialogs::Ok);
+        kit::click(&w, "cmdImport");
+        QTRY_VERIFY(w.window.isNull());
+        QCOMPARE(program.dialogs().shown.size(), 1);
+        QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblAnimals"), QStringList{"44"});
+        ImportWindow after;
+        QVERIFY(kit::found<QPushButton>(&after, QStringLiteral("cmdStarter"))->isHidden());
+    }
+};
+
+QTEST_MAIN(tst_import)
+#include "tst_import.moc"
