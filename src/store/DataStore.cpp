@@ -6,6 +6,7 @@
 #include "store/Connection.h"
 #include "store/DatabaseFiles.h"
 #include "store/ReadQuery.h"
+#include "store/RowStream.h"
 #include "store/Schema.h"
 #include "store/SharedConnection.h"
 #include "store/TableChecks.h"
@@ -948,6 +949,19 @@ RowSetPtr DataStore::GetTable(std::int16_t &tableNumber) {
         throw AppError(ErrorNumber::InvalidArgument,
                        QStringLiteral("There is no table number %1; the tables are numbered 0 to 4.").arg(tableNumber));
     }
+}
+
+std::unique_ptr<store::RowStream> DataStore::Stream(RowSetPtr (DataStore::*read)(), std::size_t firstRows,
+                                                    std::size_t pieceRows, std::function<void()> ready) {
+    const std::pair<RowSetPtr (DataStore::*)(), const char *> tables[] = {{&DataStore::GetHunters, AllHunters},
+                                                                          {&DataStore::GetKills, AllKills},
+                                                                          {&DataStore::GetClubs, AllClubs},
+                                                                          {&DataStore::GetWeapons, AllWeapons},
+                                                                          {&DataStore::GetAnimals, AllAnimals}};
+    for (const auto &[get, sql] : tables)
+        if (get == read)
+            return std::make_unique<store::RowStream>(sql, firstRows, pieceRows, std::move(ready));
+    return nullptr;
 }
 
 namespace {
