@@ -953,14 +953,31 @@ RowSetPtr DataStore::GetTable(std::int16_t &tableNumber) {
 
 std::unique_ptr<store::RowStream> DataStore::Stream(RowSetPtr (DataStore::*read)(), std::size_t firstRows,
                                                     std::size_t pieceRows, std::function<void()> ready) {
-    const std::pair<RowSetPtr (DataStore::*)(), const char *> tables[] = {{&DataStore::GetHunters, AllHunters},
-                                                                          {&DataStore::GetKills, AllKills},
-                                                                          {&DataStore::GetClubs, AllClubs},
-                                                                          {&DataStore::GetWeapons, AllWeapons},
-                                                                          {&DataStore::GetAnimals, AllAnimals}};
-    for (const auto &[get, sql] : tables)
-        if (get == read)
-            return std::make_unique<store::RowStream>(sql, firstRows, pieceRows, std::move(ready));
+    // With the number of rows, at most `firstRows` + 1, that the table has.
+    struct Whole {
+        RowSetPtr (DataStore::*get)();
+        const char *all, *rows;
+    };
+    const Whole tables[] = {
+        {&DataStore::GetHunters, AllHunters, "SELECT count(*) FROM (SELECT 1 FROM tblHunters LIMIT ?1);"},
+        {&DataStore::GetKills, AllKills, "SELECT count(*) FROM (SELECT 1 FROM tblKills LIMIT ?1);"},
+        {&DataStore::GetClubs, AllClubs, "SELECT count(*) FROM (SELECT 1 FROM tblClubs LIMIT ?1);"},
+        {&DataStore::GetWeapons, AllWeapons, "SELECT count(*) FROM (SELECT 1 FROM tblWeapons LIMIT ?1);"},
+        {&DataStore::GetAnimals, AllAnimals, "SELECT count(*) FROM (SELECT 1 FROM tblAnimals LIMIT ?1);"}};
+    for (const Whole &t : tables) {
+        if (t.get != read)
+            continue;
+        // A table that fits in the first piece is read at once, as any read:
+        // a thread and a connection of its own would cost more than the rows.
+        {
+            std::lock_guard lock(shared().mutex);
+            StatementUse q(connection().cached(t.rows));
+            q->bind(1, std::int64_t(firstRows) + 1);
+            if (q->step() && q->int64(0) <= std::int64_t(firstRows))
+                return nullptr;
+        }
+        return std::make_unique<store::RowStream>(t.all, firstRows, pieceRows, std::move(ready));
+    }
     return nullptr;
 }
 
