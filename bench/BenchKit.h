@@ -409,8 +409,10 @@ template <typename Program> bool logbook(Program &program, const QString &passwo
         filled = fillLarge(program, password, kills);
         if (!kept.isEmpty()) {
             QDir().mkpath(keep);
-            QFile::copy(program.databasePath(), kept + QStringLiteral(".part"));
-            QFile::rename(kept + QStringLiteral(".part"), kept);
+            // Copied under a name of this run's own, then put in place whole.
+            const QString part = kept + QStringLiteral(".%1.part").arg(::getpid());
+            if (QFile::copy(program.databasePath(), part) && !QFile::rename(part, kept))
+                QFile::remove(part);
         }
     }
     std::printf("\n== %d kills (%s in %.0f s, file %.1f MB)\n", kills, reuse ? "copied" : "generated", filled / 1000,
