@@ -349,17 +349,23 @@ void KeyedListView::applyWidths() {
 }
 
 void KeyedListView::setRows(RowSetPtr rows, std::vector<int> fields) {
+    // A read still coming belongs to the rows replaced.
+    stopReading();
     const int repeated = m_model->setRows(std::move(rows), std::move(fields));
     if (repeated >= 0)
         throw repeatedKey(m_model->textOfSetRow(repeated, 0));
 }
 
 void KeyedListView::clearRows() {
-    if (m_stream) {
-        m_stream.reset();
-        Pointer::arrow(viewport());
-    }
+    stopReading();
     m_model->clear();
+}
+
+void KeyedListView::stopReading() {
+    if (!m_stream)
+        return;
+    m_stream.reset();
+    Pointer::arrow(viewport());
 }
 
 std::function<void()> KeyedListView::wakeUp() {

@@ -106,6 +106,7 @@ private:
     // The selected row; AppError 91 when none is.
     int requireSelectedRow() const;
 
+    void stopReading();
     // Lists `taken`, then the pieces read meanwhile.
     void takeRows(std::vector<RowSetPtr> taken = {});
 

@@ -51,12 +51,13 @@ class LargeListsTest : public QObject {
         window->show();
     }
 
-    // The read holds after its first piece until it is told to stop.
-    static void holdAfterTheFirstPiece(std::atomic<int> &pieces) {
-        store::backup::setStepHook([&pieces](const char *step) {
+    // The read holds after its first piece until it is told to stop, or
+    // `release` is set.
+    static void holdAfterTheFirstPiece(std::atomic<int> &pieces, std::atomic<bool> *release = nullptr) {
+        store::backup::setStepHook([&pieces, release](const char *step) {
             if (std::strcmp(step, "rows-piece-read") != 0 || ++pieces != 1)
                 return;
-            while (!store::Job::current()->stopRequested())
+            while (!store::Job::current()->stopRequested() && !(release && *release))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     }
@@ -87,6 +88,26 @@ private slots:
         kit::clickListRow(list(), Hunters - 2);
         QCOMPARE(kit::found<QLabel>(window, "lblID")->text(), QStringLiteral("H-19999"));
         QCOMPARE(list()->cellText(Hunters - 2, 1), QStringLiteral("First19999"));
+    }
+
+    // A list sorted while its rows come stays sorted as each piece comes,
+    // and its keys find their rows in that order.
+    void aSortedListStaysSortedAsRowsCome() {
+        addHunters();
+        std::atomic<int> pieces{0};
+        std::atomic<bool> release{false};
+        holdAfterTheFirstPiece(pieces, &release);
+        open();
+        QVERIFY(!list()->isComplete());
+        list()->setSorted(true, 1, Qt::DescendingOrder);
+        QCOMPARE(list()->cellText(0, 1), QStringLiteral("First00512"));
+        release = true;
+        list()->waitForAllRows();
+        QCOMPARE(list()->rowCount(), Hunters);
+        QCOMPARE(list()->cellText(0, 1), QStringLiteral("First20000"));
+        QCOMPARE(list()->cellText(Hunters - 1, 1), QStringLiteral("First00001"));
+        QCOMPARE(list()->rowOfKey(QStringLiteral("H-19990")), 10);
+        QCOMPARE(list()->keyAt(10), QStringLiteral("H-19990"));
     }
 
     // End goes to the table's last row, not the last read so far.
