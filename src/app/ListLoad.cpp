@@ -11,10 +11,10 @@
 namespace app {
 
 namespace {
-// A first piece of a few screens, in well within the moment a user waits for
-// a window (a table that fits in it is whole when the window opens), then
-// larger ones, as the grids read.
-constexpr std::size_t FirstRows = 512, PieceRows = 8192;
+// A table of up to two large pieces is read at once: well within the moment
+// a user waits for a window. A larger one comes in pieces, a first one of a
+// few screens, then larger ones, as the grids read.
+constexpr std::size_t AtOnceUpTo = 16384, FirstRows = 512, PieceRows = 8192;
 } // namespace
 
 void LoadList(KeyedListView &list, RowSetPtr (::DataStore::*read)(), std::span<const ListColumn> columns,
@@ -22,7 +22,8 @@ void LoadList(KeyedListView &list, RowSetPtr (::DataStore::*read)(), std::span<c
     try {
         Pointer::hourglass();
         list.clearRows();
-        std::unique_ptr<store::RowStream> stream = ::DataStore::Stream(read, FirstRows, PieceRows, list.wakeUp());
+        std::unique_ptr<store::RowStream> stream =
+            ::DataStore::Stream(read, AtOnceUpTo, FirstRows, PieceRows, list.wakeUp());
         if (stream) {
             // The window waits for the first piece only.
             std::vector<RowSetPtr> pieces;

@@ -951,9 +951,10 @@ RowSetPtr DataStore::GetTable(std::int16_t &tableNumber) {
     }
 }
 
-std::unique_ptr<store::RowStream> DataStore::Stream(RowSetPtr (DataStore::*read)(), std::size_t firstRows,
-                                                    std::size_t pieceRows, std::function<void()> ready) {
-    // With the number of rows, at most `firstRows` + 1, that the table has.
+std::unique_ptr<store::RowStream> DataStore::Stream(RowSetPtr (DataStore::*read)(), std::size_t atOnceUpTo,
+                                                    std::size_t firstRows, std::size_t pieceRows,
+                                                    std::function<void()> ready) {
+    // With the number of rows, at most `atOnceUpTo` + 1, that the table has.
     struct Whole {
         RowSetPtr (DataStore::*get)();
         const char *all, *rows;
@@ -967,13 +968,14 @@ std::unique_ptr<store::RowStream> DataStore::Stream(RowSetPtr (DataStore::*read)
     for (const Whole &t : tables) {
         if (t.get != read)
             continue;
-        // A table that fits in the first piece is read at once, as any read:
-        // a thread and a connection of its own would cost more than the rows.
+        // A small table is read at once, as any read, through the store's
+        // connection and its warm cache: a thread and a connection of its own,
+        // which reads and decrypts every page afresh, would cost more.
         {
             std::lock_guard lock(shared().mutex);
             StatementUse q(connection().cached(t.rows));
-            q->bind(1, std::int64_t(firstRows) + 1);
-            if (q->step() && q->int64(0) <= std::int64_t(firstRows))
+            q->bind(1, std::int64_t(atOnceUpTo) + 1);
+            if (q->step() && q->int64(0) <= std::int64_t(atOnceUpTo))
                 return nullptr;
         }
         return std::make_unique<store::RowStream>(t.all, firstRows, pieceRows, std::move(ready));

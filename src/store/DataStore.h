@@ -84,9 +84,11 @@ public:
     RowSetPtr GetOwner();
     // The whole table that `read` gives (GetHunters, GetKills, GetClubs,
     // GetWeapons, GetAnimals) read in pieces on a thread of its own (see
-    // store/RowStream.h), or nullptr for any other read.
-    static std::unique_ptr<store::RowStream> Stream(RowSetPtr (DataStore::*read)(), std::size_t firstRows,
-                                                    std::size_t pieceRows, std::function<void()> ready);
+    // store/RowStream.h); nullptr for any other read, and for a table of at
+    // most `atOnceUpTo` rows, which the read itself gives soon enough.
+    static std::unique_ptr<store::RowStream> Stream(RowSetPtr (DataStore::*read)(), std::size_t atOnceUpTo,
+                                                    std::size_t firstRows, std::size_t pieceRows,
+                                                    std::function<void()> ready);
     // Replaces the one owner row. FName is the first word of the name
     // (position 0), LName the rest (empty for a one-word name); the flag is
     // kept as OneUse.
