@@ -12,6 +12,9 @@
 #include "store/DataStore.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -379,6 +382,43 @@ template <typename Program> double fillLarge(Program &program, const QString &pa
                     .arg(from / generated));
         }
     });
+}
+
+// The platform plugin for a headless run, unless one is chosen already.
+inline void headless() {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+}
+
+// The program's database filled with `kills` (fillLarge) and its line
+// "== N kills" printed. With TALLOWBY_BENCH_KEEP=<folder>, the filled file of
+// each scale is kept there and copied by the next run instead of filled again
+// (a million kills takes minutes to fill, seconds to copy).
+template <typename Program> bool logbook(Program &program, const QString &password, int kills) {
+    const QString keep = qEnvironmentVariable("TALLOWBY_BENCH_KEEP");
+    const QString kept = keep.isEmpty() ? QString() : keep + QStringLiteral("/logbook-%1.mdb").arg(kills);
+    const bool reuse = !kept.isEmpty() && QFileInfo::exists(kept);
+    double filled = 0;
+    if (reuse) {
+        QFile::remove(program.databasePath());
+        if (!QFile::copy(kept, program.databasePath())) {
+            std::printf("cannot copy %s\n", qPrintable(kept));
+            return false;
+        }
+    } else {
+        filled = fillLarge(program, password, kills);
+        if (!kept.isEmpty()) {
+            QDir().mkpath(keep);
+            // Copied under a name of this run's own, then put in place whole.
+            const QString part = kept + QStringLiteral(".%1.part").arg(::getpid());
+            if (QFile::copy(program.databasePath(), part) && !QFile::rename(part, kept))
+                QFile::remove(part);
+        }
+    }
+    std::printf("\n== %d kills (%s in %.0f s, file %.1f MB)\n", kills, reuse ? "copied" : "generated", filled / 1000,
+                double(QFileInfo(program.databasePath()).size()) / 1048576.0);
+    std::fflush(stdout);
+    return true;
 }
 
 // --- the floor -----------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The Update Hunter window on logbook-like data (see BenchKit.h): listing
 // every hunter (LoadHunters) against a raw SQLCipher read of the same rows,
+// the window opened until its first rows are listed (goal 300 ms),
 // the memory the list adds and gives back, and a click on a row until the
 // boxes hold that hunter. Run headless:
 //   QT_QPA_PLATFORM=offscreen bench_hunters [rows ...] (default 1000 10000 100000)
@@ -17,8 +18,7 @@
 #include <malloc.h>
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    bench::headless();
     QApplication application(argc, argv);
     std::printf("timer: %s; figures are min / median / max\n", bench::TimerName);
     for (const int count : bench::scales(argc, argv)) {
@@ -30,9 +30,17 @@ int main(int argc, char **argv) {
 
         const double before = bench::residentMb(), sqliteBefore = bench::sqliteMb();
         // Opened as the menu opens it, so closing it runs the program's own clean-up.
-        auto *window = app::openChild<frmUpdateHunter>();
-        QCoreApplication::processEvents();
+        frmUpdateHunter *window = nullptr;
+        const double firstRows = bench::msOf([&] {
+            window = app::openChild<frmUpdateHunter>();
+            QCoreApplication::processEvents();
+        });
+        const double allRows = firstRows + bench::msOf([&] { window->lvHunters->waitForAllRows(); });
         const double during = bench::residentMb(), sqliteDuring = bench::sqliteMb();
+        std::printf("  %-44s %8.2f ms (goal < 300 ms); every row in: %.2f ms\n",
+                    "Update Hunter opened, first rows listed", firstRows, allRows);
+        bench::printValue("update_hunter_first_rows_" + std::to_string(count),
+                          bench::Stats{firstRows, firstRows, firstRows}, 300, "ms");
         if (window->lvHunters->rowCount() != count) {
             std::printf("listed %d rows, expected %d\n", window->lvHunters->rowCount(), count);
             return 1;
@@ -41,8 +49,12 @@ int main(int argc, char **argv) {
         // The floor's own connection and cache are closed before the memory
         // kept is measured: they are the benchmark's, not the program's.
         auto raw = std::make_unique<bench::RawReader>(program.databasePath(), TestProgram::password());
-        const bench::Paired load =
-            bench::pairs([&] { window->LoadHunters(); }, [&] { raw->readAll("SELECT * FROM tblHunters;"); }, 5);
+        const bench::Paired load = bench::pairs(
+            [&] {
+                window->LoadHunters();
+                window->lvHunters->waitForAllRows();
+            },
+            [&] { raw->readAll("SELECT * FROM tblHunters;"); }, 5);
         raw.reset();
         bench::printRatio("loadhunters_" + std::to_string(count), load, 2.0, "LoadHunters",
                           "raw SQLCipher read, every field");

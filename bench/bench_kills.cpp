@@ -96,6 +96,8 @@ int main(int argc, char **argv) {
     auto *window = new frmUpdateKill;
     window->show();
     QCoreApplication::processEvents();
+    // The list shows its first rows at once; the rest come in pieces.
+    window->lvKills->waitForAllRows();
     if (window->lvKills->rowCount() != count) {
         std::printf("listed %d rows, expected %d\n", window->lvKills->rowCount(), count);
         return 1;
@@ -109,6 +111,7 @@ int main(int argc, char **argv) {
         QElapsedTimer timer;
         timer.start();
         window->LoadKills();
+        window->lvKills->waitForAllRows();
         load.push_back(timer.nsecsElapsed());
     }
     const double loadMs = median(load), plainMs = median(plain);

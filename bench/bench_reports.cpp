@@ -6,6 +6,8 @@
 //    after it closes;
 //  - sorting a grid column, first time and again, in the C locale and in
 //    English and Swedish order (the language order users get);
+//  - Update Kill Records through the menu until its list's first rows are
+//    painted, and until every row is in;
 //  - the hunter datasheet of 1,000 hunters written to PDF through the report
 //    engine, against painting the same texts and lines straight.
 // Run headless: bench_reports [rows ...] (default 1000 10000 100000 kills;
@@ -16,6 +18,7 @@
 #include "TestProgram.h"
 #include "app/Globals.h"
 #include "platform/Clock.h"
+#include "platform/KeyedListView.h"
 #include "reports/DataReport.h"
 #include "reports/FlexGrids.h"
 #include "reports/ReportSheets.h"
@@ -148,6 +151,61 @@ void closeGrids(shell::frmMain &main) {
     QCoreApplication::processEvents();
 }
 
+// Opens Update Kill Records as the menu does, until its list's first rows are
+// painted; returns the ms taken.
+double openKillListUntilPainted(shell::frmMain &main) {
+    bool painted = false;
+    struct Watch : QObject {
+        bool *painted;
+        explicit Watch(bool *p) : painted(p) {}
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (!*painted && event->type() == QEvent::Paint)
+                if (auto *list = qobject_cast<KeyedListView *>(watched->parent()))
+                    if (list->objectName() == QLatin1String("lvKills") && list->rowCount() > 0 &&
+                        watched == list->viewport())
+                        *painted = true;
+            return false;
+        }
+    } watch(&painted);
+    qApp->installEventFilter(&watch);
+    const double ms = bench::msOf([&] {
+        main.findChild<QAction *>(QStringLiteral("mnuUtilsUpdateKill"))->trigger();
+        while (!painted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+    qApp->removeEventFilter(&watch);
+    return ms;
+}
+
+// The update window's list: its first rows, every row in, and the memory.
+void killList(shell::frmMain &main, int kills) {
+    malloc_trim(0);
+    const double before = bench::residentMb();
+    bench::resetPeak();
+    const double shown = openKillListUntilPainted(main);
+    auto *list = main.findChild<KeyedListView *>(QStringLiteral("lvKills"));
+    const double allIn = shown + bench::msOf([&] { list->waitForAllRows(); });
+    const double during = bench::residentMb(), peak = bench::peakMb();
+    const int rows = list->rowCount();
+    closeGrids(main);
+    malloc_trim(0);
+    const double after = bench::residentMb();
+    std::vector<double> firsts;
+    for (int i = 0; i < (kills > 100000 ? 3 : 7); ++i) {
+        firsts.push_back(openKillListUntilPainted(main));
+        closeGrids(main);
+    }
+    const bench::Stats first = bench::statsOf(firsts);
+    std::printf("  %-44s %8.2f / %8.2f / %8.2f ms (goal < 300 ms)\n", "Update Kill Records until its list shows",
+                first.min, first.median, first.max);
+    std::printf("  the list's every row in (first opening): %.1f ms, %d rows; resident before / all rows / peak / "
+                "closed: %.1f / %.1f / %.1f / %.1f MB\n",
+                allIn, rows, before, during, peak, after);
+    bench::printValue("update_kill_list_first_rows_" + std::to_string(kills), first, 300, "ms");
+    bench::printValue("update_kill_list_memory_" + std::to_string(kills),
+                      bench::Stats{during - before, during - before, during - before}, 0, "MB");
+}
+
 // Each locale's first and second sorts of a few columns, on a grid opened
 // afresh (a grid keeps a column's order once made).
 void sorts(shell::frmMain &main, int kills) {
@@ -198,16 +256,14 @@ void sorts(shell::frmMain &main, int kills) {
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    bench::headless();
     QApplication appl(argc, argv);
     std::printf("timer: %s; figures are min / median / max\n", bench::TimerName);
     for (const int kills : bench::scales(argc, argv)) {
         TestProgram program;
         DataStore::closeShared();
-        const double filled = bench::fillLarge(program, TestProgram::password(), kills);
-        std::printf("\n== %d kills (generated in %.0f s)\n", kills, filled / 1000);
-        std::fflush(stdout);
+        if (!bench::logbook(program, TestProgram::password(), kills))
+            return 1;
         shell::frmMain main;
         main.show();
         QCoreApplication::processEvents();
@@ -255,6 +311,7 @@ int main(int argc, char **argv) {
         bench::printValue("kills_report_first_rows_" + std::to_string(kills), first, 300, "ms");
 
         sorts(main, kills);
+        killList(main, kills);
 
         bench::RawReader raw(program.databasePath(), TestProgram::password());
         const bench::Paired report = bench::pairs(

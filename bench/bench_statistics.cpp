@@ -50,16 +50,14 @@ double shellMs(const QString &path, const QString &password, const std::vector<Q
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    bench::headless();
     QApplication app(argc, argv);
     std::printf("timer: %s; figures are min / median / max\n", bench::TimerName);
     for (const int kills : bench::scales(argc, argv)) {
         TestProgram program;
         DataStore::closeShared();
-        const double filled = bench::fillLarge(program, TestProgram::password(), kills);
-        std::printf("\n== %d kills (generated in %.0f s)\n", kills, filled / 1000);
-        std::fflush(stdout);
+        if (!bench::logbook(program, TestProgram::password(), kills))
+            return 1;
 
         // The season the window opens on: the latest, seasons starting in July.
         const int start = frmStatistics::savedStartMonth();

@@ -7,6 +7,10 @@
 # making its logbook (100,000 generated, then copied by SQL) and opening the
 # grid a dozen times takes most of an hour on a small shared machine:
 #   TALLOWBY_BENCH_MILLION=1 bash scripts/bench.sh [build dir]
+# With TALLOWBY_BENCH_KEEP=<folder>, the grid, statistics and backup
+# benchmarks keep each scale's filled logbook there and copy it on the next
+# run instead of filling it again (filling a million kills takes about half an
+# hour, copying it seconds; a kept million is about 720 MB).
 # Text columns are sorted in the C locale and in English and Swedish order
 # by the grid benchmark itself, whatever the locale here.
 set -euo pipefail

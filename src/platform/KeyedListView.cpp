@@ -1,9 +1,12 @@
 #include "platform/KeyedListView.h"
 
+#include "platform/Pointer.h"
 #include "platform/TextOrder.h"
 #include "store/AppError.h"
+#include "store/RowStream.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -50,28 +53,59 @@ public:
     int setRows(RowSetPtr rows, std::vector<int> fields) {
         beginResetModel();
         dropRows();
-        m_rows = std::move(rows);
+        if (!rows)
+            rows = std::make_shared<RowSet>();
         m_fields = std::move(fields);
-        const int count = m_rows ? m_rows->recordCount() : 0;
-        int repeated = -1;
-        if (count > 0 && !m_fields.empty()) {
-            m_table.assign(std::bit_ceil(std::size_t(count) * 2), -1);
-            std::string scratch;
-            for (int r = 0; r < count && repeated < 0; ++r) {
-                const std::string_view key = keyBytes(r, scratch);
-                if (key.empty())
-                    continue; // no key: the row is listed but not indexed
-                std::int32_t &slot = m_table[find(key)];
-                if (slot >= 0)
-                    repeated = r;
-                else
-                    slot = r;
-            }
-        }
-        m_listed = repeated >= 0 ? repeated : count;
+        m_count = rows->recordCount();
+        m_firstRows = std::size_t(m_count);
+        m_pieces.push_back(std::move(rows));
+        const int repeated = indexFrom(0);
+        m_listed = repeated >= 0 ? repeated : m_count;
         if (m_sortColumn >= 0)
             applySort();
         endResetModel();
+        return repeated;
+    }
+
+    // Every piece after the first but the last holds this many rows.
+    void setPieceRows(std::size_t rows) { m_pieceRows = std::max<std::size_t>(rows, 1); }
+
+    // Lists a piece of rows after those listed, up to the first repeated key
+    // (nothing more is listed after one); returns that row of the set, or -1.
+    int appendRows(RowSetPtr piece) {
+        if (!piece || m_stopped || piece->recordCount() == 0 || m_pieces.empty() ||
+            piece->fieldNames() != m_pieces.front()->fieldNames() ||
+            (m_pieces.size() > 1 && std::size_t(m_pieces.back()->recordCount()) != m_pieceRows) ||
+            (m_pieces.size() == 1 && m_firstRows == 0))
+            return -1;
+        const int from = m_count;
+        m_pieces.push_back(std::move(piece));
+        m_count += m_pieces.back()->recordCount();
+        if (m_table.size() < std::size_t(m_count) * 2) {
+            // Grown as a whole: the rows listed so far go into the larger table.
+            m_table.assign(std::bit_ceil(std::size_t(m_count) * 2), -1);
+            std::string scratch;
+            for (int r = 0; r < from; ++r)
+                if (const std::string_view key = keyBytes(r, scratch); !key.empty())
+                    m_table[find(key)] = r;
+        }
+        const int repeated = indexFrom(from);
+        const int listed = repeated >= 0 ? repeated : m_count;
+        if (listed > m_listed) {
+            beginInsertRows(QModelIndex(), m_listed, listed - 1);
+            if (!m_order.empty()) {
+                // Shown after the rows listed until the order is made again below.
+                m_order.resize(std::size_t(listed));
+                std::iota(m_order.begin() + m_listed, m_order.end(), m_listed);
+                m_place.resize(std::size_t(m_count), INT32_MAX);
+                for (int r = m_listed; r < listed; ++r)
+                    m_place[std::size_t(r)] = r;
+            }
+            m_listed = listed;
+            endInsertRows();
+            if (m_sortColumn >= 0)
+                sort(m_sortColumn, m_sortOrder);
+        }
         return repeated;
     }
 
@@ -89,7 +123,9 @@ public:
 
     // A cell's text by the row's place in the set, listed or not.
     QString textOfSetRow(int row, int column) const {
-        return cellTextOf(m_rows->valueAt(row, m_fields[std::size_t(column)]), columns[std::size_t(column)].format);
+        int local = 0;
+        const RowSet &piece = pieceOf(row, local);
+        return cellTextOf(piece.valueAt(local, m_fields[std::size_t(column)]), columns[std::size_t(column)].format);
     }
 
     int rowOfKey(const QString &key) const {
@@ -152,7 +188,11 @@ public:
 
 private:
     void dropRows() {
-        m_rows.reset();
+        m_pieces.clear();
+        m_firstRows = 0;
+        m_pieceRows = 1;
+        m_count = 0;
+        m_stopped = false;
         m_fields.clear();
         m_listed = 0;
         m_table = {};
@@ -162,12 +202,47 @@ private:
 
     int setRow(int row) const { return m_order.empty() ? row : m_order[std::size_t(row)]; }
 
+    // The piece holding a row of the set, and the row's place in it.
+    const RowSet &pieceOf(int row, int &local) const {
+        const std::size_t r = std::size_t(row);
+        if (r < m_firstRows) {
+            local = row;
+            return *m_pieces.front();
+        }
+        local = int((r - m_firstRows) % m_pieceRows);
+        return *m_pieces[1 + (r - m_firstRows) / m_pieceRows];
+    }
+
+    // Indexes the keys of the set's rows from `from` on; returns the first
+    // whose key is listed already, or -1.
+    int indexFrom(int from) {
+        if (m_count == 0 || m_fields.empty())
+            return -1;
+        if (m_table.empty())
+            m_table.assign(std::bit_ceil(std::size_t(m_count) * 2), -1);
+        std::string scratch;
+        for (int r = from; r < m_count; ++r) {
+            const std::string_view key = keyBytes(r, scratch);
+            if (key.empty())
+                continue; // no key: the row is listed but not indexed
+            std::int32_t &slot = m_table[find(key)];
+            if (slot >= 0) {
+                m_stopped = true;
+                return r;
+            }
+            slot = r;
+        }
+        return -1;
+    }
+
     // The key's UTF-8: the stored text itself when the key column shows text
     // as stored, else the cell's text made into `scratch`.
     std::string_view keyBytes(int row, std::string &scratch) const {
         const int field = m_fields.front();
-        if (columns.front().format == CellFormat::Text && m_rows->sortKindAt(row, field) == RowSet::SortKind::Text) {
-            const QByteArrayView t = m_rows->textAt(row, field);
+        int local = 0;
+        const RowSet &piece = pieceOf(row, local);
+        if (columns.front().format == CellFormat::Text && piece.sortKindAt(local, field) == RowSet::SortKind::Text) {
+            const QByteArrayView t = piece.textAt(local, field);
             return std::string_view(t.data(), std::size_t(t.size()));
         }
         scratch = textOfSetRow(row, 0).toStdString();
@@ -204,12 +279,16 @@ private:
                 return ascending ? pa < pb : pa > pb;
             });
         }
-        m_place.assign(std::size_t(m_rows ? m_rows->recordCount() : 0), INT32_MAX);
+        m_place.assign(std::size_t(m_count), INT32_MAX);
         for (int shown = 0; shown < m_listed; ++shown)
             m_place[std::size_t(m_order[std::size_t(shown)])] = shown;
     }
 
-    RowSetPtr m_rows;
+    std::vector<RowSetPtr> m_pieces; // the set, as read
+    std::size_t m_firstRows = 0;
+    std::size_t m_pieceRows = 1;
+    int m_count = 0;        // rows in the pieces
+    bool m_stopped = false; // a repeated key was met: nothing after it is listed
     std::vector<int> m_fields;
     int m_listed = 0;
     std::vector<std::int32_t> m_table;
@@ -235,7 +314,10 @@ KeyedListView::KeyedListView(QWidget *parent) : QTreeView(parent), m_model(new K
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-KeyedListView::~KeyedListView() = default;
+KeyedListView::~KeyedListView() {
+    // The read stops before the model it fills goes.
+    m_stream.reset();
+}
 
 int KeyedListView::twipsToPixels(int twips, const QWidget *on) {
     const int dpi = on ? on->logicalDpiX() : 96;
@@ -267,13 +349,85 @@ void KeyedListView::applyWidths() {
 }
 
 void KeyedListView::setRows(RowSetPtr rows, std::vector<int> fields) {
+    // A read still coming belongs to the rows replaced.
+    stopReading();
     const int repeated = m_model->setRows(std::move(rows), std::move(fields));
     if (repeated >= 0)
         throw repeatedKey(m_model->textOfSetRow(repeated, 0));
 }
 
 void KeyedListView::clearRows() {
+    stopReading();
     m_model->clear();
+}
+
+void KeyedListView::stopReading() {
+    if (!m_stream)
+        return;
+    m_stream.reset();
+    Pointer::arrow(viewport());
+}
+
+std::function<void()> KeyedListView::wakeUp() {
+    return [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { takeRows(); }, Qt::QueuedConnection);
+    };
+}
+
+void KeyedListView::continueRows(std::unique_ptr<store::RowStream> stream, std::vector<RowSetPtr> taken,
+                                 std::function<void(const AppError &)> failed, std::function<void()> readAgain) {
+    m_stream = std::move(stream);
+    m_failed = std::move(failed);
+    m_readAgain = std::move(readAgain);
+    if (!m_stream)
+        return;
+    m_model->setPieceRows(m_stream->pieceRows());
+    Pointer::hourglass(viewport());
+    takeRows(std::move(taken));
+}
+
+void KeyedListView::takeRows(std::vector<RowSetPtr> taken) {
+    if (!m_stream)
+        return;
+    // Ended before the take: then every piece is in what it gives.
+    const bool ended = m_stream->ended();
+    for (RowSetPtr &piece : m_stream->take())
+        taken.push_back(std::move(piece));
+    int repeated = -1;
+    for (RowSetPtr &piece : taken)
+        if (const int r = m_model->appendRows(std::move(piece)); r >= 0 && repeated < 0)
+            repeated = r;
+    if (repeated >= 0) {
+        m_stream.reset();
+        Pointer::arrow(viewport());
+        if (m_failed)
+            m_failed(repeatedKey(m_model->textOfSetRow(repeated, 0)));
+        return;
+    }
+    if (!ended)
+        return;
+    std::optional<AppError> failure = m_stream->failure();
+    const bool interrupted = m_stream->interrupted();
+    m_stream.reset();
+    Pointer::arrow(viewport());
+    if (interrupted && m_readAgain)
+        // After the restore or re-key that stopped it: that runs on this thread.
+        QMetaObject::invokeMethod(
+            this, [again = m_readAgain] { again(); }, Qt::QueuedConnection);
+    else if (failure && m_failed)
+        m_failed(*failure);
+}
+
+void KeyedListView::waitForAllRows() {
+    if (!m_stream)
+        return;
+    const Pointer::Busy busy;
+    while (m_stream) {
+        m_stream->waitForPiece(std::chrono::milliseconds(50));
+        takeRows();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 int KeyedListView::rowCount() const {
@@ -376,6 +530,9 @@ void KeyedListView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void KeyedListView::keyPressEvent(QKeyEvent *event) {
+    // End goes to the last row of the table, not the last read so far.
+    if (event->key() == Qt::Key_End && m_stream)
+        waitForAllRows();
     const int before = currentIndex().row();
     const bool wasSelected = isRowSelected(before);
     QTreeView::keyPressEvent(event);

@@ -7,13 +7,20 @@
 // more than the records themselves.
 
 #include "platform/CellText.h"
+#include "store/AppError.h"
 #include "store/RowSet.h"
 
 #include <QStringList>
 #include <QTreeView>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class KeyedListModel;
+
+namespace store {
+class RowStream;
+}
 
 class KeyedListView : public QTreeView {
     Q_OBJECT
@@ -44,6 +51,20 @@ public:
     void setRows(RowSetPtr rows, std::vector<int> fields);
     void clearRows();
     int rowCount() const;
+
+    // The rest of a read whose first piece setRows listed: `taken`, the
+    // pieces already taken after it, then the later pieces as they come, while the list already answers. What wakes
+    // the list is wakeUp(), given to the stream when it is made. A failure of
+    // the read, or a repeated key in a later piece (AppError 35602, the rows
+    // before it listed), goes to `failed`; a read stopped by a restore or a
+    // re-key goes to `readAgain`. Emptying the list or its end stops the read.
+    void continueRows(std::unique_ptr<store::RowStream> stream, std::vector<RowSetPtr> taken,
+                      std::function<void(const AppError &)> failed, std::function<void()> readAgain);
+    std::function<void()> wakeUp();
+    // Every row of the read is listed (or the read ended).
+    bool isComplete() const { return !m_stream; }
+    // Waits, the window alive, until the read has ended.
+    void waitForAllRows();
 
     // Rows as listed, from 0.
     QString cellText(int row, int column) const;
@@ -85,6 +106,13 @@ private:
     // The selected row; AppError 91 when none is.
     int requireSelectedRow() const;
 
+    void stopReading();
+    // Lists `taken`, then the pieces read meanwhile.
+    void takeRows(std::vector<RowSetPtr> taken = {});
+
     KeyedListModel *m_model;
     bool m_pressedHere = false;
+    std::unique_ptr<store::RowStream> m_stream;
+    std::function<void(const AppError &)> m_failed;
+    std::function<void()> m_readAgain;
 };

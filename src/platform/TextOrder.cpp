@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <exception>
@@ -83,6 +84,50 @@ void sortKeys(Key *begin, Key *end) {
             }
             run = runEnd;
         }
+    }
+}
+
+// sortKeys for many keys on several cores: the keys are first laid out by
+// their first byte (keys that differ there never meet again), then each
+// first byte's keys are sorted by whichever core is free. An empty key goes
+// with those that begin with byte 0, where it is sorted first.
+void sortKeysApart(Key *begin, Key *end) {
+    const std::size_t n = std::size_t(end - begin);
+    const std::size_t cores = std::clamp<std::size_t>(base::usableCores(), 1, 8);
+    if (n < 65536 || cores < 2) {
+        sortKeys(begin, end);
+        return;
+    }
+    const auto firstByte = [](const Key &k) { return k.size ? std::size_t(k.bytes[0]) : 0; };
+    std::array<std::size_t, 257> start{};
+    for (const Key *k = begin; k != end; ++k)
+        ++start[firstByte(*k) + 1];
+    for (std::size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    {
+        std::vector<Key, base::LargeAllocator<Key>> laid(n);
+        std::array<std::size_t, 256> at{};
+        std::copy(start.begin(), start.end() - 1, at.begin());
+        for (const Key *k = begin; k != end; ++k)
+            laid[at[firstByte(*k)]++] = *k;
+        std::copy(laid.begin(), laid.end(), begin);
+    }
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t b = next++; b < 256; b = next++)
+            if (start[b + 1] - start[b] > 1)
+                sortKeys(begin + start[b], begin + start[b + 1]);
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 1; t < cores; ++t) {
+            try {
+                threads.emplace_back(work);
+            } catch (const std::system_error &) {
+                break; // no more threads to be had: the ones running share the work
+            }
+        }
+        work();
     }
 }
 
@@ -574,7 +619,7 @@ std::vector<std::uint32_t> placesByBytes(std::span<const std::string_view> texts
         keys[i].size = std::uint32_t(texts[i].size());
         keys[i].text = std::uint32_t(i);
     }
-    sortKeys(keys.data(), keys.data() + keys.size());
+    sortKeysApart(keys.data(), keys.data() + keys.size());
     return placesOf(keys.data(), keys.size(), texts.size());
 }
 
@@ -653,7 +698,7 @@ std::vector<std::uint32_t> placesInLanguageOrder(std::span<const std::string_vie
         return placesByBytes(texts);
     for (std::size_t i = 0; i < texts.size(); ++i)
         keys[i].bytes = makers[madeBy[i]]->block->data() + keys[i].head;
-    sortKeys(keys.data(), keys.data() + keys.size());
+    sortKeysApart(keys.data(), keys.data() + keys.size());
 
     Maker whole;
     whole.collator = std::move(collator);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <map>
 
@@ -233,18 +234,61 @@ void FlexGridWindow::takeRows() {
     if (!ended)
         return;
     const std::optional<AppError> failure = m_stream->failure();
+    const bool interrupted = m_stream->interrupted();
     m_stream.reset();
+    if (interrupted) {
+        // A restore or a re-key closed the file under the read: the rows in
+        // are not the whole table. It is read again once that work is over
+        // (it runs on this thread, so a queued call comes after it).
+        m_readAgain = true;
+        QTimer::singleShot(0, this, &FlexGridWindow::readAgain);
+        return;
+    }
     m_model->finish();
     Pointer::arrow(MSHFlexGrid1->viewport());
     if (failure)
         showLoadError(*failure);
 }
 
+void FlexGridWindow::readAgain() {
+    if (!m_readAgain)
+        return;
+    m_readAgain = false;
+    const QHeaderView *header = MSHFlexGrid1->horizontalHeader();
+    const int sorted = header->sortIndicatorSection();
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+    ReportTableModel *old = m_model;
+    m_model = nullptr;
+    try {
+        Pointer::hourglass();
+        fillGrid();
+        if (sorted >= 0 && sorted < m_model->columnCount())
+            MSHFlexGrid1->sortByColumn(sorted, order);
+    } catch (const std::exception &e) {
+        showLoadError(e);
+    }
+    Pointer::arrow();
+    if (old) {
+        if (!m_model) {
+            // Nothing read: the rows shown stay, as a failed opening leaves them.
+            m_model = old;
+            m_model->finish();
+            Pointer::arrow(MSHFlexGrid1->viewport());
+        } else {
+            old->deleteLater();
+        }
+    }
+}
+
 void FlexGridWindow::waitForAllRows() {
-    if (!m_stream)
+    if (!m_stream && !m_readAgain)
         return;
     const Pointer::Busy busy;
-    while (m_stream) {
+    while (m_stream || m_readAgain) {
+        if (!m_stream) {
+            readAgain();
+            continue;
+        }
         m_stream->waitForPiece(std::chrono::milliseconds(50));
         takeRows();
         // The window keeps painting the rows as they come.
@@ -259,7 +303,7 @@ FlexGridWindow::~FlexGridWindow() {
 
 bool FlexGridWindow::eventFilter(QObject *watched, QEvent *event) {
     // Ctrl+End goes to the table's last row, not the last read so far.
-    if (watched == MSHFlexGrid1 && event->type() == QEvent::KeyPress && m_stream) {
+    if (watched == MSHFlexGrid1 && event->type() == QEvent::KeyPress && (m_stream || m_readAgain)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_End && (key->modifiers() & Qt::ControlModifier))
             waitForAllRows();

@@ -79,12 +79,16 @@ private:
     void fillGrid();
     // Puts the rows read meanwhile into the grid.
     void takeRows();
+    // The table read afresh into a new model, the sort shown kept.
+    void readAgain();
     void showLoadError(const std::exception &e);
 
     GridKind m_kind;
     ReportTableModel *m_model = nullptr;
     // The table's rows as they are read, until the last is in.
     std::unique_ptr<store::RowStream> m_stream;
+    // The read was stopped by a restore or a re-key: it starts again once that is over.
+    bool m_readAgain = false;
     bool m_framed = false;
 };
 

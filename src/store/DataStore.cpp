@@ -7,6 +7,7 @@
 #include "store/Connection.h"
 #include "store/DatabaseFiles.h"
 #include "store/ReadQuery.h"
+#include "store/RowStream.h"
 #include "store/Schema.h"
 #include "store/SharedConnection.h"
 #include "store/TableChecks.h"
@@ -1241,6 +1242,38 @@ RowSetPtr DataStore::GetTable(std::int16_t &tableNumber) {
         throw AppError(ErrorNumber::InvalidArgument,
                        QStringLiteral("There is no table number %1; the tables are numbered 0 to 4.").arg(tableNumber));
     }
+}
+
+std::unique_ptr<store::RowStream> DataStore::Stream(RowSetPtr (DataStore::*read)(), std::size_t atOnceUpTo,
+                                                    std::size_t firstRows, std::size_t pieceRows,
+                                                    std::function<void()> ready) {
+    // With the number of rows, at most `atOnceUpTo` + 1, that the table has.
+    struct Whole {
+        RowSetPtr (DataStore::*get)();
+        const char *all, *rows;
+    };
+    const Whole tables[] = {
+        {&DataStore::GetHunters, AllHunters, "SELECT count(*) FROM (SELECT 1 FROM tblHunters LIMIT ?1);"},
+        {&DataStore::GetKills, AllKills, "SELECT count(*) FROM (SELECT 1 FROM tblKills LIMIT ?1);"},
+        {&DataStore::GetClubs, AllClubs, "SELECT count(*) FROM (SELECT 1 FROM tblClubs LIMIT ?1);"},
+        {&DataStore::GetWeapons, AllWeapons, "SELECT count(*) FROM (SELECT 1 FROM tblWeapons LIMIT ?1);"},
+        {&DataStore::GetAnimals, AllAnimals, "SELECT count(*) FROM (SELECT 1 FROM tblAnimals LIMIT ?1);"}};
+    for (const Whole &t : tables) {
+        if (t.get != read)
+            continue;
+        // A small table is read at once, as any read, through the store's
+        // connection and its warm cache: a thread and a connection of its own,
+        // which reads and decrypts every page afresh, would cost more.
+        {
+            std::lock_guard lock(shared().mutex);
+            StatementUse q(connection().cached(t.rows));
+            q->bind(1, std::int64_t(atOnceUpTo) + 1);
+            if (q->step() && q->int64(0) <= std::int64_t(atOnceUpTo))
+                return nullptr;
+        }
+        return std::make_unique<store::RowStream>(t.all, firstRows, pieceRows, std::move(ready));
+    }
+    return nullptr;
 }
 
 namespace {

@@ -26,6 +26,10 @@
 // from 1 to 2147483647. Each write is one transaction: a refused write leaves
 // nothing behind. Reads return a row set and throw AppError when the read
 // fails. Dates come back as QDate, money as float, whole numbers as int.
+namespace store {
+class RowStream;
+}
+
 class DataStore {
 public:
     // Where the database is and its password. Opening happens on first use
@@ -78,6 +82,13 @@ public:
     RowSetPtr GetNewAnimalID();
     RowSetPtr GetNewWeaponID();
     RowSetPtr GetOwner();
+    // The whole table that `read` gives (GetHunters, GetKills, GetClubs,
+    // GetWeapons, GetAnimals) read in pieces on a thread of its own (see
+    // store/RowStream.h); nullptr for any other read, and for a table of at
+    // most `atOnceUpTo` rows, which the read itself gives soon enough.
+    static std::unique_ptr<store::RowStream> Stream(RowSetPtr (DataStore::*read)(), std::size_t atOnceUpTo,
+                                                    std::size_t firstRows, std::size_t pieceRows,
+                                                    std::function<void()> ready);
     // Replaces the one owner row. FName is the first word of the name
     // (position 0), LName the rest (empty for a one-word name); the flag is
     // kept as OneUse.

@@ -1,6 +1,7 @@
 #include "store/RowStream.h"
 
 #include "store/Background.h"
+#include "store/Backup.h"
 #include "store/Connection.h"
 #include "store/ReadQuery.h"
 
@@ -16,6 +17,7 @@ RowStream::RowStream(const char *sql, std::size_t firstRows, std::size_t pieceRo
 }
 
 RowStream::~RowStream() {
+    m_closing = true;
     if (m_job)
         m_job->stop();
     if (m_thread.joinable())
@@ -25,6 +27,7 @@ RowStream::~RowStream() {
 void RowStream::read(const char *sql, const QString &path, const QString &password) {
     const Job::Running running(m_job);
     std::optional<AppError> failure;
+    bool stopped = false;
     try {
         const std::unique_ptr<Connection> opened =
             Job::open(m_job.get(), path, password, Connection::Access::QueryOnly);
@@ -48,11 +51,14 @@ void RowStream::read(const char *sql, const QString &path, const QString &passwo
             m_changed.notify_all();
             if (more && m_ready)
                 m_ready();
+            backup::reachedStep("rows-piece-read");
         }
         statement.reset();
     } catch (const Stopped &) {
+        stopped = true;
     } catch (const AppError &e) {
-        if (!m_job->stopRequested())
+        stopped = m_job->stopRequested();
+        if (!stopped)
             failure = e;
     } catch (const std::exception &e) {
         failure = AppError(ErrorNumber::DatabaseFailure, QString::fromLocal8Bit(e.what()));
@@ -62,6 +68,7 @@ void RowStream::read(const char *sql, const QString &path, const QString &passwo
         m_ended = true;
         if (!m_failure)
             m_failure = failure;
+        m_interrupted = stopped && !m_closing;
     }
     m_changed.notify_all();
     if (m_ready)
@@ -81,6 +88,11 @@ void RowStream::waitForPiece(std::chrono::milliseconds wait) {
 bool RowStream::ended() const {
     const std::lock_guard lock(m_mutex);
     return m_ended;
+}
+
+bool RowStream::interrupted() const {
+    const std::lock_guard lock(m_mutex);
+    return m_interrupted;
 }
 
 std::optional<AppError> RowStream::failure() const {

@@ -11,6 +11,7 @@
 #include "store/AppError.h"
 #include "store/RowSet.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -45,6 +46,9 @@ public:
     bool ended() const;
     // Why the read ended early, if it did (a stop is no failure).
     std::optional<AppError> failure() const;
+    // The read was stopped from outside (a restore, a re-key) before its last
+    // row: the rows taken are not the whole table.
+    bool interrupted() const;
 
 private:
     void read(const char *sql, const QString &path, const QString &password);
@@ -57,6 +61,8 @@ private:
     std::condition_variable m_changed;
     std::vector<RowSetPtr> m_pieces; // read and not yet taken
     bool m_ended = false;
+    bool m_interrupted = false;
+    std::atomic<bool> m_closing{false}; // the stop is this stream's own end
     std::optional<AppError> m_failure;
     std::thread m_thread;
 };

@@ -180,6 +180,37 @@ private slots:
         QCOMPARE(wrong, std::size_t(0));
     }
 
+    // So many texts that their keys are sorted on several cores, each core
+    // taking the keys of some first bytes: empty texts, texts that differ
+    // only at their end and first letters of one, two and three bytes.
+    void textsSortedOnManyCoresOrderAsQCollatorDoes_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("English (US)") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("Swedish") << QLocale(QLocale::Swedish, QLocale::Sweden);
+    }
+    void textsSortedOnManyCoresOrderAsQCollatorDoes() {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        const QStringList starts{"", "a", "B", "zebra", "Åsa", "öra", "été", "1 ", "д", "α", "-", "—", "Elk ", "elk "};
+        std::mt19937 rng(5);
+        QStringList texts;
+        for (int i = 0; i < 70000; ++i) {
+            QString t = starts[qsizetype(rng() % starts.size())];
+            for (int n = int(rng() % 4); n > 0; --n)
+                t += starts[qsizetype(rng() % starts.size())];
+            if (i % 3 == 0)
+                t += QStringLiteral(" came in from the north edge just after first light (%1)").arg(rng() % 50);
+            texts << t;
+        }
+        const std::vector<std::uint32_t> ours = ourPlaces(texts), theirs = collatorPlaces(texts);
+        QCOMPARE(ours.size(), theirs.size());
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            wrong += ours[i] != theirs[i] ? 1 : 0;
+        QCOMPARE(wrong, std::size_t(0));
+    }
+
     // Keys are spelled from a table of a few blocks of characters; a
     // character on either side of a block's edge keeps its own weights
     // (one past the edge is weighed by the collator, not taken for the

@@ -9,6 +9,7 @@
 #include "reports/FlexGrids.h"
 #include "reports/ReportTableModel.h"
 #include "store/Background.h"
+#include "store/Backup.h"
 #include "store/RowSetBuilder.h"
 
 #include <QAbstractItemModelTester>
@@ -18,6 +19,10 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 using namespace fixtures;
 
@@ -162,6 +167,54 @@ private slots:
         frmFlexKills again;
         again.waitForAllRows();
         QCOMPARE(again.model()->rowCount(), Kills);
+    }
+
+    // A restore or a re-key stops every read of the file. A grid whose read
+    // it stopped reads its table again afterwards, so that it never shows
+    // part of the table as the whole; a sort asked for before stays asked.
+    void reKeyWhileRowsComeReadsTheTableAgain() {
+        addKills();
+        // The read holds after its first piece until it is told to stop.
+        std::atomic<int> pieces{0};
+        store::backup::setStepHook([&pieces](const char *step) {
+            if (std::strcmp(step, "rows-piece-read") != 0 || ++pieces != 1)
+                return;
+            while (!store::Job::current()->stopRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        frmFlexKills w;
+        const int hunter = w.model()->column(QStringLiteral("Hunter"));
+        w.grid()->sortByColumn(hunter, Qt::AscendingOrder);
+        QVERIFY(!w.model()->isComplete());
+        store::backup::changePassword(TestProgram::password(), QStringLiteral("another one"));
+        store::backup::setStepHook({});
+        QTRY_VERIFY_WITH_TIMEOUT(w.model()->isComplete() && !w.model()->isSorting(), 60000);
+        QCOMPARE(w.model()->rowCount(), Kills);
+        QCOMPARE(w.model()->text(0, hunter), QStringLiteral("H00001"));
+        QCOMPARE(w.grid()->horizontalHeader()->sortIndicatorSection(), hunter);
+        QVERIFY(!w.grid()->isColumnHidden(hunter));
+        QCOMPARE(store::backgroundJobs(), 0);
+    }
+
+    // Export... straight after such a stop still writes every row.
+    void exportAfterAStoppedReadWritesEveryRow() {
+        addKills();
+        std::atomic<int> pieces{0};
+        store::backup::setStepHook([&pieces](const char *step) {
+            if (std::strcmp(step, "rows-piece-read") != 0 || ++pieces != 1)
+                return;
+            while (!store::Job::current()->stopRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        frmFlexKills w;
+        store::stopBackgroundWork();
+        store::backup::setStepHook({});
+        const QString path = program->file(QStringLiteral("/kills.csv"));
+        program->dialogs().answerFileName(path);
+        program->dialogs().answer(Dialogs::Ok, [&](const ShownBox &box) {
+            QCOMPARE(box.text, QStringLiteral("%1 rows written to %2.").arg(Kills).arg(path));
+        });
+        w.findChild<QPushButton *>(QStringLiteral("cmdExport"))->click();
     }
 };
 
