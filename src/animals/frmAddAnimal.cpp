@@ -234,8 +234,3 @@ void frmAddAnimal::cmdClear_Click() {
     txtBox->clear();
     txtBox->setFocus();
 }
-
-void frmAddAnimal::cmdExit_Click() {
-    letEventsRun();
-    close();
-}

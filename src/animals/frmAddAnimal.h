@@ -36,7 +36,6 @@ public slots:
     void cmdSave_Click();
     void cmdDelete_Click();
     void cmdClear_Click();
-    void cmdExit_Click();
 
 private:
     void Form_Load();

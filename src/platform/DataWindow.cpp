@@ -201,6 +201,11 @@ void DataWindow::chainTabOrder(const QList<QWidget *> &widgets) {
         QWidget::setTabOrder(widgets[i - 1], widgets[i]);
 }
 
+void DataWindow::cmdExit_Click() {
+    letEventsRun();
+    close();
+}
+
 void DataWindow::letEventsRun() {
     QCoreApplication::processEvents();
 }

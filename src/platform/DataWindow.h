@@ -49,6 +49,10 @@ public:
     // Where a field stands in the row set; error 3265 when the set lacks it.
     static int fieldColumn(const RowSet &rows, const QString &field);
 
+public slots:
+    // eXit of every data window: pending events run, then the window closes.
+    void cmdExit_Click();
+
 protected:
     // Background, caption (own title, program title, version) and icon; a
     // missing or unreadable icon file throws (AppError 53 or 481), for the

@@ -509,11 +509,6 @@ void RecordWindow::clearFields(bool keepNotes) {
         first->setFocus();
 }
 
-void RecordWindow::cmdExit_Click() {
-    letEventsRun();
-    close();
-}
-
 // --- the add window -----------------------------------------------------------
 
 AddRecordWindow::AddRecordWindow(const Kind &kind, QWidget *parent) : RecordWindow(kind, parent) {

@@ -58,7 +58,6 @@ public slots:
     // choice is made (the notes as the kind says); the focus goes to the
     // first field.
     virtual void cmdClear_Click();
-    void cmdExit_Click();
 
 protected:
     RecordWindow(const Kind &kind, QWidget *parent);
