@@ -61,6 +61,27 @@ Command commandOf(ReportKind kind) {
     return Command::cmdHunter;
 }
 
+// The owner's name, the sheet's title and the date over a rule.
+void titledHeader(report::Band &head, const QString &title, int height, int ruleTop) {
+    head.height = height;
+    head.items = {
+        Item::label(QStringLiteral("%i"), 270, 0, 10080, 435, Qt::AlignHCenter, arial(15.75, true)),
+        Item::label(title, 270, 576, 10080, 435, Qt::AlignHCenter, arial(14.25, true)),
+        Item::label(QStringLiteral("%D"), 5760, 1152, 4680, 285, Qt::AlignRight, arial(9, true)),
+        Item::hline(144, ruleTop, 10224),
+    };
+}
+
+// The printing date and "Page N of M" under a rule.
+void pagedFooter(report::Band &foot) {
+    foot.height = 360;
+    foot.items = {
+        Item::hline(144, 0, 10215),
+        Item::label(QStringLiteral("%d"), 144, 72, 1800, 285, Qt::AlignLeft, arial(6.75, false)),
+        Item::label(QStringLiteral("Page %p of %P"), 8064, 72, 2304, 285, Qt::AlignRight, arial(6.75, false)),
+    };
+}
+
 } // namespace
 
 void applySettings(report::Layout &layout, const QString &name, const QPageSize &paper) {
@@ -92,14 +113,7 @@ report::Layout rptHunters(const QPageSize &paper) {
     report::Layout l;
     applySettings(l, nameOf(ReportKind::Hunters), paper);
 
-    report::Band &head = l.pageHeader;
-    head.height = 1440;
-    head.items = {
-        Item::label(QStringLiteral("%i"), 270, 0, 10080, 435, Qt::AlignHCenter, arial(15.75, true)),
-        Item::label(QStringLiteral("HUNTER  DATASHEET"), 270, 576, 10080, 435, Qt::AlignHCenter, arial(14.25, true)),
-        Item::label(QStringLiteral("%D"), 5760, 1152, 4680, 285, Qt::AlignRight, arial(9, true)),
-        Item::hline(144, 1440, 10224),
-    };
+    titledHeader(l.pageHeader, QStringLiteral("HUNTER  DATASHEET"), 1440, 1440);
 
     report::Band &d = l.detail;
     d.height = 9510;
@@ -154,14 +168,7 @@ report::Layout rptKills(const QPageSize &paper) {
     report::Layout l;
     applySettings(l, nameOf(ReportKind::Kills), paper);
 
-    report::Band &head = l.pageHeader;
-    head.height = 2055;
-    head.items = {
-        Item::label(QStringLiteral("%i"), 270, 0, 10080, 435, Qt::AlignHCenter, arial(15.75, true)),
-        Item::label(QStringLiteral("KILL  RECORDS"), 270, 576, 10080, 435, Qt::AlignHCenter, arial(14.25, true)),
-        Item::label(QStringLiteral("%D"), 5760, 1152, 4680, 285, Qt::AlignRight, arial(9, true)),
-        Item::hline(144, 1584, 10224),
-    };
+    titledHeader(l.pageHeader, QStringLiteral("KILL  RECORDS"), 2055, 1584);
 
     // One section per kill: who, what, where and when on the left; the weapon
     // and the measures on the right; the notes across the foot, growing as needed.
@@ -209,13 +216,7 @@ report::Layout rptKills(const QPageSize &paper) {
     d.items.push_back(Item::hline(144, notesTop + row + 144, 10224));
     d.height = std::max(2730, notesTop + row + 216);
 
-    report::Band &foot = l.pageFooter;
-    foot.height = 360;
-    foot.items = {
-        Item::hline(144, 0, 10215),
-        Item::label(QStringLiteral("%d"), 144, 72, 1800, 285, Qt::AlignLeft, arial(6.75, false)),
-        Item::label(QStringLiteral("Page %p of %P"), 8064, 72, 2304, 285, Qt::AlignRight, arial(6.75, false)),
-    };
+    pagedFooter(l.pageFooter);
     return l;
 }
 
@@ -223,14 +224,7 @@ report::Layout rptLicences(const QPageSize &paper) {
     report::Layout l;
     applySettings(l, nameOf(ReportKind::Licences), paper);
 
-    report::Band &head = l.pageHeader;
-    head.height = 2055;
-    head.items = {
-        Item::label(QStringLiteral("%i"), 270, 0, 10080, 435, Qt::AlignHCenter, arial(15.75, true)),
-        Item::label(QStringLiteral("HUNTING  LICENCES"), 270, 576, 10080, 435, Qt::AlignHCenter, arial(14.25, true)),
-        Item::label(QStringLiteral("%D"), 5760, 1152, 4680, 285, Qt::AlignRight, arial(9, true)),
-        Item::hline(144, 1584, 10224),
-    };
+    titledHeader(l.pageHeader, QStringLiteral("HUNTING  LICENCES"), 2055, 1584);
 
     // One section per licence: who holds it and what it is on the left, when
     // it is valid and its tags on the right, the notes across the foot.
@@ -266,13 +260,7 @@ report::Layout rptLicences(const QPageSize &paper) {
     d.items.push_back(Item::hline(144, notesTop + row + 144, 10224));
     d.height = notesTop + row + 216;
 
-    report::Band &foot = l.pageFooter;
-    foot.height = 360;
-    foot.items = {
-        Item::hline(144, 0, 10215),
-        Item::label(QStringLiteral("%d"), 144, 72, 1800, 285, Qt::AlignLeft, arial(6.75, false)),
-        Item::label(QStringLiteral("Page %p of %P"), 8064, 72, 2304, 285, Qt::AlignRight, arial(6.75, false)),
-    };
+    pagedFooter(l.pageFooter);
     return l;
 }
 
