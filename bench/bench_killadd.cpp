@@ -123,7 +123,10 @@ int main(int argc, char **argv) {
                 // The step's own triggers, as a file of version 3 gets them when it opens.
                 program.execSql(QStringLiteral("PRAGMA user_version = 3;"));
             }
-            DataStore::open();
+            // The present pass opens a file of version 3: the open upgrades it.
+            const double opened = bench::msOf([] { DataStore::open(); });
+            if (!old)
+                std::printf("  %-42s %8.2f ms\n", "open with the upgrade to version 4", opened);
             const Figures f = measure(program.databasePath(), 9);
             std::printf("  %s\n", old ? "triggers of version 3 (the whole sum)" : "present triggers (the one kill)");
             print("add a kill", f.add);
