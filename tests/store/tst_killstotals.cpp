@@ -318,8 +318,10 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::newRow("version 2 file") << "hunter-schema2.mdb" << 2 << "H-1=1"
                                         << "H-1=1";
-        // Two Ann Lees, a kill without Qty, a kill of no stored hunter, and the
-        // totals of H-3 and H-4 set wrong by hand.
+        // Made empty by tallowby-mkdb of version 3, its rows then inserted by
+        // the sqlcipher shell through the file's own triggers: two Ann Lees, a
+        // kill without Qty, a kill of no stored hunter, and the totals of H-3
+        // and H-4 set wrong by hand.
         QTest::newRow("version 3 file with wrong totals") << "hunter-schema3.mdb" << 3 << "H-1=5 H-2=5 H-3=99 H-4=7"
                                                           << "H-1=5 H-2=5 H-3=1 H-4=0";
     }
