@@ -122,7 +122,7 @@ constexpr const char *Tables[] = {
     "CREATE INDEX idxHuntersHunter ON tblHunters (Hunter);",
 
     // A hunter's Kills is the sum of Qty of the kills that bear the hunter's
-    // full name; these keep it so whatever changes.
+    // full name; these keep it so whatever changes (replaced in version 4).
     "CREATE TRIGGER trgKillAdded AFTER INSERT ON tblKills BEGIN"
     " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
     " WHERE Hunter = NEW.Hunter;"
@@ -199,6 +199,51 @@ constexpr const char *ToVersion3[] = {
     "PRAGMA user_version = 3;",
 };
 
+// From version 3 to 4: the kill triggers move a hunter's Kills by the one
+// kill's Qty instead of summing all of that hunter's kills again, so an add
+// costs the same however many kills the hunter has. A hunter added or renamed
+// still counts their kills once. Every hunter row bearing the name moves (two
+// hunters may share one). The totals are worked out afresh once, so that a
+// file whose totals went wrong is mended. The step may run again.
+constexpr const char *ToVersion4[] = {
+    "DROP TRIGGER IF EXISTS trgKillAdded;",
+    "DROP TRIGGER IF EXISTS trgKillRemoved;",
+    "DROP TRIGGER IF EXISTS trgKillChanged;",
+    "DROP TRIGGER IF EXISTS trgHunterAdded;",
+    "DROP TRIGGER IF EXISTS trgHunterRenamed;",
+
+    "CREATE TRIGGER trgKillAdded AFTER INSERT ON tblKills BEGIN"
+    " UPDATE tblHunters SET Kills = Kills + COALESCE(NEW.Qty, 0) WHERE Hunter = NEW.Hunter;"
+    " END;",
+
+    "CREATE TRIGGER trgKillRemoved AFTER DELETE ON tblKills BEGIN"
+    " UPDATE tblHunters SET Kills = Kills - COALESCE(OLD.Qty, 0) WHERE Hunter = OLD.Hunter;"
+    " END;",
+
+    // A save that leaves both fields as they were moves nothing.
+    "CREATE TRIGGER trgKillChanged AFTER UPDATE OF Hunter, Qty ON tblKills"
+    " WHEN OLD.Hunter IS NOT NEW.Hunter OR OLD.Qty IS NOT NEW.Qty BEGIN"
+    " UPDATE tblHunters SET Kills = Kills - COALESCE(OLD.Qty, 0) WHERE Hunter = OLD.Hunter;"
+    " UPDATE tblHunters SET Kills = Kills + COALESCE(NEW.Qty, 0) WHERE Hunter = NEW.Hunter;"
+    " END;",
+
+    "CREATE TRIGGER trgHunterAdded AFTER INSERT ON tblHunters BEGIN"
+    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
+    " WHERE ID = NEW.ID;"
+    " END;",
+
+    // Only a changed name counts again: a hunter's every save writes Hunter.
+    "CREATE TRIGGER trgHunterRenamed AFTER UPDATE OF Hunter ON tblHunters"
+    " WHEN OLD.Hunter IS NOT NEW.Hunter BEGIN"
+    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
+    " WHERE ID = NEW.ID;"
+    " END;",
+
+    "UPDATE tblHunters SET Kills ="
+    " (SELECT COALESCE(SUM(k.Qty), 0) FROM tblKills k WHERE k.Hunter = tblHunters.Hunter);",
+    "PRAGMA user_version = 4;",
+};
+
 void run(Connection &connection, const auto &steps) {
     for (const char *sql : steps)
         connection.exec(sql);
@@ -211,11 +256,12 @@ constexpr const char *CountOwnTables =
 } // namespace
 
 void create(Connection &connection) {
-    static_assert(Version == 3, "create and upgrade must run every step up to Version");
+    static_assert(Version == 4, "create and upgrade must run every step up to Version");
     // A new file goes through the same steps as an upgraded one.
     run(connection, Tables);
     run(connection, ToVersion2);
     run(connection, ToVersion3);
+    run(connection, ToVersion4);
 }
 
 void upgrade(Connection &connection) {
@@ -228,6 +274,8 @@ void upgrade(Connection &connection) {
         run(connection, ToVersion2);
     if (version < 3)
         run(connection, ToVersion3);
+    if (version < 4)
+        run(connection, ToVersion4);
     t.commit();
 }
 

@@ -6,7 +6,7 @@ class Connection;
 
 namespace schema {
 // The schema version kept in PRAGMA user_version.
-constexpr int Version = 3;
+constexpr int Version = 4;
 
 // Makes every table, index and trigger and sets the version; runs inside the
 // caller's transaction.
