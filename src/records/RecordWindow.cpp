@@ -111,7 +111,7 @@ QLayout *RecordWindow::buildFields(qreal points, bool addWindow) {
             break;
         }
         case Control::Date: {
-            QDateEdit *picker = f.tabLeavesDate ? new WholeDatePicker(this) : new QDateEdit(this);
+            QDateEdit *picker = new WholeDatePicker(this);
             picker->setObjectName(manyDates ? DataLook::arrayName(QStringLiteral("datBox"), int(dates.size()))
                                             : QStringLiteral("datBox"));
             picker->setCalendarPopup(true);

@@ -243,6 +243,21 @@ private slots:
         QCOMPARE(chain.last(), button(window, windows[row].save));
     }
 
+    // The Tab key itself, pressed once per control all the way round, visits
+    // the focus chain's enabled controls: a date picker is one stop, not
+    // three for its day, month and year.
+    void tabKeyStopsOncePerControl_data() { addWindowColumn(); }
+    void tabKeyStopsOncePerControl() {
+        QFETCH(int, row);
+        open(windows[row]);
+        QWidget *first = found<QWidget>(window, QString::fromLatin1(windows[row].firstField));
+        QList<QWidget *> expected;
+        for (QWidget *w : tabChain(first, 100))
+            if (w->isEnabled() && w->isVisibleTo(window))
+                expected << w;
+        QCOMPARE(tabWalk(window, first, int(expected.size()) + 1), expected + QList<QWidget *>{first});
+    }
+
     // Delete with no record chosen: the kind's own text and icon, nothing deleted.
     void deleteWithNothingChosen_data() {
         QTest::addColumn<int>("row");
