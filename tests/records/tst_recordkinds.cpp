@@ -5,6 +5,7 @@
 
 #include "WindowKit.h"
 
+#include "animals/AnimalKind.h"
 #include "clubs/ClubKind.h"
 #include "clubs/frmAddHuntClub.h"
 #include "clubs/frmUpdateHuntClub.h"
@@ -17,6 +18,7 @@
 #include "licences/LicenceKind.h"
 #include "licences/frmAddLicence.h"
 #include "licences/frmUpdateLicence.h"
+#include "owner/OwnerKind.h"
 #include "records/RecordKind.h"
 #include "weapons/WeaponKind.h"
 #include "weapons/frmAddWeapon.h"
@@ -175,6 +177,31 @@ private slots:
         noHunter.remove("Hunter");
         QTest::newRow("licence without hunter")
             << &licenceKind() << noHunter << QStringList{"Please select the Hunter who holds this licence. "};
+
+        // The game animal's name, which CSV import refuses a row by too.
+        const QStringList noName{"Please enter a name for the animal you want to add. "};
+        QTest::newRow("animal with a name") << &animalKind() << Values{{"Animal", "Moose"}} << QStringList();
+        QTest::newRow("animal with an empty name") << &animalKind() << Values{{"Animal", ""}} << noName;
+        QTest::newRow("animal with no name at all") << &animalKind() << Values() << noName;
+
+        // The owner: every refusal, in the order the window shows them one by one.
+        const Values owner{
+            {"Hunter", "Ann Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "VT"}, {"Zip", "05401"}};
+        QTest::newRow("owner with the required fields, nothing else") << &ownerKind() << owner << QStringList();
+        QTest::newRow("owner with nothing")
+            << &ownerKind() << Values()
+            << QStringList{"Hunter's name is missing! ", "Owner's address is missing! ", "City name is missing! ",
+                           "State / Prov is missing! ", "Postal Code is missing! "};
+        Values secondLine = owner;
+        secondLine.insert("Add1", "");
+        secondLine.insert("Add2", "Unit 4");
+        QTest::newRow("owner's second address line does not count")
+            << &ownerKind() << secondLine << QStringList{"Owner's address is missing! "};
+        Values noCityNoZip = owner;
+        noCityNoZip.remove("City");
+        noCityNoZip.insert("Zip", "");
+        QTest::newRow("owner without city and postal code")
+            << &ownerKind() << noCityNoZip << QStringList{"City name is missing! ", "Postal Code is missing! "};
     }
 
     void refusals() {

@@ -12,6 +12,10 @@
 #include "hunters/HunterKind.h"
 #include "hunters/frmAddHunter.h"
 #include "hunters/frmUpdateHunter.h"
+#include "kills/frmAddKill.h"
+#include "kills/frmUpdateKill.h"
+#include "licences/frmAddLicence.h"
+#include "licences/frmUpdateLicence.h"
 #include "owner/frmConfig.h"
 #include "records/RecordKind.h"
 #include "weapons/WeaponKind.h"
@@ -86,6 +90,10 @@ const WindowRow windows[] = {
     {"frmAddHuntClub", opener<frmAddHuntClub>(), false, true},
     {"frmUpdateHuntClub", opener<frmUpdateHuntClub>(), true, true},
     {"frmAddAnimal", opener<frmAddAnimal>(), false, true},
+    {"frmAddKill", opener<frmAddKill>(), false, true},
+    {"frmUpdateKill", opener<frmUpdateKill>(), true, true},
+    {"frmAddLicence", opener<frmAddLicence>(), false, true},
+    {"frmUpdateLicence", opener<frmUpdateLicence>(), true, true},
     // A window of its own, beside the main window.
     {"frmConfig", opener<frmConfig>(), false, false},
 };
