@@ -247,6 +247,19 @@ private slots:
         QCOMPARE(dialogs().shown.size(), before);
     }
 
+    // Enter presses the focused button as Space does: here eXit.
+    void enterPressesTheFocusedButton_data() { addWindowColumn(); }
+    void enterPressesTheFocusedButton() {
+        QFETCH(int, row);
+        open(windows[row]);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QPushButton *exit = button(window, "cmdExit");
+        exit->setFocus();
+        QTest::keyClick(exit, Qt::Key_Return);
+        QTRY_VERIFY(!window);
+    }
+
     void clearFocusesFirstField_data() { addWindowColumn(); }
     void clearFocusesFirstField() {
         QFETCH(int, row);
