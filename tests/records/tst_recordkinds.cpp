@@ -298,6 +298,17 @@ private slots:
         QCOMPARE(tabWalk(window, first, int(expected.size()) + 1), expected + QList<QWidget *>{first});
     }
 
+    // Inside the main window on a 1366 x 768 screen, beneath its title bar
+    // and menus and above the status bar's note of licences running out, a
+    // record window and its own title bar stand whole: 670 pixels of window at most.
+    void fitsASmallScreen_data() { addWindowColumn(); }
+    void fitsASmallScreen() {
+        QFETCH(int, row);
+        open(windows[row]);
+        QVERIFY2(window->height() <= 670, qPrintable(QString::number(window->height())));
+        QVERIFY2(window->width() <= 1366 - 40, qPrintable(QString::number(window->width())));
+    }
+
     // Delete with no record chosen: the kind's own text and icon, nothing deleted.
     void deleteWithNothingChosen_data() {
         QTest::addColumn<int>("row");
