@@ -216,6 +216,29 @@ private slots:
         }
     }
 
+    // Each caption's marked letter leads somewhere: its label has a buddy in
+    // the same window that takes the focus, so Alt+letter moves there.
+    void accessKeysReachAControl_data() { accessKeysAreDistinct_data(); }
+    void accessKeysReachAControl() {
+        QFETCH(int, at);
+        const WindowRow &w = windows[at];
+        if (w.listsAtLoad)
+            dialogs().answer(Dialogs::Ok);
+        window = w.open();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        for (QLabel *l : window->findChildren<QLabel *>()) {
+            const QString text = l->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= text.size() || text.at(amp + 1) == QLatin1Char('&'))
+                continue;
+            QWidget *buddy = l->buddy();
+            QVERIFY2(buddy, qPrintable(text));
+            QVERIFY2(window->isAncestorOf(buddy), qPrintable(text));
+            QWidget *taker = buddy->focusProxy() ? buddy->focusProxy() : buddy;
+            QVERIFY2(taker->focusPolicy() & Qt::TabFocus, qPrintable(text));
+        }
+    }
+
     void exitClosesWithRecordsListed_data() { addRowColumn(); }
     void exitClosesWithRecordsListed() {
         QFETCH(int, row);
