@@ -12,8 +12,10 @@
 #include "hunters/HunterKind.h"
 #include "hunters/frmAddHunter.h"
 #include "hunters/frmUpdateHunter.h"
+#include "kills/KillKind.h"
 #include "kills/frmAddKill.h"
 #include "kills/frmUpdateKill.h"
+#include "licences/LicenceKind.h"
 #include "licences/frmAddLicence.h"
 #include "licences/frmUpdateLicence.h"
 #include "owner/frmConfig.h"
@@ -38,6 +40,9 @@ struct UpdateRow {
     std::function<QWidget *()> open;
     const records::Kind &kind;
     Values record;
+    // A record of another kind that must be stored first (a licence's hunter).
+    const records::Kind *needsKind = nullptr;
+    Values needs = {};
 };
 
 template <class Window> std::function<QWidget *()> opener() {
@@ -69,10 +74,33 @@ const UpdateRow &row(int i) {
           {"Dues", "5"},
           {"SeasonOpens", "2026-09-01"},
           {"SeasonEnds", "2026-12-31"}}},
+        {"frmUpdateKill",
+         opener<frmUpdateKill>(),
+         killKind(),
+         {{"KillID", "K-1"},
+          {"Hunter", "Ann Lee"},
+          {"Animal", "Elk"},
+          {"KillDate", "2026-06-01"},
+          {"Location", "Ridge"},
+          {"Notes", "north camp"}}},
+        {"frmUpdateLicence",
+         opener<frmUpdateLicence>(),
+         licenceKind(),
+         {{"LicenceID", "L-1"},
+          {"Hunter", "Ann Lee"},
+          {"State", "MT"},
+          {"LicenceName", "Deer A"},
+          {"Season", "2026"},
+          {"Tags", "2"},
+          {"ValidFrom", "2026-04-01"},
+          {"ValidTo", "2026-06-30"},
+          {"Notes", "district 313"}},
+         &hunterKind(),
+         {{"HunterID", "H-1"}, {"FName", "Ann"}, {"LName", "Lee"}, {"City", "Elk"}}},
     };
     return rows[i];
 }
-constexpr int rowCount = 3;
+constexpr int rowCount = 5;
 
 // Every record window, for what they all share.
 struct WindowRow {
@@ -121,6 +149,9 @@ class TestRecordWindows : public QObject {
         Values v = r.record;
         ::DataStore ds;
         try {
+            Values needed = r.needs;
+            if (r.needsKind)
+                QVERIFY2(r.needsKind->add(ds, needed), qPrintable(ds.lastError().description));
             QVERIFY2(r.kind.add(ds, v), qPrintable(ds.lastError().description));
         } catch (const std::exception &e) {
             QFAIL(e.what());
