@@ -24,6 +24,8 @@
 #include "weapons/frmAddWeapon.h"
 #include "weapons/frmUpdateWeapon.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QPointer>
 #include <functional>
 
@@ -307,6 +309,33 @@ private slots:
         open(windows[row]);
         QVERIFY2(window->height() <= 670, qPrintable(QString::number(window->height())));
         QVERIFY2(window->width() <= 1366 - 40, qPrintable(QString::number(window->width())));
+    }
+
+    // F4 or Alt+Down opens a date picker's calendar from the keyboard.
+    void keyOpensTheCalendar_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("weapon, F4") << 0 << int(Qt::Key_F4) << int(Qt::NoModifier);
+        QTest::newRow("kill, Alt+Down") << 6 << int(Qt::Key_Down) << int(Qt::AltModifier);
+        QTest::newRow("club, F4") << 4 << int(Qt::Key_F4) << int(Qt::NoModifier);
+    }
+    void keyOpensTheCalendar() {
+        QFETCH(int, row);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        open(windows[row]);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QDateEdit *picker = window->findChild<QDateEdit *>();
+        QVERIFY(picker);
+        const QDate day = picker->date();
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(picker->calendarWidget()->isVisible());
+        QCOMPARE(picker->date(), day);
+        QTest::keyClick(picker->calendarWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker->calendarWidget()->isVisible());
     }
 
     // Delete with no record chosen: the kind's own text and icon, nothing deleted.
