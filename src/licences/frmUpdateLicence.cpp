@@ -49,6 +49,9 @@ frmUpdateLicence::frmUpdateLicence(QWidget *parent) : UpdateRecordWindow(licence
     cboKill->setObjectName(QStringLiteral("cboKill"));
     cboKill->setFont(DataLook::arial(kind().updatePoints));
     cboKill->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22);
+    // An entry names the kill, its animal and its day: the box widens to the
+    // longest one listed, at the tag list's expense, rather than cut it off.
+    cboKill->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cboKill->setToolTip(QStringLiteral(" The hunter's kills made while this licence was valid that carry no tag "));
     cmdTagKill = makeButton(QStringLiteral("cmdTagKill"), QStringLiteral("Put Tag On"));
     cmdUntag = makeButton(QStringLiteral("cmdUntag"), QStringLiteral("Take Tag Off"));

@@ -174,7 +174,8 @@ QPushButton *DataWindow::makeButton(const QString &name, const QString &caption)
     auto *button = new QPushButton(caption, this);
     button->setObjectName(name);
     button->setFont(DataLook::arialBlack(14.25));
-    button->setAutoDefault(false);
+    // Enter presses the button that has the focus, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
 

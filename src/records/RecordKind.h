@@ -71,7 +71,6 @@ struct Field {
     QStringList (*choices)() = nullptr;
     int column = 0;                     // 1: in the right-hand column of a two-column window
     int firstYear = 1900;               // a date picker's earliest year; 0: the picker's own earliest date
-    bool tabLeavesDate = false;         // Tab leaves the date picker instead of stepping through its parts
     const char *labelToolTip = nullptr; // the label's or heading's tool tip
     In limitIn = In::Both;              // where maxLength holds; elsewhere the box takes any length
     In tipsIn = In::Both;               // where the tool tips of box and label show

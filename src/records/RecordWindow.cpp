@@ -18,10 +18,13 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 namespace records {
@@ -33,12 +36,33 @@ QString latin(const char *text) {
 
 // Tab leaves the picker for the next field instead of stepping through day,
 // month and year; the arrow keys and the calendar still reach every part.
+// F4 or Alt+Down opens the calendar, as they open a drop-down list.
 class WholeDatePicker : public QDateEdit {
 public:
     using QDateEdit::QDateEdit;
 
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+    void keyPressEvent(QKeyEvent *event) override {
+        const bool opens =
+            event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+        if (!opens || !calendarPopup()) {
+            QDateEdit::keyPressEvent(event);
+            return;
+        }
+        // The picker opens its calendar on a press of its arrow, and only there.
+        QStyleOptionComboBox option;
+        option.initFrom(this);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QPoint arrow =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).center();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(arrow), QPointF(mapToGlobal(arrow)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        mousePressEvent(&press);
+        event->accept();
+    }
 };
 
 int countOf(const Kind &kind, Control control) {
@@ -111,7 +135,7 @@ QLayout *RecordWindow::buildFields(qreal points, bool addWindow) {
             break;
         }
         case Control::Date: {
-            QDateEdit *picker = f.tabLeavesDate ? new WholeDatePicker(this) : new QDateEdit(this);
+            QDateEdit *picker = new WholeDatePicker(this);
             picker->setObjectName(manyDates ? DataLook::arrayName(QStringLiteral("datBox"), int(dates.size()))
                                             : QStringLiteral("datBox"));
             picker->setCalendarPopup(true);

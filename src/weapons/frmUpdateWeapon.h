@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KeyedListView.h"
 #include "records/RecordWindow.h"
 #include "weapons/WeaponKind.h"
 
@@ -8,7 +9,12 @@
 class frmUpdateWeapon : public records::UpdateRecordWindow {
     Q_OBJECT
 public:
-    explicit frmUpdateWeapon(QWidget *parent = nullptr) : UpdateRecordWindow(weaponKind(), parent) {}
+    explicit frmUpdateWeapon(QWidget *parent = nullptr) : UpdateRecordWindow(weaponKind(), parent) {
+        // The list no taller than the kind asks, so that the window, the
+        // tallest of the update windows, stands whole on a 768-pixel screen
+        // with the status bar's note showing.
+        list->setFixedHeight(weaponKind().listHeight);
+    }
 
     void LoadWeapons() { LoadRecords(); }
     KeyedListView *const lvWeapons = list;

@@ -82,27 +82,6 @@ private slots:
         program.reset();
     }
 
-    // The name's rule holds without the window (CSV import refuses a row by it).
-    void refusalsWithoutAWindow_data() {
-        QTest::addColumn<records::Values>("values");
-        QTest::addColumn<QStringList>("expected");
-        const QStringList noName{"Please enter a name for the animal you want to add. "};
-        QTest::newRow("a name") << records::Values{{"Animal", "Moose"}} << QStringList();
-        QTest::newRow("an empty name") << records::Values{{"Animal", ""}} << noName;
-        QTest::newRow("no name at all") << records::Values() << noName;
-    }
-
-    void refusalsWithoutAWindow() {
-        QFETCH(records::Values, values);
-        QFETCH(QStringList, expected);
-        QStringList texts;
-        for (const records::Refusal &r : records::refusals(animalKind(), values)) {
-            QVERIFY2(records::fieldIndex(animalKind(), r.field) >= 0, qPrintable(r.field));
-            texts << r.text;
-        }
-        QCOMPARE(texts, expected);
-    }
-
     // The kind's store calls, as import uses them: a name added under the
     // next identifier, which comes back in the values, and deleted by name.
     void kindAddsAndDeletesByName() {

@@ -5,7 +5,6 @@
 #include "WindowKit.h"
 #include "store/DataStore.h"
 
-#include <QAbstractSpinBox>
 #include <QDateEdit>
 #include <QRadioButton>
 
@@ -36,24 +35,6 @@ inline QString optionState(QWidget *w) {
                                           : QLatin1Char('?');
     }
     return QString::number(chosen) + QLatin1Char(' ') + state;
-}
-
-// The controls the Tab key visits from `first`, `count` long, pressing Tab
-// for real (the editor inside a date picker counts as the picker).
-inline QList<QWidget *> tabWalk(QWidget *window, QWidget *first, int count) {
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
-        return {};
-    first->setFocus(Qt::TabFocusReason);
-    QList<QWidget *> walked;
-    for (int i = 0; i < count; ++i) {
-        QWidget *at = QApplication::focusWidget();
-        if (at && qobject_cast<QAbstractSpinBox *>(at->parentWidget()))
-            at = at->parentWidget();
-        walked << at;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    return walked;
 }
 
 inline void fill(QWidget *w, const QStringList &values) {

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QStyleOptionComboBox>
 
 using namespace kit;
 using records::Values;
@@ -45,12 +46,12 @@ void addHunter(const char *id, const char *first, const char *last) {
     QVERIFY(ds.AddHunter(f));
 }
 
-void addKill(const char *id, const char *hunter, const QDate &day) {
+void addKill(const char *id, const char *hunter, const QDate &day, const char *animal = "Mule Deer") {
     DataStore ds;
     KillText t;
     t[KillPos::KillID] = QString::fromLatin1(id);
     t[KillPos::Hunter] = QString::fromLatin1(hunter);
-    t[KillPos::Animal] = QStringLiteral("Mule Deer");
+    t[KillPos::Animal] = QString::fromLatin1(animal);
     KillInts n{};
     n[KillNum::Qty] = 1;
     QDate d = day;
@@ -293,6 +294,41 @@ private slots:
 
     // A licence whose hunter record is gone still finds its hunter in the
     // drop-down, so a click and Save keep the name.
+    // A kill offered for a tag is shown whole in its box, however long the
+    // animal's name.
+    void killChoiceIsNotCutOff_data() {
+        QTest::addColumn<QString>("animal");
+        QTest::newRow("short name") << "Elk";
+        QTest::newRow("the usual deer") << "White-tailed Deer";
+        QTest::newRow("the longest name a kill keeps") << "Rocky Mountain Bighorn Sheep (Ram)";
+    }
+    void killChoiceIsNotCutOff() {
+        QFETCH(QString, animal);
+        addHunter("H-1", "Ann", "Lee");
+        const QByteArray name = animal.toLatin1();
+        addKill("K-1000", "Ann Lee", QDate(2026, 12, 30), name.constData());
+        addLicence("L-1", "Ann Lee", QDate(2026, 4, 1), QDate(2026, 12, 31));
+        auto w = std::make_unique<frmUpdateLicence>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        clickListRow(found<KeyedListView>(w.get(), "lvLicences"), 0);
+        QComboBox *kills = found<QComboBox>(w.get(), "cboKill");
+        QCOMPARE(kills->count(), 1);
+        QVERIFY(kills->currentText().contains(animal));
+        // The window lays itself out again once the entries are in.
+        const auto fieldWidth = [kills] {
+            QStyleOptionComboBox option;
+            option.initFrom(kills);
+            return kills->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, kills)
+                .width();
+        };
+        const int text = kills->fontMetrics().horizontalAdvance(kills->currentText());
+        QTRY_VERIFY2(fieldWidth() >= text, qPrintable(QStringLiteral("%1 < %2").arg(fieldWidth()).arg(text)));
+        // Still on the screen the window is made for.
+        QVERIFY2(w->frameGeometry().width() <= 1366, qPrintable(QString::number(w->frameGeometry().width())));
+    }
+
     void licenceOfAHunterNoLongerStoredKeepsItsHunter() {
         addHunter("H-1", "Ann", "Lee");
         addHunter("H-2", "Cy", "Old");

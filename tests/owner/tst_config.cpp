@@ -213,41 +213,6 @@ private slots:
         QCOMPARE(app::OwnerName, QString("Before"));
     }
 
-    // The owner's rules hold without the window: every refusal, in the order
-    // the window would show them one by one.
-    void refusalsWithoutAWindow_data() {
-        QTest::addColumn<records::Values>("values");
-        QTest::addColumn<QStringList>("expected");
-        const records::Values complete{
-            {"Hunter", "Ann Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "VT"}, {"Zip", "05401"}};
-        QTest::newRow("the required fields, nothing else") << complete << QStringList();
-        QTest::newRow("nothing") << records::Values()
-                                 << QStringList{"Hunter's name is missing! ", "Owner's address is missing! ",
-                                                "City name is missing! ", "State / Prov is missing! ",
-                                                "Postal Code is missing! "};
-        records::Values secondLine = complete;
-        secondLine.insert("Add1", "");
-        secondLine.insert("Add2", "Unit 4");
-        QTest::newRow("second address line does not count")
-            << secondLine << QStringList{"Owner's address is missing! "};
-        records::Values noCityNoZip = complete;
-        noCityNoZip.remove("City");
-        noCityNoZip.insert("Zip", "");
-        QTest::newRow("no city, no postal code")
-            << noCityNoZip << QStringList{"City name is missing! ", "Postal Code is missing! "};
-    }
-
-    void refusalsWithoutAWindow() {
-        QFETCH(records::Values, values);
-        QFETCH(QStringList, expected);
-        QStringList texts;
-        for (const records::Refusal &r : records::refusals(ownerKind(), values)) {
-            QVERIFY2(records::fieldIndex(ownerKind(), r.field) >= 0, qPrintable(r.field));
-            texts << r.text;
-        }
-        QCOMPARE(texts, expected);
-    }
-
     // The kind's store call writes the one owner row with its first-use mark,
     // as the window's Save does.
     void kindSavesTheOwnerRow() {

@@ -5,6 +5,7 @@
 
 #include "WindowKit.h"
 
+#include "animals/AnimalKind.h"
 #include "clubs/ClubKind.h"
 #include "clubs/frmAddHuntClub.h"
 #include "clubs/frmUpdateHuntClub.h"
@@ -17,11 +18,14 @@
 #include "licences/LicenceKind.h"
 #include "licences/frmAddLicence.h"
 #include "licences/frmUpdateLicence.h"
+#include "owner/OwnerKind.h"
 #include "records/RecordKind.h"
 #include "weapons/WeaponKind.h"
 #include "weapons/frmAddWeapon.h"
 #include "weapons/frmUpdateWeapon.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QPointer>
 #include <functional>
 
@@ -175,6 +179,31 @@ private slots:
         noHunter.remove("Hunter");
         QTest::newRow("licence without hunter")
             << &licenceKind() << noHunter << QStringList{"Please select the Hunter who holds this licence. "};
+
+        // The game animal's name, which CSV import refuses a row by too.
+        const QStringList noName{"Please enter a name for the animal you want to add. "};
+        QTest::newRow("animal with a name") << &animalKind() << Values{{"Animal", "Moose"}} << QStringList();
+        QTest::newRow("animal with an empty name") << &animalKind() << Values{{"Animal", ""}} << noName;
+        QTest::newRow("animal with no name at all") << &animalKind() << Values() << noName;
+
+        // The owner: every refusal, in the order the window shows them one by one.
+        const Values owner{
+            {"Hunter", "Ann Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "VT"}, {"Zip", "05401"}};
+        QTest::newRow("owner with the required fields, nothing else") << &ownerKind() << owner << QStringList();
+        QTest::newRow("owner with nothing")
+            << &ownerKind() << Values()
+            << QStringList{"Hunter's name is missing! ", "Owner's address is missing! ", "City name is missing! ",
+                           "State / Prov is missing! ", "Postal Code is missing! "};
+        Values secondLine = owner;
+        secondLine.insert("Add1", "");
+        secondLine.insert("Add2", "Unit 4");
+        QTest::newRow("owner's second address line does not count")
+            << &ownerKind() << secondLine << QStringList{"Owner's address is missing! "};
+        Values noCityNoZip = owner;
+        noCityNoZip.remove("City");
+        noCityNoZip.insert("Zip", "");
+        QTest::newRow("owner without city and postal code")
+            << &ownerKind() << noCityNoZip << QStringList{"City name is missing! ", "Postal Code is missing! "};
     }
 
     void refusals() {
@@ -220,6 +249,19 @@ private slots:
         QCOMPARE(dialogs().shown.size(), before);
     }
 
+    // Enter presses the focused button as Space does: here eXit.
+    void enterPressesTheFocusedButton_data() { addWindowColumn(); }
+    void enterPressesTheFocusedButton() {
+        QFETCH(int, row);
+        open(windows[row]);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QPushButton *exit = button(window, "cmdExit");
+        exit->setFocus();
+        QTest::keyClick(exit, Qt::Key_Return);
+        QTRY_VERIFY(!window);
+    }
+
     void clearFocusesFirstField_data() { addWindowColumn(); }
     void clearFocusesFirstField() {
         QFETCH(int, row);
@@ -241,6 +283,59 @@ private slots:
         const QList<QWidget *> chain = tabChain(first, windows[row].fields + 1);
         QCOMPARE(chain.size(), windows[row].fields + 1);
         QCOMPARE(chain.last(), button(window, windows[row].save));
+    }
+
+    // The Tab key itself, pressed once per control all the way round, visits
+    // the focus chain's enabled controls: a date picker is one stop, not
+    // three for its day, month and year.
+    void tabKeyStopsOncePerControl_data() { addWindowColumn(); }
+    void tabKeyStopsOncePerControl() {
+        QFETCH(int, row);
+        open(windows[row]);
+        QWidget *first = found<QWidget>(window, QString::fromLatin1(windows[row].firstField));
+        QList<QWidget *> expected;
+        for (QWidget *w : tabChain(first, 100))
+            if (w->isEnabled() && w->isVisibleTo(window))
+                expected << w;
+        QCOMPARE(tabWalk(window, first, int(expected.size()) + 1), expected + QList<QWidget *>{first});
+    }
+
+    // Inside the main window on a 1366 x 768 screen, beneath its title bar
+    // and menus and above the status bar's note of licences running out, a
+    // record window and its own title bar stand whole: 670 pixels of window at most.
+    void fitsASmallScreen_data() { addWindowColumn(); }
+    void fitsASmallScreen() {
+        QFETCH(int, row);
+        open(windows[row]);
+        QVERIFY2(window->height() <= 670, qPrintable(QString::number(window->height())));
+        QVERIFY2(window->width() <= 1366 - 40, qPrintable(QString::number(window->width())));
+    }
+
+    // F4 or Alt+Down opens a date picker's calendar from the keyboard.
+    void keyOpensTheCalendar_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("weapon, F4") << 0 << int(Qt::Key_F4) << int(Qt::NoModifier);
+        QTest::newRow("kill, Alt+Down") << 6 << int(Qt::Key_Down) << int(Qt::AltModifier);
+        QTest::newRow("club, F4") << 4 << int(Qt::Key_F4) << int(Qt::NoModifier);
+    }
+    void keyOpensTheCalendar() {
+        QFETCH(int, row);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        open(windows[row]);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QDateEdit *picker = window->findChild<QDateEdit *>();
+        QVERIFY(picker);
+        const QDate day = picker->date();
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(picker->calendarWidget()->isVisible());
+        QCOMPARE(picker->date(), day);
+        QTest::keyClick(picker->calendarWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker->calendarWidget()->isVisible());
     }
 
     // Delete with no record chosen: the kind's own text and icon, nothing deleted.

@@ -12,6 +12,12 @@
 #include "hunters/HunterKind.h"
 #include "hunters/frmAddHunter.h"
 #include "hunters/frmUpdateHunter.h"
+#include "kills/KillKind.h"
+#include "kills/frmAddKill.h"
+#include "kills/frmUpdateKill.h"
+#include "licences/LicenceKind.h"
+#include "licences/frmAddLicence.h"
+#include "licences/frmUpdateLicence.h"
 #include "owner/frmConfig.h"
 #include "records/RecordKind.h"
 #include "weapons/WeaponKind.h"
@@ -34,6 +40,9 @@ struct UpdateRow {
     std::function<QWidget *()> open;
     const records::Kind &kind;
     Values record;
+    // A record of another kind that must be stored first (a licence's hunter).
+    const records::Kind *needsKind = nullptr;
+    Values needs = {};
 };
 
 template <class Window> std::function<QWidget *()> opener() {
@@ -65,10 +74,33 @@ const UpdateRow &row(int i) {
           {"Dues", "5"},
           {"SeasonOpens", "2026-09-01"},
           {"SeasonEnds", "2026-12-31"}}},
+        {"frmUpdateKill",
+         opener<frmUpdateKill>(),
+         killKind(),
+         {{"KillID", "K-1"},
+          {"Hunter", "Ann Lee"},
+          {"Animal", "Elk"},
+          {"KillDate", "2026-06-01"},
+          {"Location", "Ridge"},
+          {"Notes", "north camp"}}},
+        {"frmUpdateLicence",
+         opener<frmUpdateLicence>(),
+         licenceKind(),
+         {{"LicenceID", "L-1"},
+          {"Hunter", "Ann Lee"},
+          {"State", "MT"},
+          {"LicenceName", "Deer A"},
+          {"Season", "2026"},
+          {"Tags", "2"},
+          {"ValidFrom", "2026-04-01"},
+          {"ValidTo", "2026-06-30"},
+          {"Notes", "district 313"}},
+         &hunterKind(),
+         {{"HunterID", "H-1"}, {"FName", "Ann"}, {"LName", "Lee"}, {"City", "Elk"}}},
     };
     return rows[i];
 }
-constexpr int rowCount = 3;
+constexpr int rowCount = 5;
 
 // Every record window, for what they all share.
 struct WindowRow {
@@ -86,6 +118,10 @@ const WindowRow windows[] = {
     {"frmAddHuntClub", opener<frmAddHuntClub>(), false, true},
     {"frmUpdateHuntClub", opener<frmUpdateHuntClub>(), true, true},
     {"frmAddAnimal", opener<frmAddAnimal>(), false, true},
+    {"frmAddKill", opener<frmAddKill>(), false, true},
+    {"frmUpdateKill", opener<frmUpdateKill>(), true, true},
+    {"frmAddLicence", opener<frmAddLicence>(), false, true},
+    {"frmUpdateLicence", opener<frmUpdateLicence>(), true, true},
     // A window of its own, beside the main window.
     {"frmConfig", opener<frmConfig>(), false, false},
 };
@@ -113,6 +149,9 @@ class TestRecordWindows : public QObject {
         Values v = r.record;
         ::DataStore ds;
         try {
+            Values needed = r.needs;
+            if (r.needsKind)
+                QVERIFY2(r.needsKind->add(ds, needed), qPrintable(ds.lastError().description));
             QVERIFY2(r.kind.add(ds, v), qPrintable(ds.lastError().description));
         } catch (const std::exception &e) {
             QFAIL(e.what());
@@ -205,6 +244,29 @@ private slots:
             const QChar key = text.at(amp + 1).toUpper();
             QVERIFY2(!seen.contains(key), qPrintable(text));
             seen += key;
+        }
+    }
+
+    // Each caption's marked letter leads somewhere: its label has a buddy in
+    // the same window that takes the focus, so Alt+letter moves there.
+    void accessKeysReachAControl_data() { accessKeysAreDistinct_data(); }
+    void accessKeysReachAControl() {
+        QFETCH(int, at);
+        const WindowRow &w = windows[at];
+        if (w.listsAtLoad)
+            dialogs().answer(Dialogs::Ok);
+        window = w.open();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        for (QLabel *l : window->findChildren<QLabel *>()) {
+            const QString text = l->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= text.size() || text.at(amp + 1) == QLatin1Char('&'))
+                continue;
+            QWidget *buddy = l->buddy();
+            QVERIFY2(buddy, qPrintable(text));
+            QVERIFY2(window->isAncestorOf(buddy), qPrintable(text));
+            QWidget *taker = buddy->focusProxy() ? buddy->focusProxy() : buddy;
+            QVERIFY2(taker->focusPolicy() & Qt::TabFocus, qPrintable(text));
         }
     }
 

@@ -11,6 +11,7 @@
 #include "platform/LimitedTextEdit.h"
 #include "store/RowSet.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -103,6 +104,24 @@ inline QList<QWidget *> tabChain(QWidget *first, int count) {
         chain << w;
     }
     return chain;
+}
+
+// The controls the Tab key visits from `first`, `count` long, pressing Tab
+// for real (the editor inside a date picker counts as the picker).
+inline QList<QWidget *> tabWalk(QWidget *window, QWidget *first, int count) {
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return {};
+    first->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> walked;
+    for (int i = 0; i < count; ++i) {
+        QWidget *at = QApplication::focusWidget();
+        if (at && qobject_cast<QAbstractSpinBox *>(at->parentWidget()))
+            at = at->parentWidget();
+        walked << at;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return walked;
 }
 
 // Queues the answer No to the review-or-print question that follows a save.
