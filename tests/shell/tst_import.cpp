@@ -743,6 +743,63 @@ private slots:
                  (QStringList{"H-1|Mary Ann|Lee|1 Road|New Town|MT|Keep me", "H-2|Bo|Eriksson|2 Road|Town|MT|"}));
     }
 
+    // As a user does it: the clubs grid's Export... with the identifiers'
+    // file type, a cell changed, the file imported in the window with update
+    // ticked; the preview counts the updates and the club is changed, not added.
+    void windowUpdatesFromGridExport() {
+        TestProgram program;
+        add(clubKind(), {{"ClubName", "Pine Ridge"},
+                         {"Add1", "1 Gate"},
+                         {"City", "Town"},
+                         {"State", "MT"},
+                         {"DuesPaid", "Yearly"},
+                         {"Dues", "10"},
+                         {"Notes", "Gate code 1234"}});
+        add(clubKind(), {{"ClubName", "Élan"},
+                         {"Add1", "2 Rue"},
+                         {"City", "Québec"},
+                         {"State", "QC"},
+                         {"DuesPaid", "Other"},
+                         {"Dues", "0"}});
+        const QString path = program.file(QStringLiteral("/clubs-2026-06-15.csv"));
+        {
+            frmFlexClubs grid;
+            program.dialogs().answerFileName(path, QStringLiteral("CSV with record identifiers (*.csv)"));
+            program.dialogs().answer(Dialogs::Ok);
+            grid.exportClicked();
+            QVERIFY(program.dialogs().verifyDone());
+            reports::dataReport().close();
+        }
+        QList<QStringList> records = readRecords(path);
+        QCOMPARE(records.size(), 3);
+        const qsizetype city = records.at(0).indexOf(QStringLiteral("City"));
+        QVERIFY(city > 0);
+        records[1][city] = QStringLiteral("Newtown");
+        writeRecords(path, records);
+
+        ImportWindow w;
+        w->setFile(path);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboKind"))->currentData().toString(),
+                 QStringLiteral("clubs"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboColumn(0)"))->currentText(),
+                 QStringLiteral("Identifier (ClubID)"));
+        auto *update = kit::found<QCheckBox>(&w, QStringLiteral("chkUpdate"));
+        QVERIFY(update->isEnabled());
+        update->setChecked(true);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
+                 QStringLiteral("2 rows in the file: 2 to import (2 of them updates), 0 refused."));
+        program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
+            QVERIFY2(b.text.startsWith(QStringLiteral("The import is done: 0 added, 2 updated.")), qPrintable(b.text));
+        });
+        kit::click(&w, "cmdImport");
+        QTRY_VERIFY(w.window.isNull());
+        QVERIFY(program.dialogs().verifyDone());
+        QCOMPARE(rowsOf(program, "SELECT ClubID, ClubName, City, Dues, Notes FROM tblClubs ORDER BY ID"),
+                 (QStringList{"C-1|Pine Ridge|Newtown|10|Gate code 1234", "C-2|Élan|Québec|0|"}));
+    }
+
     // Two imports within the same second: the second backup gets a name of
     // its own beside the first, and both are listed, the later first.
     void backupsOfTheSameSecond() {
