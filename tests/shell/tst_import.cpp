@@ -334,34 +334,18 @@ private slots:
                      (QStringList{"Elk", "Ours brun, « grand »"}));
     }
 
-    // Licences have no listing yet: their rows written by the export's own
-    // writer, as a listing would write them, come back the same.
+    // Licences written by the export's writer alone (their grid's own export
+    // is a row of roundTrip) come back the same.
     void licenceRoundTrip() {
         QTemporaryDir out;
-        const char *sql = "SELECT LicenceID, Hunter, State, LicenceName, LicenceNo, Season, ValidFrom, ValidTo, Animal,"
-                          " Tags, Cost, Notes FROM tblLicences ORDER BY ID";
+        const char *sql = tableSql[4];
         const QString file = out.filePath(QStringLiteral("licences.csv"));
         QStringList before;
         {
             TestProgram a;
             fillLogbook();
             exportGrid(QStringLiteral("hunters"), out.filePath(QStringLiteral("hunters.csv")));
-            add(licenceKind(), {{"Hunter", "Юрий Гагарин"},
-                                {"State", "QC"},
-                                {"LicenceName", "Cerf de Virginie, \"zone 4\""},
-                                {"LicenceNo", "=A-123"},
-                                {"Season", "2026"},
-                                {"ValidFrom", "2025-09-01"},
-                                {"ValidTo", "2026-01-31"},
-                                {"Animal", "Elk"},
-                                {"Tags", "999"},
-                                {"Cost", "1234.5"},
-                                {"Notes", longNotes}});
-            add(licenceKind(), {{"Hunter", "山田 太郎"},
-                                {"State", "HK"},
-                                {"LicenceName", "狩猟免許"},
-                                {"Season", "2025"},
-                                {"Tags", "0"}});
+            addLicences();
             before = rowsOf(a, sql);
             store::Connection db(a.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
             store::Statement s = db.prepare("SELECT Hunter, State, LicenceName, LicenceNo, Season, ValidFrom, ValidTo,"
