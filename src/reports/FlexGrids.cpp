@@ -383,19 +383,32 @@ QString FlexGridWindow::suggestedFileName(const QString &extension) const {
                                   extension);
 }
 
-int FlexGridWindow::exportTo(const QString &path) const {
+int FlexGridWindow::exportTo(const QString &path, bool withIdentifiers) const {
     if (!m_model)
         throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The grid holds no rows to export."));
     std::vector<int> columns;
     QStringList headers;
+    const auto take = [&](int logical) {
+        columns.push_back(logical);
+        headers.append(m_model->headerData(logical, Qt::Horizontal).toString());
+    };
+    const QStringList extra = withIdentifiers ? m_kind.withIdentifiers : QStringList();
+    const auto hiddenColumn = [&](const QString &field) {
+        const int at = int(m_model->fields().indexOf(field));
+        if (at < 0)
+            throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The grid has no column %1.").arg(field));
+        return at;
+    };
+    if (!extra.isEmpty())
+        take(hiddenColumn(extra.first()));
     const QHeaderView *h = MSHFlexGrid1->horizontalHeader();
     for (int v = 0; v < h->count(); ++v) {
         const int logical = h->logicalIndex(v);
-        if (h->isSectionHidden(logical))
-            continue;
-        columns.push_back(logical);
-        headers.append(m_model->headerData(logical, Qt::Horizontal).toString());
+        if (!h->isSectionHidden(logical))
+            take(logical);
     }
+    for (qsizetype e = 1; e < extra.size(); ++e)
+        take(hiddenColumn(extra.at(e)));
     const int rows = m_model->rowCount();
     csv::write(path, headers, rows,
                [&](int row, int column) { return m_model->value(row, columns[std::size_t(column)]); });
@@ -404,8 +417,13 @@ int FlexGridWindow::exportTo(const QString &path) const {
 
 void FlexGridWindow::exportClicked() {
     waitForAllRows();
-    QString path = Dialogs::saveFileName(QStringLiteral("Export"), suggestedFileName(QStringLiteral(".csv")),
-                                         QStringLiteral("CSV files (*.csv);;All files (*)"), this);
+    // The first type is the export as it has always been; the second adds
+    // what the import needs to update the records instead of adding them.
+    const QString identifiers = QStringLiteral("CSV with record identifiers (*.csv)");
+    QString filter;
+    QString path = Dialogs::saveFileName(
+        QStringLiteral("Export"), suggestedFileName(QStringLiteral(".csv")),
+        QStringLiteral("CSV files (*.csv);;") + identifiers + QStringLiteral(";;All files (*)"), this, &filter);
     if (path.isEmpty())
         return;
     path = withEnding(path, QStringLiteral(".csv"), {}, true);
@@ -413,7 +431,7 @@ void FlexGridWindow::exportClicked() {
         return;
     try {
         Pointer::hourglass();
-        const int rows = exportTo(path);
+        const int rows = exportTo(path, filter == identifiers);
         Pointer::arrow();
         Dialogs::show(counted(rows, "row", "rows") + QStringLiteral(" written to ") + QDir::toNativeSeparators(path) +
                           QLatin1Char('.'),
@@ -446,7 +464,8 @@ frmFlexHunter::frmFlexHunter(QWidget *parent)
            {QStringLiteral("ID"), QStringLiteral("HunterID"), QStringLiteral("FName"), QStringLiteral("LName"),
             QStringLiteral("Phone3"), QStringLiteral("Notes"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
            {QStringLiteral("Kills")},
-           QStringLiteral("hunters")},
+           QStringLiteral("hunters"),
+           {QStringLiteral("HunterID"), QStringLiteral("FName"), QStringLiteral("LName"), QStringLiteral("Notes")}},
           parent) {}
 
 frmFlexKills::frmFlexKills(QWidget *parent)
@@ -459,7 +478,8 @@ frmFlexKills::frmFlexKills(QWidget *parent)
            QStringLiteral("cdmExit"),
            {QStringLiteral("ID"), QStringLiteral("KillID"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
            {QStringLiteral("Weight"), QStringLiteral("Rack"), QStringLiteral("Distance"), QStringLiteral("Qty")},
-           QStringLiteral("kills")},
+           QStringLiteral("kills"),
+           {QStringLiteral("KillID")}},
           parent) {
     cmdExportMap = new QPushButton(QStringLiteral("Export &Map..."), this);
     cmdExportMap->setObjectName(QStringLiteral("cmdExportMap"));
@@ -519,7 +539,8 @@ frmFlexWeapons::frmFlexWeapons(QWidget *parent)
            QStringLiteral("cmdExit"),
            {QStringLiteral("ID"), QStringLiteral("WeaponID"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
            {QStringLiteral("Cost"), QStringLiteral("ValueNow")},
-           QStringLiteral("weapons")},
+           QStringLiteral("weapons"),
+           {QStringLiteral("WeaponID")}},
           parent) {}
 
 frmFlexClubs::frmFlexClubs(QWidget *parent)
@@ -532,7 +553,8 @@ frmFlexClubs::frmFlexClubs(QWidget *parent)
                       {QStringLiteral("ID"), QStringLiteral("ClubID"), QStringLiteral("Notes"),
                        QStringLiteral("AddDate"), QStringLiteral("ModDate")},
                       {QStringLiteral("Dues")},
-                      QStringLiteral("clubs")},
+                      QStringLiteral("clubs"),
+                      {QStringLiteral("ClubID"), QStringLiteral("Notes")}},
                      parent) {}
 
 // Each licence with how many of its tags are on kills (TagsUsed).
@@ -546,7 +568,8 @@ frmFlexLicences::frmFlexLicences(QWidget *parent)
            QStringLiteral("cmdExit"),
            {QStringLiteral("ID"), QStringLiteral("LicenceID"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
            {QStringLiteral("Season"), QStringLiteral("Tags"), QStringLiteral("Cost"), QStringLiteral("TagsUsed")},
-           QStringLiteral("licences")},
+           QStringLiteral("licences"),
+           {QStringLiteral("LicenceID")}},
           parent) {}
 
 } // namespace reports

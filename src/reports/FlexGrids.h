@@ -35,6 +35,10 @@ struct GridKind {
     QStringList rightAligned;
     // The start of an exported file's name ("kills-2026-06-15.csv").
     QString fileStem;
+    // Hidden columns an export with record identifiers writes too: the
+    // identifier first (the heading the import knows it by), the rest after
+    // the shown ones, so that the import's update has every field.
+    QStringList withIdentifiers = {};
 };
 
 class FlexGridWindow : public QWidget {
@@ -50,8 +54,10 @@ public:
 
     // The shown rows (in the order shown) and columns as a CSV file; returns
     // the rows written. The file name offered is the table's name and today's
-    // date, in the folder where save dialogs start.
-    int exportTo(const QString &path) const;
+    // date, in the folder where save dialogs start. `withIdentifiers` adds
+    // the record identifiers (and the kind's hidden fields) for an import
+    // that updates by them.
+    int exportTo(const QString &path, bool withIdentifiers = false) const;
     QString suggestedFileName(const QString &extension) const;
     // Waits, the window alive, until every row of the table is in.
     void waitForAllRows();
@@ -61,6 +67,7 @@ public slots:
     void exitClicked();
     // Asks for a file name and writes the CSV file (".csv" added to a name
     // without an ending); says where it went and how many rows, or why not.
+    // The dialog's second file type writes the record identifiers as well.
     void exportClicked();
 
 protected:

@@ -168,7 +168,7 @@ DailyOutcome runDaily(const DailyWork &w, store::Job &job, const store::backup::
         // The day's name held by a file that failed its check: that file is
         // left for the user to look at, and today's backup takes the time.
         if (QFileInfo::exists(target))
-            target = w.folder + QLatin1Char('/') + store::backup::manualName(w.now);
+            target = w.folder + QLatin1Char('/') + store::backup::freeName(w.folder, store::backup::manualName(w.now));
         store::backup::writeFrom(w.source, target, job, progress);
         rememberGood(target);
         // Older backups go only once the new one has passed its check.
@@ -355,7 +355,9 @@ QStringList RemoveLeftovers() {
 }
 
 void BackUpNow() {
-    const QString target = folder() + QLatin1Char('/') + store::backup::manualName(Clock::now());
+    // Clicked twice within a second: the second backup is written beside the first.
+    const QString target =
+        folder() + QLatin1Char('/') + store::backup::freeName(folder(), store::backup::manualName(Clock::now()));
     try {
         Pointer::hourglass();
         const store::backup::Counts counts = store::backup::write(target);

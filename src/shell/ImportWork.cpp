@@ -110,6 +110,7 @@ const std::vector<ImportKind> &kinds() {
         {.key = QStringLiteral("licences"),
          .title = QStringLiteral("Licences"),
          .kind = licenceKind,
+         .computed = {QStringLiteral("TagsUsed")},
          .namesHuntersAndAnimals = true,
          .hunterField = QStringLiteral("Hunter"),
          .animalField = QStringLiteral("Animal")},
@@ -224,7 +225,22 @@ void rememberMapping(const ImportKind &kind, const QStringList &headings, const 
                        names.join(QLatin1Char(',')));
 }
 
-Holdings readHoldings(const ImportKind &kind) {
+QStringList keptOnUpdate(const Plan &plan) {
+    if (!plan.kind || !plan.updateByIdentifier)
+        return {};
+    const QList<Target> all = targets(*plan.kind);
+    QSet<QString> carried;
+    for (int t : plan.targetOfColumn)
+        if (t >= 0 && t < all.size() && all.at(t).role == Target::Field)
+            carried.insert(all.at(t).name);
+    QStringList out;
+    for (const records::Field &f : plan.kind->kind().fields)
+        if (!carried.contains(latin(f.field)))
+            out.append(latin(f.field));
+    return out;
+}
+
+Holdings readHoldings(const ImportKind &kind, const QStringList &kept) {
     Holdings h;
     ::DataStore ds;
     const records::Kind &k = kind.kind();
@@ -235,8 +251,36 @@ Holdings readHoldings(const ImportKind &kind) {
         for (int r = 0; r < rows->recordCount(); ++r)
             take(rows->valueAt(r, column).toString());
     };
-    if (k.read && k.idField)
+    if (k.read && k.idField && kept.isEmpty())
         each((ds.*k.read)(), latin(k.idField), [&](const QString &id) { h.identifiers.insert(id); });
+    if (k.read && k.idField && !kept.isEmpty()) {
+        // The values as the kind's store call takes them from a window's boxes.
+        const RowSetPtr rows = (ds.*k.read)();
+        const int idColumn = rows ? int(rows->fieldNames().indexOf(latin(k.idField))) : -1;
+        std::vector<std::pair<const records::Field *, int>> columns;
+        for (const records::Field &f : k.fields)
+            if (kept.contains(latin(f.field)) && rows)
+                if (const int c = int(rows->fieldNames().indexOf(latin(f.field))); c >= 0)
+                    columns.emplace_back(&f, c);
+        for (int r = 0; rows && idColumn >= 0 && r < rows->recordCount(); ++r) {
+            const QString id = rows->valueAt(r, idColumn).toString();
+            h.identifiers.insert(id);
+            records::Values &values = h.kept[id];
+            for (const auto &[f, c] : columns) {
+                const QVariant v = rows->valueAt(r, c);
+                QString text;
+                if (v.isNull() || !v.isValid())
+                    text.clear();
+                else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+                    text = records::dateText(v.toDate());
+                else if (f->control == records::Control::Money)
+                    text = numberText(v.toDouble(), QLocale());
+                else
+                    text = v.toString();
+                values.insert(latin(f->field), text);
+            }
+        }
+    }
     if (kind.namesHuntersAndAnimals)
         each(ds.GetHunters(), QStringLiteral("Hunter"), [&](const QString &name) { h.hunters.insert(name); });
     if (kind.namesHuntersAndAnimals || kind.uniqueCaseless)
@@ -385,12 +429,25 @@ Row Judge::judge(const imports::CsvRecord &record) {
             break;
         }
     }
-    // The export's one name column: the first word is the first name.
-    if (kind.fullName && !namesMapped && !fullName.isEmpty()) {
+    const QString idField = latin(k.idField);
+    const bool updating = m_plan.updateByIdentifier && k.update && !id.isEmpty() && m_holdings.identifiers.contains(id);
+    // The export's one name column: the first word is the first name. An
+    // update keeps the stored names when the file's full name is theirs.
+    const auto kept = updating ? m_holdings.kept.constFind(id) : m_holdings.kept.constEnd();
+    const bool sameName =
+        kept != m_holdings.kept.constEnd() && kept->contains(QStringLiteral("FName")) &&
+        (kept->value(QStringLiteral("FName")) + QLatin1Char(' ') + kept->value(QStringLiteral("LName"))).simplified() ==
+            fullName;
+    if (kind.fullName && !namesMapped && !fullName.isEmpty() && !sameName) {
         const qsizetype space = fullName.indexOf(QLatin1Char(' '));
         row.values.insert(QStringLiteral("FName"), space < 0 ? fullName : fullName.left(space));
         row.values.insert(QStringLiteral("LName"), space < 0 ? QString() : fullName.mid(space + 1));
     }
+    // An update leaves the fields the file does not carry as they are stored.
+    if (kept != m_holdings.kept.constEnd())
+        for (auto it = kept->constBegin(); it != kept->constEnd(); ++it)
+            if (!row.values.contains(it.key()))
+                row.values.insert(it.key(), it.value());
     // A weight or distance of 0 without its unit is no measure (as Update Kill shows it).
     for (const records::Field &f : k.fields)
         if (f.control == records::Control::Units && f.measures && row.values.value(latin(f.field)).isEmpty() &&
@@ -434,8 +491,7 @@ Row Judge::judge(const imports::CsvRecord &record) {
                 m_holdings.animals.insert(key, name);
         }
     }
-    const QString idField = latin(k.idField);
-    if (m_plan.updateByIdentifier && k.update && !id.isEmpty() && m_holdings.identifiers.contains(id)) {
+    if (updating) {
         if (m_seenIds.contains(id))
             reasons << QStringLiteral("The identifier %1 is on an earlier line of the file too.").arg(id);
         m_seenIds.insert(id);
@@ -533,7 +589,7 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
         const qint64 size = file.size();
         say(Phase::Importing, 0, size);
         store::Batch batch(source.path, source.password, &job);
-        Judge judge(plan, readHoldings(*plan.kind));
+        Judge judge(plan, readHoldings(*plan.kind, keptOnUpdate(plan)));
         const records::Kind &k = plan.kind->kind();
         const records::Kind &animal = ::animalKind();
         ::DataStore ds;

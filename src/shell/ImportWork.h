@@ -101,9 +101,15 @@ struct Holdings {
     QSet<QString> identifiers;
     QSet<QString> hunters;
     QHash<QString, QString> animals; // caseless name -> as stored
+    // Updates: each stored record's values of the fields the file does not carry.
+    QHash<QString, records::Values> kept;
 };
-// Read through DataStore (inside a batch, from the batch's connection).
-Holdings readHoldings(const ImportKind &kind);
+// Read through DataStore (inside a batch, from the batch's connection);
+// `kept` names the fields whose stored values an update keeps.
+Holdings readHoldings(const ImportKind &kind, const QStringList &kept = {});
+// The kind's fields an update by identifier must keep as stored, for the
+// file does not carry them (a grid's export leaves the hidden ones out).
+QStringList keptOnUpdate(const Plan &plan);
 
 struct Row {
     qint64 line = 0;

@@ -380,16 +380,16 @@ void frmImport::startPreview() {
     m_thread = QThread::create([this, plan, stop, run, size] {
         Preview p;
         try {
-            p = shell::importing::preview(
-                plan, readHoldings(*plan.kind), stop.get(), [this, run, size](qint64 bytes, qint64) {
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, run, bytes, size] {
-                            if (run == m_run)
-                                showProgress(QStringLiteral("Reading the file..."), bytes, size);
-                        },
-                        Qt::QueuedConnection);
-                });
+            const Holdings held = readHoldings(*plan.kind, keptOnUpdate(plan));
+            p = shell::importing::preview(plan, held, stop.get(), [this, run, size](qint64 bytes, qint64) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, run, bytes, size] {
+                        if (run == m_run)
+                            showProgress(QStringLiteral("Reading the file..."), bytes, size);
+                    },
+                    Qt::QueuedConnection);
+            });
         } catch (const std::exception &e) {
             p.failure = asAppError(e).description;
         }
@@ -521,7 +521,10 @@ void frmImport::cmdImport_Click() {
                       AppInfo::title());
         return;
     }
-    const QString backup = app::Backups::folder() + QLatin1Char('/') + store::backup::manualName(Clock::now());
+    // A second import within the same second gets a name of its own.
+    const QString folder = app::Backups::folder();
+    const QString backup =
+        folder + QLatin1Char('/') + store::backup::freeName(folder, store::backup::manualName(Clock::now()));
     const Plan plan = m_plan;
     const int ticket = ++m_run;
     m_job = store::Job::make();

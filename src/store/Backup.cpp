@@ -208,7 +208,7 @@ void checkpoint(Connection &c) {
 
 const QRegularExpression &namePattern() {
     static const QRegularExpression re(
-        QStringLiteral("^hunter-(before-restore-)?(\\d{4}-\\d{2}-\\d{2})(?:-(\\d{6}))?\\.mdb$"));
+        QStringLiteral("^hunter-(before-restore-)?(\\d{4}-\\d{2}-\\d{2})(?:-(\\d{6})(?:-(\\d{1,6}))?)?\\.mdb$"));
     return re;
 }
 
@@ -308,6 +308,17 @@ QString beforeRestoreName(const QDateTime &when) {
     return QStringLiteral("hunter-before-restore-%1.mdb").arg(when.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
 }
 
+QString freeName(const QString &folder, const QString &name) {
+    if (!QFileInfo::exists(folder + QLatin1Char('/') + name))
+        return name;
+    const QString stem = name.endsWith(QLatin1String(".mdb")) ? name.chopped(4) : name;
+    for (int n = 2;; ++n) {
+        const QString next = QStringLiteral("%1-%2.mdb").arg(stem).arg(n);
+        if (!QFileInfo::exists(folder + QLatin1Char('/') + next))
+            return next;
+    }
+}
+
 QList<Entry> list(const QString &folder) {
     QList<Entry> entries;
     const QStringList names = QDir(folder).entryList({QStringLiteral("hunter-*.mdb")}, QDir::Files, QDir::Name);
@@ -325,9 +336,12 @@ QList<Entry> list(const QString &folder) {
         e.fileName = name;
         e.made = QDateTime(day, time);
         e.kind = !m.captured(1).isEmpty() ? Kind::BeforeRestore : m.captured(3).isEmpty() ? Kind::Daily : Kind::Manual;
+        e.sequence = m.captured(4).isEmpty() ? 1 : m.captured(4).toInt();
         entries.append(e);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.made > b.made; });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.made > b.made || (a.made == b.made && a.sequence > b.sequence);
+    });
     return entries;
 }
 

@@ -100,6 +100,7 @@ struct Entry {
     QString fileName;
     QDateTime made; // from the name; a daily backup at midnight
     Kind kind = Kind::Daily;
+    int sequence = 1; // the second made within the same second is 2 ("...-HHMMSS-2.mdb")
 };
 
 // The backups in `folder` (hunter-YYYY-MM-DD.mdb, hunter-YYYY-MM-DD-HHMMSS.mdb,
@@ -110,6 +111,10 @@ QList<Entry> list(const QString &folder);
 QString dailyName(const QDate &day);
 QString manualName(const QDateTime &when);
 QString beforeRestoreName(const QDateTime &when);
+// `name` when no file in `folder` holds it; else the name with "-2", "-3",
+// ... before ".mdb", the first that is free, so a second backup made within
+// the same second does not meet the first.
+QString freeName(const QString &folder, const QString &name);
 
 // Keeps the newest 14 daily backups and the newest daily backup of each of the
 // 12 months up to the month of the newest backup before `today`; removes the

@@ -238,6 +238,61 @@ private slots:
         QCOMPARE(r, int(rows.size()));
     }
 
+    // The dialog's second file type writes the record identifiers first,
+    // under the heading the import knows, and the kind's hidden fields last;
+    // the first type, offered first, writes the grid as it is shown.
+    void exportWithIdentifiers_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("before"); // the columns before the shown ones
+        QTest::addColumn<QStringList>("after");  // and after them
+        const QString ids = QStringLiteral("CSV with record identifiers (*.csv)");
+        QTest::newRow("hunters") << "hunters" << ids << QStringList{"HunterID"}
+                                 << QStringList{"FName", "LName", "Notes"};
+        QTest::newRow("kills") << "kills" << ids << QStringList{"KillID"} << QStringList{};
+        QTest::newRow("weapons") << "weapons" << ids << QStringList{"WeaponID"} << QStringList{};
+        QTest::newRow("clubs") << "clubs" << ids << QStringList{"ClubID"} << QStringList{"Notes"};
+        QTest::newRow("licences") << "licences" << ids << QStringList{"LicenceID"} << QStringList{};
+        QTest::newRow("plain CSV chosen") << "hunters"
+                                          << "CSV files (*.csv)" << QStringList{} << QStringList{};
+        QTest::newRow("all files chosen") << "clubs"
+                                          << "All files (*)" << QStringList{} << QStringList{};
+    }
+
+    void exportWithIdentifiers() {
+        QFETCH(QString, kind);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        addRows();
+        auto w = open(kind);
+        const QString path = program->file(QStringLiteral("/ids.csv"));
+        program->dialogs().answerFileName(path, filter);
+        program->dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) {
+            QCOMPARE(b.text, QStringLiteral("%1 rows written to %2.").arg(w->model()->rowCount()).arg(path));
+            QCOMPARE(int(b.icon), int(Dialogs::Information));
+        });
+        w->exportClicked();
+        QVERIFY(program->dialogs().verifyDone());
+        QCOMPARE(program->dialogs().fileDialogs.size(), 1);
+        QCOMPARE(program->dialogs().fileDialogs.first().filter,
+                 QStringLiteral("CSV files (*.csv);;CSV with record identifiers (*.csv);;All files (*)"));
+        const QJsonArray rows = readCsv(path);
+        QCOMPARE(rows.size(), w->model()->rowCount() + 1);
+        QCOMPARE(rows.at(0).toVariant().toStringList(), before + w->visibleColumns() + after);
+        if (!before.isEmpty()) {
+            // The identifiers as stored, in the order shown.
+            QStringList ids;
+            for (int r = 1; r < rows.size(); ++r)
+                ids << rows.at(r).toArray().at(0).toString();
+            QStringList stored;
+            for (int r = 0; r < w->model()->rowCount(); ++r)
+                stored << w->model()->value(r, w->model()->column(before.first())).toString();
+            QCOMPARE(ids, stored);
+            QVERIFY(!ids.contains(QString()));
+        }
+    }
+
     // The rows go out as the grid shows them, sorted by the user's click.
     void exportFollowsSortOrder() {
         addRows();

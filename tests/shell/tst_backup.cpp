@@ -196,6 +196,35 @@ private slots:
         expectNoMarker(shell::Backups::folder());
     }
 
+    // Back Up Now twice within the same second: the second is written beside
+    // the first under a name of its own, and the first stays as it was.
+    void backUpNowTwiceInOneSecond() {
+        TestProgram program;
+        addHunters(2);
+        shell::frmMain w;
+        const QString folder = shell::Backups::folder();
+        const QString first = folder + QStringLiteral("/hunter-2026-06-15-103000.mdb");
+        const QString second = folder + QStringLiteral("/hunter-2026-06-15-103000-2.mdb");
+        for (const QString &path : {first, second}) {
+            program.dialogs().answer(Dialogs::Ok, [&path](const ShownBox &b) {
+                kit::expectBox(b,
+                               QStringLiteral("The backup was written and checked:\r\n\r\n") +
+                                   QDir::toNativeSeparators(path) +
+                                   QStringLiteral("\r\n\r\nIt holds 2 hunters, 0 weapons and 0 kills."),
+                               Dialogs::Information);
+            });
+            kit::trigger(&w, "mnuUtilsBackUpNow");
+            QVERIFY(program.dialogs().verifyDone());
+        }
+        QCOMPARE(huntersIn(first, TestProgram::password()), 2);
+        QCOMPARE(huntersIn(second, TestProgram::password()), 2);
+        QStringList listed;
+        for (const store::backup::Entry &e : store::backup::list(folder))
+            listed << e.path;
+        QCOMPARE(listed, (QStringList{second, first}));
+        expectNoMarker(folder);
+    }
+
     void retention_data() {
         QTest::addColumn<QList<QDate>>("existing");
         QTest::addColumn<QList<QDate>>("kept");

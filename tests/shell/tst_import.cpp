@@ -9,6 +9,7 @@
 #include "WindowKit.h"
 #include "clubs/ClubKind.h"
 #include "hunters/HunterKind.h"
+#include "imports/CsvReader.h"
 #include "kills/KillKind.h"
 #include "licences/LicenceKind.h"
 #include "platform/ConfFile.h"
@@ -18,6 +19,7 @@
 #include "shell/ImportWork.h"
 #include "shell/frmImport.h"
 #include "store/Background.h"
+#include "store/Backup.h"
 #include "store/Connection.h"
 #include "store/DataStore.h"
 #include "weapons/WeaponKind.h"
@@ -182,6 +184,8 @@ const char *const tableSql[] = {
     " SeasonEnds FROM tblClubs ORDER BY ID",
     "SELECT KillID, Hunter, Animal, KillDate, Location, Weather, Weapon, CalGauge, Bullet, Weight, WType, Rack,"
     " BCPoints, Distance, DType, Qty, GPS, Notes FROM tblKills ORDER BY ID",
+    "SELECT LicenceID, Hunter, State, LicenceName, LicenceNo, Season, ValidFrom, ValidTo, Animal, Tags, Cost, Notes"
+    " FROM tblLicences ORDER BY ID",
 };
 
 std::unique_ptr<reports::FlexGridWindow> grid(const QString &kind) {
@@ -191,14 +195,57 @@ std::unique_ptr<reports::FlexGridWindow> grid(const QString &kind) {
         return std::make_unique<frmFlexKills>();
     if (kind == QLatin1String("weapons"))
         return std::make_unique<frmFlexWeapons>();
+    if (kind == QLatin1String("licences"))
+        return std::make_unique<frmFlexLicences>();
     return std::make_unique<frmFlexClubs>();
 }
 
-void exportGrid(const QString &kind, const QString &path) {
+void exportGrid(const QString &kind, const QString &path, bool withIdentifiers = false) {
     auto w = grid(kind);
     w->waitForAllRows();
-    w->exportTo(path);
+    w->exportTo(path, withIdentifiers);
     reports::dataReport().close();
+}
+
+// Two licences of the logbook's hunters, one with every field at its hardest.
+void addLicences() {
+    add(licenceKind(), {{"Hunter", "Юрий Гагарин"},
+                        {"State", "QC"},
+                        {"LicenceName", "Cerf de Virginie, \"zone 4\""},
+                        {"LicenceNo", "=A-123"},
+                        {"Season", "2026"},
+                        {"ValidFrom", "2025-09-01"},
+                        {"ValidTo", "2026-01-31"},
+                        {"Animal", "Elk"},
+                        {"Tags", "999"},
+                        {"Cost", "1234.5"},
+                        {"Notes", longNotes}});
+    add(licenceKind(),
+        {{"Hunter", "山田 太郎"}, {"State", "HK"}, {"LicenceName", "狩猟免許"}, {"Season", "2025"}, {"Tags", "0"}});
+}
+
+// A CSV file's records as read, quotes undone.
+QList<QStringList> readRecords(const QString &path) {
+    QFile file(path);
+    QList<QStringList> out;
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    imports::CsvReader reader(file);
+    imports::CsvRecord record;
+    while (reader.next(record))
+        out.append(record.fields);
+    return out;
+}
+
+// Writes records back as the export writes them.
+void writeRecords(const QString &path, const QList<QStringList> &records) {
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (QStringList cells : records) {
+        for (QString &c : cells)
+            c = reports::csv::quoted(c);
+        bytes += (cells.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+    }
+    writeFile(path, bytes);
 }
 
 Plan planFor(const QString &key, const QString &path) {
@@ -249,6 +296,7 @@ private slots:
         QTest::newRow("weapons") << QStringList{"weapons"} << 1;
         QTest::newRow("clubs") << QStringList{"clubs"} << 2;
         QTest::newRow("kills, adding their game animals") << QStringList{"hunters", "kills"} << 3;
+        QTest::newRow("licences, through their grid") << QStringList{"hunters", "licences"} << 4;
     }
 
     void roundTrip() {
@@ -259,11 +307,15 @@ private slots:
         {
             TestProgram a;
             fillLogbook();
+            if (imports.contains(QStringLiteral("licences")))
+                addLicences();
             for (const QString &kind : imports)
                 exportGrid(kind, out.filePath(kind + QStringLiteral(".csv")));
             before = rowsOf(a, tableSql[table]);
         }
         TestProgram b;
+        if (imports.contains(QStringLiteral("licences")))
+            addAnimal(QStringLiteral("Elk"));
         for (const QString &kind : imports) {
             Plan plan = planFor(kind, out.filePath(kind + QStringLiteral(".csv")));
             QVERIFY2(plan.ownExport, qPrintable(kind));
@@ -273,7 +325,7 @@ private slots:
             QCOMPARE(o.refused, 0);
         }
         QCOMPARE(rowsOf(b, tableSql[table]), before);
-        const QString kind = imports.at(table == 3 ? 1 : 0);
+        const QString kind = imports.at(table >= 3 ? 1 : 0);
         const QString again = out.filePath(kind + QStringLiteral("-again.csv"));
         exportGrid(kind, again);
         QCOMPARE(bytesOf(again), bytesOf(out.filePath(kind + QStringLiteral(".csv"))));
@@ -282,34 +334,18 @@ private slots:
                      (QStringList{"Elk", "Ours brun, « grand »"}));
     }
 
-    // Licences have no listing yet: their rows written by the export's own
-    // writer, as a listing would write them, come back the same.
+    // Licences written by the export's writer alone (their grid's own export
+    // is a row of roundTrip) come back the same.
     void licenceRoundTrip() {
         QTemporaryDir out;
-        const char *sql = "SELECT LicenceID, Hunter, State, LicenceName, LicenceNo, Season, ValidFrom, ValidTo, Animal,"
-                          " Tags, Cost, Notes FROM tblLicences ORDER BY ID";
+        const char *sql = tableSql[4];
         const QString file = out.filePath(QStringLiteral("licences.csv"));
         QStringList before;
         {
             TestProgram a;
             fillLogbook();
             exportGrid(QStringLiteral("hunters"), out.filePath(QStringLiteral("hunters.csv")));
-            add(licenceKind(), {{"Hunter", "Юрий Гагарин"},
-                                {"State", "QC"},
-                                {"LicenceName", "Cerf de Virginie, \"zone 4\""},
-                                {"LicenceNo", "=A-123"},
-                                {"Season", "2026"},
-                                {"ValidFrom", "2025-09-01"},
-                                {"ValidTo", "2026-01-31"},
-                                {"Animal", "Elk"},
-                                {"Tags", "999"},
-                                {"Cost", "1234.5"},
-                                {"Notes", longNotes}});
-            add(licenceKind(), {{"Hunter", "山田 太郎"},
-                                {"State", "HK"},
-                                {"LicenceName", "狩猟免許"},
-                                {"Season", "2025"},
-                                {"Tags", "0"}});
+            addLicences();
             before = rowsOf(a, sql);
             store::Connection db(a.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
             store::Statement s = db.prepare("SELECT Hunter, State, LicenceName, LicenceNo, Season, ValidFrom, ValidTo,"
@@ -566,6 +602,220 @@ private slots:
         QCOMPARE(o.added, 1);
         QCOMPARE(rowsOf(program, "SELECT HunterID, Add1 FROM tblHunters ORDER BY ID"),
                  (QStringList{"H-1|2 New Road", "H-2|2 New Road", "H-3|3 Road", "H-4|3 Road"}));
+    }
+
+    // A grid exported with its record identifiers, a few cells changed in the
+    // file and one line given an identifier no record has: with update
+    // chosen, those records change, every field the file did not change
+    // (the hidden notes too) stays, the unknown identifier is added as new
+    // under the counter's next number, and no other record is added.
+    void updateByExportedIdentifiers_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("changed"); // the heading of the cell changed
+        QTest::addColumn<QString>("counter");
+        // Every stored field but the store's own: the identifier, then the changed field.
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("hunters") << "hunters"
+                                 << "Add1"
+                                 << "Hunter"
+                                 << "SELECT HunterID, Add1, Hunter, FName, LName, Add2, City, State, Zip, Phone1,"
+                                    " Phone2, Email, Notes FROM tblHunters ORDER BY ID";
+        QTest::newRow("weapons") << "weapons"
+                                 << "Model"
+                                 << "Weapon"
+                                 << "SELECT WeaponID, Model, WeaponType, Manufacturer, CalGauge, SN, Cost, ValueNow,"
+                                    " DrawLength, Arrow, DrawWeight, DateAccquired, Notes FROM tblWeapons ORDER BY ID";
+        QTest::newRow("kills") << "kills"
+                               << "Location"
+                               << "Kill"
+                               << "SELECT KillID, Location, Hunter, Animal, KillDate, Weather, Weapon, CalGauge,"
+                                  " Bullet, Weight, WType, Rack, BCPoints, Distance, DType, Qty, GPS, Notes FROM"
+                                  " tblKills ORDER BY ID";
+        QTest::newRow("clubs") << "clubs"
+                               << "City"
+                               << "Club"
+                               << "SELECT ClubID, City, ClubName, Add1, Add2, State, Zip, Phone1, Phone2, Manager,"
+                                  " DuesPaid, Dues, SeasonOpens, SeasonEnds, Notes FROM tblClubs ORDER BY ID";
+        QTest::newRow("licences") << "licences"
+                                  << "LicenceName"
+                                  << "Licence"
+                                  << "SELECT LicenceID, LicenceName, Hunter, State, LicenceNo, Season, ValidFrom,"
+                                     " ValidTo, Animal, Tags, Cost, Notes FROM tblLicences ORDER BY ID";
+    }
+
+    void updateByExportedIdentifiers() {
+        QFETCH(QString, kind);
+        QFETCH(QString, changed);
+        QFETCH(QString, counter);
+        QFETCH(QString, sql);
+        TestProgram program;
+        fillLogbook();
+        addLicences();
+        // A counter ahead of the records: the import never takes it back.
+        QVERIFY(program.execSql(
+            QStringLiteral("UPDATE tblCounters SET Value = Value + 40 WHERE Name = '%1';").arg(counter)));
+        const QByteArray select = sql.toUtf8();
+        const QString counterSql = QStringLiteral("SELECT Value FROM tblCounters WHERE Name = '%1'").arg(counter);
+        const QStringList before = rowsOf(program, select.constData());
+        QVERIFY(before.size() >= 2);
+        const int counterBefore = rowsOf(program, counterSql.toUtf8().constData()).value(0).toInt();
+
+        const QString path = program.file(QStringLiteral("/with-ids.csv"));
+        exportGrid(kind, path, true);
+        QList<QStringList> records = readRecords(path);
+        const QString idField = QString::fromLatin1(kindByKey(kind)->kind().idField);
+        const QString prefix = QString::fromLatin1(kindByKey(kind)->kind().idPrefix);
+        QCOMPARE(records.value(0).value(0), idField);
+        const qsizetype column = records.value(0).indexOf(changed);
+        QVERIFY(column > 0);
+        const QString first = before.at(0).section(QLatin1Char('|'), 0, 0);
+        const QString second = before.at(1).section(QLatin1Char('|'), 0, 0);
+        const QString newText = QStringLiteral("Changed, \"by hand\" Ärger");
+        QStringList copy;
+        for (QStringList &r : records) {
+            if (r.value(0) == first)
+                r[column] = newText;
+            if (r.value(0) == second)
+                copy = r;
+        }
+        QVERIFY(!copy.isEmpty());
+        copy[0] = prefix + QStringLiteral("9999");
+        records.append(copy);
+        writeRecords(path, records);
+
+        Plan plan = planFor(kind, path);
+        QVERIFY(plan.ownExport);
+        plan.updateByIdentifier = true;
+        const Preview seen = preview(plan, readHoldings(*plan.kind, keptOnUpdate(plan)));
+        QCOMPARE(seen.refused.size(), 0);
+        QCOMPARE(seen.updates, qint64(before.size()));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.updated, qint64(before.size()));
+        QCOMPARE(o.added, qint64(1));
+        QCOMPARE(o.refused, qint64(0));
+
+        const QString newId = prefix + QString::number(counterBefore + 1);
+        QStringList expected = before;
+        expected[0] = first + QLatin1Char('|') + newText + QLatin1Char('|') + before.at(0).section(QLatin1Char('|'), 2);
+        expected.append(newId + QLatin1Char('|') + before.at(1).section(QLatin1Char('|'), 1));
+        QCOMPARE(rowsOf(program, select.constData()), expected);
+        QCOMPARE(rowsOf(program, counterSql.toUtf8().constData()), QStringList{QString::number(counterBefore + 1)});
+    }
+
+    // An update from a file that carries only some fields keeps the others
+    // as stored; a changed full name is split again, an unchanged one kept.
+    void updateKeepsWhatTheFileLacks() {
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Mary Ann"},
+                           {"LName", "Lee"},
+                           {"Add1", "1 Road"},
+                           {"City", "Town"},
+                           {"State", "MT"},
+                           {"Notes", "Keep me"}});
+        add(hunterKind(), {{"FName", "Bo"}, {"LName", "Ek"}, {"Add1", "2 Road"}, {"City", "Town"}, {"State", "MT"}});
+        const QString path = program.file(QStringLiteral("/some.csv"));
+        writeFile(path, "HunterID,Hunter,City\r\n"
+                        "H-1,Mary Ann Lee,New Town\r\n"
+                        "H-2,Bo Eriksson,Town\r\n");
+        Plan plan = planFor(QStringLiteral("hunters"), path);
+        plan.updateByIdentifier = true;
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.updated, qint64(2));
+        QCOMPARE(rowsOf(program, "SELECT HunterID, FName, LName, Add1, City, State, Notes FROM tblHunters ORDER BY ID"),
+                 (QStringList{"H-1|Mary Ann|Lee|1 Road|New Town|MT|Keep me", "H-2|Bo|Eriksson|2 Road|Town|MT|"}));
+    }
+
+    // As a user does it: the clubs grid's Export... with the identifiers'
+    // file type, a cell changed, the file imported in the window with update
+    // ticked; the preview counts the updates and the club is changed, not added.
+    void windowUpdatesFromGridExport() {
+        TestProgram program;
+        add(clubKind(), {{"ClubName", "Pine Ridge"},
+                         {"Add1", "1 Gate"},
+                         {"City", "Town"},
+                         {"State", "MT"},
+                         {"DuesPaid", "Yearly"},
+                         {"Dues", "10"},
+                         {"Notes", "Gate code 1234"}});
+        add(clubKind(), {{"ClubName", "Élan"},
+                         {"Add1", "2 Rue"},
+                         {"City", "Québec"},
+                         {"State", "QC"},
+                         {"DuesPaid", "Other"},
+                         {"Dues", "0"}});
+        const QString path = program.file(QStringLiteral("/clubs-2026-06-15.csv"));
+        {
+            frmFlexClubs grid;
+            program.dialogs().answerFileName(path, QStringLiteral("CSV with record identifiers (*.csv)"));
+            program.dialogs().answer(Dialogs::Ok);
+            grid.exportClicked();
+            QVERIFY(program.dialogs().verifyDone());
+            reports::dataReport().close();
+        }
+        QList<QStringList> records = readRecords(path);
+        QCOMPARE(records.size(), 3);
+        const qsizetype city = records.at(0).indexOf(QStringLiteral("City"));
+        QVERIFY(city > 0);
+        records[1][city] = QStringLiteral("Newtown");
+        writeRecords(path, records);
+
+        ImportWindow w;
+        w->setFile(path);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboKind"))->currentData().toString(),
+                 QStringLiteral("clubs"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboColumn(0)"))->currentText(),
+                 QStringLiteral("Identifier (ClubID)"));
+        auto *update = kit::found<QCheckBox>(&w, QStringLiteral("chkUpdate"));
+        QVERIFY(update->isEnabled());
+        update->setChecked(true);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
+                 QStringLiteral("2 rows in the file: 2 to import (2 of them updates), 0 refused."));
+        program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
+            QVERIFY2(b.text.startsWith(QStringLiteral("The import is done: 0 added, 2 updated.")), qPrintable(b.text));
+        });
+        kit::click(&w, "cmdImport");
+        QTRY_VERIFY(w.window.isNull());
+        QVERIFY(program.dialogs().verifyDone());
+        QCOMPARE(rowsOf(program, "SELECT ClubID, ClubName, City, Dues, Notes FROM tblClubs ORDER BY ID"),
+                 (QStringList{"C-1|Pine Ridge|Newtown|10|Gate code 1234", "C-2|Élan|Québec|0|"}));
+    }
+
+    // Two imports within the same second: the second backup gets a name of
+    // its own beside the first, and both are listed, the later first.
+    void backupsOfTheSameSecond() {
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/in.csv"));
+        writeFile(path, "FName,LName,Add1,City,State\r\nAnn,Lee,1 Road,Town,MT\r\n");
+        const QString folder = program.file(QStringLiteral("/backup"));
+        const QStringList names{QStringLiteral("hunter-2026-06-15-103000.mdb"),
+                                QStringLiteral("hunter-2026-06-15-103000-2.mdb")};
+        for (const QString &name : names) {
+            ImportWindow w;
+            w->setKind(QStringLiteral("hunters"));
+            w->setFile(path);
+            QTRY_VERIFY(!w->busy());
+            program.dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) {
+                QVERIFY2(b.text.endsWith(QStringLiteral("\r\n\r\n") + folder + QLatin1Char('/') + name),
+                         qPrintable(b.text));
+                QCOMPARE(int(b.icon), int(Dialogs::Information));
+            });
+            kit::click(&w, "cmdImport");
+            QTRY_VERIFY(w.window.isNull());
+            QVERIFY(program.dialogs().verifyDone());
+        }
+        QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblHunters"), QStringList{"2"});
+        QStringList listed;
+        for (const store::backup::Entry &e : store::backup::list(folder))
+            listed << e.fileName;
+        QCOMPARE(listed, (QStringList{names.at(1), names.at(0)}));
+        // A name is only changed when it is taken.
+        QCOMPARE(store::backup::freeName(folder, QStringLiteral("hunter-2026-06-15-103001.mdb")),
+                 QStringLiteral("hunter-2026-06-15-103001.mdb"));
+        QCOMPARE(store::backup::freeName(folder, names.at(0)), QStringLiteral("hunter-2026-06-15-103000-3.mdb"));
     }
 
     // The window: the export maps by itself, the first rows show as stored,
