@@ -116,6 +116,40 @@ void lockKeyring() {
     QCOMPARE(int(Keyring::read().state), int(Keyring::State::Locked));
 }
 
+// tallowby-mkdb on `folder` with `input` on its standard input.
+struct MakerRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+MakerRun runMaker(const QString &folder, bool passwordStdin, const QByteArray &input) {
+    MakerRun run;
+    QProcess maker;
+    QStringList args;
+    if (passwordStdin)
+        args << QStringLiteral("--password-stdin");
+    maker.start(QStringLiteral(TALLOWBY_BINARY_DIR "/tallowby-mkdb"), args << folder);
+    if (!maker.waitForStarted(20000))
+        return run;
+    maker.write(input);
+    maker.closeWriteChannel();
+    if (maker.waitForFinished(60000) && maker.exitStatus() == QProcess::NormalExit)
+        run.exitCode = maker.exitCode();
+    run.out = QString::fromUtf8(maker.readAllStandardOutput());
+    run.err = QString::fromUtf8(maker.readAllStandardError());
+    return run;
+}
+
+// A program folder with no database whose settings keep the password as `kept`.
+std::unique_ptr<TestProgram> folderWithoutDatabase(const QByteArray &kept) {
+    auto program = std::make_unique<TestProgram>(false);
+    QFile conf(program->file(QStringLiteral("/tallowby.conf")));
+    if (conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        conf.write(kept.isEmpty() ? QByteArray("[Database]\nPassword=qx5283\n")
+                                  : "[Database]\nPasswordKept=" + kept + "\n");
+    return program;
+}
+
 } // namespace
 
 class tst_passwordkept : public QObject {
@@ -675,6 +709,100 @@ private slots:
         QCOMPARE(Keyring::read().password, Chosen);
     }
 
+    // A missing database in each mode: tallowby-mkdb takes the password from
+    // the settings, the keyring or standard input, and says what it needs
+    // when it has none. A password that opens no database (or a second one
+    // beside the keyring's) makes nothing.
+    void makerToolInEachMode_data() {
+        QTest::addColumn<QByteArray>("kept");    // PasswordKept=, empty: Password=qx5283
+        QTest::addColumn<QString>("inKeyring");  // the keyring's item beforehand
+        QTest::addColumn<bool>("passwordStdin"); // --password-stdin
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");      // in its output or errors
+        QTest::addColumn<QString>("opensWith"); // empty: no database made
+        QTest::addColumn<QString>("keyringAfter");
+        const QByteArray typed = Chosen.toUtf8() + "\n";
+        const QString told = QStringLiteral("tallowby-mkdb --password-stdin ");
+        QTest::newRow("settings file") << QByteArray() << QString() << false << QByteArray() << 0
+                                       << "Made the empty database"
+                                       << "qx5283" << QString();
+        QTest::newRow("settings file, typed too") << QByteArray() << QString() << true << typed << 2
+                                                  << "keeps the database password itself" << QString() << QString();
+        QTest::newRow("keyring holds it") << QByteArray("Keyring") << Chosen << false << QByteArray() << 0
+                                          << "Made the empty database" << Chosen << Chosen;
+        QTest::newRow("keyring holds it, typed too") << QByteArray("Keyring") << Chosen << true << QByteArray("other\n")
+                                                     << 1 << "holds the database password of" << QString() << Chosen;
+        QTest::newRow("keyring holds none") << QByteArray("Keyring") << QString() << false << QByteArray() << 1
+                                            << "which holds none for this program folder" << QString() << QString();
+        QTest::newRow("keyring holds none, typed") << QByteArray("Keyring") << QString() << true << typed << 0
+                                                   << "The desktop's keyring keeps its password." << Chosen << Chosen;
+        QTest::newRow("asked at start") << QByteArray("Ask") << QString() << false << QByteArray() << 1 << told
+                                        << QString() << QString();
+        QTest::newRow("asked at start, typed with CRLF")
+            << QByteArray("Ask") << QString() << true << Chosen.toUtf8() + "\r\n"
+            << 0 << "Made the empty database" << Chosen << QString();
+        QTest::newRow("asked at start, nothing typed") << QByteArray("Ask") << QString() << true << QByteArray() << 1
+                                                       << "no password on standard input" << QString() << QString();
+    }
+
+    void makerToolInEachMode() {
+        QFETCH(QByteArray, kept);
+        QFETCH(QString, inKeyring);
+        QFETCH(bool, passwordStdin);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QFETCH(QString, opensWith);
+        QFETCH(QString, keyringAfter);
+        if (kept == "Keyring")
+            NEEDS_KEYRING();
+        program = folderWithoutDatabase(kept);
+        if (!inKeyring.isEmpty())
+            Keyring::write(inKeyring);
+        const MakerRun run = runMaker(program->folder(), passwordStdin, input);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.out + run.err));
+        QVERIFY2((run.out + run.err).contains(said), qPrintable(run.out + run.err));
+        QVERIFY(!(run.out + run.err).contains(Chosen));
+        if (opensWith.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(program->databasePath()));
+        } else {
+            QCOMPARE(huntersIn(program->databasePath(), opensWith), 0);
+            QCOMPARE(filesHolding(program->folder(), Chosen), QStringList());
+        }
+        if (realKeyring()) {
+            const Keyring::Read after = Keyring::read();
+            QCOMPARE(after.state == Keyring::State::Found ? after.password : QString(), keyringAfter);
+        }
+    }
+
+    // Kept in the keyring and asked at start: the database tallowby-mkdb made
+    // opens at the next start without being asked again (keyring) or with
+    // the typed password (ask).
+    void startsOnTheDatabaseTheMakerMade_data() {
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("keyring") << QByteArray("Keyring");
+        QTest::newRow("asked at start") << QByteArray("Ask");
+    }
+
+    void startsOnTheDatabaseTheMakerMade() {
+        QFETCH(QByteArray, kept);
+        if (kept == "Keyring")
+            NEEDS_KEYRING();
+        program = folderWithoutDatabase(kept);
+        shell::resetStartupWindows();
+        shell::runSplash = nullptr;
+        shell::loadMainWindow = [] { return shell::loadPlainMainWindow(); };
+        prompts.clear();
+        QCOMPARE(runMaker(program->folder(), true, Chosen.toUtf8() + "\n").exitCode, 0);
+        forgetPassword();
+        typeInto(kept == "Ask" ? QStringList{Chosen} : QStringList());
+        QCOMPARE(startUp(), QStringLiteral("started"));
+        QCOMPARE(prompts.size(), kept == "Ask" ? 1 : 0);
+        QCOMPARE(app::passwordInEffect(), Chosen);
+        QCOMPARE(DataStore().GetHunters()->recordCount(), 0);
+    }
+
     // Last: nothing in the test's session unlocks the keyring again.
     void keyringLockedOffersToTypeOnce() {
         NEEDS_KEYRING();
@@ -727,6 +855,24 @@ private slots:
         QCOMPARE(startUp(), outcome);
         if (outcome == QLatin1String("started"))
             QCOMPARE(DataStore().GetHunters()->recordCount(), 2);
+        program.reset();
+    }
+    // Without a Secret Service, tallowby-mkdb in keyring mode needs the
+    // password on standard input, and makes the database with it.
+    void makerToolWithoutKeyring() {
+        if (qEnvironmentVariable("TALLOWBY_TEST_KEYRING") != QLatin1String("unreachable"))
+            QSKIP("runs as tst_passwordkept_nokeyring, without a Secret Service");
+        program = folderWithoutDatabase("Keyring");
+        MakerRun run = runMaker(program->folder(), false, QByteArray());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("which could not be read")), qPrintable(run.err));
+        QVERIFY(run.err.contains(QStringLiteral("tallowby-mkdb --password-stdin ")));
+        QVERIFY(!QFileInfo::exists(program->databasePath()));
+        run = runMaker(program->folder(), true, Chosen.toUtf8() + "\n");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("Tallowby asks for it at the next start.")), qPrintable(run.out));
+        QCOMPARE(huntersIn(program->databasePath(), Chosen), 0);
+        QCOMPARE(filesHolding(program->folder(), Chosen), QStringList());
         program.reset();
     }
 };
