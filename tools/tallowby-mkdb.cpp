@@ -74,8 +74,8 @@ bool readPassword(QString &password) {
 void needsStdin(const char *why, const QString &folder) {
     std::fprintf(stderr,
                  "tallowby-mkdb: %s\nGive the new database's password on standard input:\n"
-                 "  tallowby-mkdb --password-stdin %s\nNo database was made.\n",
-                 why, qPrintable(native(folder)));
+                 "  %s --password-stdin %s\nNo database was made.\n",
+                 why, qPrintable(native(QCoreApplication::applicationFilePath())), qPrintable(native(folder)));
 }
 
 } // namespace
