@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -24,6 +25,7 @@ const QString crlf = QStringLiteral("\r\n");
 
 // The licence counts come after the state: they were added later.
 enum Column { File, Made, Hunters, Weapons, Kills, State, Licences, Tags };
+constexpr int countColumns[] = {Hunters, Weapons, Kills, Licences, Tags};
 
 QPointer<frmRestore> &openOne() {
     static QPointer<frmRestore> w;
@@ -58,6 +60,13 @@ frmRestore::frmRestore(QWidget *parent) : QDialog(parent) {
                                  QStringLiteral("Weapons"), QStringLiteral("Kills"), QStringLiteral("State"),
                                  QStringLiteral("Licences"), QStringLiteral("Tags")});
     lvwBackups->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The file name takes the spare width, so no count column is stretched away from its heading.
+    QHeaderView *header = lvwBackups->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(File, QHeaderView::Stretch);
+    for (int c : countColumns)
+        lvwBackups->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
 
     lblBackupPassword = new QLabel(QStringLiteral("&Password of the chosen backup:"), this);
     lblBackupPassword->setObjectName(QStringLiteral("lblBackupPassword"));
@@ -91,8 +100,13 @@ frmRestore::frmRestore(QWidget *parent) : QDialog(parent) {
     connect(lvwBackups, &QTreeWidget::itemDoubleClicked, this, &frmRestore::cmdRestore_Click);
     connect(cmdRestore, &QPushButton::clicked, this, &frmRestore::cmdRestore_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(760, 360);
     LoadBackups();
+    // Wide enough that the stretched file column is not cut below its names.
+    int needed = 2 * lvwBackups->frameWidth() + lvwBackups->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < lvwBackups->columnCount(); ++c)
+        needed += qMax(static_cast<QAbstractItemView *>(lvwBackups)->sizeHintForColumn(c), header->sectionSizeHint(c));
+    const QMargins m = layout->contentsMargins();
+    resize(qMax(760, needed + m.left() + m.right()), 360);
 }
 
 frmRestore *frmRestore::showFor(QWidget *parent) {
@@ -142,11 +156,9 @@ void frmRestore::LoadBackups() {
             item->setFlags(Qt::NoItemFlags);
             break;
         }
-        for (int c : {int(Hunters), int(Weapons), int(Kills), int(Licences), int(Tags)})
+        for (int c : countColumns)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
-    for (int c = 0; c <= Tags; ++c)
-        lvwBackups->resizeColumnToContents(c);
     selectionChanged();
 }
 

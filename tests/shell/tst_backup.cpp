@@ -21,6 +21,7 @@
 #include "store/RunLock.h"
 
 #include <QCryptographicHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -299,6 +300,30 @@ private slots:
         }
         QCOMPARE(hashOf(program.databasePath()), database);
         QVERIFY(!QFileInfo::exists(shell::Backups::folder() + QStringLiteral("/x.mdb")));
+    }
+
+    // The count columns fit their headings with the numbers right under them;
+    // the spare width goes to the file names, not to the last column.
+    void restoreColumnsFitTheirHeadings() {
+        TestProgram program;
+        addHunters(3);
+        QVERIFY(shell::Backups::Daily());
+        shell::frmRestore *w = openRestore();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QHeaderView *header = w->lvwBackups->header();
+        const QFontMetrics fm(header->font());
+        QTreeWidgetItem *heading = w->lvwBackups->headerItem();
+        QTreeWidgetItem *row = rowOf(w, QStringLiteral("hunter-2026-06-15.mdb"));
+        QVERIFY(row);
+        for (int c : {2, 3, 4, 6, 7}) {
+            const int textWidth = fm.horizontalAdvance(heading->text(c));
+            QVERIFY2(header->sectionSize(c) >= textWidth, qPrintable(heading->text(c)));
+            QVERIFY2(header->sectionSize(c) < textWidth + 3 * fm.height(), qPrintable(heading->text(c)));
+            QCOMPARE(heading->textAlignment(c) & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+            QCOMPARE(row->textAlignment(c) & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+        }
+        QVERIFY(header->sectionSize(0) > QFontMetrics(w->lvwBackups->font()).horizontalAdvance(row->text(0)));
+        w->close();
     }
 
     void restoreReplacesDataDespiteLeftoverWal() {
