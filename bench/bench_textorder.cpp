@@ -14,21 +14,18 @@
 
 namespace {
 
-// Notes of 50-250 characters from words with accents, some repeated.
+// Notes of 50-250 characters from words with accents, each once (a grid
+// hands each distinct text over once).
 std::vector<std::string> notesOf(int count) {
     static const char *const words[] = {"älg",   "rådjur", "hare",   "fasan", "Öster", "skog",   "mosse",
                                         "Ängen", "vind",   "regn",   "snö",   "kall",  "morgon", "kväll",
                                         "café",  "Ñandú",  "garçon", "ŝtono", "Łódź",  "över",   "bock",
                                         "hind",  "kalv",   "skott",  "pass",  "hund",  "spår",   "Éloïse"};
     std::mt19937_64 random(bench::Seed);
-    std::uniform_int_distribution<int> length(50, 250), word(0, int(std::size(words)) - 1), repeat(0, 9);
+    std::uniform_int_distribution<int> length(50, 250), word(0, int(std::size(words)) - 1);
     std::vector<std::string> notes;
     notes.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
-        if (i > 0 && repeat(random) == 0) {
-            notes.push_back(notes[std::size_t(random() % notes.size())]);
-            continue;
-        }
         std::string note;
         const int wanted = length(random);
         while (int(note.size()) < wanted) {
@@ -37,7 +34,7 @@ std::vector<std::string> notesOf(int count) {
             if (random() % 5 == 0)
                 note += std::to_string(random() % 1000);
         }
-        notes.push_back(std::move(note));
+        notes.push_back(std::move(note) + "#" + std::to_string(i));
     }
     return notes;
 }
