@@ -366,23 +366,43 @@ std::optional<Letters> Letters::of(const UCollator *collator, std::span<const st
     if (U_FAILURE(status) || !units)
         return std::nullopt;
 
+    // The characters the texts use, each core scanning a part of them.
     std::vector<std::uint8_t> seen(SlotCount, 0);
-    for (const std::string_view text : texts) {
-        if (text.size() > std::size_t(INT32_MAX))
-            return std::nullopt;
-        const auto *s = reinterpret_cast<const std::uint8_t *>(text.data());
-        const std::int32_t length = std::int32_t(text.size());
-        for (std::int32_t i = 0; i < length;) {
-            if (s[i] < 0x80) {
-                seen[s[i++]] = 1;
-                continue;
+    {
+        const std::size_t parts = base::partsFor(texts.size());
+        std::vector<std::vector<std::uint8_t>> seenIn(parts, std::vector<std::uint8_t>(SlotCount, 0));
+        std::vector<std::uint8_t> outside(parts, 0);
+        base::onParts(texts.size(), parts, [&](std::size_t part, std::size_t from, std::size_t to) {
+            std::uint8_t *mine = seenIn[part].data();
+            for (std::size_t t = from; t < to; ++t) {
+                const std::string_view text = texts[t];
+                if (text.size() > std::size_t(INT32_MAX)) {
+                    outside[part] = 1;
+                    return;
+                }
+                const auto *s = reinterpret_cast<const std::uint8_t *>(text.data());
+                const std::int32_t length = std::int32_t(text.size());
+                for (std::int32_t i = 0; i < length;) {
+                    if (s[i] < 0x80) {
+                        mine[s[i++]] = 1;
+                        continue;
+                    }
+                    UChar32 c = 0;
+                    U8_NEXT(s, i, length, c);
+                    const int slot = slotOf(c);
+                    if (slot < 0) {
+                        outside[part] = 1;
+                        return;
+                    }
+                    mine[std::size_t(slot)] = 1;
+                }
             }
-            UChar32 c = 0;
-            U8_NEXT(s, i, length, c);
-            const int slot = slotOf(c);
-            if (slot < 0)
+        });
+        for (std::size_t part = 0; part < parts; ++part) {
+            if (outside[part])
                 return std::nullopt;
-            seen[std::size_t(slot)] = 1;
+            for (int slot = 0; slot < SlotCount; ++slot)
+                seen[std::size_t(slot)] |= seenIn[part][std::size_t(slot)];
         }
     }
 

@@ -1,5 +1,6 @@
 #include "reports/ReportTableModel.h"
 
+#include "base/Cores.h"
 #include "base/LargeAllocator.h"
 #include "platform/Pointer.h"
 #include "platform/Report.h"
@@ -169,39 +170,78 @@ std::vector<std::uint32_t> ReportTableModel::ranks(const std::vector<RowSetPtr> 
         return rank;
     }
     // Texts as shown by value() for cells that are not text. Each distinct
-    // text is ordered once; a table of row numbers finds repeats.
+    // text is ordered once; tables of row numbers find repeats, each core
+    // keeping the texts whose hash falls in its part (the order of the
+    // distinct texts does not change their places).
     // A deque: the views point into texts made earlier.
     std::deque<QByteArray> converted;
     // Mapped apart (see LargeAllocator): on some systems a fresh page costs
     // more than the work done in it.
-    std::vector<std::string_view, base::LargeAllocator<std::string_view>> distinct;
-    distinct.reserve(n);
-    std::vector<std::uint32_t, base::LargeAllocator<std::uint32_t>> idOf(n, UINT32_MAX);
-    std::size_t tableSize = 16;
-    while (tableSize < 2 * n)
-        tableSize *= 2;
-    std::vector<std::uint32_t, base::LargeAllocator<std::uint32_t>> table(tableSize, UINT32_MAX);
+    std::vector<std::string_view, base::LargeAllocator<std::string_view>> text(n);
+    std::vector<std::uint8_t, base::LargeAllocator<std::uint8_t>> isNull(n, 0);
     eachRow([&](std::size_t r, const RowSet &rows, int local) {
         const RowSet::SortKind k = rows.sortKindAt(local, column);
-        if (k == RowSet::SortKind::Null)
-            return;
-        std::string_view t;
-        if (k == RowSet::SortKind::Text) {
+        if (k == RowSet::SortKind::Null) {
+            isNull[r] = 1;
+        } else if (k == RowSet::SortKind::Text) {
             const QByteArrayView v = rows.textAt(local, column);
-            t = std::string_view(v.data(), std::size_t(v.size()));
+            text[r] = std::string_view(v.data(), std::size_t(v.size()));
         } else {
             converted.push_back(rows.valueAt(local, column).toString().toUtf8());
-            t = std::string_view(converted.back().constData(), std::size_t(converted.back().size()));
+            text[r] = std::string_view(converted.back().constData(), std::size_t(converted.back().size()));
         }
-        std::size_t slot = std::hash<std::string_view>()(t) & (tableSize - 1);
-        while (table[slot] != UINT32_MAX && distinct[table[slot]] != t)
-            slot = (slot + 1) & (tableSize - 1);
-        if (table[slot] == UINT32_MAX) {
-            table[slot] = std::uint32_t(distinct.size());
-            distinct.push_back(t);
-        }
-        idOf[r] = table[slot];
     });
+    const std::size_t parts = base::partsFor(n);
+    std::vector<std::uint64_t, base::LargeAllocator<std::uint64_t>> hashOf(n);
+    base::onParts(n, parts, [&](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t r = from; r < to; ++r)
+            hashOf[r] = std::hash<std::string_view>()(text[r]);
+    });
+    // A part's texts by the hash's top bits, its table by the low ones.
+    const auto partOf = [&](std::uint64_t h) { return std::size_t((h >> 40) % parts); };
+    std::vector<std::vector<std::string_view, base::LargeAllocator<std::string_view>>> distinctIn(parts);
+    std::vector<std::uint32_t, base::LargeAllocator<std::uint32_t>> idOf(n, UINT32_MAX);
+    base::onParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
+        std::size_t mine = 0;
+        for (std::size_t r = 0; r < n; ++r)
+            mine += !isNull[r] && partOf(hashOf[r]) == part;
+        auto &distinct = distinctIn[part];
+        distinct.reserve(mine);
+        std::size_t tableSize = 16;
+        while (tableSize < 2 * mine)
+            tableSize *= 2;
+        std::vector<std::uint32_t, base::LargeAllocator<std::uint32_t>> table(tableSize, UINT32_MAX);
+        for (std::size_t r = 0; r < n; ++r) {
+            if (isNull[r] || partOf(hashOf[r]) != part)
+                continue;
+            const std::string_view t = text[r];
+            std::size_t slot = hashOf[r] & (tableSize - 1);
+            while (table[slot] != UINT32_MAX && distinct[table[slot]] != t)
+                slot = (slot + 1) & (tableSize - 1);
+            if (table[slot] == UINT32_MAX) {
+                table[slot] = std::uint32_t(distinct.size());
+                distinct.push_back(t);
+            }
+            idOf[r] = table[slot];
+        }
+    });
+    std::vector<std::uint32_t> firstOf(parts, 0);
+    std::vector<std::string_view, base::LargeAllocator<std::string_view>> distinct;
+    {
+        std::size_t total = 0;
+        for (std::size_t part = 0; part < parts; ++part) {
+            firstOf[part] = std::uint32_t(total);
+            total += distinctIn[part].size();
+        }
+        distinct.reserve(total);
+        for (auto &d : distinctIn) {
+            distinct.insert(distinct.end(), d.begin(), d.end());
+            d = {};
+        }
+    }
+    for (std::size_t r = 0; r < n; ++r)
+        if (idOf[r] != UINT32_MAX)
+            idOf[r] += firstOf[partOf(hashOf[r])];
     const std::vector<std::uint32_t> place = placesInLanguageOrder(distinct);
     for (std::size_t r = 0; r < n; ++r)
         if (idOf[r] != UINT32_MAX)

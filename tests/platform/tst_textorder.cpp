@@ -211,6 +211,30 @@ private slots:
         QCOMPARE(wrong, std::size_t(0));
     }
 
+    // The characters the texts use are found by several cores, each
+    // scanning a part: letters only the last texts have, or one character
+    // outside the table in the very last text, still count.
+    void lettersOnlyTheLastTextsUseOrderAsQCollatorDoes_data() {
+        QTest::addColumn<QString>("last");
+        QTest::newRow("letters of the table") << QStringLiteral("\u0167\u0151\u03B2 \u00C5a \u1E9E");
+        QTest::newRow("a character outside it") << QStringLiteral("\u0167a\u4E00");
+    }
+    void lettersOnlyTheLastTextsUseOrderAsQCollatorDoes() {
+        QFETCH(QString, last);
+        QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+        std::mt19937 rng(3);
+        QStringList texts;
+        for (int i = 0; i < 40000; ++i) {
+            QString t = QStringLiteral("t") + QString::number(rng() % 5000);
+            if (i >= 39900)
+                t += last.left(1 + int(rng() % last.size()));
+            texts << t;
+        }
+        texts << last;
+        const std::vector<std::uint32_t> ours = ourPlaces(texts), theirs = collatorPlaces(texts);
+        QVERIFY2(ours == theirs, qPrintable(firstDifference(texts, ours, theirs)));
+    }
+
     // Keys are spelled from a table of a few blocks of characters; a
     // character on either side of a block's edge keeps its own weights
     // (one past the edge is weighed by the collator, not taken for the

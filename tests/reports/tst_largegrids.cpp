@@ -13,6 +13,7 @@
 #include "store/RowSetBuilder.h"
 
 #include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
@@ -100,6 +101,51 @@ private slots:
         QCOMPARE(column(m, 1), (QStringList{"5", "4", "3", "2", "1", "0"}));
         m.sort(-1);
         QCOMPARE(column(m, 0), (QStringList{"b", "d", "f", "a", "c", "e"}));
+    }
+
+    // Enough rows that repeated texts are found on several cores: every
+    // copy of a text gets the same place, wherever its rows are, and the
+    // order is the language's.
+    void repeatedTextsInManyRowsSortAsTheLanguageDoes_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("sv_SE") << QLocale(QLocale::Swedish, QLocale::Sweden);
+    }
+
+    void repeatedTextsInManyRowsSortAsTheLanguageDoes() {
+        QFETCH(QLocale, locale);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const QStringList words{"älg", "Alm", "ål", "zon", "Öster", "oxe", "Éa", "ea", "Ea", "åsa", "aa", "Z"};
+        const auto textOf = [&](int i) {
+            // Three rows in four repeat one of a few texts; the rest differ.
+            return i % 4 ? words[(i * 7) % words.size()] : words[i % words.size()] + QString::number(i);
+        };
+        constexpr int Rows = 40000, PieceRows = 15000;
+        QStringList texts;
+        const auto pieceOf = [&](int from, int to) {
+            RowSetBuilder b({QStringLiteral("Name")});
+            for (int i = from; i < to; ++i) {
+                const QByteArray t = textOf(i).toUtf8();
+                b.addText(t.constData(), std::size_t(t.size()));
+                texts << textOf(i);
+            }
+            return b.finish();
+        };
+        reports::ReportTableModel m(pieceOf(0, PieceRows), PieceRows, {});
+        for (int from = PieceRows; from < Rows; from += PieceRows)
+            m.appendPiece(pieceOf(from, std::min(from + PieceRows, Rows)));
+        m.finish();
+        m.sort(0, Qt::AscendingOrder);
+        QTRY_VERIFY_WITH_TIMEOUT(!m.isSorting(), 60000);
+        QCollator collator(locale);
+        std::stable_sort(texts.begin(), texts.end(),
+                         [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+        const QStringList sorted = column(m, 0);
+        QLocale::setDefault(before);
+        QCOMPARE(sorted.size(), Rows);
+        QCOMPARE(sorted, texts);
     }
 
     // A piece after a short one, or of other fields, is not taken: rows are
