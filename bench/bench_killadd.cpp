@@ -9,33 +9,12 @@
 // Run: ./bench_killadd [kills ...]   (default: 10000 100000)
 
 #include "BenchKit.h"
+#include "OlderSchema.h"
 #include "TestProgram.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-// The kill and hunter triggers as schema version 3 made them.
-constexpr char Version3Triggers[] =
-    "DROP TRIGGER trgKillAdded; DROP TRIGGER trgKillRemoved; DROP TRIGGER trgKillChanged;"
-    "DROP TRIGGER trgHunterAdded; DROP TRIGGER trgHunterRenamed;"
-    "CREATE TRIGGER trgKillAdded AFTER INSERT ON tblKills BEGIN"
-    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
-    " WHERE Hunter = NEW.Hunter; END;"
-    "CREATE TRIGGER trgKillRemoved AFTER DELETE ON tblKills BEGIN"
-    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = OLD.Hunter)"
-    " WHERE Hunter = OLD.Hunter; END;"
-    "CREATE TRIGGER trgKillChanged AFTER UPDATE OF Hunter, Qty ON tblKills BEGIN"
-    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = OLD.Hunter)"
-    " WHERE Hunter = OLD.Hunter;"
-    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
-    " WHERE Hunter = NEW.Hunter; END;"
-    "CREATE TRIGGER trgHunterAdded AFTER INSERT ON tblHunters BEGIN"
-    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
-    " WHERE ID = NEW.ID; END;"
-    "CREATE TRIGGER trgHunterRenamed AFTER UPDATE OF Hunter ON tblHunters BEGIN"
-    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
-    " WHERE ID = NEW.ID; END;";
 
 constexpr char Drifted[] = "SELECT count(*) FROM tblHunters h WHERE h.Kills IS NOT"
                            " (SELECT COALESCE(SUM(k.Qty), 0) FROM tblKills k WHERE k.Hunter = h.Hunter);";

@@ -3,6 +3,7 @@
 // writes: alone, in an import's batch (refused rows undone, the whole batch
 // cancelled), and in files of older versions when they are first opened.
 
+#include "OlderSchema.h"
 #include "TestProgram.h"
 #include "store/Batch.h"
 #include "store/Connection.h"
@@ -244,27 +245,7 @@ const std::vector<TallyCase> &tallyCases() {
 
 // A file as the program made it before this version: the given steps undone
 // and the version set back.
-constexpr char AsVersion3[] =
-    "DROP TRIGGER trgKillAdded; DROP TRIGGER trgKillRemoved; DROP TRIGGER trgKillChanged;"
-    "DROP TRIGGER trgHunterAdded; DROP TRIGGER trgHunterRenamed;"
-    "CREATE TRIGGER trgKillAdded AFTER INSERT ON tblKills BEGIN"
-    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
-    " WHERE Hunter = NEW.Hunter; END;"
-    "CREATE TRIGGER trgKillRemoved AFTER DELETE ON tblKills BEGIN"
-    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = OLD.Hunter)"
-    " WHERE Hunter = OLD.Hunter; END;"
-    "CREATE TRIGGER trgKillChanged AFTER UPDATE OF Hunter, Qty ON tblKills BEGIN"
-    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = OLD.Hunter)"
-    " WHERE Hunter = OLD.Hunter;"
-    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
-    " WHERE Hunter = NEW.Hunter; END;"
-    "CREATE TRIGGER trgHunterAdded AFTER INSERT ON tblHunters BEGIN"
-    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
-    " WHERE ID = NEW.ID; END;"
-    "CREATE TRIGGER trgHunterRenamed AFTER UPDATE OF Hunter ON tblHunters BEGIN"
-    " UPDATE tblHunters SET Kills = (SELECT COALESCE(SUM(Qty), 0) FROM tblKills WHERE Hunter = NEW.Hunter)"
-    " WHERE ID = NEW.ID; END;"
-    "PRAGMA user_version = 3;";
+const QByteArray AsVersion3 = QByteArray(Version3Triggers) + "PRAGMA user_version = 3;";
 
 // The sum of every trigger's text, to tell which triggers a file holds.
 constexpr char TriggerTexts[] = "SELECT group_concat(sql, ' ') FROM"
