@@ -382,35 +382,15 @@ void frmImport::startPreview() {
         try {
             const Holdings held = readHoldings(*plan.kind, keptOnUpdate(plan));
             p = shell::importing::preview(plan, held, stop.get(), [this, run, size](qint64 bytes, qint64) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, run, bytes, size] {
-                        if (run == m_run)
-                            showProgress(QStringLiteral("Reading the file..."), bytes, size);
-                    },
-                    Qt::QueuedConnection);
+                postIfCurrent(
+                    run, [this, bytes, size] { showProgress(QStringLiteral("Reading the file..."), bytes, size); });
             });
         } catch (const std::exception &e) {
             p.failure = asAppError(e).description;
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, run, p] {
-                if (run == m_run)
-                    showPreview(p);
-            },
-            Qt::QueuedConnection);
+        postIfCurrent(run, [this, p] { showPreview(p); });
     });
-    QThread *thread = m_thread;
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (m_thread != thread)
-            return;
-        thread->deleteLater();
-        m_thread = nullptr;
-        setWorking(false);
-    });
-    setWorking(true);
-    thread->start();
+    startThread({});
 }
 
 void frmImport::showPreview(const Preview &p) {
@@ -532,39 +512,45 @@ void frmImport::cmdImport_Click() {
     m_thread = QThread::create([this, plan, backup, ticket, job = m_job] {
         store::Job::Running running(job);
         const auto progress = [this, ticket](Phase phase, qint64 done, qint64 total) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, ticket, phase, done, total] {
-                    if (ticket != m_run)
-                        return;
-                    const QString text = phase == Phase::BackingUp   ? QStringLiteral("Backing up the database...")
-                                         : phase == Phase::Importing ? QStringLiteral("Importing...")
-                                                                     : QStringLiteral("Saving...");
-                    showProgress(text, done, total);
-                },
-                Qt::QueuedConnection);
+            postIfCurrent(ticket, [this, phase, done, total] {
+                const QString text = phase == Phase::BackingUp   ? QStringLiteral("Backing up the database...")
+                                     : phase == Phase::Importing ? QStringLiteral("Importing...")
+                                                                 : QStringLiteral("Saving...");
+                showProgress(text, done, total);
+            });
         };
         const Outcome outcome = shell::importing::run(plan, backup, *job, progress);
-        QMetaObject::invokeMethod(
-            this,
-            [this, ticket, outcome] {
-                if (ticket == m_run)
-                    finishImport(outcome);
-            },
-            Qt::QueuedConnection);
+        postIfCurrent(ticket, [this, outcome] { finishImport(outcome); });
     });
+    showProgress(QStringLiteral("Backing up the database..."), 0, 0);
+    startThread([this] {
+        m_job.reset();
+        m_importing = false;
+    });
+}
+
+void frmImport::postIfCurrent(int run, std::function<void()> step) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, run, step = std::move(step)] {
+            if (run == m_run)
+                step();
+        },
+        Qt::QueuedConnection);
+}
+
+void frmImport::startThread(std::function<void()> whenDone) {
     QThread *thread = m_thread;
-    connect(thread, &QThread::finished, this, [this, thread] {
+    connect(thread, &QThread::finished, this, [this, thread, whenDone = std::move(whenDone)] {
         if (m_thread != thread)
             return;
         thread->deleteLater();
         m_thread = nullptr;
-        m_job.reset();
-        m_importing = false;
+        if (whenDone)
+            whenDone();
         setWorking(false);
     });
     setWorking(true);
-    showProgress(QStringLiteral("Backing up the database..."), 0, 0);
     thread->start();
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -85,6 +86,11 @@ private:
     void finishImport(const shell::importing::Outcome &outcome);
     void showProgress(const QString &text, qint64 done, qint64 total);
     void setWorking(bool working);
+    // Runs a step on the window's thread, unless a later preview or import
+    // has begun since; callable from the work's thread.
+    void postIfCurrent(int run, std::function<void()> step);
+    // Starts m_thread; when it ends, whenDone runs and the window is free again.
+    void startThread(std::function<void()> whenDone);
     void updateButtons();
     void showStarter();
     void stopWork();
