@@ -145,6 +145,14 @@ int allRows(shell::frmMain &main) {
     return grid->model()->rowCount();
 }
 
+// Waits until the open kills grid has packed what it keeps packed (its
+// memory is then what it stays while open).
+void allPacked(shell::frmMain &main) {
+    if (auto *grid = main.findChild<frmFlexKills *>())
+        while (!grid->model()->isPacked())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void closeGrids(shell::frmMain &main) {
     main.findChild<QMdiArea *>()->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -275,6 +283,7 @@ int main(int argc, char **argv) {
         const double shownMb = bench::residentMb();
         int rows = 0;
         const double allIn = shown + bench::msOf([&] { rows = allRows(main); });
+        const double packed = allIn + bench::msOf([&] { allPacked(main); });
         const double during = bench::residentMb(), peak = bench::peakMb(), sqliteDuring = bench::sqliteMb();
         if (rows != kills) {
             std::printf("the grid shows %d rows, expected %d\n", rows, kills);
@@ -283,7 +292,8 @@ int main(int argc, char **argv) {
         closeGrids(main);
         malloc_trim(0);
         const double after = bench::residentMb(), sqliteAfter = bench::sqliteMb();
-        std::printf("  first rows painted / every row in (first opening): %.1f / %.1f ms\n", shown, allIn);
+        std::printf("  first rows painted / every row in / packed (first opening): %.1f / %.1f / %.1f ms\n", shown,
+                    allIn, packed);
         std::printf("  resident size before / first rows / all rows / peak / closed: %.1f / %.1f / %.1f / %.1f / "
                     "%.1f MB\n",
                     before, shownMb, during, peak, after);

@@ -351,6 +351,7 @@ QString FlexGridWindow::selectedText() const {
         return QString();
     const QHeaderView *h = MSHFlexGrid1->horizontalHeader();
     // Rows in display order; within a row, the selected cells left to right as shown.
+    const ReportTableModel::ManyReads reading(*m_model);
     std::map<int, std::map<int, QString>> cells;
     for (const QModelIndex &i : selected) {
         if (MSHFlexGrid1->isColumnHidden(i.column()))
@@ -410,6 +411,7 @@ int FlexGridWindow::exportTo(const QString &path, bool withIdentifiers) const {
     for (qsizetype e = 1; e < extra.size(); ++e)
         take(hiddenColumn(extra.at(e)));
     const int rows = m_model->rowCount();
+    const ReportTableModel::ManyReads reading(*m_model);
     csv::write(path, headers, rows,
                [&](int row, int column) { return m_model->value(row, columns[std::size_t(column)]); });
     return rows;
@@ -513,6 +515,7 @@ void frmFlexKills::exportMapClicked() {
         kills.fields = model()->fields();
         const int rows = model()->rowCount(), columns = int(kills.fields.size());
         kills.rows.reserve(std::size_t(rows));
+        const ReportTableModel::ManyReads reading(*model());
         for (int r = 0; r < rows; ++r) {
             std::vector<QVariant> row;
             row.reserve(std::size_t(columns));

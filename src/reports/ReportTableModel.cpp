@@ -9,7 +9,9 @@
 #include <QDate>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <malloc.h>
 #include <mutex>
 #include <numeric>
 #include <string_view>
@@ -32,9 +34,30 @@ ReportTableModel::ReportTableModel(RowSetPtr firstPiece, std::size_t pieceRows, 
         m_right.push_back(rightAligned.contains(field));
     m_rowCount = firstPiece->recordCount();
     m_firstRows = std::size_t(m_rowCount);
-    m_pieces.push_back(std::move(firstPiece));
+    m_pieces.push_back({std::move(firstPiece), {}});
     m_order.resize(std::size_t(m_rowCount));
     std::iota(m_order.begin(), m_order.end(), 0);
+    m_packingFrom = packingFrom();
+    packPieces();
+}
+
+namespace {
+// A grid of this many rows holds more than a few dozen megabytes as read.
+std::atomic<int> packedFrom{100000};
+// What the blocks unpacked for the view may hold: a few screens of any order.
+std::atomic<std::size_t> unpackedBudget{std::size_t(24) << 20};
+} // namespace
+
+int ReportTableModel::packingFrom() {
+    return packedFrom.load();
+}
+
+void ReportTableModel::setPackingFrom(int rows) {
+    packedFrom = std::max(rows, 0);
+}
+
+void ReportTableModel::setUnpackedBudget(std::size_t bytes) {
+    unpackedBudget = bytes;
 }
 
 // The model as a thread making an order sees it: gone once the model is.
@@ -54,18 +77,101 @@ void ReportTableModel::appendPiece(RowSetPtr piece) {
     if (!piece || m_complete)
         return;
     // A piece follows the first or a full one: rows are found by their piece's number.
-    if ((m_pieces.size() > 1 && std::size_t(m_pieces.back()->recordCount()) != m_pieceRows) ||
-        piece->fieldNames() != m_fields)
+    if ((std::size_t(m_rowCount) - m_firstRows) % m_pieceRows != 0 || piece->fieldNames() != m_fields)
         return;
     const int added = piece->recordCount();
     if (added == 0)
         return;
     beginInsertRows(QModelIndex(), m_rowCount, m_rowCount + added - 1);
-    m_pieces.push_back(std::move(piece));
+    m_pieces.push_back({std::move(piece), {}});
     m_order.resize(std::size_t(m_rowCount + added));
     std::iota(m_order.begin() + m_rowCount, m_order.end(), m_rowCount);
     m_rowCount += added;
     endInsertRows();
+    packPieces();
+}
+
+void ReportTableModel::packPieces() {
+    if (m_rowCount < m_packingFrom || m_rowCount == 0)
+        return;
+    if (!m_link) {
+        m_link = std::make_shared<Link>();
+        m_link->model = this;
+    }
+    for (std::size_t p = 0; p < m_pieces.size(); ++p) {
+        Piece &piece = m_pieces[p];
+        if (!piece.rows || piece.packing)
+            continue;
+        piece.packing = true;
+        QThreadPool::globalInstance()->start([link = m_link, p, rows = piece.rows] {
+            std::vector<store::PackedRowsPtr> blocks;
+            try {
+                for (int from = 0; from < rows->recordCount(); from += BlockRows)
+                    blocks.push_back(store::PackedRows::pack(*rows, from, BlockRows));
+            } catch (const std::exception &) {
+                // Kept as read: packing only saves memory.
+                return;
+            }
+            const std::lock_guard lock(link->mutex);
+            if (link->model)
+                QMetaObject::invokeMethod(
+                    link->model,
+                    [model = link->model, p, blocks = std::move(blocks)]() mutable {
+                        model->piecePacked(p, std::move(blocks));
+                    },
+                    Qt::QueuedConnection);
+        });
+    }
+}
+
+void ReportTableModel::piecePacked(std::size_t p, std::vector<store::PackedRowsPtr> blocks) {
+    if (p >= m_pieces.size() || !m_pieces[p].rows)
+        return;
+    m_pieces[p].blocks = std::move(blocks);
+    m_pieces[p].rows.reset();
+}
+
+bool ReportTableModel::isPacked() const {
+    if (m_rowCount < m_packingFrom || m_rowCount == 0)
+        return true;
+    return std::none_of(m_pieces.begin(), m_pieces.end(), [](const Piece &p) { return bool(p.rows); });
+}
+
+const RowSet &ReportTableModel::unpacked(std::size_t piece, int block, int column) const {
+    const std::uint64_t key = (std::uint64_t(piece) << 32) | (std::uint64_t(block) << 16) | std::uint64_t(column);
+    if (const auto found = m_unpackedAt.find(key); found != m_unpackedAt.end()) {
+        m_unpacked.splice(m_unpacked.begin(), m_unpacked, found->second);
+        return *found->second->rows;
+    }
+    RowSetPtr rows = m_pieces[piece].blocks.at(std::size_t(block))->column(column);
+    const std::size_t bytes = rows->heldBytes();
+    m_unpacked.push_front({key, std::move(rows), bytes});
+    m_unpackedAt.emplace(key, m_unpacked.begin());
+    m_unpackedBytes += bytes;
+    trimUnpacked();
+    return *m_unpacked.front().rows;
+}
+
+void ReportTableModel::trimUnpacked() const {
+    if (m_manyReads > 0)
+        return;
+    // The latest stays: a cell read now is read from it.
+    while (m_unpackedBytes > unpackedBudget.load() && m_unpacked.size() > 1) {
+        m_unpackedBytes -= m_unpacked.back().bytes;
+        m_unpackedAt.erase(m_unpacked.back().key);
+        m_unpacked.pop_back();
+    }
+}
+
+ReportTableModel::ManyReads::ManyReads(const ReportTableModel &model) : m_model(model) {
+    ++m_model.m_manyReads;
+}
+
+ReportTableModel::ManyReads::~ManyReads() {
+    if (--m_model.m_manyReads == 0) {
+        m_model.trimUnpacked();
+        malloc_trim(0);
+    }
 }
 
 void ReportTableModel::finish() {
@@ -91,8 +197,13 @@ QVariant ReportTableModel::value(int row, int column) const {
     if (row < 0 || row >= m_rowCount || column < 0)
         return QVariant();
     int local = 0;
-    const RowSet &piece = pieceOf(m_order[std::size_t(row)], local);
-    return piece.valueAt(local, column);
+    const std::size_t p = pieceOf(m_order[std::size_t(row)], local);
+    const Piece &piece = m_pieces[p];
+    if (piece.rows)
+        return piece.rows->valueAt(local, column);
+    if (column >= columnCount())
+        return QVariant();
+    return unpacked(p, local / BlockRows, column).valueAt(local % BlockRows, 0);
 }
 
 QString ReportTableModel::text(int row, int column) const {
@@ -134,28 +245,47 @@ Qt::ItemFlags ReportTableModel::flags(const QModelIndex &index) const {
 
 // Null first, then by kind: numbers by value, dates by date, text (and a
 // column of mixed kinds) as the user's language sorts it.
-std::vector<std::uint32_t> ReportTableModel::ranks(const std::vector<RowSetPtr> &pieces, int rowCount, int column) {
+std::vector<std::uint32_t> ReportTableModel::ranks(const std::vector<Piece> &pieces, int rowCount, int column) {
     const std::size_t n = std::size_t(rowCount);
     std::vector<std::uint32_t> rank(n, 0);
-    // Every row as read, piece after piece.
+    // The column's cells, piece after piece: a piece as read, or its blocks
+    // of the column unpacked (on several cores) for as long as this takes.
+    std::vector<std::pair<RowSetPtr, int>> cells;
+    std::vector<std::pair<const store::PackedRows *, std::size_t>> toUnpack;
+    for (const Piece &piece : pieces) {
+        if (piece.rows) {
+            cells.emplace_back(piece.rows, column);
+            continue;
+        }
+        for (const store::PackedRowsPtr &block : piece.blocks) {
+            toUnpack.emplace_back(block.get(), cells.size());
+            cells.emplace_back(nullptr, 0);
+        }
+    }
+    base::onParts(toUnpack.size(), base::partsFor(toUnpack.size() * BlockRows),
+                  [&](std::size_t, std::size_t from, std::size_t to) {
+                      for (std::size_t i = from; i < to; ++i)
+                          cells[toUnpack[i].second].first = toUnpack[i].first->column(column);
+                  });
+    // Every row as read.
     const auto eachRow = [&](auto &&visit) {
         std::size_t r = 0;
-        for (const RowSetPtr &piece : pieces)
-            for (int local = 0, count = piece->recordCount(); local < count; ++local, ++r)
-                visit(r, *piece, local);
+        for (const auto &[rows, at] : cells)
+            for (int local = 0, count = rows->recordCount(); local < count; ++local, ++r)
+                visit(r, *rows, local, at);
     };
     bool numbers = true, dates = true;
-    eachRow([&](std::size_t, const RowSet &rows, int local) {
-        const RowSet::SortKind k = rows.sortKindAt(local, column);
+    eachRow([&](std::size_t, const RowSet &rows, int local, int at) {
+        const RowSet::SortKind k = rows.sortKindAt(local, at);
         numbers = numbers && (k == RowSet::SortKind::Null || k == RowSet::SortKind::Number);
         dates = dates && (k == RowSet::SortKind::Null || k == RowSet::SortKind::Date);
     });
     if (numbers || dates) {
         std::vector<std::pair<double, std::uint32_t>> byValue;
         byValue.reserve(n);
-        eachRow([&](std::size_t r, const RowSet &rows, int local) {
-            if (rows.sortKindAt(local, column) != RowSet::SortKind::Null)
-                byValue.emplace_back(rows.numberAt(local, column), std::uint32_t(r));
+        eachRow([&](std::size_t r, const RowSet &rows, int local, int at) {
+            if (rows.sortKindAt(local, at) != RowSet::SortKind::Null)
+                byValue.emplace_back(rows.numberAt(local, at), std::uint32_t(r));
         });
         std::sort(byValue.begin(), byValue.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         std::uint32_t place = 0;
@@ -179,15 +309,15 @@ std::vector<std::uint32_t> ReportTableModel::ranks(const std::vector<RowSetPtr> 
     // more than the work done in it.
     std::vector<std::string_view, base::LargeAllocator<std::string_view>> text(n);
     std::vector<std::uint8_t, base::LargeAllocator<std::uint8_t>> isNull(n, 0);
-    eachRow([&](std::size_t r, const RowSet &rows, int local) {
-        const RowSet::SortKind k = rows.sortKindAt(local, column);
+    eachRow([&](std::size_t r, const RowSet &rows, int local, int at) {
+        const RowSet::SortKind k = rows.sortKindAt(local, at);
         if (k == RowSet::SortKind::Null) {
             isNull[r] = 1;
         } else if (k == RowSet::SortKind::Text) {
-            const QByteArrayView v = rows.textAt(local, column);
+            const QByteArrayView v = rows.textAt(local, at);
             text[r] = std::string_view(v.data(), std::size_t(v.size()));
         } else {
-            converted.push_back(rows.valueAt(local, column).toString().toUtf8());
+            converted.push_back(rows.valueAt(local, at).toString().toUtf8());
             text[r] = std::string_view(converted.back().constData(), std::size_t(converted.back().size()));
         }
     });

@@ -5,14 +5,20 @@
 // the store's compact row sets (typed cells, text as UTF-8); a cell becomes
 // text only when the view shows it. The rows may come in pieces while the
 // view already shows the first: a sort asked for before the last piece is
-// made when it is in.
+// made when it is in. In a large table the pieces are packed (see
+// PackedRows) once read, and cells are unpacked a block of a column at a
+// time as the view, a copy or an export reads them.
 
+#include "store/PackedRows.h"
 #include "store/RowSet.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace Pointer {
@@ -43,6 +49,31 @@ public:
     // From this many rows on, a column's first order is made on another
     // thread: the window stays alive, the hourglass showing.
     static constexpr int OrderApartFrom = 50000;
+    // From this many rows on, pieces are packed once read (a test may set
+    // another number; models made later use it).
+    static int packingFrom();
+    static void setPackingFrom(int rows);
+    // What the blocks unpacked for cells may take before the least recently
+    // read go (a test may make it small).
+    static void setUnpackedBudget(std::size_t bytes);
+    // Rows per packed block: a cell read unpacks its column's block.
+    static constexpr int BlockRows = 2048;
+    // Every piece that is to be packed is (the memory is then what it stays).
+    bool isPacked() const;
+
+    // While one is held, the blocks unpacked for cells stay unpacked: a
+    // whole copy or export, in whatever order the rows are shown, then
+    // unpacks each block once. Its end gives the memory back.
+    class ManyReads {
+    public:
+        explicit ManyReads(const ReportTableModel &model);
+        ~ManyReads();
+        ManyReads(const ManyReads &) = delete;
+        ManyReads &operator=(const ManyReads &) = delete;
+
+    private:
+        const ReportTableModel &m_model;
+    };
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -64,15 +95,25 @@ signals:
     void completed();
 
 private:
-    const RowSet &pieceOf(int row, int &local) const {
+    // A piece as read, until it is packed; then its blocks.
+    struct Piece {
+        RowSetPtr rows;
+        std::vector<store::PackedRowsPtr> blocks;
+        bool packing = false;
+    };
+    std::size_t pieceOf(int row, int &local) const {
         const std::size_t r = std::size_t(row);
         if (r < m_firstRows) {
             local = row;
-            return *m_pieces.front();
+            return 0;
         }
         local = int((r - m_firstRows) % m_pieceRows);
-        return *m_pieces[1 + (r - m_firstRows) / m_pieceRows];
+        return 1 + (r - m_firstRows) / m_pieceRows;
     }
+    const RowSet &unpacked(std::size_t piece, int block, int column) const;
+    void packPieces();
+    void piecePacked(std::size_t piece, std::vector<store::PackedRowsPtr> blocks);
+    void trimUnpacked() const;
     void applySort(int column, Qt::SortOrder order);
     bool hasRanks(int column) const {
         return std::size_t(column) < m_ranks.size() && !m_ranks[std::size_t(column)].empty();
@@ -80,9 +121,9 @@ private:
     void startRanks(int column);
     void ranksMade(int column, std::shared_ptr<std::vector<std::uint32_t>> rank);
     // Each row's place in the column's order (equal values share a place).
-    static std::vector<std::uint32_t> ranks(const std::vector<RowSetPtr> &pieces, int rowCount, int column);
+    static std::vector<std::uint32_t> ranks(const std::vector<Piece> &pieces, int rowCount, int column);
 
-    std::vector<RowSetPtr> m_pieces;
+    std::vector<Piece> m_pieces;
     std::size_t m_firstRows = 0;
     std::size_t m_pieceRows = 1;
     QStringList m_fields;
@@ -96,6 +137,17 @@ private:
     std::vector<bool> m_right;
     std::vector<int> m_order;                        // display row -> row as read
     std::vector<std::vector<std::uint32_t>> m_ranks; // per column, made at its first sort
+    int m_packingFrom = 0;
+    // Blocks of columns unpacked lately, the latest first, within a budget.
+    struct Unpacked {
+        std::uint64_t key;
+        RowSetPtr rows;
+        std::size_t bytes;
+    };
+    mutable std::list<Unpacked> m_unpacked;
+    mutable std::unordered_map<std::uint64_t, std::list<Unpacked>::iterator> m_unpackedAt;
+    mutable std::size_t m_unpackedBytes = 0;
+    mutable int m_manyReads = 0;
 };
 
 } // namespace reports

@@ -2,7 +2,9 @@
 
 #include "store/RowSetBuilder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 AppError noCurrentRecord() {
@@ -342,4 +344,132 @@ RowSetPtr RowSetBuilder::finish() {
     m_set = std::make_shared<RowSet>();
     m_column = 0;
     return done;
+}
+
+// --- one column apart ----------------------------------------------------------
+
+namespace {
+// rows, text bytes, wide numbers, reals
+constexpr std::size_t ImageHead = 4 * sizeof(std::uint32_t);
+
+template <typename T> void put(std::string &out, const T &value) {
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+template <typename T> T get(const char *at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+} // namespace
+
+std::string RowSet::columnImage(int column, int fromRow, int rows, std::vector<QVariant> &boxed) const {
+    fromRow = std::clamp(fromRow, 0, m_rowCount);
+    rows = std::clamp(rows, 0, m_rowCount - fromRow);
+    const auto count = static_cast<std::size_t>(rows);
+    std::vector<std::uint8_t> kinds(count);
+    std::vector<std::uint32_t> places(count);
+    std::string text;
+    std::vector<std::int64_t> wide;
+    std::vector<double> reals;
+    // Where each text the column shares already went.
+    std::unordered_map<std::uint32_t, std::uint32_t> placed;
+    for (int r = 0; r < rows; ++r) {
+        const std::size_t i = at(fromRow + r, column);
+        const std::uint8_t kind = m_kinds[i];
+        const std::uint32_t slot = m_slots[i];
+        std::uint32_t mine = slot;
+        switch (kind) {
+        case WholeWide:
+            mine = std::uint32_t(wide.size());
+            wide.push_back(m_wide[slot]);
+            break;
+        case Real:
+            mine = std::uint32_t(reals.size());
+            reals.push_back(m_reals[slot]);
+            break;
+        case Boxed:
+            mine = std::uint32_t(boxed.size());
+            boxed.push_back(m_boxed[slot]);
+            break;
+        default:
+            if (kind >= TextLong) {
+                const auto [where, added] = placed.try_emplace(slot, std::uint32_t(text.size()));
+                if (added) {
+                    const std::size_t size = kind == TextLong
+                                                 ? sizeof(std::uint32_t) + get<std::uint32_t>(m_text.data() + slot)
+                                                 : std::size_t(kind - TextShort);
+                    text.append(m_text.data() + slot, size);
+                }
+                mine = where->second;
+            }
+        }
+        kinds[std::size_t(r)] = kind;
+        places[std::size_t(r)] = mine;
+    }
+    std::string out;
+    out.reserve(ImageHead + kinds.size() * 5 + text.size() + wide.size() * 8 + reals.size() * 8);
+    put(out, std::uint32_t(rows));
+    put(out, std::uint32_t(text.size()));
+    put(out, std::uint32_t(wide.size()));
+    put(out, std::uint32_t(reals.size()));
+    out.append(reinterpret_cast<const char *>(kinds.data()), kinds.size());
+    out.append(reinterpret_cast<const char *>(places.data()), places.size() * sizeof(std::uint32_t));
+    out.append(text);
+    out.append(reinterpret_cast<const char *>(wide.data()), wide.size() * sizeof(std::int64_t));
+    out.append(reinterpret_cast<const char *>(reals.data()), reals.size() * sizeof(double));
+    return out;
+}
+
+RowSetPtr RowSet::fromColumnImage(const QString &field, std::string_view image, std::vector<QVariant> boxed) {
+    if (image.size() < ImageHead)
+        return nullptr;
+    const char *p = image.data();
+    const std::size_t rows = get<std::uint32_t>(p), textBytes = get<std::uint32_t>(p + 4),
+                      wides = get<std::uint32_t>(p + 8), reals = get<std::uint32_t>(p + 12);
+    if (image.size() != ImageHead + rows * 5 + textBytes + (wides + reals) * 8 || rows > std::size_t(INT32_MAX))
+        return nullptr;
+    auto set = std::make_shared<RowSet>();
+    set->m_fields = QStringList{field};
+    set->m_columns = 1;
+    set->m_rowCount = int(rows);
+    p += ImageHead;
+    set->m_kinds.assign(reinterpret_cast<const std::uint8_t *>(p), reinterpret_cast<const std::uint8_t *>(p) + rows);
+    p += rows;
+    set->m_slots.resize(rows);
+    std::memcpy(set->m_slots.data(), p, rows * sizeof(std::uint32_t));
+    p += rows * sizeof(std::uint32_t);
+    set->m_text.assign(p, textBytes);
+    p += textBytes;
+    set->m_wide.resize(wides);
+    std::memcpy(set->m_wide.data(), p, wides * sizeof(std::int64_t));
+    p += wides * sizeof(std::int64_t);
+    set->m_reals.resize(reals);
+    std::memcpy(set->m_reals.data(), p, reals * sizeof(double));
+    // Every slot must lead inside what the image holds.
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::uint8_t kind = set->m_kinds[i];
+        const std::uint32_t slot = set->m_slots[i];
+        bool inside = true;
+        if (kind == WholeWide)
+            inside = slot < wides;
+        else if (kind == Real)
+            inside = slot < reals;
+        else if (kind == Boxed)
+            inside = slot < boxed.size();
+        else if (kind == TextLong)
+            inside =
+                std::size_t(slot) + sizeof(std::uint32_t) <= textBytes &&
+                std::size_t(slot) + sizeof(std::uint32_t) + get<std::uint32_t>(set->m_text.data() + slot) <= textBytes;
+        else if (kind >= TextShort)
+            inside = std::size_t(slot) + std::size_t(kind - TextShort) <= textBytes;
+        if (!inside)
+            return nullptr;
+    }
+    set->m_boxed = std::move(boxed);
+    return set;
+}
+
+std::size_t RowSet::heldBytes() const {
+    return m_kinds.capacity() + m_slots.capacity() * sizeof(std::uint32_t) + m_text.capacity() +
+           (m_wide.capacity() + m_reals.capacity()) * 8 + m_boxed.capacity() * sizeof(QVariant) + sizeof(RowSet);
 }

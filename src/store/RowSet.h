@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+class RowSet;
 class RowSetBuilder;
+using RowSetPtr = std::shared_ptr<RowSet>;
 
 // Rows with named fields, read forward from the first. Before the first row
 // and past the last at once means no rows. A field may be Null (an invalid or
@@ -64,6 +67,16 @@ public:
     // A text cell's UTF-8 bytes (empty for other cells).
     QByteArrayView textAt(int row, int column) const;
 
+    // The cells of `rows` rows of one column from `fromRow` on, alone, as
+    // bytes that fromColumnImage() makes a set of one field of again; the
+    // cells that hold other values are put in `boxed`. A text repeated in the
+    // column's cells is kept once.
+    std::string columnImage(int column, int fromRow, int rows, std::vector<QVariant> &boxed) const;
+    // Null if the bytes are not such an image.
+    static RowSetPtr fromColumnImage(const QString &field, std::string_view image, std::vector<QVariant> boxed);
+    // About the memory the set takes.
+    std::size_t heldBytes() const;
+
 private:
     friend class RowSetBuilder;
 
@@ -100,5 +113,3 @@ private:
     int m_pos = 0;
     bool m_open = true;
 };
-
-using RowSetPtr = std::shared_ptr<RowSet>;

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <thread>
 
@@ -146,6 +147,83 @@ private slots:
         QLocale::setDefault(before);
         QCOMPARE(sorted.size(), Rows);
         QCOMPARE(sorted, texts);
+    }
+
+    // Pieces packed once read show the same cells, of the same types, and
+    // sort to the same orders as pieces kept as read: in any order shown,
+    // with the blocks unpacked for cells let go as others are read (a
+    // budget of nothing keeps one), and with every one kept while a whole
+    // export reads.
+    void packedPiecesShowAndSortAsPiecesAsRead() {
+        const QLocale before;
+        const int packingBefore = reports::ReportTableModel::packingFrom();
+        QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+        const QStringList names{"Åsa", "ärt", "Alm", "Öst", "oxe", "Éa", "ea", "zon"};
+        constexpr int Rows = 23000, First = 700, PieceRows = 5000;
+        const QByteArray longNote = QByteArray(400, 'n');
+        const auto pieceOf = [&](int from, int to) {
+            RowSetBuilder b({QStringLiteral("N"), QStringLiteral("Name"), QStringLiteral("Amount"),
+                             QStringLiteral("Day"), QStringLiteral("Notes")});
+            b.shareRepeatedTexts();
+            for (int i = from; i < to; ++i) {
+                b.addWhole(i % 7 ? i : 5000000000LL + i);
+                const QByteArray name = names[(i * 5) % names.size()].toUtf8();
+                if (i % 11 == 0)
+                    b.addNull();
+                else
+                    b.addText(name.constData(), std::size_t(name.size()));
+                if (i % 3)
+                    b.addReal((i * 37) % 1000 / 8.0);
+                else
+                    b.addSingle(float(i % 500));
+                b.addDate(i % 13 ? QDate(2000, 1, 1).addDays((i * 17) % 9000) : QDate());
+                const QByteArray note = longNote + QByteArray::number((i * 7919) % Rows);
+                b.addText(note.constData(), std::size_t(note.size()));
+            }
+            return b.finish();
+        };
+        const auto modelOf = [&](int packingFrom) {
+            reports::ReportTableModel::setPackingFrom(packingFrom);
+            auto m = std::make_unique<reports::ReportTableModel>(pieceOf(0, First), PieceRows, QSet<QString>{});
+            for (int from = First; from < Rows; from += PieceRows)
+                m->appendPiece(pieceOf(from, std::min(from + PieceRows, Rows)));
+            m->finish();
+            return m;
+        };
+        const auto asRead = modelOf(INT_MAX);
+        const auto packed = modelOf(0);
+        reports::ReportTableModel::setPackingFrom(packingBefore);
+        QTRY_VERIFY_WITH_TIMEOUT(packed->isPacked(), 60000);
+        const auto sameCells = [&] {
+            for (int r = 0; r < Rows; ++r)
+                for (int c = 0; c < asRead->columnCount(); ++c) {
+                    const QVariant want = asRead->value(r, c), got = packed->value(r, c);
+                    if (got != want || got.typeId() != want.typeId())
+                        return QStringLiteral("row %1, column %2: %3 for %4")
+                            .arg(r)
+                            .arg(c)
+                            .arg(got.toString(), want.toString());
+                }
+            return QString();
+        };
+        QCOMPARE(sameCells(), QString());
+        for (int c = 0; c < asRead->columnCount(); ++c)
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                asRead->sort(c, order);
+                packed->sort(c, order);
+                QCOMPARE(column(*packed, 0), column(*asRead, 0));
+            }
+        // Shown by the notes, the rows jump from block to block.
+        asRead->sort(4, Qt::AscendingOrder);
+        packed->sort(4, Qt::AscendingOrder);
+        reports::ReportTableModel::setUnpackedBudget(0);
+        QCOMPARE(sameCells(), QString());
+        {
+            const reports::ReportTableModel::ManyReads reading(*packed);
+            QCOMPARE(sameCells(), QString());
+        }
+        reports::ReportTableModel::setUnpackedBudget(std::size_t(24) << 20);
+        QLocale::setDefault(before);
     }
 
     // A piece after a short one, or of other fields, is not taken: rows are

@@ -1,3 +1,4 @@
+#include "store/PackedRows.h"
 #include "store/RowSet.h"
 #include "store/RowSetBuilder.h"
 
@@ -301,6 +302,110 @@ private slots:
         QVERIFY(!first->append(*other));
         QCOMPARE(first->recordCount(), 6);
         expected(*first, 5, 5);
+    }
+
+    // Every kind of cell, a text shared by several rows, a long text, and
+    // ranges cut at either end: a column taken apart and packed reads back
+    // cell for cell, with its type.
+    void columnsTakenApartReadBackCellForCell_data() {
+        QTest::addColumn<int>("fromRow");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("every row") << 0 << 9;
+        QTest::newRow("from the middle") << 3 << 4;
+        QTest::newRow("past the last row") << 5 << 100;
+        QTest::newRow("from past the last row") << 12 << 3;
+        QTest::newRow("none") << 2 << 0;
+    }
+
+    void columnsTakenApartReadBackCellForCell() {
+        QFETCH(int, fromRow);
+        QFETCH(int, rows);
+        RowSetBuilder b({QStringLiteral("A"), QStringLiteral("B")});
+        b.shareRepeatedTexts();
+        const QByteArray longText = QByteArray(600, 'x') + QStringLiteral("ø").toUtf8();
+        const QVariant boxed = QVariant(QByteArray("\x01\x02", 2));
+        for (int r = 0; r < 9; ++r) {
+            switch (r % 9) {
+            case 0:
+                b.addText("Elk", 3);
+                b.addWhole(5000000000LL);
+                break;
+            case 1:
+                b.addText(longText.constData(), std::size_t(longText.size()));
+                b.addReal(2.5);
+                break;
+            case 2:
+                b.addNull();
+                b.addSingle(1.25f);
+                break;
+            case 3:
+                b.addText("Elk", 3);
+                b.addDate(QDate(2025, 10, 1));
+                break;
+            case 4:
+                b.addText("", 0);
+                b.addVariant(boxed);
+                break;
+            case 5:
+                b.addWhole(-7);
+                b.addText("Elk", 3);
+                break;
+            case 6:
+                b.addVariant(boxed);
+                b.addWhole(INT32_MIN);
+                break;
+            case 7:
+                b.addDate(QDate(1900, 1, 1));
+                b.addReal(-0.5);
+                break;
+            default:
+                b.addText("Moose", 5);
+                b.addNull();
+                break;
+            }
+        }
+        const RowSetPtr set = b.finish();
+        const int expected = std::clamp(rows, 0, std::max(set->recordCount() - fromRow, 0));
+        const store::PackedRowsPtr packed = store::PackedRows::pack(*set, fromRow, rows);
+        QCOMPARE(packed->recordCount(), expected);
+        for (int c = 0; c < 2; ++c) {
+            std::vector<QVariant> outside;
+            const std::string image = set->columnImage(c, fromRow, rows, outside);
+            const RowSetPtr apart = RowSet::fromColumnImage(QStringLiteral("F"), image, outside);
+            QVERIFY(apart);
+            const RowSetPtr unpacked = packed->column(c);
+            QCOMPARE(unpacked->fieldNames(), QStringList{set->fieldNames().at(c)});
+            QCOMPARE(apart->recordCount(), expected);
+            QCOMPARE(unpacked->recordCount(), expected);
+            for (int r = 0; r < expected; ++r) {
+                const QVariant want = set->valueAt(fromRow + r, c);
+                for (const RowSetPtr &got : {apart, unpacked}) {
+                    QCOMPARE(got->valueAt(r, 0), want);
+                    QCOMPARE(got->valueAt(r, 0).typeId(), want.typeId());
+                    QCOMPARE(got->sortKindAt(r, 0), set->sortKindAt(fromRow + r, c));
+                }
+            }
+        }
+    }
+
+    // An image cut short, or one whose cells lead outside it, is refused
+    // rather than read.
+    void damagedColumnImagesAreRefused() {
+        RowSetBuilder b({QStringLiteral("A")});
+        b.addText("Elk", 3);
+        b.addWhole(5000000000LL);
+        b.addVariant(QVariant(QByteArray("x")));
+        const RowSetPtr set = b.finish();
+        std::vector<QVariant> outside;
+        const std::string image = set->columnImage(0, 0, 3, outside);
+        QVERIFY(RowSet::fromColumnImage(QStringLiteral("A"), image, outside));
+        QVERIFY(!RowSet::fromColumnImage(QStringLiteral("A"), image.substr(0, image.size() - 1), outside));
+        QVERIFY(!RowSet::fromColumnImage(QStringLiteral("A"), image.substr(0, 10), outside));
+        QVERIFY(!RowSet::fromColumnImage(QStringLiteral("A"), image, {}));
+        std::string pointingOut = image;
+        // The first cell's slot (after the head and three kinds) past the text.
+        pointingOut[16 + 3] = char(0x7f);
+        QVERIFY(!RowSet::fromColumnImage(QStringLiteral("A"), pointingOut, outside));
     }
 
     void closeEmptiesTheSet() {

@@ -1,0 +1,77 @@
+#include "store/PackedRows.h"
+
+#include <algorithm>
+#include <zstd.h>
+
+namespace store {
+
+namespace {
+// The fastest level: a grid's pieces are packed while the rest still come,
+// and the ratio of the next levels is hardly better on logbook text.
+constexpr int Level = 1;
+
+// A context and a buffer per thread, kept: making them costs more than a
+// small block's work.
+struct Contexts {
+    ZSTD_CCtx *pack = ZSTD_createCCtx();
+    ZSTD_DCtx *unpack = ZSTD_createDCtx();
+    std::string image;
+    ~Contexts() {
+        ZSTD_freeCCtx(pack);
+        ZSTD_freeDCtx(unpack);
+    }
+};
+Contexts &contexts() {
+    thread_local Contexts mine;
+    if (!mine.pack || !mine.unpack)
+        throw std::bad_alloc();
+    return mine;
+}
+
+AppError unreadable() {
+    return AppError(ErrorNumber::DatabaseFailure, QStringLiteral("The rows kept for the grid cannot be read back."));
+}
+} // namespace
+
+PackedRowsPtr PackedRows::pack(const RowSet &set, int fromRow, int rows) {
+    auto packed = std::make_shared<PackedRows>();
+    fromRow = std::clamp(fromRow, 0, set.recordCount());
+    packed->m_rows = std::clamp(rows, 0, set.recordCount() - fromRow);
+    Contexts &zstd = contexts();
+    const QStringList &fields = set.fieldNames();
+    packed->m_columns.resize(std::size_t(fields.size()));
+    packed->m_bytes = sizeof(PackedRows);
+    for (int c = 0; c < int(fields.size()); ++c) {
+        Column &column = packed->m_columns[std::size_t(c)];
+        column.field = fields.at(c);
+        const std::string image = set.columnImage(c, fromRow, packed->m_rows, column.boxed);
+        column.size = image.size();
+        column.packed.resize(ZSTD_compressBound(image.size()));
+        const std::size_t made =
+            ZSTD_compressCCtx(zstd.pack, column.packed.data(), column.packed.size(), image.data(), image.size(), Level);
+        if (ZSTD_isError(made))
+            throw std::bad_alloc();
+        column.packed.resize(made);
+        column.packed.shrink_to_fit();
+        packed->m_bytes += sizeof(Column) + column.packed.capacity() + column.boxed.capacity() * sizeof(QVariant);
+    }
+    return packed;
+}
+
+RowSetPtr PackedRows::column(int c) const {
+    if (c < 0 || c >= columnCount())
+        throw unreadable();
+    const Column &column = m_columns[std::size_t(c)];
+    std::string &image = contexts().image;
+    image.resize(column.size);
+    const std::size_t got =
+        ZSTD_decompressDCtx(contexts().unpack, image.data(), image.size(), column.packed.data(), column.packed.size());
+    if (ZSTD_isError(got) || got != column.size)
+        throw unreadable();
+    RowSetPtr set = RowSet::fromColumnImage(column.field, image, column.boxed);
+    if (!set || set->recordCount() != m_rows)
+        throw unreadable();
+    return set;
+}
+
+} // namespace store
