@@ -10,6 +10,7 @@
 
 #include "store/Connection.h"
 #include "store/DataStore.h"
+#include "store/Schema.h"
 
 #include <QDate>
 #include <QDir>
@@ -405,6 +406,10 @@ template <typename Program> bool logbook(Program &program, const QString &passwo
             std::printf("cannot copy %s\n", qPrintable(kept));
             return false;
         }
+        // A file kept by an older version is brought up to date first, so
+        // that the first opening times the grid, not the upgrade.
+        store::Connection c(program.databasePath(), password);
+        store::schema::upgrade(c);
     } else {
         filled = fillLarge(program, password, kills);
         if (!kept.isEmpty()) {

@@ -239,8 +239,16 @@ constexpr const char *ToVersion4[] = {
     " WHERE ID = NEW.ID;"
     " END;",
 
+    // Summed in one pass over an index that holds both fields: summing
+    // each hunter's kills apart reads every kill row from the file, which
+    // at a million kills keeps the first start waiting for minutes.
+    "DROP TABLE IF EXISTS temp.tmpKillTotals;",
+    "CREATE TEMP TABLE tmpKillTotals (Hunter TEXT PRIMARY KEY, Total);",
+    "INSERT INTO tmpKillTotals (Hunter, Total)"
+    " SELECT Hunter, SUM(Qty) FROM tblKills INDEXED BY idxKillsDateHunter WHERE Hunter IS NOT NULL GROUP BY Hunter;",
     "UPDATE tblHunters SET Kills ="
-    " (SELECT COALESCE(SUM(k.Qty), 0) FROM tblKills k WHERE k.Hunter = tblHunters.Hunter);",
+    " COALESCE((SELECT t.Total FROM tmpKillTotals t WHERE t.Hunter = tblHunters.Hunter), 0);",
+    "DROP TABLE temp.tmpKillTotals;",
     "PRAGMA user_version = 4;",
 };
 
