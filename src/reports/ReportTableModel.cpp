@@ -6,6 +6,7 @@
 #include "platform/Report.h"
 #include "platform/TextOrder.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QThreadPool>
 #include <algorithm>
@@ -46,6 +47,19 @@ namespace {
 std::atomic<int> packedFrom{100000};
 // What the blocks unpacked for the view may hold: a few screens of any order.
 std::atomic<std::size_t> unpackedBudget{std::size_t(24) << 20};
+
+// One thread packs, piece after piece, for every grid: it keeps up with the
+// read, leaves the other cores to the window and to sorts, and its buffers
+// are one set, given back soon after the last piece.
+QThreadPool &packingThread() {
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(2000);
+        return p;
+    }();
+    return *pool;
+}
 } // namespace
 
 int ReportTableModel::packingFrom() {
@@ -103,7 +117,7 @@ void ReportTableModel::packPieces() {
         if (!piece.rows || piece.packing)
             continue;
         piece.packing = true;
-        QThreadPool::globalInstance()->start([link = m_link, p, rows = piece.rows] {
+        packingThread().start([link = m_link, p, rows = piece.rows] {
             std::vector<store::PackedRowsPtr> blocks;
             try {
                 for (int from = 0; from < rows->recordCount(); from += BlockRows)
@@ -129,6 +143,9 @@ void ReportTableModel::piecePacked(std::size_t p, std::vector<store::PackedRowsP
         return;
     m_pieces[p].blocks = std::move(blocks);
     m_pieces[p].rows.reset();
+    // The pieces as read went back to the heaps they came from.
+    if (m_complete && isPacked())
+        malloc_trim(0);
 }
 
 bool ReportTableModel::isPacked() const {

@@ -16,6 +16,7 @@ struct Contexts {
     ZSTD_CCtx *pack = ZSTD_createCCtx();
     ZSTD_DCtx *unpack = ZSTD_createDCtx();
     std::string image;
+    std::string packed;
     ~Contexts() {
         ZSTD_freeCCtx(pack);
         ZSTD_freeDCtx(unpack);
@@ -46,13 +47,13 @@ PackedRowsPtr PackedRows::pack(const RowSet &set, int fromRow, int rows) {
         column.field = fields.at(c);
         const std::string image = set.columnImage(c, fromRow, packed->m_rows, column.boxed);
         column.size = image.size();
-        column.packed.resize(ZSTD_compressBound(image.size()));
+        // Packed into the thread's buffer, then kept in a block of its own size.
+        zstd.packed.resize(ZSTD_compressBound(image.size()));
         const std::size_t made =
-            ZSTD_compressCCtx(zstd.pack, column.packed.data(), column.packed.size(), image.data(), image.size(), Level);
+            ZSTD_compressCCtx(zstd.pack, zstd.packed.data(), zstd.packed.size(), image.data(), image.size(), Level);
         if (ZSTD_isError(made))
             throw std::bad_alloc();
-        column.packed.resize(made);
-        column.packed.shrink_to_fit();
+        column.packed.assign(zstd.packed.data(), made);
         packed->m_bytes += sizeof(Column) + column.packed.capacity() + column.boxed.capacity() * sizeof(QVariant);
     }
     return packed;
