@@ -347,8 +347,20 @@ private:
         *out++ = std::uint8_t(rank);
     }
 
+    // An ASCII character of at most one weight, spelled at once: most of
+    // most texts. Whether it may join the next, or end a unit begun by the
+    // one before, is known for it alone.
+    struct Plain {
+        bool plain = false;
+        bool joins = false;   // may make one unit with the next character
+        bool follows = false; // may end a unit with the one before
+        std::uint8_t size = 0;
+        std::uint8_t bytes[2] = {0, 0};
+    };
+
     const UCollator *m_collator = nullptr;
     std::vector<Letter> m_letters = std::vector<Letter>(SlotCount);
+    Plain m_plain[0x80];
     std::vector<std::uint16_t> m_ranks;
     std::vector<std::uint32_t> m_weights; // every weight with a rank, in order
     std::vector<std::uint64_t> m_pairs;
@@ -493,6 +505,20 @@ std::optional<Letters> Letters::of(const UCollator *collator, std::span<const st
     }
     table.m_pairs.insert(table.m_pairs.end(), more.begin(), more.end());
     std::sort(table.m_pairs.begin(), table.m_pairs.end());
+    for (int c = 0; c < 0x80; ++c) {
+        const Letter &letter = table.m_letters[std::size_t(c)];
+        Plain &plain = table.m_plain[c];
+        if (!seen[std::size_t(c)] || letter.combining || letter.count > 1)
+            continue;
+        plain.plain = true;
+        plain.joins = letter.joins;
+        plain.follows = std::any_of(table.m_pairs.begin(), table.m_pairs.end(),
+                                    [c](std::uint64_t pair) { return (pair & 0xFFFFFFFFu) == std::uint64_t(c); });
+        std::uint8_t *o = plain.bytes;
+        if (letter.count == 1)
+            table.writeRank(table.m_ranks[letter.first], o);
+        plain.size = std::uint8_t(o - plain.bytes);
+    }
     return table;
 }
 
@@ -503,6 +529,18 @@ std::optional<std::size_t> Letters::spell(std::string_view text, std::uint8_t *o
     UChar32 joining = -1;
     for (std::int32_t i = 0; i < length;) {
         UChar32 c = s[i];
+        if (c < 0x80 && m_plain[c].plain && (joining < 0 || !m_plain[c].follows)) {
+            // It ends no unit: the same weights as the slow way.
+            const Plain &plain = m_plain[c];
+            joining = plain.joins ? c : -1;
+            if (plain.size > 0)
+                o[0] = plain.bytes[0];
+            if (plain.size > 1)
+                o[1] = plain.bytes[1];
+            o += plain.size;
+            ++i;
+            continue;
+        }
         if (c < 0x80)
             ++i;
         else
