@@ -261,6 +261,38 @@ void sorts(shell::frmMain &main, int kills) {
     QLocale::setDefault(QLocale::system());
 }
 
+// The slowest column's first sort alone, on three openings in each locale:
+// the figure the goal is about, as a median rather than one run.
+void notesSorts(shell::frmMain &main, int kills) {
+    const std::pair<const char *, QLocale> locales[] = {{"C", QLocale::c()},
+                                                        {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
+                                                        {"sv_SE", QLocale(QLocale::Swedish, QLocale::Sweden)}};
+    for (const auto &[name, locale] : locales) {
+        QLocale::setDefault(locale);
+        std::vector<double> runs;
+        for (int run = 0; run < 3; ++run) {
+            openUntilPainted(main);
+            allRows(main);
+            allPacked(main);
+            auto *grid = main.findChild<frmFlexKills *>();
+            const int column = grid->model()->column(QStringLiteral("Notes"));
+            runs.push_back(bench::msOf([&] {
+                grid->grid()->sortByColumn(column, Qt::AscendingOrder);
+                QCoreApplication::processEvents();
+                while (grid->model()->isSorting())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }));
+            closeGrids(main);
+        }
+        const double goal = kills > 100000 ? 1000 : 200;
+        const bench::Stats notes = bench::statsOf(runs);
+        std::printf("  %-44s %8.2f / %8.2f / %8.2f ms (goal < %.0f ms; 3 openings)\n",
+                    (std::string("first sort of Notes, ") + name).c_str(), notes.min, notes.median, notes.max, goal);
+        bench::printValue("grid_sort_notes_" + std::string(name) + "_" + std::to_string(kills), notes, goal, "ms");
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -321,6 +353,7 @@ int main(int argc, char **argv) {
         bench::printValue("kills_report_first_rows_" + std::to_string(kills), first, 300, "ms");
 
         sorts(main, kills);
+        notesSorts(main, kills);
         killList(main, kills);
 
         bench::RawReader raw(program.databasePath(), TestProgram::password());

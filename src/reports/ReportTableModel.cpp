@@ -357,19 +357,26 @@ std::vector<std::uint32_t> ReportTableModel::ranks(const std::vector<Piece> &pie
         std::size_t tableSize = 16;
         while (tableSize < 2 * mine)
             tableSize *= 2;
-        std::vector<std::uint32_t, base::LargeAllocator<std::uint32_t>> table(tableSize, UINT32_MAX);
+        // Each entry with its text's hash: a text is only read again for a
+        // hash that is the same, not for every entry met on the way.
+        struct Entry {
+            std::uint64_t hash;
+            std::uint32_t id;
+        };
+        std::vector<Entry, base::LargeAllocator<Entry>> table(tableSize, Entry{0, UINT32_MAX});
         for (std::size_t r = 0; r < n; ++r) {
             if (isNull[r] || partOf(hashOf[r]) != part)
                 continue;
             const std::string_view t = text[r];
-            std::size_t slot = hashOf[r] & (tableSize - 1);
-            while (table[slot] != UINT32_MAX && distinct[table[slot]] != t)
+            const std::uint64_t h = hashOf[r];
+            std::size_t slot = h & (tableSize - 1);
+            while (table[slot].id != UINT32_MAX && (table[slot].hash != h || distinct[table[slot].id] != t))
                 slot = (slot + 1) & (tableSize - 1);
-            if (table[slot] == UINT32_MAX) {
-                table[slot] = std::uint32_t(distinct.size());
+            if (table[slot].id == UINT32_MAX) {
+                table[slot] = Entry{h, std::uint32_t(distinct.size())};
                 distinct.push_back(t);
             }
-            idOf[r] = table[slot];
+            idOf[r] = table[slot].id;
         }
     });
     std::vector<std::uint32_t> firstOf(parts, 0);
