@@ -344,6 +344,34 @@ std::vector<std::uint32_t> ReportTableModel::ranks(const std::vector<Piece> &pie
         for (std::size_t r = from; r < to; ++r)
             hashOf[r] = std::hash<std::string_view>()(text[r]);
     });
+    // A column whose texts hardly repeat (notes) is ordered as it is: its
+    // few repeats cost less to order twice than to find. Rows spread over
+    // the column tell.
+    {
+        constexpr std::size_t Sample = 16384;
+        std::vector<std::uint64_t> sample;
+        sample.reserve(Sample);
+        for (std::size_t r = 0, step = std::max<std::size_t>(n / Sample, 1); r < n && sample.size() < Sample; r += step)
+            if (!isNull[r])
+                sample.push_back(hashOf[r]);
+        std::sort(sample.begin(), sample.end());
+        const auto distinctInSample = std::size_t(std::unique(sample.begin(), sample.end()) - sample.begin());
+        if (sample.size() >= 4096 && distinctInSample * 10 >= sample.size() * 9) {
+            std::vector<std::string_view, base::LargeAllocator<std::string_view>> texts;
+            std::vector<std::uint32_t, base::LargeAllocator<std::uint32_t>> rowOf;
+            texts.reserve(n);
+            rowOf.reserve(n);
+            for (std::size_t r = 0; r < n; ++r)
+                if (!isNull[r]) {
+                    texts.push_back(text[r]);
+                    rowOf.push_back(std::uint32_t(r));
+                }
+            const std::vector<std::uint32_t> place = placesInLanguageOrder(texts);
+            for (std::size_t i = 0; i < rowOf.size(); ++i)
+                rank[rowOf[i]] = place[i];
+            return rank;
+        }
+    }
     // A part's texts by the hash's top bits, its table by the low ones.
     const auto partOf = [&](std::uint64_t h) { return std::size_t((h >> 40) % parts); };
     std::vector<std::vector<std::string_view, base::LargeAllocator<std::string_view>>> distinctIn(parts);

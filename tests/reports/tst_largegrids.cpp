@@ -107,29 +107,39 @@ private slots:
     // Enough rows that repeated texts are found on several cores: every
     // copy of a text gets the same place, wherever its rows are, and the
     // order is the language's.
+    // Where texts hardly repeat (one row in fifty), they are ordered without
+    // looking for repeats first: the repeats still share their places.
     void repeatedTextsInManyRowsSortAsTheLanguageDoes_data() {
         QTest::addColumn<QLocale>("locale");
-        QTest::newRow("C") << QLocale::c();
-        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
-        QTest::newRow("sv_SE") << QLocale(QLocale::Swedish, QLocale::Sweden);
+        QTest::addColumn<int>("repeatEvery");
+        const std::pair<const char *, QLocale> locales[] = {{"C", QLocale::c()},
+                                                            {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
+                                                            {"sv_SE", QLocale(QLocale::Swedish, QLocale::Sweden)}};
+        for (const auto &[name, locale] : locales) {
+            QTest::addRow("%s, three rows in four repeat", name) << locale << 4;
+            QTest::addRow("%s, one row in fifty repeats", name) << locale << 50;
+        }
     }
 
     void repeatedTextsInManyRowsSortAsTheLanguageDoes() {
         QFETCH(QLocale, locale);
+        QFETCH(int, repeatEvery);
         const QLocale before;
         QLocale::setDefault(locale);
         const QStringList words{"älg", "Alm", "ål", "zon", "Öster", "oxe", "Éa", "ea", "Ea", "åsa", "aa", "Z"};
         const auto textOf = [&](int i) {
-            // Three rows in four repeat one of a few texts; the rest differ.
-            return i % 4 ? words[(i * 7) % words.size()] : words[i % words.size()] + QString::number(i);
+            // Some rows repeat one of a few texts; the rest differ.
+            const bool repeats = repeatEvery == 4 ? i % 4 != 0 : i % repeatEvery == 0;
+            return repeats ? words[(i * 7) % words.size()] : words[i % words.size()] + QString::number(i);
         };
         constexpr int Rows = 40000, PieceRows = 15000;
         QStringList texts;
         const auto pieceOf = [&](int from, int to) {
-            RowSetBuilder b({QStringLiteral("Name")});
+            RowSetBuilder b({QStringLiteral("Name"), QStringLiteral("Row")});
             for (int i = from; i < to; ++i) {
                 const QByteArray t = textOf(i).toUtf8();
                 b.addText(t.constData(), std::size_t(t.size()));
+                b.addWhole(i);
                 texts << textOf(i);
             }
             return b.finish();
@@ -141,12 +151,17 @@ private slots:
         m.sort(0, Qt::AscendingOrder);
         QTRY_VERIFY_WITH_TIMEOUT(!m.isSorting(), 60000);
         QCollator collator(locale);
-        std::stable_sort(texts.begin(), texts.end(),
-                         [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
-        const QStringList sorted = column(m, 0);
+        // Equal texts stay in the order read.
+        QStringList rows;
+        for (int i = 0; i < Rows; ++i)
+            rows << QString::number(i);
+        std::stable_sort(rows.begin(), rows.end(), [&](const QString &a, const QString &b) {
+            return collator.compare(texts[a.toInt()], texts[b.toInt()]) < 0;
+        });
+        const QStringList sorted = column(m, 1);
         QLocale::setDefault(before);
         QCOMPARE(sorted.size(), Rows);
-        QCOMPARE(sorted, texts);
+        QCOMPARE(sorted, rows);
     }
 
     // Pieces packed once read show the same cells, of the same types, and
