@@ -37,6 +37,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <future>
 
 namespace reports {
 
@@ -161,8 +162,34 @@ QChart *makeBarChart(const QString &title, const std::vector<store::statistics::
     return chart;
 }
 
+// The seasons and the latest season's sums, each on a connection and a
+// thread of its own. The connections are opened here, where the store proves
+// the file; the latest season is found from the latest date, and its sums
+// are made again if the seasons read say otherwise.
+struct frmStatistics::Ahead {
+    int start = 7;
+    std::shared_ptr<store::Connection> reader; // the window's for its later reads
+    std::future<std::vector<int>> seasons;
+    std::future<std::pair<std::optional<int>, store::statistics::Summary>> latest;
+
+    explicit Ahead(int startMonth) : start(startMonth), reader(store::openReader()) {
+        std::shared_ptr<store::Connection> other(store::openReader());
+        seasons = std::async(std::launch::async,
+                             [other, startMonth] { return store::statistics::seasons(*other, startMonth); });
+        latest = std::async(std::launch::async, [reader = reader, startMonth] {
+            const std::optional<int> season = store::statistics::latestSeason(*reader, startMonth);
+            return std::make_pair(season, store::statistics::compute(*reader, startMonth, season));
+        });
+    }
+};
+
 frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmStatistics"));
+    try {
+        m_ahead = std::make_unique<Ahead>(savedStartMonth());
+    } catch (const std::exception &) {
+        // Read as the window loads, where a failure shows.
+    }
 
     auto *lblStart = new QLabel(QStringLiteral("Season &starts in:"), this);
     cboStartMonth = new QComboBox(this);
@@ -293,10 +320,28 @@ void frmStatistics::Form_Load() {
         Pointer::hourglass();
         setWindowTitle(AppInfo::caption(QStringLiteral("Statistics     ")));
         setWindowIcon(Pictures::loadIcon(ProgramFolder::file(QStringLiteral("/images/corvale.ico"))));
-        cboStartMonth->setCurrentIndex(savedStartMonth() - 1);
-        fillSeasons();
+        const std::unique_ptr<Ahead> ahead = std::move(m_ahead);
+        cboStartMonth->setCurrentIndex((ahead ? ahead->start : savedStartMonth()) - 1);
+        std::optional<std::pair<std::optional<int>, store::statistics::Summary>> latest;
+        if (ahead) {
+            fillSeasons(ahead->seasons.get());
+            try {
+                latest = ahead->latest.get();
+                m_connection = ahead->reader;
+            } catch (const std::exception &) {
+                // Made again below, where a failure shows.
+            }
+        } else {
+            fillSeasons();
+        }
         m_loading = false;
-        refresh();
+        const int year = cboSeason->currentData().toInt();
+        if (latest && latest->first == (year < 0 ? std::nullopt : std::optional<int>(year))) {
+            m_summary = std::move(latest->second);
+            showSummary();
+        } else {
+            refresh();
+        }
         Pointer::arrow();
     } catch (const std::exception &e) {
         m_loading = false;
@@ -308,12 +353,16 @@ void frmStatistics::Form_Load() {
 }
 
 void frmStatistics::fillSeasons() {
+    fillSeasons(store::statistics::seasons(connection(), cboStartMonth->currentData().toInt()));
+}
+
+void frmStatistics::fillSeasons(const std::vector<int> &seasons) {
     const int start = cboStartMonth->currentData().toInt();
     const QVariant chosen = cboSeason->currentData();
     QSignalBlocker quiet(cboSeason);
     cboSeason->clear();
     cboSeason->addItem(QStringLiteral("All seasons"), -1);
-    for (int year : store::statistics::seasons(connection(), start))
+    for (int year : seasons)
         cboSeason->addItem(store::statistics::seasonLabel(year, start), year);
     const int again = cboSeason->findData(chosen);
     cboSeason->setCurrentIndex(again >= 0 ? again : (cboSeason->count() > 1 ? 1 : 0));
@@ -343,6 +392,10 @@ void frmStatistics::refresh() {
         Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical);
         return;
     }
+    showSummary();
+}
+
+void frmStatistics::showSummary() {
     lblTotals->setText(
         QStringLiteral("Kills: %1     Qty: %2")
             .arg(QLocale().toString(qlonglong(m_summary.records)), QLocale().toString(qlonglong(m_summary.qty))));

@@ -44,6 +44,9 @@ public slots:
 private:
     void Form_Load();
     void fillSeasons();
+    void fillSeasons(const std::vector<int> &seasons);
+    // m_summary into the tables, charts and totals.
+    void showSummary();
     store::Connection &connection();
 
     QComboBox *cboStartMonth = nullptr;
@@ -56,7 +59,10 @@ private:
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdExit = nullptr;
 
-    std::unique_ptr<store::Connection> m_connection;
+    std::shared_ptr<store::Connection> m_connection;
+    // The first figures, read on other threads while the window is built.
+    struct Ahead;
+    std::unique_ptr<Ahead> m_ahead;
     store::statistics::Summary m_summary;
     bool m_loading = false;
 };

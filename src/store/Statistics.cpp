@@ -8,6 +8,10 @@ namespace {
 constexpr const char *SqlSeasons =
     "SELECT DISTINCT CAST(strftime('%Y', KillDate) AS INTEGER) - (CAST(strftime('%m', KillDate) AS INTEGER) < ?1) "
     "AS Season FROM tblKills WHERE KillDate IS NOT NULL ORDER BY Season DESC";
+constexpr const char *SqlLatestSeason =
+    "SELECT CAST(strftime('%Y', KillDate) AS INTEGER) - (CAST(strftime('%m', KillDate) AS INTEGER) < ?1) "
+    "FROM tblKills WHERE KillDate IS NOT NULL AND strftime('%m', KillDate) IS NOT NULL ORDER BY KillDate DESC "
+    "LIMIT 1";
 constexpr const char *SqlByAnimal = "SELECT COALESCE(Animal, ''), COUNT(*), COALESCE(SUM(Qty), 0) FROM tblKills "
                                     "WHERE KillDate >= ?1 AND KillDate < ?2 GROUP BY 1 ORDER BY 3 DESC, 1";
 constexpr const char *SqlByHunter = "SELECT COALESCE(Hunter, ''), COUNT(*), COALESCE(SUM(Qty), 0) FROM tblKills "
@@ -65,6 +69,15 @@ std::vector<int> seasons(Connection &connection, int startMonth) {
         if (!s.isNull(0))
             out.push_back(int(s.int64(0)));
     return out;
+}
+
+std::optional<int> latestSeason(Connection &connection, int startMonth) {
+    Statement &s = connection.cached(SqlLatestSeason);
+    StatementUse use(s);
+    s.bind(1, startMonth);
+    if (s.step() && !s.isNull(0))
+        return int(s.int64(0));
+    return std::nullopt;
 }
 
 QString seasonLabel(int startYear, int startMonth) {

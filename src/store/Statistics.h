@@ -39,6 +39,11 @@ struct Summary {
 
 // The seasons that have kills, latest first, as their starting years.
 std::vector<int> seasons(Connection &connection, int startMonth);
+// The latest season with kills, found without reading every kill: the
+// season of the latest date as the dates sort. That is the first of
+// seasons() for dates kept as the program keeps them; a caller that has
+// both compares them.
+std::optional<int> latestSeason(Connection &connection, int startMonth);
 // "2025/26", or "2025" when seasons start in January.
 QString seasonLabel(int startYear, int startMonth);
 // The sums for one season, or for all kills when season is empty.

@@ -11,6 +11,8 @@
 #include "platform/ConfFile.h"
 #include "platform/ReportPreview.h"
 #include "reports/frmStatistics.h"
+#include "store/Connection.h"
+#include "store/Statistics.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -155,6 +157,29 @@ private slots:
                                  << QStringList{"Deer", "élan", "Elk", "Öland Hare", "Zander"};
         QTest::newRow("Swedish") << QStringLiteral("sv_SE")
                                  << QStringList{"Deer", "élan", "Elk", "Zander", "Öland Hare"};
+    }
+
+    // The window opens on the latest season's sums, read while it is built
+    // from the latest date as the dates sort. A date kept as a day number
+    // sorts before every date kept as text: the season it falls in is then
+    // the latest, and the sums shown are still that season's.
+    void opensOnTheLatestSeasonHoweverItsDatesAreKept() {
+        const auto opened = [&](const QString &wantedSeason, int season) {
+            frmStatistics w;
+            QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboSeason"))->currentText(), wantedSeason);
+            store::Connection db(program->databasePath(), TestProgram::password(),
+                                 store::Connection::Access::QueryOnly);
+            const store::statistics::Summary s = store::statistics::compute(db, 7, season);
+            QCOMPARE(w.summary().records, s.records);
+            QCOMPARE(w.summary().qty, s.qty);
+            QCOMPARE(w.summary().byAnimal.size(), s.byAnimal.size());
+        };
+        opened(QStringLiteral("2026/27"), 2026);
+        QCOMPARE(frmStatistics().summary().records, std::int64_t(1));
+        QVERIFY(program->execSql(QStringLiteral("INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Qty)"
+                                                " VALUES ('K-9', 'Cy', 'Moose', %1, 'Rifle', 5)")
+                                     .arg(double(QDate(2027, 9, 15).toJulianDay()) - 0.5, 0, 'f', 1)));
+        opened(QStringLiteral("2027/28"), 2027);
     }
 
     void recordsInTheUsersLanguage() {
