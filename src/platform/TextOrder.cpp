@@ -768,8 +768,12 @@ std::vector<std::uint32_t> placesInLanguageOrder(std::span<const std::string_vie
         Key *runEnd = run + 1;
         while (runEnd != end && keyEqual(*runEnd, *run))
             ++runEnd;
-        if (runEnd - run == 1) {
-            places[run->text] = ++place;
+        const std::string_view first = texts[run->text];
+        // Copies of one text (a column's repeats) need nothing more.
+        if (std::all_of(run + 1, runEnd, [&](const Key &k) { return texts[k.text] == first; })) {
+            ++place;
+            for (Key *k = run; k != runEnd; ++k)
+                places[k->text] = place;
         } else {
             for (Key *k = run; k != runEnd; ++k)
                 writeKey(whole, texts[k->text], *k);
