@@ -344,9 +344,10 @@ std::vector<std::uint32_t> ReportTableModel::ranks(const std::vector<Piece> &pie
         for (std::size_t r = from; r < to; ++r)
             hashOf[r] = std::hash<std::string_view>()(text[r]);
     });
-    // A column whose texts hardly repeat (notes) is ordered as it is: its
-    // few repeats cost less to order twice than to find. Rows spread over
-    // the column tell.
+    // A column whose texts do not repeat (notes) is ordered as it is:
+    // looking for repeats there costs more than it saves. Rows at an even
+    // step through the column tell; a text seen twice among them means a
+    // column with many more.
     {
         constexpr std::size_t Sample = 16384;
         std::vector<std::uint64_t> sample;
@@ -356,7 +357,7 @@ std::vector<std::uint32_t> ReportTableModel::ranks(const std::vector<Piece> &pie
                 sample.push_back(hashOf[r]);
         std::sort(sample.begin(), sample.end());
         const auto distinctInSample = std::size_t(std::unique(sample.begin(), sample.end()) - sample.begin());
-        if (sample.size() >= 4096 && distinctInSample * 10 >= sample.size() * 9) {
+        if (sample.size() >= 4096 && distinctInSample == sample.size()) {
             std::vector<std::string_view, base::LargeAllocator<std::string_view>> texts;
             std::vector<std::uint32_t, base::LargeAllocator<std::uint32_t>> rowOf;
             texts.reserve(n);

@@ -107,8 +107,9 @@ private slots:
     // Enough rows that repeated texts are found on several cores: every
     // copy of a text gets the same place, wherever its rows are, and the
     // order is the language's.
-    // Where texts hardly repeat (one row in fifty), they are ordered without
-    // looking for repeats first: the repeats still share their places.
+    // Where the rows a sort looks at first (every other one, in a table of
+    // this size) hold no repeats, the texts are ordered without looking for
+    // repeats: repeats elsewhere (one row in fifty) still share their places.
     void repeatedTextsInManyRowsSortAsTheLanguageDoes_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<int>("repeatEvery");
@@ -129,7 +130,7 @@ private slots:
         const QStringList words{"älg", "Alm", "ål", "zon", "Öster", "oxe", "Éa", "ea", "Ea", "åsa", "aa", "Z"};
         const auto textOf = [&](int i) {
             // Some rows repeat one of a few texts; the rest differ.
-            const bool repeats = repeatEvery == 4 ? i % 4 != 0 : i % repeatEvery == 0;
+            const bool repeats = repeatEvery == 4 ? i % 4 != 0 : i % repeatEvery == 1;
             return repeats ? words[(i * 7) % words.size()] : words[i % words.size()] + QString::number(i);
         };
         constexpr int Rows = 40000, PieceRows = 15000;
