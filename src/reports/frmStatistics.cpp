@@ -162,24 +162,40 @@ QChart *makeBarChart(const QString &title, const std::vector<store::statistics::
     return chart;
 }
 
-// The seasons and the latest season's sums, each on a connection and a
-// thread of its own. The connections are opened here, where the store proves
-// the file; the latest season is found from the latest date, and its sums
-// are made again if the seasons read say otherwise.
+// The seasons, in two halves of the kills, and the latest season's sums,
+// each on a connection and a thread of its own. The connections are opened
+// here, where the store proves the file; the latest season is found from the
+// latest date, and its sums are made again if the seasons read say otherwise.
 struct frmStatistics::Ahead {
     int start = 7;
     std::shared_ptr<store::Connection> reader; // the window's for its later reads
-    std::future<std::vector<int>> seasons;
+    std::future<std::vector<int>> seasons, moreSeasons;
     std::future<std::pair<std::optional<int>, store::statistics::Summary>> latest;
 
     explicit Ahead(int startMonth) : start(startMonth), reader(store::openReader()) {
-        std::shared_ptr<store::Connection> other(store::openReader());
-        seasons = std::async(std::launch::async,
-                             [other, startMonth] { return store::statistics::seasons(*other, startMonth); });
+        std::shared_ptr<store::Connection> first(store::openReader());
+        const std::optional<QString> split = store::statistics::seasonsSplit(*reader);
+        if (split) {
+            std::shared_ptr<store::Connection> second(store::openReader());
+            seasons = std::async(std::launch::async, [first, startMonth, at = *split] {
+                return store::statistics::seasonsBefore(*first, startMonth, at);
+            });
+            moreSeasons = std::async(std::launch::async, [second, startMonth, at = *split] {
+                return store::statistics::seasonsFrom(*second, startMonth, at);
+            });
+        } else {
+            seasons = std::async(std::launch::async,
+                                 [first, startMonth] { return store::statistics::seasons(*first, startMonth); });
+        }
         latest = std::async(std::launch::async, [reader = reader, startMonth] {
             const std::optional<int> season = store::statistics::latestSeason(*reader, startMonth);
             return std::make_pair(season, store::statistics::compute(*reader, startMonth, season));
         });
+    }
+
+    std::vector<int> allSeasons() {
+        std::vector<int> read = seasons.get();
+        return moreSeasons.valid() ? store::statistics::mergedSeasons(read, moreSeasons.get()) : read;
     }
 };
 
@@ -324,7 +340,7 @@ void frmStatistics::Form_Load() {
         cboStartMonth->setCurrentIndex((ahead ? ahead->start : savedStartMonth()) - 1);
         std::optional<std::pair<std::optional<int>, store::statistics::Summary>> latest;
         if (ahead) {
-            fillSeasons(ahead->seasons.get());
+            fillSeasons(ahead->allSeasons());
             try {
                 latest = ahead->latest.get();
                 m_connection = ahead->reader;

@@ -1,5 +1,8 @@
 #include "store/Statistics.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace store::statistics {
 
 namespace {
@@ -8,6 +11,19 @@ namespace {
 constexpr const char *SqlSeasons =
     "SELECT DISTINCT CAST(strftime('%Y', KillDate) AS INTEGER) - (CAST(strftime('%m', KillDate) AS INTEGER) < ?1) "
     "AS Season FROM tblKills WHERE KillDate IS NOT NULL ORDER BY Season DESC";
+// The seasons query over one side of a split (?2): a number sorts before
+// every text and a blob after, so the two sides hold every dated kill.
+constexpr const char *SqlSeasonsBefore =
+    "SELECT DISTINCT CAST(strftime('%Y', KillDate) AS INTEGER) - (CAST(strftime('%m', KillDate) AS INTEGER) < ?1) "
+    "AS Season FROM tblKills WHERE KillDate IS NOT NULL AND KillDate < ?2 ORDER BY Season DESC";
+constexpr const char *SqlSeasonsFrom =
+    "SELECT DISTINCT CAST(strftime('%Y', KillDate) AS INTEGER) - (CAST(strftime('%m', KillDate) AS INTEGER) < ?1) "
+    "AS Season FROM tblKills WHERE KillDate >= ?2 ORDER BY Season DESC";
+// The earliest and latest dates kept as text beginning with a digit, each
+// found in the index. The bounds are texts that are no numbers, so that the
+// column's affinity leaves them texts and dates kept as numbers stay out.
+constexpr const char *SqlFirstDate = "SELECT min(KillDate) FROM tblKills WHERE KillDate > '/' AND KillDate < ':'";
+constexpr const char *SqlLastDate = "SELECT max(KillDate) FROM tblKills WHERE KillDate > '/' AND KillDate < ':'";
 constexpr const char *SqlLatestSeason =
     "SELECT CAST(strftime('%Y', KillDate) AS INTEGER) - (CAST(strftime('%m', KillDate) AS INTEGER) < ?1) "
     "FROM tblKills WHERE KillDate IS NOT NULL AND strftime('%m', KillDate) IS NOT NULL ORDER BY KillDate DESC "
@@ -58,17 +74,52 @@ std::vector<Best> best(Connection &c, const char *sql, const QString &from, cons
     return out;
 }
 
-} // namespace
-
-std::vector<int> seasons(Connection &connection, int startMonth) {
-    Statement &s = connection.cached(SqlSeasons);
+std::vector<int> seasonsOf(Connection &connection, const char *sql, int startMonth, const QString *split) {
+    Statement &s = connection.cached(sql);
     StatementUse use(s);
     s.bind(1, startMonth);
+    if (split)
+        s.bind(2, *split);
     std::vector<int> out;
     while (s.step())
         if (!s.isNull(0))
             out.push_back(int(s.int64(0)));
     return out;
+}
+
+QString textOf(Connection &connection, const char *sql) {
+    Statement &s = connection.cached(sql);
+    StatementUse use(s);
+    return s.step() && !s.isNull(0) ? s.text(0) : QString();
+}
+} // namespace
+
+std::vector<int> seasons(Connection &connection, int startMonth) {
+    return seasonsOf(connection, SqlSeasons, startMonth, nullptr);
+}
+
+std::vector<int> seasonsBefore(Connection &connection, int startMonth, const QString &split) {
+    return seasonsOf(connection, SqlSeasonsBefore, startMonth, &split);
+}
+
+std::vector<int> seasonsFrom(Connection &connection, int startMonth, const QString &split) {
+    return seasonsOf(connection, SqlSeasonsFrom, startMonth, &split);
+}
+
+std::vector<int> mergedSeasons(const std::vector<int> &a, const std::vector<int> &b) {
+    std::vector<int> out(a);
+    out.insert(out.end(), b.begin(), b.end());
+    std::sort(out.begin(), out.end(), std::greater<>());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::optional<QString> seasonsSplit(Connection &connection) {
+    const QDate first = QDate::fromString(textOf(connection, SqlFirstDate).left(10), Qt::ISODate);
+    const QDate last = QDate::fromString(textOf(connection, SqlLastDate).left(10), Qt::ISODate);
+    if (!first.isValid() || !last.isValid() || last <= first)
+        return std::nullopt;
+    return first.addDays(first.daysTo(last) / 2).toString(Qt::ISODate);
 }
 
 std::optional<int> latestSeason(Connection &connection, int startMonth) {

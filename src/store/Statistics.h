@@ -39,6 +39,17 @@ struct Summary {
 
 // The seasons that have kills, latest first, as their starting years.
 std::vector<int> seasons(Connection &connection, int startMonth);
+// seasons() in two parts that two readers can make at once: the kills
+// dated before `split` (every date kept as a number among them) and those
+// from it on. Together they are seasons(), whatever the split.
+std::vector<int> seasonsBefore(Connection &connection, int startMonth, const QString &split);
+std::vector<int> seasonsFrom(Connection &connection, int startMonth, const QString &split);
+// The two parts as one list, latest first.
+std::vector<int> mergedSeasons(const std::vector<int> &a, const std::vector<int> &b);
+// A date halfway between the earliest and the latest kill dated as text,
+// where seasons() splits into parts of about equal size; none when the
+// dates do not tell.
+std::optional<QString> seasonsSplit(Connection &connection);
 // The latest season with kills, found without reading every kill: the
 // season of the latest date as the dates sort. That is the first of
 // seasons() for dates kept as the program keeps them; a caller that has

@@ -128,6 +128,45 @@ private slots:
             QCOMPARE(compute(db, startMonth, other).records, std::int64_t(0));
     }
 
+    // The seasons read in two halves are the seasons, wherever the kills
+    // are split: dates kept as day numbers, with a time, or as text that is
+    // no date, and kills without a date, included.
+    void seasonsInTwoHalvesAreTheSeasons_data() {
+        QTest::addColumn<QString>("split");
+        QTest::newRow("before every date") << "0000-01-01";
+        QTest::newRow("after every date") << "9999-12-31";
+        QTest::newRow("between two seasons") << "2025-03-01";
+        QTest::newRow("on the date of a season's only kill") << "2023-08-01";
+        QTest::newRow("halfway, as found") << QString();
+    }
+
+    void seasonsInTwoHalvesAreTheSeasons() {
+        QFETCH(QString, split);
+        TestProgram program;
+        QVERIFY(program.execSql(
+            QStringLiteral("INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Qty) VALUES"
+                           " ('K-1', 'Anna', 'Elk', '2023-08-01', 'Rifle', 1), ('K-2', 'Anna', 'Elk', '2024-06-30',"
+                           " 'Rifle', 1), ('K-3', 'Bo', 'Elk', '2025-10-18', 'Rifle', 1), ('K-4', 'Bo', 'Elk',"
+                           " '2025-10-18 08:30', 'Rifle', 1), ('K-5', 'Bo', 'Elk', '2026-01-05', 'Rifle', 1),"
+                           " ('K-6', 'Cy', 'Elk', '2026-08-01', 'Rifle', 1), ('K-7', 'Cy', 'Elk', %1, 'Rifle', 1),"
+                           " ('K-8', 'Cy', 'Elk', 'unknown', 'Rifle', 1), ('K-9', 'Cy', 'Elk', NULL, 'Rifle', 1)")
+                .arg(double(QDate(2027, 9, 15).toJulianDay()) - 0.5, 0, 'f', 1)));
+        store::Connection db(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+        if (split.isEmpty()) {
+            const std::optional<QString> found = seasonsSplit(db);
+            QVERIFY(found);
+            QCOMPARE(*found,
+                     QDate(2023, 8, 1).addDays(QDate(2023, 8, 1).daysTo(QDate(2026, 8, 1)) / 2).toString(Qt::ISODate));
+            split = *found;
+        }
+        const std::pair<int, std::vector<int>> expected[] = {
+            {1, {2027, 2026, 2025, 2024, 2023}}, {7, {2027, 2026, 2025, 2023}}, {11, {2026, 2025, 2024, 2023, 2022}}};
+        for (const auto &[startMonth, wanted] : expected) {
+            QCOMPARE(seasons(db, startMonth), wanted);
+            QCOMPARE(mergedSeasons(seasonsBefore(db, startMonth, split), seasonsFrom(db, startMonth, split)), wanted);
+        }
+    }
+
     void seasonLabels() {
         QCOMPARE(seasonLabel(2025, 7), QStringLiteral("2025/26"));
         QCOMPARE(seasonLabel(2099, 9), QStringLiteral("2099/00"));
