@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -34,6 +35,13 @@ namespace bench {
 
 constexpr const char *TimerName = "steady_clock (monotonic wall time)";
 constexpr std::uint64_t Seed = 20260615;
+
+// The locales text sorts are timed in: bytes, and two languages' orders.
+inline std::vector<std::pair<const char *, QLocale>> sortLocales() {
+    return {{"C", QLocale::c()},
+            {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
+            {"sv_SE", QLocale(QLocale::Swedish, QLocale::Sweden)}};
+}
 
 inline std::vector<int> scales(int argc, char **argv) {
     if (argc > 1) {

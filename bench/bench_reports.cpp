@@ -217,9 +217,7 @@ void killList(shell::frmMain &main, int kills) {
 // Each locale's first and second sorts of a few columns, on a grid opened
 // afresh (a grid keeps a column's order once made).
 void sorts(shell::frmMain &main, int kills) {
-    const std::pair<const char *, QLocale> locales[] = {{"C", QLocale::c()},
-                                                        {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
-                                                        {"sv_SE", QLocale(QLocale::Swedish, QLocale::Sweden)}};
+    const auto locales = bench::sortLocales();
     for (const auto &[name, locale] : locales) {
         QLocale::setDefault(locale);
         openUntilPainted(main);
@@ -264,9 +262,7 @@ void sorts(shell::frmMain &main, int kills) {
 // The slowest column's first sort alone, on three openings in each locale:
 // the figure the goal is about, as a median rather than one run.
 void notesSorts(shell::frmMain &main, int kills) {
-    const std::pair<const char *, QLocale> locales[] = {{"C", QLocale::c()},
-                                                        {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
-                                                        {"sv_SE", QLocale(QLocale::Swedish, QLocale::Sweden)}};
+    const auto locales = bench::sortLocales();
     for (const auto &[name, locale] : locales) {
         QLocale::setDefault(locale);
         std::vector<double> runs;

@@ -48,9 +48,7 @@ int main(int argc, char **argv) {
     for (const int count : scales) {
         const std::vector<std::string> notes = notesOf(count);
         const std::vector<std::string_view> views(notes.begin(), notes.end());
-        const std::pair<const char *, QLocale> locales[] = {{"C", QLocale::c()},
-                                                            {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
-                                                            {"sv_SE", QLocale(QLocale::Swedish, QLocale::Sweden)}};
+        const auto locales = bench::sortLocales();
         for (const auto &[name, locale] : locales) {
             QLocale::setDefault(locale);
             std::vector<double> runs;
