@@ -5,7 +5,9 @@
 #   bash scripts/bench.sh [build dir] [rows ...]   (default: build 1000 10000 100000)
 # A million kills is a separate run of the grid and statistics benchmarks:
 # making its logbook (100,000 generated, then copied by SQL) and opening the
-# grid a dozen times takes most of an hour on a small shared machine:
+# grid some twenty times takes most of an hour on a small shared machine
+# (with a kept logbook, about six minutes for the grids and one for the
+# statistics on a machine of 15 cores):
 #   TALLOWBY_BENCH_MILLION=1 bash scripts/bench.sh [build dir]
 # With TALLOWBY_BENCH_KEEP=<folder>, the grid, statistics and backup
 # benchmarks keep each scale's filled logbook there and copy it on the next
