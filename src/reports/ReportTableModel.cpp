@@ -6,7 +6,6 @@
 #include "platform/Report.h"
 #include "platform/TextOrder.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QThreadPool>
 #include <algorithm>
@@ -45,21 +44,6 @@ ReportTableModel::ReportTableModel(RowSetPtr firstPiece, std::size_t pieceRows, 
 namespace {
 // A grid of this many rows holds more than a few dozen megabytes as read.
 std::atomic<int> packedFrom{100000};
-// What the blocks unpacked for the view may hold: a few screens of any order.
-std::atomic<std::size_t> unpackedBudget{std::size_t(24) << 20};
-
-// One thread packs, piece after piece, for every grid: it keeps up with the
-// read, leaves the other cores to the window and to sorts, and its buffers
-// are one set, given back soon after the last piece.
-QThreadPool &packingThread() {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(2000);
-        return p;
-    }();
-    return *pool;
-}
 } // namespace
 
 int ReportTableModel::packingFrom() {
@@ -71,7 +55,7 @@ void ReportTableModel::setPackingFrom(int rows) {
 }
 
 void ReportTableModel::setUnpackedBudget(std::size_t bytes) {
-    unpackedBudget = bytes;
+    store::UnpackedBlocks::setBudget(bytes);
 }
 
 // The model as a thread making an order sees it: gone once the model is.
@@ -117,11 +101,10 @@ void ReportTableModel::packPieces() {
         if (!piece.rows || piece.packing)
             continue;
         piece.packing = true;
-        packingThread().start([link = m_link, p, rows = piece.rows] {
+        store::packingThread().start([link = m_link, p, rows = piece.rows] {
             std::vector<store::PackedRowsPtr> blocks;
             try {
-                for (int from = 0; from < rows->recordCount(); from += BlockRows)
-                    blocks.push_back(store::PackedRows::pack(*rows, from, BlockRows));
+                blocks = store::packInBlocks(*rows);
             } catch (const std::exception &) {
                 // Kept as read: packing only saves memory.
                 return;
@@ -154,41 +137,12 @@ bool ReportTableModel::isPacked() const {
     return std::none_of(m_pieces.begin(), m_pieces.end(), [](const Piece &p) { return bool(p.rows); });
 }
 
-const RowSet &ReportTableModel::unpacked(std::size_t piece, int block, int column) const {
-    const std::uint64_t key = (std::uint64_t(piece) << 32) | (std::uint64_t(block) << 16) | std::uint64_t(column);
-    if (const auto found = m_unpackedAt.find(key); found != m_unpackedAt.end()) {
-        m_unpacked.splice(m_unpacked.begin(), m_unpacked, found->second);
-        return *found->second->rows;
-    }
-    RowSetPtr rows = m_pieces[piece].blocks.at(std::size_t(block))->column(column);
-    const std::size_t bytes = rows->heldBytes();
-    m_unpacked.push_front({key, std::move(rows), bytes});
-    m_unpackedAt.emplace(key, m_unpacked.begin());
-    m_unpackedBytes += bytes;
-    trimUnpacked();
-    return *m_unpacked.front().rows;
-}
-
-void ReportTableModel::trimUnpacked() const {
-    if (m_manyReads > 0)
-        return;
-    // The latest stays: a cell read now is read from it.
-    while (m_unpackedBytes > unpackedBudget.load() && m_unpacked.size() > 1) {
-        m_unpackedBytes -= m_unpacked.back().bytes;
-        m_unpackedAt.erase(m_unpacked.back().key);
-        m_unpacked.pop_back();
-    }
-}
-
 ReportTableModel::ManyReads::ManyReads(const ReportTableModel &model) : m_model(model) {
-    ++m_model.m_manyReads;
+    m_model.m_unpacked.hold();
 }
 
 ReportTableModel::ManyReads::~ManyReads() {
-    if (--m_model.m_manyReads == 0) {
-        m_model.trimUnpacked();
-        malloc_trim(0);
-    }
+    m_model.m_unpacked.release();
 }
 
 void ReportTableModel::finish() {
@@ -220,7 +174,9 @@ QVariant ReportTableModel::value(int row, int column) const {
         return piece.rows->valueAt(local, column);
     if (column >= columnCount())
         return QVariant();
-    return unpacked(p, local / BlockRows, column).valueAt(local % BlockRows, 0);
+    const int block = local / BlockRows;
+    const std::uint64_t key = (std::uint64_t(p) << 32) | (std::uint64_t(block) << 16) | std::uint64_t(column);
+    return m_unpacked.column(key, *piece.blocks.at(std::size_t(block)), column).valueAt(local % BlockRows, 0);
 }
 
 QString ReportTableModel::text(int row, int column) const {

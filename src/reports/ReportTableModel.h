@@ -15,10 +15,8 @@
 #include <QAbstractTableModel>
 #include <QSet>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace Pointer {
@@ -56,8 +54,7 @@ public:
     // What the blocks unpacked for cells may take before the least recently
     // read go (a test may make it small).
     static void setUnpackedBudget(std::size_t bytes);
-    // Rows per packed block: a cell read unpacks its column's block.
-    static constexpr int BlockRows = 2048;
+    static constexpr int BlockRows = store::PackedBlockRows;
     // Every piece that is to be packed is (the memory is then what it stays).
     bool isPacked() const;
 
@@ -110,10 +107,8 @@ private:
         local = int((r - m_firstRows) % m_pieceRows);
         return 1 + (r - m_firstRows) / m_pieceRows;
     }
-    const RowSet &unpacked(std::size_t piece, int block, int column) const;
     void packPieces();
     void piecePacked(std::size_t piece, std::vector<store::PackedRowsPtr> blocks);
-    void trimUnpacked() const;
     void applySort(int column, Qt::SortOrder order);
     bool hasRanks(int column) const {
         return std::size_t(column) < m_ranks.size() && !m_ranks[std::size_t(column)].empty();
@@ -138,16 +133,7 @@ private:
     std::vector<int> m_order;                        // display row -> row as read
     std::vector<std::vector<std::uint32_t>> m_ranks; // per column, made at its first sort
     int m_packingFrom = 0;
-    // Blocks of columns unpacked lately, the latest first, within a budget.
-    struct Unpacked {
-        std::uint64_t key;
-        RowSetPtr rows;
-        std::size_t bytes;
-    };
-    mutable std::list<Unpacked> m_unpacked;
-    mutable std::unordered_map<std::uint64_t, std::list<Unpacked>::iterator> m_unpackedAt;
-    mutable std::size_t m_unpackedBytes = 0;
-    mutable int m_manyReads = 0;
+    mutable store::UnpackedBlocks m_unpacked;
 };
 
 } // namespace reports

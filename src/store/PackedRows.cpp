@@ -1,6 +1,10 @@
 #include "store/PackedRows.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <malloc.h>
 #include <zstd.h>
 
 namespace store {
@@ -73,6 +77,69 @@ RowSetPtr PackedRows::column(int c) const {
     if (!set || set->recordCount() != m_rows)
         throw unreadable();
     return set;
+}
+
+std::vector<PackedRowsPtr> packInBlocks(const RowSet &set) {
+    std::vector<PackedRowsPtr> blocks;
+    for (int from = 0; from < set.recordCount(); from += PackedBlockRows)
+        blocks.push_back(PackedRows::pack(set, from, PackedBlockRows));
+    return blocks;
+}
+
+QThreadPool &packingThread() {
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(2000);
+        return p;
+    }();
+    return *pool;
+}
+
+namespace {
+std::atomic<std::size_t> budget{UnpackedBlocks::DefaultBudget};
+} // namespace
+
+void UnpackedBlocks::setBudget(std::size_t bytes) {
+    budget = bytes;
+}
+
+const RowSet &UnpackedBlocks::column(std::uint64_t key, const PackedRows &block, int column) {
+    if (const auto found = m_at.find(key); found != m_at.end()) {
+        m_entries.splice(m_entries.begin(), m_entries, found->second);
+        return *found->second->rows;
+    }
+    RowSetPtr rows = block.column(column);
+    const std::size_t bytes = rows->heldBytes();
+    m_entries.push_front({key, std::move(rows), bytes});
+    m_at.emplace(key, m_entries.begin());
+    m_bytes += bytes;
+    trim();
+    return *m_entries.front().rows;
+}
+
+void UnpackedBlocks::trim() {
+    if (m_holds > 0)
+        return;
+    // The latest stays: a cell read now is read from it.
+    while (m_bytes > budget.load() && m_entries.size() > 1) {
+        m_bytes -= m_entries.back().bytes;
+        m_at.erase(m_entries.back().key);
+        m_entries.pop_back();
+    }
+}
+
+void UnpackedBlocks::release() {
+    if (m_holds > 0 && --m_holds == 0) {
+        trim();
+        malloc_trim(0);
+    }
+}
+
+void UnpackedBlocks::clear() {
+    m_entries.clear();
+    m_at.clear();
+    m_bytes = 0;
 }
 
 } // namespace store

@@ -7,9 +7,14 @@
 
 #include "store/RowSet.h"
 
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+class QThreadPool;
 
 namespace store {
 
@@ -40,5 +45,46 @@ private:
 };
 
 using PackedRowsPtr = std::shared_ptr<const PackedRows>;
+
+// Rows per packed block: a cell read unpacks its column's block.
+constexpr int PackedBlockRows = 2048;
+
+// The rows of `set` in blocks of PackedBlockRows, packed.
+std::vector<PackedRowsPtr> packInBlocks(const RowSet &set);
+
+// The one thread that packs, piece after piece, for every view that keeps its
+// rows packed: it keeps up with a read, leaves the other cores to the windows
+// and to sorts, and its buffers are one set, given back soon after the last
+// piece. Made with the application, on its first use.
+QThreadPool &packingThread();
+
+// Blocks of columns unpacked lately for a view, the latest first, within a
+// budget. While it is held (a whole copy or export), nothing goes.
+class UnpackedBlocks {
+public:
+    // The column of the block, unpacked; `key` names the block and column
+    // among the owner's. Throws AppError as PackedRows::column does.
+    const RowSet &column(std::uint64_t key, const PackedRows &block, int column);
+    void hold() { ++m_holds; }
+    // The last release lets go of what is past the budget and trims the heaps.
+    void release();
+    void clear();
+
+    // What the blocks of one view may take (a test may make it small).
+    static void setBudget(std::size_t bytes);
+    static constexpr std::size_t DefaultBudget = std::size_t(24) << 20;
+
+private:
+    void trim();
+    struct Entry {
+        std::uint64_t key;
+        RowSetPtr rows;
+        std::size_t bytes;
+    };
+    std::list<Entry> m_entries;
+    std::unordered_map<std::uint64_t, std::list<Entry>::iterator> m_at;
+    std::size_t m_bytes = 0;
+    int m_holds = 0;
+};
 
 } // namespace store
