@@ -3,6 +3,7 @@
 #include "platform/Pointer.h"
 #include "platform/TextOrder.h"
 #include "store/AppError.h"
+#include "store/PackedRows.h"
 #include "store/RowStream.h"
 
 #include <QAbstractTableModel>
@@ -10,15 +11,21 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <functional>
+#include <malloc.h>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <string_view>
 
 namespace {
 constexpr int TwipsPerInch = 1440;
+// A list of this many rows holds more than a few dozen megabytes as read.
+std::atomic<int> packedFrom{100000};
 
 AppError repeatedKey(const QString &key) {
     return AppError(ErrorNumber::DuplicateKey,
@@ -58,12 +65,14 @@ public:
         m_fields = std::move(fields);
         m_count = rows->recordCount();
         m_firstRows = std::size_t(m_count);
-        m_pieces.push_back(std::move(rows));
+        m_setFields = rows->fieldNames();
+        m_pieces.push_back(Piece{std::move(rows), {}, nullptr});
         const int repeated = indexFrom(0);
         m_listed = repeated >= 0 ? repeated : m_count;
         if (m_sortColumn >= 0)
             applySort();
         endResetModel();
+        packPieces();
         return repeated;
     }
 
@@ -74,13 +83,12 @@ public:
     // (nothing more is listed after one); returns that row of the set, or -1.
     int appendRows(RowSetPtr piece) {
         if (!piece || m_stopped || piece->recordCount() == 0 || m_pieces.empty() ||
-            piece->fieldNames() != m_pieces.front()->fieldNames() ||
-            (m_pieces.size() > 1 && std::size_t(m_pieces.back()->recordCount()) != m_pieceRows) ||
+            piece->fieldNames() != m_setFields || (std::size_t(m_count) - m_firstRows) % m_pieceRows != 0 ||
             (m_pieces.size() == 1 && m_firstRows == 0))
             return -1;
         const int from = m_count;
-        m_pieces.push_back(std::move(piece));
-        m_count += m_pieces.back()->recordCount();
+        m_count += piece->recordCount();
+        m_pieces.push_back(Piece{std::move(piece), {}, nullptr});
         if (m_table.size() < std::size_t(m_count) * 2) {
             // Grown as a whole: the rows listed so far go into the larger table.
             m_table.assign(std::bit_ceil(std::size_t(m_count) * 2), -1);
@@ -106,7 +114,21 @@ public:
             if (m_sortColumn >= 0)
                 sort(m_sortColumn, m_sortOrder);
         }
+        packPieces();
         return repeated;
+    }
+
+    ~KeyedListModel() override {
+        if (m_link) {
+            const std::lock_guard lock(m_link->mutex);
+            m_link->model = nullptr;
+        }
+    }
+
+    // Every piece that is to be packed is.
+    bool isPacked() const {
+        return m_count < m_packingFrom ||
+               std::none_of(m_pieces.begin(), m_pieces.end(), [](const Piece &p) { return bool(p.rows); });
     }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_listed; }
@@ -123,9 +145,7 @@ public:
 
     // A cell's text by the row's place in the set, listed or not.
     QString textOfSetRow(int row, int column) const {
-        int local = 0;
-        const RowSet &piece = pieceOf(row, local);
-        return cellTextOf(piece.valueAt(local, m_fields[std::size_t(column)]), columns[std::size_t(column)].format);
+        return cellTextOf(valueOf(row, m_fields[std::size_t(column)]), columns[std::size_t(column)].format);
     }
 
     int rowOfKey(const QString &key) const {
@@ -189,6 +209,9 @@ public:
 private:
     void dropRows() {
         m_pieces.clear();
+        m_unpacked.clear();
+        m_setFields.clear();
+        m_packingFrom = packedFrom.load();
         m_firstRows = 0;
         m_pieceRows = 1;
         m_count = 0;
@@ -203,14 +226,84 @@ private:
     int setRow(int row) const { return m_order.empty() ? row : m_order[std::size_t(row)]; }
 
     // The piece holding a row of the set, and the row's place in it.
-    const RowSet &pieceOf(int row, int &local) const {
+    std::size_t pieceOf(int row, int &local) const {
         const std::size_t r = std::size_t(row);
         if (r < m_firstRows) {
             local = row;
-            return *m_pieces.front();
+            return 0;
         }
         local = int((r - m_firstRows) % m_pieceRows);
-        return *m_pieces[1 + (r - m_firstRows) / m_pieceRows];
+        return 1 + (r - m_firstRows) / m_pieceRows;
+    }
+
+    // A field of a row of the set: from the piece as read, from its keys
+    // kept apart, or from the block of the field unpacked.
+    QVariant valueOf(int row, int field) const {
+        int local = 0;
+        const std::size_t p = pieceOf(row, local);
+        const Piece &piece = m_pieces[p];
+        if (piece.rows)
+            return piece.rows->valueAt(local, field);
+        if (field == m_fields.front())
+            return piece.keys->valueAt(local, 0);
+        if (field < 0 || field >= int(m_setFields.size()))
+            return QVariant();
+        const int block = local / store::PackedBlockRows;
+        const std::uint64_t key = (std::uint64_t(p) << 32) | (std::uint64_t(block) << 16) | std::uint64_t(field);
+        return m_unpacked.column(key, *piece.blocks.at(std::size_t(block)), field)
+            .valueAt(local % store::PackedBlockRows, 0);
+    }
+
+    // Pieces of a large list are packed on the packing thread, their keys
+    // kept apart as they are, for the index reads them at every look-up.
+    void packPieces() {
+        if (m_count < m_packingFrom || m_count == 0 || m_fields.empty())
+            return;
+        if (!m_link) {
+            m_link = std::make_shared<Link>();
+            m_link->model = this;
+        }
+        const int keyField = m_fields.front();
+        for (std::size_t p = 0; p < m_pieces.size(); ++p) {
+            Piece &piece = m_pieces[p];
+            if (!piece.rows || piece.packing)
+                continue;
+            piece.packing = true;
+            store::packingThread().start([link = m_link, p, rows = piece.rows, keyField] {
+                std::vector<store::PackedRowsPtr> blocks;
+                RowSetPtr keys;
+                try {
+                    blocks = store::packInBlocks(*rows);
+                    std::vector<QVariant> boxed;
+                    const std::string image = rows->columnImage(keyField, 0, rows->recordCount(), boxed);
+                    keys = RowSet::fromColumnImage(rows->fieldNames().value(keyField), image, std::move(boxed));
+                } catch (const std::exception &) {
+                    return; // kept as read: packing only saves memory
+                }
+                if (!keys)
+                    return;
+                const std::lock_guard lock(link->mutex);
+                if (link->model)
+                    QMetaObject::invokeMethod(
+                        link->model,
+                        [model = link->model, p, rows, blocks = std::move(blocks), keys]() mutable {
+                            model->piecePacked(p, rows.get(), std::move(blocks), std::move(keys));
+                        },
+                        Qt::QueuedConnection);
+            });
+        }
+    }
+
+    // The piece is only replaced if it is still the one packed (the list
+    // may have been emptied or refilled meanwhile).
+    void piecePacked(std::size_t p, const RowSet *packed, std::vector<store::PackedRowsPtr> blocks, RowSetPtr keys) {
+        if (p >= m_pieces.size() || m_pieces[p].rows.get() != packed)
+            return;
+        m_pieces[p].blocks = std::move(blocks);
+        m_pieces[p].keys = std::move(keys);
+        m_pieces[p].rows.reset();
+        if (isPacked())
+            malloc_trim(0);
     }
 
     // Indexes the keys of the set's rows from `from` on; returns the first
@@ -238,11 +331,12 @@ private:
     // The key's UTF-8: the stored text itself when the key column shows text
     // as stored, else the cell's text made into `scratch`.
     std::string_view keyBytes(int row, std::string &scratch) const {
-        const int field = m_fields.front();
         int local = 0;
-        const RowSet &piece = pieceOf(row, local);
-        if (columns.front().format == CellFormat::Text && piece.sortKindAt(local, field) == RowSet::SortKind::Text) {
-            const QByteArrayView t = piece.textAt(local, field);
+        const Piece &piece = m_pieces[pieceOf(row, local)];
+        const RowSet &keys = piece.rows ? *piece.rows : *piece.keys;
+        const int field = piece.rows ? m_fields.front() : 0;
+        if (columns.front().format == CellFormat::Text && keys.sortKindAt(local, field) == RowSet::SortKind::Text) {
+            const QByteArrayView t = keys.textAt(local, field);
             return std::string_view(t.data(), std::size_t(t.size()));
         }
         scratch = textOfSetRow(row, 0).toStdString();
@@ -284,7 +378,23 @@ private:
             m_place[std::size_t(m_order[std::size_t(shown)])] = shown;
     }
 
-    std::vector<RowSetPtr> m_pieces; // the set, as read
+    // A piece as read, until it is packed; then its blocks, and its keys as they are.
+    struct Piece {
+        RowSetPtr rows;
+        std::vector<store::PackedRowsPtr> blocks;
+        RowSetPtr keys;
+        bool packing = false;
+    };
+    // The model as the packing thread sees it: gone once the model is.
+    struct Link {
+        std::mutex mutex;
+        KeyedListModel *model = nullptr;
+    };
+    std::vector<Piece> m_pieces; // the set
+    QStringList m_setFields;
+    int m_packingFrom = packedFrom.load();
+    std::shared_ptr<Link> m_link;
+    mutable store::UnpackedBlocks m_unpacked;
     std::size_t m_firstRows = 0;
     std::size_t m_pieceRows = 1;
     int m_count = 0;        // rows in the pieces
@@ -322,6 +432,18 @@ KeyedListView::~KeyedListView() {
 int KeyedListView::twipsToPixels(int twips, const QWidget *on) {
     const int dpi = on ? on->logicalDpiX() : 96;
     return qRound(double(twips) * (dpi > 0 ? dpi : 96) / TwipsPerInch);
+}
+
+int KeyedListView::packingFrom() {
+    return packedFrom.load();
+}
+
+void KeyedListView::setPackingFrom(int rows) {
+    packedFrom = std::max(rows, 0);
+}
+
+bool KeyedListView::isPacked() const {
+    return m_model->isPacked();
 }
 
 void KeyedListView::setColumns(const std::vector<Column> &columns) {

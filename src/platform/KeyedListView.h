@@ -63,6 +63,12 @@ public:
     std::function<void()> wakeUp();
     // Every row of the read is listed (or the read ended).
     bool isComplete() const { return !m_stream; }
+    // From this many rows on, a list keeps its rows packed once read (see
+    // PackedRows); a test may set another number, for lists filled later.
+    static int packingFrom();
+    static void setPackingFrom(int rows);
+    // Every piece that is to be packed is (the memory is then what it stays).
+    bool isPacked() const;
     // Waits, the window alive, until the read has ended.
     void waitForAllRows();
 

@@ -9,9 +9,11 @@
 #include "store/Background.h"
 #include "store/Backup.h"
 #include "store/Connection.h"
+#include "store/PackedRows.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -88,6 +90,48 @@ private slots:
         kit::clickListRow(list(), Hunters - 2);
         QCOMPARE(kit::found<QLabel>(window, "lblID")->text(), QStringLiteral("H-19999"));
         QCOMPARE(list()->cellText(Hunters - 2, 1), QStringLiteral("First19999"));
+    }
+
+    // A list whose pieces are packed once read shows the same cells in the
+    // same rows, finds every key, sorts to the same order and fills the
+    // window from a row, also with a budget of unpacked blocks of nothing.
+    void aPackedListShowsFindsAndSortsAsRead() {
+        addHunters("UPDATE tblHunters SET LName = NULL WHERE HunterID = 'H-7';"
+                   " UPDATE tblHunters SET LName = 'Åberg' WHERE HunterID = 'H-19000'");
+        const auto rowsOf = [this] {
+            QList<QStringList> rows;
+            for (int r = 0; r < list()->rowCount(); ++r)
+                rows << list()->rowCells(r);
+            return rows;
+        };
+        open();
+        list()->waitForAllRows();
+        const QList<QStringList> asRead = rowsOf();
+        list()->setSorted(true, 3, Qt::DescendingOrder);
+        const QList<QStringList> sortedAsRead = rowsOf();
+        delete window.data();
+
+        const int packingBefore = KeyedListView::packingFrom();
+        const auto restore = qScopeGuard([packingBefore] {
+            KeyedListView::setPackingFrom(packingBefore);
+            store::UnpackedBlocks::setBudget(store::UnpackedBlocks::DefaultBudget);
+        });
+        KeyedListView::setPackingFrom(0);
+        open();
+        list()->waitForAllRows();
+        QTRY_VERIFY_WITH_TIMEOUT(list()->isPacked(), 60000);
+        QCOMPARE(list()->rowCount(), Hunters);
+        QCOMPARE(rowsOf(), asRead);
+        for (int i = 1; i <= Hunters; i += 97)
+            QCOMPARE(list()->rowOfKey(QStringLiteral("H-%1").arg(i)), i - 1);
+        QVERIFY(!list()->containsKey(QStringLiteral("H-%1").arg(Hunters + 1)));
+        store::UnpackedBlocks::setBudget(0);
+        list()->setSorted(true, 3, Qt::DescendingOrder);
+        QCOMPARE(rowsOf(), sortedAsRead);
+        const int row = list()->rowOfKey(QStringLiteral("H-19000"));
+        QCOMPARE(list()->keyAt(row), QStringLiteral("H-19000"));
+        kit::clickListRow(list(), row);
+        QCOMPARE(kit::found<QLabel>(window, "lblID")->text(), QStringLiteral("H-19000"));
     }
 
     // A list sorted while its rows come stays sorted as each piece comes,
