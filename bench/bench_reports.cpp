@@ -193,6 +193,9 @@ void killList(shell::frmMain &main, int kills) {
     const double shown = openKillListUntilPainted(main);
     auto *list = main.findChild<KeyedListView *>(QStringLiteral("lvKills"));
     const double allIn = shown + bench::msOf([&] { list->waitForAllRows(); });
+    // What the list stays at: its pieces packed.
+    while (!list->isPacked())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double during = bench::residentMb(), peak = bench::peakMb();
     const int rows = list->rowCount();
     closeGrids(main);
@@ -206,8 +209,8 @@ void killList(shell::frmMain &main, int kills) {
     const bench::Stats first = bench::statsOf(firsts);
     std::printf("  %-44s %8.2f / %8.2f / %8.2f ms (goal < 300 ms)\n", "Update Kill Records until its list shows",
                 first.min, first.median, first.max);
-    std::printf("  the list's every row in (first opening): %.1f ms, %d rows; resident before / all rows / peak / "
-                "closed: %.1f / %.1f / %.1f / %.1f MB\n",
+    std::printf("  the list's every row in (first opening): %.1f ms, %d rows; resident before / all rows packed / "
+                "peak / closed: %.1f / %.1f / %.1f / %.1f MB\n",
                 allIn, rows, before, during, peak, after);
     bench::printValue("update_kill_list_first_rows_" + std::to_string(kills), first, 300, "ms");
     bench::printValue("update_kill_list_memory_" + std::to_string(kills),
