@@ -11,13 +11,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <functional>
-#include <malloc.h>
-#include <mutex>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -66,13 +63,16 @@ public:
         m_count = rows->recordCount();
         m_firstRows = std::size_t(m_count);
         m_setFields = rows->fieldNames();
-        m_pieces.push_back(Piece{std::move(rows), {}, nullptr});
+        m_pieces.clear(packedFrom.load(), m_fields.empty() ? -1 : m_fields.front());
+        // The list trims the heaps each time the packing catches up: it is
+        // never told that the last piece is in.
+        m_pieces.finish();
+        m_pieces.add(std::move(rows));
         const int repeated = indexFrom(0);
         m_listed = repeated >= 0 ? repeated : m_count;
         if (m_sortColumn >= 0)
             applySort();
         endResetModel();
-        packPieces();
         return repeated;
     }
 
@@ -88,7 +88,7 @@ public:
             return -1;
         const int from = m_count;
         m_count += piece->recordCount();
-        m_pieces.push_back(Piece{std::move(piece), {}, nullptr});
+        m_pieces.add(std::move(piece));
         if (m_table.size() < std::size_t(m_count) * 2) {
             // Grown as a whole: the rows listed so far go into the larger table.
             m_table.assign(std::bit_ceil(std::size_t(m_count) * 2), -1);
@@ -114,22 +114,11 @@ public:
             if (m_sortColumn >= 0)
                 sort(m_sortColumn, m_sortOrder);
         }
-        packPieces();
         return repeated;
     }
 
-    ~KeyedListModel() override {
-        if (m_link) {
-            const std::lock_guard lock(m_link->mutex);
-            m_link->model = nullptr;
-        }
-    }
-
     // Every piece that is to be packed is.
-    bool isPacked() const {
-        return m_count < m_packingFrom ||
-               std::none_of(m_pieces.begin(), m_pieces.end(), [](const Piece &p) { return bool(p.rows); });
-    }
+    bool isPacked() const { return m_pieces.isPacked(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_listed; }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override {
@@ -208,10 +197,8 @@ public:
 
 private:
     void dropRows() {
-        m_pieces.clear();
-        m_unpacked.clear();
+        m_pieces.clear(packedFrom.load());
         m_setFields.clear();
-        m_packingFrom = packedFrom.load();
         m_firstRows = 0;
         m_pieceRows = 1;
         m_count = 0;
@@ -236,74 +223,11 @@ private:
         return 1 + (r - m_firstRows) / m_pieceRows;
     }
 
-    // A field of a row of the set: from the piece as read, from its keys
-    // kept apart, or from the block of the field unpacked.
+    // A field of a row of the set, packed or not.
     QVariant valueOf(int row, int field) const {
         int local = 0;
         const std::size_t p = pieceOf(row, local);
-        const Piece &piece = m_pieces[p];
-        if (piece.rows)
-            return piece.rows->valueAt(local, field);
-        if (field == m_fields.front())
-            return piece.keys->valueAt(local, 0);
-        if (field < 0 || field >= int(m_setFields.size()))
-            return QVariant();
-        const int block = local / store::PackedBlockRows;
-        const std::uint64_t key = (std::uint64_t(p) << 32) | (std::uint64_t(block) << 16) | std::uint64_t(field);
-        return m_unpacked.column(key, *piece.blocks.at(std::size_t(block)), field)
-            .valueAt(local % store::PackedBlockRows, 0);
-    }
-
-    // Pieces of a large list are packed on the packing thread, their keys
-    // kept apart as they are, for the index reads them at every look-up.
-    void packPieces() {
-        if (m_count < m_packingFrom || m_count == 0 || m_fields.empty())
-            return;
-        if (!m_link) {
-            m_link = std::make_shared<Link>();
-            m_link->model = this;
-        }
-        const int keyField = m_fields.front();
-        for (std::size_t p = 0; p < m_pieces.size(); ++p) {
-            Piece &piece = m_pieces[p];
-            if (!piece.rows || piece.packing)
-                continue;
-            piece.packing = true;
-            store::packingThread().start([link = m_link, p, rows = piece.rows, keyField] {
-                std::vector<store::PackedRowsPtr> blocks;
-                RowSetPtr keys;
-                try {
-                    blocks = store::packInBlocks(*rows);
-                    std::vector<QVariant> boxed;
-                    const std::string image = rows->columnImage(keyField, 0, rows->recordCount(), boxed);
-                    keys = RowSet::fromColumnImage(rows->fieldNames().value(keyField), image, std::move(boxed));
-                } catch (const std::exception &) {
-                    return; // kept as read: packing only saves memory
-                }
-                if (!keys)
-                    return;
-                const std::lock_guard lock(link->mutex);
-                if (link->model)
-                    QMetaObject::invokeMethod(
-                        link->model,
-                        [model = link->model, p, rows, blocks = std::move(blocks), keys]() mutable {
-                            model->piecePacked(p, rows.get(), std::move(blocks), std::move(keys));
-                        },
-                        Qt::QueuedConnection);
-            });
-        }
-    }
-
-    // The piece is only replaced if it is still the one packed (the list
-    // may have been emptied or refilled meanwhile).
-    void piecePacked(std::size_t p, const RowSet *packed, std::vector<store::PackedRowsPtr> blocks, RowSetPtr keys) {
-        if (p >= m_pieces.size() || m_pieces[p].rows.get() != packed)
-            return;
-        m_pieces[p].blocks = std::move(blocks);
-        m_pieces[p].keys = std::move(keys);
-        m_pieces[p].rows.reset();
-        if (isPacked())
-            malloc_trim(0);
+        return m_pieces.value(p, local, field);
     }
 
     // Indexes the keys of the set's rows from `from` on; returns the first
@@ -331,10 +255,8 @@ private:
     // The key's UTF-8: the stored text itself when the key column shows text
     // as stored, else the cell's text made into `scratch`.
     std::string_view keyBytes(int row, std::string &scratch) const {
-        int local = 0;
-        const Piece &piece = m_pieces[pieceOf(row, local)];
-        const RowSet &keys = piece.rows ? *piece.rows : *piece.keys;
-        const int field = piece.rows ? m_fields.front() : 0;
+        int local = 0, field = 0;
+        const RowSet &keys = m_pieces.keptOf(pieceOf(row, local), field);
         if (columns.front().format == CellFormat::Text && keys.sortKindAt(local, field) == RowSet::SortKind::Text) {
             const QByteArrayView t = keys.textAt(local, field);
             return std::string_view(t.data(), std::size_t(t.size()));
@@ -378,23 +300,8 @@ private:
             m_place[std::size_t(m_order[std::size_t(shown)])] = shown;
     }
 
-    // A piece as read, until it is packed; then its blocks, and its keys as they are.
-    struct Piece {
-        RowSetPtr rows;
-        std::vector<store::PackedRowsPtr> blocks;
-        RowSetPtr keys;
-        bool packing = false;
-    };
-    // The model as the packing thread sees it: gone once the model is.
-    struct Link {
-        std::mutex mutex;
-        KeyedListModel *model = nullptr;
-    };
-    std::vector<Piece> m_pieces; // the set
+    store::PackedPieces m_pieces{this}; // the set, its keys kept apart once packed
     QStringList m_setFields;
-    int m_packingFrom = packedFrom.load();
-    std::shared_ptr<Link> m_link;
-    mutable store::UnpackedBlocks m_unpacked;
     std::size_t m_firstRows = 0;
     std::size_t m_pieceRows = 1;
     int m_count = 0;        // rows in the pieces

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <malloc.h>
 #include <mutex>
 #include <numeric>
 #include <string_view>
@@ -22,6 +21,7 @@ ReportTableModel::ReportTableModel(RowSetPtr rows, QSet<QString> rightAligned, Q
     : ReportTableModel(rows ? rows : std::make_shared<RowSet>(),
                        std::size_t(std::max(rows ? rows->recordCount() : 0, 1)), std::move(rightAligned), parent) {
     m_complete = true;
+    m_pieces.finish();
 }
 
 ReportTableModel::ReportTableModel(RowSetPtr firstPiece, std::size_t pieceRows, QSet<QString> rightAligned,
@@ -34,11 +34,10 @@ ReportTableModel::ReportTableModel(RowSetPtr firstPiece, std::size_t pieceRows, 
         m_right.push_back(rightAligned.contains(field));
     m_rowCount = firstPiece->recordCount();
     m_firstRows = std::size_t(m_rowCount);
-    m_pieces.push_back({std::move(firstPiece), {}});
+    m_pieces.clear(packingFrom());
+    m_pieces.add(std::move(firstPiece));
     m_order.resize(std::size_t(m_rowCount));
     std::iota(m_order.begin(), m_order.end(), 0);
-    m_packingFrom = packingFrom();
-    packPieces();
 }
 
 namespace {
@@ -81,74 +80,30 @@ void ReportTableModel::appendPiece(RowSetPtr piece) {
     if (added == 0)
         return;
     beginInsertRows(QModelIndex(), m_rowCount, m_rowCount + added - 1);
-    m_pieces.push_back({std::move(piece), {}});
+    m_pieces.add(std::move(piece));
     m_order.resize(std::size_t(m_rowCount + added));
     std::iota(m_order.begin() + m_rowCount, m_order.end(), m_rowCount);
     m_rowCount += added;
     endInsertRows();
-    packPieces();
-}
-
-void ReportTableModel::packPieces() {
-    if (m_rowCount < m_packingFrom || m_rowCount == 0)
-        return;
-    if (!m_link) {
-        m_link = std::make_shared<Link>();
-        m_link->model = this;
-    }
-    for (std::size_t p = 0; p < m_pieces.size(); ++p) {
-        Piece &piece = m_pieces[p];
-        if (!piece.rows || piece.packing)
-            continue;
-        piece.packing = true;
-        store::packingThread().start([link = m_link, p, rows = piece.rows] {
-            std::vector<store::PackedRowsPtr> blocks;
-            try {
-                blocks = store::packInBlocks(*rows);
-            } catch (const std::exception &) {
-                // Kept as read: packing only saves memory.
-                return;
-            }
-            const std::lock_guard lock(link->mutex);
-            if (link->model)
-                QMetaObject::invokeMethod(
-                    link->model,
-                    [model = link->model, p, blocks = std::move(blocks)]() mutable {
-                        model->piecePacked(p, std::move(blocks));
-                    },
-                    Qt::QueuedConnection);
-        });
-    }
-}
-
-void ReportTableModel::piecePacked(std::size_t p, std::vector<store::PackedRowsPtr> blocks) {
-    if (p >= m_pieces.size() || !m_pieces[p].rows)
-        return;
-    m_pieces[p].blocks = std::move(blocks);
-    m_pieces[p].rows.reset();
-    // The pieces as read went back to the heaps they came from.
-    if (m_complete && isPacked())
-        malloc_trim(0);
 }
 
 bool ReportTableModel::isPacked() const {
-    if (m_rowCount < m_packingFrom || m_rowCount == 0)
-        return true;
-    return std::none_of(m_pieces.begin(), m_pieces.end(), [](const Piece &p) { return bool(p.rows); });
+    return m_pieces.isPacked();
 }
 
 ReportTableModel::ManyReads::ManyReads(const ReportTableModel &model) : m_model(model) {
-    m_model.m_unpacked.hold();
+    m_model.m_pieces.hold();
 }
 
 ReportTableModel::ManyReads::~ManyReads() {
-    m_model.m_unpacked.release();
+    m_model.m_pieces.release();
 }
 
 void ReportTableModel::finish() {
     if (m_complete)
         return;
     m_complete = true;
+    m_pieces.finish();
     if (const auto pending = std::exchange(m_pendingSort, std::nullopt))
         sort(pending->first, pending->second);
     else
@@ -169,14 +124,7 @@ QVariant ReportTableModel::value(int row, int column) const {
         return QVariant();
     int local = 0;
     const std::size_t p = pieceOf(m_order[std::size_t(row)], local);
-    const Piece &piece = m_pieces[p];
-    if (piece.rows)
-        return piece.rows->valueAt(local, column);
-    if (column >= columnCount())
-        return QVariant();
-    const int block = local / BlockRows;
-    const std::uint64_t key = (std::uint64_t(p) << 32) | (std::uint64_t(block) << 16) | std::uint64_t(column);
-    return m_unpacked.column(key, *piece.blocks.at(std::size_t(block)), column).valueAt(local % BlockRows, 0);
+    return m_pieces.value(p, local, column);
 }
 
 QString ReportTableModel::text(int row, int column) const {
@@ -218,28 +166,12 @@ Qt::ItemFlags ReportTableModel::flags(const QModelIndex &index) const {
 
 // Null first, then by kind: numbers by value, dates by date, text (and a
 // column of mixed kinds) as the user's language sorts it.
-std::vector<std::uint32_t> ReportTableModel::ranks(const std::vector<Piece> &pieces, int rowCount, int column) {
+std::vector<std::uint32_t> ReportTableModel::ranks(const std::vector<store::PackedPieces::Piece> &pieces, int rowCount,
+                                                   int column) {
     const std::size_t n = std::size_t(rowCount);
     std::vector<std::uint32_t> rank(n, 0);
-    // The column's cells, piece after piece: a piece as read, or its blocks
-    // of the column unpacked (on several cores) for as long as this takes.
-    std::vector<std::pair<RowSetPtr, int>> cells;
-    std::vector<std::pair<const store::PackedRows *, std::size_t>> toUnpack;
-    for (const Piece &piece : pieces) {
-        if (piece.rows) {
-            cells.emplace_back(piece.rows, column);
-            continue;
-        }
-        for (const store::PackedRowsPtr &block : piece.blocks) {
-            toUnpack.emplace_back(block.get(), cells.size());
-            cells.emplace_back(nullptr, 0);
-        }
-    }
-    base::onParts(toUnpack.size(), base::partsFor(toUnpack.size() * BlockRows),
-                  [&](std::size_t, std::size_t from, std::size_t to) {
-                      for (std::size_t i = from; i < to; ++i)
-                          cells[toUnpack[i].second].first = toUnpack[i].first->column(column);
-                  });
+    // The column's cells, unpacked for as long as this takes.
+    const std::vector<std::pair<RowSetPtr, int>> cells = store::PackedPieces::column(pieces, column);
     // Every row as read.
     const auto eachRow = [&](auto &&visit) {
         std::size_t r = 0;
@@ -423,7 +355,7 @@ void ReportTableModel::startRanks(int column) {
         m_link->model = this;
     }
     // The pieces are shared and no longer change: the thread reads them as they are.
-    QThreadPool::globalInstance()->start([link = m_link, pieces = m_pieces, rows = m_rowCount, column] {
+    QThreadPool::globalInstance()->start([link = m_link, pieces = m_pieces.snapshot(), rows = m_rowCount, column] {
         std::shared_ptr<std::vector<std::uint32_t>> rank;
         try {
             rank = std::make_shared<std::vector<std::uint32_t>>(ranks(pieces, rows, column));
@@ -474,7 +406,7 @@ void ReportTableModel::applySort(int column, Qt::SortOrder order) {
             m_ranks.resize(std::size_t(columnCount()));
         std::vector<std::uint32_t> &rank = m_ranks[std::size_t(column)];
         if (rank.empty() && m_rowCount > 0)
-            rank = ranks(m_pieces, m_rowCount, column);
+            rank = ranks(m_pieces.snapshot(), m_rowCount, column);
         // Places are small whole numbers: count them, then lay the rows out,
         // equal values in the order in which they were read.
         const std::uint32_t top = rank.empty() ? 0 : *std::max_element(rank.begin(), rank.end());

@@ -92,12 +92,6 @@ signals:
     void completed();
 
 private:
-    // A piece as read, until it is packed; then its blocks.
-    struct Piece {
-        RowSetPtr rows;
-        std::vector<store::PackedRowsPtr> blocks;
-        bool packing = false;
-    };
     std::size_t pieceOf(int row, int &local) const {
         const std::size_t r = std::size_t(row);
         if (r < m_firstRows) {
@@ -107,8 +101,6 @@ private:
         local = int((r - m_firstRows) % m_pieceRows);
         return 1 + (r - m_firstRows) / m_pieceRows;
     }
-    void packPieces();
-    void piecePacked(std::size_t piece, std::vector<store::PackedRowsPtr> blocks);
     void applySort(int column, Qt::SortOrder order);
     bool hasRanks(int column) const {
         return std::size_t(column) < m_ranks.size() && !m_ranks[std::size_t(column)].empty();
@@ -116,9 +108,10 @@ private:
     void startRanks(int column);
     void ranksMade(int column, std::shared_ptr<std::vector<std::uint32_t>> rank);
     // Each row's place in the column's order (equal values share a place).
-    static std::vector<std::uint32_t> ranks(const std::vector<Piece> &pieces, int rowCount, int column);
+    static std::vector<std::uint32_t> ranks(const std::vector<store::PackedPieces::Piece> &pieces, int rowCount,
+                                            int column);
 
-    std::vector<Piece> m_pieces;
+    store::PackedPieces m_pieces{this};
     std::size_t m_firstRows = 0;
     std::size_t m_pieceRows = 1;
     QStringList m_fields;
@@ -132,8 +125,6 @@ private:
     std::vector<bool> m_right;
     std::vector<int> m_order;                        // display row -> row as read
     std::vector<std::vector<std::uint32_t>> m_ranks; // per column, made at its first sort
-    int m_packingFrom = 0;
-    mutable store::UnpackedBlocks m_unpacked;
 };
 
 } // namespace reports

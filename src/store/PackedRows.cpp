@@ -1,10 +1,13 @@
 #include "store/PackedRows.h"
 
+#include "base/Cores.h"
+
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <malloc.h>
+#include <mutex>
 #include <zstd.h>
 
 namespace store {
@@ -140,6 +143,138 @@ void UnpackedBlocks::clear() {
     m_entries.clear();
     m_at.clear();
     m_bytes = 0;
+}
+
+struct PackedPieces::Link {
+    std::mutex mutex;
+    PackedPieces *pieces = nullptr;
+};
+
+PackedPieces::PackedPieces(QObject *owner) : m_owner(owner), m_link(std::make_shared<Link>()) {
+    m_link->pieces = this;
+}
+
+PackedPieces::~PackedPieces() {
+    const std::lock_guard lock(m_link->mutex);
+    m_link->pieces = nullptr;
+}
+
+void PackedPieces::clear(int packingFrom, int keptField) {
+    m_pieces.clear();
+    m_unpacked.clear();
+    m_rows = 0;
+    m_packingFrom = packingFrom;
+    m_kept = keptField;
+    m_finished = false;
+}
+
+void PackedPieces::finish() {
+    m_finished = true;
+    if (m_rows >= m_packingFrom && m_rows > 0 && isPacked())
+        malloc_trim(0);
+}
+
+void PackedPieces::add(RowSetPtr rows) {
+    if (!rows)
+        return;
+    m_rows += rows->recordCount();
+    m_pieces.push_back(Piece{std::move(rows), {}, nullptr});
+    pack();
+}
+
+bool PackedPieces::isPacked() const {
+    return m_rows < m_packingFrom || m_rows == 0 ||
+           std::none_of(m_pieces.begin(), m_pieces.end(), [](const Piece &p) { return bool(p.rows); });
+}
+
+void PackedPieces::pack() {
+    if (m_rows < m_packingFrom || m_rows == 0)
+        return;
+    for (std::size_t p = 0; p < m_pieces.size(); ++p) {
+        Piece &piece = m_pieces[p];
+        if (!piece.rows || piece.packing)
+            continue;
+        piece.packing = true;
+        packingThread().start([link = m_link, owner = m_owner, p, rows = piece.rows, keptField = m_kept] {
+            std::vector<PackedRowsPtr> blocks;
+            RowSetPtr kept;
+            try {
+                blocks = packInBlocks(*rows);
+                if (keptField >= 0) {
+                    std::vector<QVariant> boxed;
+                    const std::string image = rows->columnImage(keptField, 0, rows->recordCount(), boxed);
+                    kept = RowSet::fromColumnImage(rows->fieldNames().value(keptField), image, std::move(boxed));
+                    if (!kept)
+                        return;
+                }
+            } catch (const std::exception &) {
+                return; // kept as read: packing only saves memory
+            }
+            // Put in place on the owner's thread, where the pieces also go.
+            QMetaObject::invokeMethod(
+                owner,
+                [link, p, rows, blocks = std::move(blocks), kept]() mutable {
+                    const std::lock_guard lock(link->mutex);
+                    if (link->pieces)
+                        link->pieces->packed(p, rows.get(), std::move(blocks), std::move(kept));
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+// Only the piece that was packed is replaced: the view may have been
+// emptied or filled again meanwhile (the piece packed is alive until here,
+// so no other piece has its address).
+void PackedPieces::packed(std::size_t p, const RowSet *rows, std::vector<PackedRowsPtr> blocks, RowSetPtr kept) {
+    if (p >= m_pieces.size() || m_pieces[p].rows.get() != rows)
+        return;
+    m_pieces[p].blocks = std::move(blocks);
+    m_pieces[p].kept = std::move(kept);
+    m_pieces[p].rows.reset();
+    // The pieces as read went back to the heaps they came from.
+    if (m_finished && isPacked())
+        malloc_trim(0);
+}
+
+QVariant PackedPieces::value(std::size_t p, int local, int field) const {
+    const Piece &piece = m_pieces[p];
+    if (piece.rows)
+        return piece.rows->valueAt(local, field);
+    if (m_kept >= 0 && field == m_kept)
+        return piece.kept->valueAt(local, 0);
+    if (piece.blocks.empty() || field < 0 || field >= piece.blocks.front()->columnCount())
+        return QVariant();
+    const int block = local / PackedBlockRows;
+    const std::uint64_t key = (std::uint64_t(p) << 32) | (std::uint64_t(block) << 16) | std::uint64_t(field);
+    return m_unpacked.column(key, *piece.blocks.at(std::size_t(block)), field).valueAt(local % PackedBlockRows, 0);
+}
+
+const RowSet &PackedPieces::keptOf(std::size_t p, int &field) const {
+    const Piece &piece = m_pieces[p];
+    field = piece.rows ? m_kept : 0;
+    return piece.rows ? *piece.rows : *piece.kept;
+}
+
+std::vector<std::pair<RowSetPtr, int>> PackedPieces::column(const std::vector<Piece> &pieces, int column) {
+    std::vector<std::pair<RowSetPtr, int>> cells;
+    std::vector<std::pair<const PackedRows *, std::size_t>> toUnpack;
+    for (const Piece &piece : pieces) {
+        if (piece.rows) {
+            cells.emplace_back(piece.rows, column);
+            continue;
+        }
+        for (const PackedRowsPtr &block : piece.blocks) {
+            toUnpack.emplace_back(block.get(), cells.size());
+            cells.emplace_back(nullptr, 0);
+        }
+    }
+    base::onParts(toUnpack.size(), base::partsFor(toUnpack.size() * PackedBlockRows),
+                  [&](std::size_t, std::size_t from, std::size_t to) {
+                      for (std::size_t i = from; i < to; ++i)
+                          cells[toUnpack[i].second].first = toUnpack[i].first->column(column);
+                  });
+    return cells;
 }
 
 } // namespace store

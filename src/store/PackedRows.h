@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QObject;
 class QThreadPool;
 
 namespace store {
@@ -85,6 +86,67 @@ private:
     std::unordered_map<std::uint64_t, std::list<Entry>::iterator> m_at;
     std::size_t m_bytes = 0;
     int m_holds = 0;
+};
+
+// A view's rows in the pieces they were read in, each packed on the packing
+// thread once the view holds `packingFrom` rows, and put in place on the
+// thread of `owner`, the view's, which alone uses this. A field named
+// `kept` stays apart as read beside a packed piece (a list's keys, which its
+// index reads at every look-up).
+class PackedPieces {
+public:
+    struct Piece {
+        RowSetPtr rows; // as read, until packed
+        std::vector<PackedRowsPtr> blocks;
+        RowSetPtr kept; // the kept field, once packed
+        bool packing = false;
+    };
+
+    explicit PackedPieces(QObject *owner);
+    ~PackedPieces();
+    PackedPieces(const PackedPieces &) = delete;
+    PackedPieces &operator=(const PackedPieces &) = delete;
+
+    // Empties it; pieces added later pack from this many rows on.
+    void clear(int packingFrom, int keptField = -1);
+    // Adds a piece, and packs every piece not packed yet once enough rows are held.
+    void add(RowSetPtr rows);
+    std::size_t size() const { return m_pieces.size(); }
+    bool empty() const { return m_pieces.empty(); }
+    const Piece &operator[](std::size_t piece) const { return m_pieces[piece]; }
+    // Every piece that is to be packed is.
+    bool isPacked() const;
+    // No more pieces come: the heaps are trimmed once every piece is packed
+    // (not each time the packing catches up with the read).
+    void finish();
+
+    // A field of a row of a piece (`local` counted in the piece).
+    QVariant value(std::size_t piece, int local, int field) const;
+    // The set holding the kept field of a piece's rows, and the field's number in it.
+    const RowSet &keptOf(std::size_t piece, int &field) const;
+    // While held, the blocks unpacked for cells stay (see UnpackedBlocks).
+    void hold() const { m_unpacked.hold(); }
+    void release() const { m_unpacked.release(); }
+
+    // The pieces as they are now, for a thread that reads them apart.
+    std::vector<Piece> snapshot() const { return m_pieces; }
+    // A column of those pieces, piece after piece: a piece as read with the
+    // column's number in it, or the column's blocks unpacked on several cores.
+    static std::vector<std::pair<RowSetPtr, int>> column(const std::vector<Piece> &pieces, int column);
+
+private:
+    void pack();
+    void packed(std::size_t piece, const RowSet *rows, std::vector<PackedRowsPtr> blocks, RowSetPtr kept);
+    // How the packing thread finds these pieces, if they are still there.
+    struct Link;
+    QObject *m_owner;
+    std::shared_ptr<Link> m_link;
+    std::vector<Piece> m_pieces;
+    int m_rows = 0;
+    int m_packingFrom = 0;
+    int m_kept = -1;
+    bool m_finished = false;
+    mutable UnpackedBlocks m_unpacked;
 };
 
 } // namespace store
