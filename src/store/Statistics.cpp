@@ -7,27 +7,28 @@ namespace store::statistics {
 
 namespace {
 
-// ?1 and ?2 bound the season (from, before) as ISO dates; ?3 the start month.
+// The season a kill falls in, seasons starting in month ?1; written once, as
+// every query that tells seasons must tell them alike.
+#define SEASON_OF_KILL "CAST(strftime('%Y', KillDate) AS INTEGER) - (CAST(strftime('%m', KillDate) AS INTEGER) < ?1)"
 constexpr const char *SqlSeasons =
-    "SELECT DISTINCT CAST(strftime('%Y', KillDate) AS INTEGER) - (CAST(strftime('%m', KillDate) AS INTEGER) < ?1) "
-    "AS Season FROM tblKills WHERE KillDate IS NOT NULL ORDER BY Season DESC";
+    "SELECT DISTINCT " SEASON_OF_KILL " AS Season FROM tblKills WHERE KillDate IS NOT NULL ORDER BY Season DESC";
 // The seasons query over one side of a split (?2): a number sorts before
 // every text and a blob after, so the two sides hold every dated kill.
 constexpr const char *SqlSeasonsBefore =
-    "SELECT DISTINCT CAST(strftime('%Y', KillDate) AS INTEGER) - (CAST(strftime('%m', KillDate) AS INTEGER) < ?1) "
-    "AS Season FROM tblKills WHERE KillDate IS NOT NULL AND KillDate < ?2 ORDER BY Season DESC";
+    "SELECT DISTINCT " SEASON_OF_KILL
+    " AS Season FROM tblKills WHERE KillDate IS NOT NULL AND KillDate < ?2 ORDER BY Season DESC";
 constexpr const char *SqlSeasonsFrom =
-    "SELECT DISTINCT CAST(strftime('%Y', KillDate) AS INTEGER) - (CAST(strftime('%m', KillDate) AS INTEGER) < ?1) "
-    "AS Season FROM tblKills WHERE KillDate >= ?2 ORDER BY Season DESC";
+    "SELECT DISTINCT " SEASON_OF_KILL " AS Season FROM tblKills WHERE KillDate >= ?2 ORDER BY Season DESC";
 // The earliest and latest dates kept as text beginning with a digit, each
 // found in the index. The bounds are texts that are no numbers, so that the
 // column's affinity leaves them texts and dates kept as numbers stay out.
 constexpr const char *SqlFirstDate = "SELECT min(KillDate) FROM tblKills WHERE KillDate > '/' AND KillDate < ':'";
 constexpr const char *SqlLastDate = "SELECT max(KillDate) FROM tblKills WHERE KillDate > '/' AND KillDate < ':'";
 constexpr const char *SqlLatestSeason =
-    "SELECT CAST(strftime('%Y', KillDate) AS INTEGER) - (CAST(strftime('%m', KillDate) AS INTEGER) < ?1) "
-    "FROM tblKills WHERE KillDate IS NOT NULL AND strftime('%m', KillDate) IS NOT NULL ORDER BY KillDate DESC "
-    "LIMIT 1";
+    "SELECT " SEASON_OF_KILL " FROM tblKills WHERE KillDate IS NOT NULL AND strftime('%m', KillDate) IS NOT"
+    " NULL ORDER BY KillDate DESC LIMIT 1";
+#undef SEASON_OF_KILL
+// ?1 and ?2 bound the season (from, before) as ISO dates; ?3 the start month.
 constexpr const char *SqlByAnimal = "SELECT COALESCE(Animal, ''), COUNT(*), COALESCE(SUM(Qty), 0) FROM tblKills "
                                     "WHERE KillDate >= ?1 AND KillDate < ?2 GROUP BY 1 ORDER BY 3 DESC, 1";
 constexpr const char *SqlByHunter = "SELECT COALESCE(Hunter, ''), COUNT(*), COALESCE(SUM(Qty), 0) FROM tblKills "
