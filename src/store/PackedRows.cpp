@@ -210,11 +210,14 @@ void PackedPieces::pack() {
             } catch (const std::exception &) {
                 return; // kept as read: packing only saves memory
             }
-            // Put in place on the owner's thread, where the pieces also go.
+            // Put in place on the owner's thread, where the pieces also go;
+            // never once they are gone, with their owner on its way out.
+            const std::lock_guard lock(link->mutex);
+            if (!link->pieces)
+                return;
             QMetaObject::invokeMethod(
                 owner,
                 [link, p, rows, blocks = std::move(blocks), kept]() mutable {
-                    const std::lock_guard lock(link->mutex);
                     if (link->pieces)
                         link->pieces->packed(p, rows.get(), std::move(blocks), std::move(kept));
                 },
