@@ -5,7 +5,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Pointer.h"
 #include "shell/Backups.h"
+#include "store/Background.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -109,11 +112,13 @@ frmRestore::frmRestore(QWidget *parent) : QDialog(parent) {
     resize(qMax(760, needed + m.left() + m.right()), 360);
 }
 
+frmRestore::~frmRestore() {
+    stopChecks();
+}
+
 frmRestore *frmRestore::showFor(QWidget *parent) {
     if (!openOne()) {
-        Pointer::hourglass(); // each backup is opened and checked
         openOne() = new frmRestore(parent);
-        Pointer::arrow();
         openOne()->setWindowModality(Qt::WindowModal);
     }
     openOne()->show();
@@ -123,41 +128,96 @@ frmRestore *frmRestore::showFor(QWidget *parent) {
 }
 
 void frmRestore::LoadBackups() {
+    stopChecks();
     m_rows.clear();
+    m_items.clear();
     lvwBackups->clear();
-    const QString password = app::passwordInEffect();
     for (const store::backup::Entry &e : store::backup::list(Backups::folder()))
-        m_rows.append({e, store::backup::check(e.path, password)});
+        m_rows.append({e, {}, false});
     for (int i = 0; i < m_rows.size(); ++i) {
         const Row &row = m_rows[i];
         auto *item = new QTreeWidgetItem(lvwBackups);
         item->setData(File, Qt::UserRole, i);
         item->setText(File, row.entry.fileName);
         item->setText(Made, madeText(row.entry));
-        switch (row.checked.state) {
-        case store::backup::State::Good:
-            item->setText(Hunters, QString::number(row.checked.counts[store::backup::Hunters]));
-            item->setText(Weapons, QString::number(row.checked.counts[store::backup::Weapons]));
-            item->setText(Kills, QString::number(row.checked.counts[store::backup::Kills]));
-            item->setText(Licences, QString::number(row.checked.counts[store::backup::Licences]));
-            item->setText(Tags, QString::number(row.checked.counts[store::backup::LicenceTags]));
-            item->setText(State, row.entry.kind == store::backup::Kind::BeforeRestore
-                                     ? QStringLiteral("Before a restore")
-                                     : QStringLiteral("Checked"));
-            break;
-        case store::backup::State::OtherPassword:
-            item->setText(State, QStringLiteral("Earlier password"));
-            item->setToolTip(State, QStringLiteral("Made before the database password was changed: type the "
-                                                   "password of that time to restore it."));
-            break;
-        case store::backup::State::Damaged:
-            item->setText(State, QStringLiteral("Damaged"));
-            item->setToolTip(State, QStringLiteral("This backup failed its check and cannot be restored."));
-            item->setFlags(Qt::NoItemFlags);
-            break;
-        }
+        item->setText(State, QStringLiteral("Checking..."));
         for (int c : countColumns)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        m_items.append(item);
+    }
+    selectionChanged();
+    startChecks();
+}
+
+// Newest first, one at a time, each on a connection of its own; a restore, a
+// re-key or the end of the program stops them (store::stopBackgroundWork).
+void frmRestore::startChecks() {
+    if (m_rows.isEmpty())
+        return;
+    QStringList files;
+    for (const Row &row : std::as_const(m_rows))
+        files << row.entry.path;
+    const QString password = app::passwordInEffect();
+    const int run = ++m_run;
+    m_job = store::Job::make();
+    m_thread = QThread::create([this, files, password, run, job = m_job] {
+        store::Job::Running running(job);
+        for (int i = 0; i < files.size() && !job->stopRequested(); ++i) {
+            const store::backup::Checked checked = store::backup::check(files[i], password, job.get());
+            if (job->stopRequested())
+                break; // an interrupted check means nothing
+            QMetaObject::invokeMethod(
+                this, [this, run, i, checked] { showChecked(run, i, checked); }, Qt::QueuedConnection);
+        }
+    });
+    m_thread->start(QThread::LowPriority);
+}
+
+void frmRestore::stopChecks() {
+    if (!m_thread)
+        return;
+    m_job->stop();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_job.reset();
+    ++m_run; // results still on their way belong to the list that went
+}
+
+void frmRestore::waitForChecks() {
+    if (m_thread)
+        m_thread->wait();
+    QCoreApplication::sendPostedEvents(this);
+}
+
+void frmRestore::showChecked(int run, int index, const store::backup::Checked &checked) {
+    if (run != m_run || index < 0 || index >= m_rows.size())
+        return;
+    Row &row = m_rows[index];
+    row.checked = checked;
+    row.done = true;
+    QTreeWidgetItem *item = m_items[index];
+    switch (row.checked.state) {
+    case store::backup::State::Good:
+        item->setText(Hunters, QString::number(row.checked.counts[store::backup::Hunters]));
+        item->setText(Weapons, QString::number(row.checked.counts[store::backup::Weapons]));
+        item->setText(Kills, QString::number(row.checked.counts[store::backup::Kills]));
+        item->setText(Licences, QString::number(row.checked.counts[store::backup::Licences]));
+        item->setText(Tags, QString::number(row.checked.counts[store::backup::LicenceTags]));
+        item->setText(State, row.entry.kind == store::backup::Kind::BeforeRestore ? QStringLiteral("Before a restore")
+                                                                                  : QStringLiteral("Checked"));
+        break;
+    case store::backup::State::OtherPassword:
+        item->setText(State, QStringLiteral("Earlier password"));
+        item->setToolTip(State, QStringLiteral("Made before the database password was changed: type the "
+                                               "password of that time to restore it."));
+        break;
+    case store::backup::State::Damaged:
+        item->setText(State, QStringLiteral("Damaged"));
+        item->setToolTip(State, QStringLiteral("This backup failed its check and cannot be restored."));
+        item->setSelected(false);
+        item->setFlags(Qt::NoItemFlags);
+        break;
     }
     selectionChanged();
 }
@@ -172,24 +232,26 @@ const frmRestore::Row *frmRestore::chosen() const {
 
 void frmRestore::selectionChanged() {
     const Row *row = chosen();
-    const bool needsPassword = row && row->checked.state == store::backup::State::OtherPassword;
+    const bool needsPassword = row && row->done && row->checked.state == store::backup::State::OtherPassword;
     lblBackupPassword->setEnabled(needsPassword);
     txtBackupPassword->setEnabled(needsPassword);
     if (!needsPassword)
         txtBackupPassword->clear();
-    cmdRestore->setEnabled(row && row->checked.state != store::backup::State::Damaged);
+    cmdRestore->setEnabled(row && row->done && row->checked.state != store::backup::State::Damaged);
 }
 
 void frmRestore::cmdRestore_Click() {
     const Row *row = chosen();
-    if (!row || row->checked.state == store::backup::State::Damaged)
+    if (!row || !row->done || row->checked.state == store::backup::State::Damaged)
         return;
     QString password = app::passwordInEffect();
     store::backup::Counts counts = row->checked.counts;
     if (row->checked.state == store::backup::State::OtherPassword) {
         password = txtBackupPassword->text();
+        Pointer::hourglass();
         const store::backup::Checked withTyped =
             password.isEmpty() ? store::backup::Checked{} : store::backup::check(row->entry.path, password);
+        Pointer::arrow();
         if (withTyped.state != store::backup::State::Good) {
             Pointer::arrow();
             Dialogs::show(QStringLiteral("This backup was made before the database password was changed, and it "

@@ -231,6 +231,7 @@ Checked check(const QString &file, const QString &password, Job *job) {
         Job::Watch watch(job, c);
         if (job && job->stopRequested())
             return result;
+        reachedStep("check-begun");
         schema::verify(c);
         StatementUse integrity(c.cached("PRAGMA integrity_check;"));
         if (!integrity->step() || integrity->text(0) != QLatin1String("ok")) {

@@ -81,8 +81,10 @@ std::int64_t huntersIn(const QString &file, const QString &password) {
     return c.state == State::Good ? c.counts[Hunters] : -1;
 }
 
+// The restore window with every backup's check done.
 shell::frmRestore *openRestore() {
     auto *w = shell::frmRestore::showFor(nullptr);
+    w->waitForChecks();
     return w;
 }
 
@@ -994,6 +996,90 @@ private slots:
         QCOMPARE(
             huntersIn(shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb"), TestProgram::password()), 3);
         QVERIFY(hiddenTemporaries(shell::Backups::folder()).isEmpty());
+        QCOMPARE(program.dialogs().shown.size(), 0);
+    }
+
+    // A large logbook's check takes seconds. While the daily backup checks
+    // today's backup, the menus answer: Utilities, Restore From Backup...
+    // opens its window at once with every backup listed as being checked (the
+    // window's thread checks none of them), and a row can be chosen once its
+    // own check has ended. Closing the window stops its checks.
+    void restoreWindowOpensWhileTheDailyCheckRuns() {
+        TestProgram program;
+        addHunters(3);
+        QVERIFY(shell::Backups::Daily()); // today's: the daily run only checks it
+        {
+            // As at the next start: the run does not know it passed already.
+            QFile today(shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb"));
+            QVERIFY(today.open(QIODevice::ReadWrite));
+            QVERIFY(today.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
+        write(shell::Backups::folder() + QLatin1Char('/') + manualName(QDateTime(QDate(2026, 6, 14), QTime(9, 0))));
+        shell::frmMain w;
+        w.show();
+        // Each check waits at its start until released; none may run on the window's thread.
+        std::atomic<int> waiting{0};
+        std::atomic<bool> released{false}, onWindowThread{false};
+        QThread *windowThread = QThread::currentThread();
+        setStepHook([&](const char *step) {
+            if (QByteArray(step) != "check-begun")
+                return;
+            if (QThread::currentThread() == windowThread) {
+                onWindowThread = true;
+                return;
+            }
+            ++waiting;
+            QElapsedTimer waited;
+            waited.start();
+            while (!released && waited.elapsed() < 20000 &&
+                   !(store::Job::current() && store::Job::current()->stopRequested()))
+                QThread::msleep(5);
+            --waiting;
+        });
+        const auto rowStates = [](shell::frmRestore *r) {
+            QStringList states;
+            for (int i = 0; i < r->lvwBackups->topLevelItemCount(); ++i)
+                states << r->lvwBackups->topLevelItem(i)->text(5);
+            return states;
+        };
+        shell::Backups::StartDaily(&w);
+        QTRY_COMPARE_WITH_TIMEOUT(waiting.load(), 1, 20000);
+        QLabel *status = nullptr;
+        QTRY_VERIFY((status = w.findChild<QLabel *>(QStringLiteral("lblBackup"))));
+        QCOMPARE(status->text(), QStringLiteral("Checking the backup..."));
+
+        kit::trigger(&w, "mnuFileAddHunter");
+        QVERIFY(w.findChild<QWidget *>(QStringLiteral("frmAddHunter")));
+        kit::trigger(&w, "mnuUtilsRestore");
+        auto *r = w.findChild<shell::frmRestore *>(QStringLiteral("frmRestore"));
+        QVERIFY(r);
+        QVERIFY(r->isVisible());
+        QVERIFY(!onWindowThread);
+        QCOMPARE(rowStates(r), QStringList({QStringLiteral("Checking..."), QStringLiteral("Checking...")}));
+        r->lvwBackups->setCurrentItem(r->lvwBackups->topLevelItem(0));
+        QVERIFY(!r->cmdRestore->isEnabled());
+        QVERIFY(!r->txtBackupPassword->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(waiting.load(), 2, 20000); // the window's first check is held too
+        QCOMPARE(store::backgroundJobs(), 2);
+        delete r;
+        QCOMPARE(store::backgroundJobs(), 1);
+        QVERIFY(shell::Backups::DailyRunning());
+
+        kit::trigger(&w, "mnuUtilsRestore");
+        r = w.findChild<shell::frmRestore *>(QStringLiteral("frmRestore"));
+        QVERIFY(r);
+        QTRY_COMPARE_WITH_TIMEOUT(waiting.load(), 2, 20000);
+        released = true;
+        r->waitForChecks();
+        QCOMPARE(rowStates(r), QStringList({QStringLiteral("Checked"), QStringLiteral("Checked")}));
+        QCOMPARE(rowOf(r, QStringLiteral("hunter-2026-06-15.mdb"))->text(2), QStringLiteral("3"));
+        r->lvwBackups->setCurrentItem(rowOf(r, QStringLiteral("hunter-2026-06-15.mdb")));
+        QVERIFY(r->cmdRestore->isEnabled());
+        shell::Backups::WaitForDaily();
+        QVERIFY(!shell::Backups::DailyRunning());
+        QVERIFY(!onWindowThread);
+        r->close();
+        setStepHook({});
         QCOMPARE(program.dialogs().shown.size(), 0);
     }
 

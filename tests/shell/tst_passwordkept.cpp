@@ -689,6 +689,7 @@ private slots:
         app::ChangeDatabasePassword(TestProgram::password(), Chosen);
         app::KeepPasswordIn(PasswordKept::Keyring);
         shell::frmRestore *r = shell::frmRestore::showFor(nullptr);
+        r->waitForChecks();
         const auto found = r->lvwBackups->findItems(QStringLiteral("hunter-2026-06-15.mdb"), Qt::MatchExactly, 0);
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first()->text(5), QStringLiteral("Earlier password"));
