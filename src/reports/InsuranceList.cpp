@@ -231,6 +231,7 @@ ReportPreview *showInsuranceList() {
     } else {
         QWidget *owner = app::childArea() ? app::childArea()->window() : nullptr;
         slot = new ReportPreview(std::move(sheet), owner);
+        slot->setProperty("helpSection", QStringLiteral("insurance"));
     }
     slot->show();
     slot->raise();

@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
@@ -137,6 +138,50 @@ std::function<bool(const QUrl &)> &urlOpener() {
     return fn;
 }
 
+// The manual's section for each window, by the window's name. A window may
+// name another with its "helpSection" property (the insurance list is a
+// report preview of its own).
+const QList<QPair<QString, QString>> &sections() {
+    static const QList<QPair<QString, QString>> table = {
+        {QStringLiteral("frmMain"), QStringLiteral("main")},
+        {QStringLiteral("frmConfig"), QStringLiteral("owner")},
+        {QStringLiteral("frmAddHunter"), QStringLiteral("hunters")},
+        {QStringLiteral("frmUpdateHunter"), QStringLiteral("hunters")},
+        {QStringLiteral("frmAddWeapon"), QStringLiteral("weapons")},
+        {QStringLiteral("frmUpdateWeapon"), QStringLiteral("weapons")},
+        {QStringLiteral("frmAddAnimal"), QStringLiteral("animals")},
+        {QStringLiteral("frmAddKill"), QStringLiteral("kills")},
+        {QStringLiteral("frmUpdateKill"), QStringLiteral("kills")},
+        {QStringLiteral("frmAddHuntClub"), QStringLiteral("clubs")},
+        {QStringLiteral("frmUpdateHuntClub"), QStringLiteral("clubs")},
+        {QStringLiteral("frmAddLicence"), QStringLiteral("licences")},
+        {QStringLiteral("frmUpdateLicence"), QStringLiteral("licences")},
+        {QStringLiteral("frmFlexHunter"), QStringLiteral("listings")},
+        {QStringLiteral("frmFlexKills"), QStringLiteral("listings")},
+        {QStringLiteral("frmFlexWeapons"), QStringLiteral("listings")},
+        {QStringLiteral("frmFlexClubs"), QStringLiteral("listings")},
+        {QStringLiteral("frmFlexLicences"), QStringLiteral("listings")},
+        {QStringLiteral("frmStatistics"), QStringLiteral("statistics")},
+        {QStringLiteral("frmReportPreview"), QStringLiteral("printing")},
+        {QStringLiteral("frmAbout"), QStringLiteral("about")},
+        {QStringLiteral("frmRestore"), QStringLiteral("restore")},
+        {QStringLiteral("frmImport"), QStringLiteral("import")},
+        {QStringLiteral("frmChangePassword"), QStringLiteral("password")},
+        {QStringLiteral("frmDatabasePassword"), QStringLiteral("password")},
+    };
+    return table;
+}
+
+QString sectionOf(const QWidget *w) {
+    const QVariant own = w->property("helpSection");
+    if (own.isValid())
+        return own.toString();
+    for (const auto &[name, section] : sections())
+        if (w->objectName() == name)
+            return section;
+    return QString();
+}
+
 AppError missingObject() {
     return AppError(ErrorNumber::ObjectMissing, QStringLiteral("Object variable or With block variable not set"));
 }
@@ -198,6 +243,7 @@ void MainClientArea::paintEvent(QPaintEvent *event) {
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
+    QCoreApplication::instance()->installEventFilter(this);
     m_area = new MainClientArea(this);
     m_area->setObjectName(QStringLiteral("mdiArea"));
     m_area->setAccessibleName(QStringLiteral("Open windows"));
@@ -243,6 +289,55 @@ bool frmMain::event(QEvent *event) {
 
 void frmMain::setUrlOpener(std::function<bool(const QUrl &)> opener) {
     urlOpener() = std::move(opener);
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // A key press goes to the control with the focus (or its window).
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && watched->isWidgetType()) {
+            openManual(helpSection(static_cast<QWidget *>(watched)));
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString frmMain::helpSection(const QWidget *focus) {
+    for (const QWidget *w = focus; w; w = w->parentWidget()) {
+        const QString section = sectionOf(w);
+        if (!section.isEmpty())
+            return section;
+    }
+    return QStringLiteral("main");
+}
+
+QList<QPair<QString, QString>> frmMain::helpSections() {
+    return sections();
+}
+
+void frmMain::openManual(const QString &section) {
+    const QString path = ProgramFolder::file(QStringLiteral("/help/index.html"));
+    const QString where = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path)) {
+        Pointer::arrow();
+        Dialogs::show(QStringLiteral("The user manual was not found. It belongs at") + QStringLiteral("\r\n\r\n") +
+                          where,
+                      Dialogs::Ok, Dialogs::Warning, AppInfo::title());
+        return;
+    }
+    QUrl manual = QUrl::fromLocalFile(path);
+    if (!section.isEmpty())
+        manual.setFragment(section);
+    // The desktop starts the viewer on its own; it is not waited for.
+    const bool opened = urlOpener() ? urlOpener()(manual) : QDesktopServices::openUrl(manual);
+    if (!opened) {
+        Pointer::arrow();
+        Dialogs::show(QStringLiteral("No program to show the user manual was found. The manual is a web page that "
+                                     "any web browser opens:") +
+                          QStringLiteral("\r\n\r\n") + where,
+                      Dialogs::Ok, Dialogs::Information, AppInfo::title());
+    }
 }
 
 QAction *frmMain::addItem(QMenu *menu, const QString &caption, const char *name, void (frmMain::*handler)()) {
@@ -624,14 +719,7 @@ void frmMain::mnuOwnerPassword_Click() {
 }
 
 void frmMain::mnuHelpUserInstructions_Click() {
-    runCommand([] {
-        const QUrl manual = QUrl::fromLocalFile(ProgramFolder::file(QStringLiteral("/help/index.html")));
-        // The desktop starts the viewer on its own; its outcome is not awaited.
-        if (urlOpener())
-            urlOpener()(manual);
-        else
-            QDesktopServices::openUrl(manual);
-    });
+    runCommand([] { openManual(QString()); });
 }
 
 void frmMain::mnuHelpAbout_Click() {

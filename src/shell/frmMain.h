@@ -48,6 +48,16 @@ public:
     // replace it; an empty function restores the desktop's own.
     static void setUrlOpener(std::function<bool(const QUrl &)> opener);
 
+    // The manual's section (its anchor in help/index.html) for the window
+    // that holds `focus`: the nearest window up from it that has one, else
+    // the main window's. F1 opens the manual there.
+    static QString helpSection(const QWidget *focus);
+    // Every window name that has a section of its own, with that section.
+    static QList<QPair<QString, QString>> helpSections();
+    // Opens the manual at `section` (none: at its top). Where it cannot be
+    // shown, a message says where the manual is.
+    static void openManual(const QString &section);
+
     // The menu commands.
     void mnuFileAddKill_Click();
     void mnuFileAddHunter_Click();
@@ -85,6 +95,8 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    // F1 in any of the program's windows, modal ones included.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // A table's first row (store::firstRow) through the shared data store; tests
     // look over its shoulder.
     virtual RowSetPtr readTable(std::int16_t tableNumber);
