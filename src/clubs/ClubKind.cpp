@@ -40,7 +40,7 @@ const Field fields[] = {
      .field = "Phone2",
      .caption = "Telephone",
      .maxLength = 35,
-     .accessibleName = "Telephone, second number"},
+     .accessibleName = "Telephone, second line"},
     {.control = Control::Text, .field = "Manager", .caption = "Club Mana&ger", .maxLength = 35, .column = 1},
     {.control = Control::Options, .field = "DuesPaid", .caption = "Dues Pa&id", .choices = duesOptions, .column = 1},
     {.control = Control::Money, .field = "Dues", .caption = "Dues A&mount", .maxLength = 10, .column = 1},

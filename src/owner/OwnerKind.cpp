@@ -9,22 +9,42 @@ namespace {
 // In the order of the window's txtBox, which is the order of the store's
 // owner fields. Each caption's marked letter moves the focus to its box
 // (Alt+letter); the buttons keep S, R, C and X. The name, address and city
-// have no limit in the window.
+// have no limit in the window. The captions are in capitals and begin with a
+// space; a screen reader is given each field's name as a word.
 const Field fields[] = {
-    {.control = Control::Text, .field = "Hunter", .caption = "&OWNER'S NAME"},
-    {.control = Control::Text, .field = "Add1", .caption = " &ADDRESS"},
-    {.control = Control::Text, .field = "Add2", .caption = " A&DDRESS"},
-    {.control = Control::Text, .field = "City", .caption = " C&ITY"},
+    {.control = Control::Text, .field = "Hunter", .caption = "&OWNER'S NAME", .accessibleName = "Name"},
+    {.control = Control::Text, .field = "Add1", .caption = " &ADDRESS", .accessibleName = "Address"},
+    {.control = Control::Text, .field = "Add2", .caption = " A&DDRESS", .accessibleName = "Address, second line"},
+    {.control = Control::Text, .field = "City", .caption = " C&ITY", .accessibleName = "City"},
     {.control = Control::Text,
      .field = "State",
      .caption = " S&TATE / PROV",
      .maxLength = 10,
      .textCase = TextCase::Upper,
-     .alignment = Qt::AlignCenter},
-    {.control = Control::Text, .field = "Zip", .caption = " &POSTAL CODE", .maxLength = 10},
-    {.control = Control::Text, .field = "Phone1", .caption = " T&ELEPHONE", .maxLength = 25},
-    {.control = Control::Text, .field = "EMail", .caption = " E&MAIL", .maxLength = 35, .textCase = TextCase::Lower},
-    {.control = Control::Text, .field = "URL", .caption = " &WEB URL", .maxLength = 35, .textCase = TextCase::Lower},
+     .alignment = Qt::AlignCenter,
+     .accessibleName = "State or province"},
+    {.control = Control::Text,
+     .field = "Zip",
+     .caption = " &POSTAL CODE",
+     .maxLength = 10,
+     .accessibleName = "Postal code"},
+    {.control = Control::Text,
+     .field = "Phone1",
+     .caption = " T&ELEPHONE",
+     .maxLength = 25,
+     .accessibleName = "Telephone"},
+    {.control = Control::Text,
+     .field = "EMail",
+     .caption = " E&MAIL",
+     .maxLength = 35,
+     .textCase = TextCase::Lower,
+     .accessibleName = "Email"},
+    {.control = Control::Text,
+     .field = "URL",
+     .caption = " &WEB URL",
+     .maxLength = 35,
+     .textCase = TextCase::Lower,
+     .accessibleName = "Web address"},
 };
 
 const Rule rules[] = {

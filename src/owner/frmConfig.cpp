@@ -94,6 +94,8 @@ void frmConfig::buildControls() {
         if (field.alignment != Qt::AlignLeft)
             box->setAlignment(field.alignment);
         label->setBuddy(box);
+        if (field.accessibleName)
+            box->setAccessibleName(latin(field.accessibleName));
 
         grid->addWidget(label, i, 0);
         const bool shortBox = i == OwnerPos::State || i == OwnerPos::Zip;

@@ -139,8 +139,10 @@ QLabel *DataWindow::makeFieldLabel(const QString &caption, QWidget *buddy, qreal
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setBuddy(buddy);
     paintDarkBlue(label);
-    // The control is announced by its caption, without the access-key marker.
-    buddy->setAccessibleName(plainCaption(caption));
+    // The control is announced by its caption, without the access-key marker,
+    // unless it has a name of its own (a second "Address" is its second line).
+    if (buddy->accessibleName().isEmpty())
+        buddy->setAccessibleName(plainCaption(caption));
     label->setObjectName(QStringLiteral("lbl_") + buddy->objectName());
     return label;
 }

@@ -131,8 +131,11 @@ ReportPreview::ReportPreview(std::shared_ptr<report::Report> report, QWidget *pa
     m_preview->setObjectName(QStringLiteral("previewPages"));
     m_preview->setAccessibleName(tr("Report pages"));
     // The focus goes to the view of pages inside; a reader announces that one.
-    if (auto *pages = m_preview->findChild<QGraphicsView *>())
+    if (auto *pages = m_preview->findChild<QGraphicsView *>()) {
         pages->setAccessibleName(tr("Report pages"));
+        // Its drawing area hands the focus to the view: no second, nameless stop for a reader.
+        pages->viewport()->setFocusPolicy(Qt::NoFocus);
+    }
     m_preview->setViewMode(QPrintPreviewWidget::SinglePageView);
     m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);

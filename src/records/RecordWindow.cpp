@@ -125,6 +125,10 @@ QLayout *RecordWindow::buildFields(qreal points, bool addWindow) {
             list->setFont(DataLook::arial(points));
             if (f.choices)
                 list->addItems(f.choices());
+            // An empty choice (a licence for no one species) is read out as "None".
+            for (int i = 0; i < list->count(); ++i)
+                if (list->itemText(i).isEmpty())
+                    list->setItemData(i, QStringLiteral("None"), Qt::AccessibleTextRole);
             list->setCurrentIndex(-1);
             list->setFixedWidth(wide);
             connect(list, &QComboBox::currentIndexChanged, this, [this, &f] { ruleAfterChange(f); });

@@ -207,7 +207,9 @@ void FlexGridWindow::fillGrid() {
     for (std::size_t i = 1; i < pieces.size(); ++i)
         m_model->appendPiece(std::move(pieces[i]));
     MSHFlexGrid1->setModel(m_model);
-    MSHFlexGrid1->setAccessibleName(m_kind.headerText.simplified());
+    // Said as words, not spelt out as capitals: "Hunter records".
+    const QString heading = m_kind.headerText.simplified().toLower();
+    MSHFlexGrid1->setAccessibleName(heading.left(1).toUpper() + heading.mid(1));
     for (int c = 0; c < m_model->columnCount(); ++c)
         MSHFlexGrid1->setColumnHidden(c, m_kind.hidden.contains(m_model->fields().at(c)));
     // Rows stay in the order read until the user clicks a column heading.

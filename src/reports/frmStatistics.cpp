@@ -213,10 +213,12 @@ frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
     for (int m = 1; m <= 12; ++m)
         cboStartMonth->addItem(QLocale().monthName(m), m);
     lblStart->setBuddy(cboStartMonth);
+    cboStartMonth->setAccessibleName(QStringLiteral("Season starts in"));
     auto *lblSeason = new QLabel(QStringLiteral("S&eason:"), this);
     cboSeason = new QComboBox(this);
     cboSeason->setObjectName(QStringLiteral("cboSeason"));
     lblSeason->setBuddy(cboSeason);
+    cboSeason->setAccessibleName(QStringLiteral("Season"));
     lblTotals = new QLabel(this);
     lblTotals->setObjectName(QStringLiteral("lblTotals"));
     QFont bold = lblTotals->font();
@@ -225,6 +227,7 @@ frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
 
     tabGroups = new QTabWidget(this);
     tabGroups->setObjectName(QStringLiteral("tabGroups"));
+    tabGroups->setAccessibleName(QStringLiteral("Kill statistics"));
     for (int i = 0; i < 4; ++i) {
         auto *page = new QWidget(tabGroups);
         auto *row = new QHBoxLayout(page);
@@ -241,6 +244,8 @@ frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
         chtGroup[std::size_t(i)] = new QChartView(page);
         chtGroup[std::size_t(i)]->setObjectName(QStringLiteral("chtGroup(%1)").arg(i));
         chtGroup[std::size_t(i)]->setRenderHint(QPainter::Antialiasing);
+        // Its drawing area hands the focus to the chart: no nameless stop for a reader.
+        chtGroup[std::size_t(i)]->viewport()->setFocusPolicy(Qt::NoFocus);
         chtGroup[std::size_t(i)]->setAccessibleName(QStringLiteral("Chart of qty by ") +
                                                     QString::fromLatin1(GroupNames[i]).toLower());
         // The chart gets the room: its bars' names need it more than the table.

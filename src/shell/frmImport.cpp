@@ -96,6 +96,7 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
     for (const ImportKind &k : kinds())
         cboKind->addItem(k.title, k.key);
     kindLabel->setBuddy(cboKind);
+    cboKind->setAccessibleName(QStringLiteral("Records of kind"));
     lblFileInfo = new QLabel(this);
     lblFileInfo->setObjectName(QStringLiteral("lblFileInfo"));
     lblFileInfo->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "app/RecordFlow.h"
 #include "owner/frmChangePassword.h"
 #include "owner/frmConfig.h"
+#include "platform/Accessibility.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/Pictures.h"
@@ -243,6 +244,7 @@ void MainClientArea::paintEvent(QPaintEvent *event) {
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
+    Accessibility::install();
     QCoreApplication::instance()->installEventFilter(this);
     m_area = new MainClientArea(this);
     m_area->setObjectName(QStringLiteral("mdiArea"));
