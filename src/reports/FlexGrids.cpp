@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,6 +34,50 @@
 namespace reports {
 
 namespace {
+
+// The row numbers, sized once for the table's last row number: a column that
+// widened as the count gained a digit moved every column sideways under the
+// pointer while a large table came in.
+class RowNumbers : public QHeaderView {
+public:
+    explicit RowNumbers(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+
+    // Before the model is set: the header's measure is then made afresh.
+    void fitFor(std::int64_t rows) {
+        ensurePolished(); // as the header measures its sections
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = 0;
+        // Measured as the header measures a section (bold), for a number of
+        // as many digits as the last row's: each digit throughout, and two
+        // pixels for how a mix of digits rounds ("107004" came out a pixel
+        // wider than "999999").
+        QFont bold = font();
+        bold.setBold(true);
+        option.fontMetrics = QFontMetrics(bold);
+        const auto digits = QString::number(std::max<std::int64_t>(rows, 1)).size();
+        m_width = 0;
+        for (char d = '0'; d <= '9'; ++d) {
+            option.text = QString(digits, QLatin1Char(d));
+            m_width =
+                std::max(m_width, style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).width());
+        }
+        m_width += 2;
+    }
+
+protected:
+    // Every section as wide as the widest: the header's width, made from
+    // its sections, stays the same as rows come.
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (m_width > 0)
+            size.setWidth(std::max(size.width(), m_width));
+        return size;
+    }
+
+private:
+    int m_width = 0;
+};
 QFont makeFont(const QString &family, double size, bool bold) {
     QFont f(family);
     f.setPointSizeF(size);
@@ -99,6 +144,7 @@ FlexGridWindow::FlexGridWindow(GridKind kind, QWidget *parent) : QWidget(parent)
     MSHFlexGrid1->horizontalHeader()->setSortIndicatorShown(true);
     MSHFlexGrid1->horizontalHeader()->setHighlightSections(false);
     MSHFlexGrid1->horizontalHeader()->setResizeContentsPrecision(200);
+    MSHFlexGrid1->setVerticalHeader(new RowNumbers(MSHFlexGrid1));
     MSHFlexGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     MSHFlexGrid1->verticalHeader()->setDefaultSectionSize(MSHFlexGrid1->fontMetrics().height() + 8);
     MSHFlexGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -206,6 +252,10 @@ void FlexGridWindow::fillGrid() {
     m_model = new ReportTableModel(pieces.front(), PieceRows, right, this);
     for (std::size_t i = 1; i < pieces.size(); ++i)
         m_model->appendPiece(std::move(pieces[i]));
+    // Known before the rows: the stream counted them first.
+    const std::int64_t total = m_stream ? m_stream->total() : -1;
+    static_cast<RowNumbers *>(MSHFlexGrid1->verticalHeader())
+        ->fitFor(std::max<std::int64_t>(total, m_model->rowCount()));
     MSHFlexGrid1->setModel(m_model);
     // Said as words, not spelt out as capitals: "Hunter records".
     const QString heading = m_kind.headerText.simplified().toLower();

@@ -35,6 +35,25 @@ void RowStream::read(const char *sql, const QString &path, const QString &passwo
         const Job::Watch watch(m_job.get(), reader);
         // A scan reads each page once: a few pages of cache do.
         reader.exec("PRAGMA cache_size=-256;");
+        // The count first, in the same snapshot as the rows: a window sizes
+        // what depends on the number of rows once, not as they come.
+        reader.exec("BEGIN;");
+        QByteArray select(sql);
+        while (!select.isEmpty() && (select.endsWith(';') || select.endsWith(' ') || select.endsWith('\n')))
+            select.chop(1);
+        std::int64_t total = -1;
+        try {
+            Statement count = reader.prepare(QByteArray("SELECT count(*) FROM (" + select + ")").constData());
+            if (count.step())
+                total = count.int64(0);
+            count.reset();
+        } catch (const AppError &) {
+            // Without a count the rows still come; a stop shows at the next step.
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_total = total;
+        }
         Statement statement = reader.prepare(sql);
         for (std::size_t rows = m_firstRows; rows > 0;) {
             m_job->throwIfStopped();
@@ -54,6 +73,7 @@ void RowStream::read(const char *sql, const QString &path, const QString &passwo
             backup::reachedStep("rows-piece-read");
         }
         statement.reset();
+        reader.exec("COMMIT;");
     } catch (const Stopped &) {
         stopped = true;
     } catch (const AppError &e) {
@@ -93,6 +113,11 @@ bool RowStream::ended() const {
 bool RowStream::interrupted() const {
     const std::lock_guard lock(m_mutex);
     return m_interrupted;
+}
+
+std::int64_t RowStream::total() const {
+    const std::lock_guard lock(m_mutex);
+    return m_total;
 }
 
 std::optional<AppError> RowStream::failure() const {

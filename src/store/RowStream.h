@@ -3,8 +3,9 @@
 // A whole table read on a thread of its own, in pieces, so that a window can
 // show the first rows at once and the rest as they come: a small first piece,
 // enough for a screen, then pieces of equal size. The
-// read has a query-only connection of its own and runs as one statement: the
-// pieces together are one snapshot of the table, taken when the read began.
+// read has a query-only connection of its own and runs in one read
+// transaction: the row count it tells first and the pieces together are one
+// snapshot of the table, taken when the read began.
 // It runs as a background job (see Background.h): a restore, a re-key or the
 // end of the program stops it.
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,6 +51,10 @@ public:
     // The read was stopped from outside (a restore, a re-key) before its last
     // row: the rows taken are not the whole table.
     bool interrupted() const;
+    // How many rows the read gives in all, counted in its snapshot before its
+    // first piece (so known once a piece is there); -1 before that or when
+    // the count failed.
+    std::int64_t total() const;
 
 private:
     void read(const char *sql, const QString &path, const QString &password);
@@ -62,6 +68,7 @@ private:
     std::vector<RowSetPtr> m_pieces; // read and not yet taken
     bool m_ended = false;
     bool m_interrupted = false;
+    std::int64_t m_total = -1;
     std::atomic<bool> m_closing{false}; // the stop is this stream's own end
     std::optional<AppError> m_failure;
     std::thread m_thread;

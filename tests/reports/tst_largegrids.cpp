@@ -11,12 +11,14 @@
 #include "store/Background.h"
 #include "store/Backup.h"
 #include "store/RowSetBuilder.h"
+#include "store/RowStream.h"
 
 #include <QAbstractItemModelTester>
 #include <QCollator>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -78,6 +80,71 @@ private slots:
         program->dialogs().verifyDone();
         reports::dataReport().close();
         program.reset();
+    }
+
+    // A read tells how many rows it gives, counted in its own snapshot,
+    // once its first piece is there.
+    void streamTellsItsRowsWithTheFirstPiece() {
+        addKills();
+        const auto stream = reports::dataReport().stream(reports::Command::cmdKills, 100, 1000, {});
+        std::vector<RowSetPtr> first;
+        for (int i = 0; i < 100 && first.empty(); ++i) {
+            stream->waitForPiece(std::chrono::milliseconds(100));
+            first = stream->take();
+        }
+        QVERIFY(!first.empty());
+        QCOMPARE(stream->total(), std::int64_t(Kills));
+    }
+
+    // The row numbers' column has its width from the first rows on, for the
+    // table's last row number: the columns do not move sideways under the
+    // pointer as the rest come in (it widened with each new digit).
+    void rowNumbersKeepTheirWidthWhileRowsComeIn() {
+        constexpr int Rows = 120000;
+        QVERIFY(program->execSql(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO tblKills (KillID, Hunter, Animal, Qty) SELECT 'K-' || i, 'H', 'Elk', 1 FROM n")
+                .arg(Rows)));
+        // Each piece waits until the test lets it go.
+        QSemaphore go;
+        store::backup::setStepHook([&go](const char *step) {
+            if (std::strcmp(step, "rows-piece-read") != 0)
+                return;
+            while (!go.tryAcquire(1, 20))
+                if (store::Job::current() && store::Job::current()->stopRequested())
+                    return;
+        });
+        reports::frmFlexKills w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QHeaderView *numbers = w.grid()->verticalHeader();
+        QSet<int> widths, columnsAt;
+        const auto look = [&] {
+            QCoreApplication::processEvents();
+            widths.insert(numbers->width());
+            columnsAt.insert(w.grid()->viewport()->geometry().x());
+        };
+        int pieces = 0;
+        while (!w.model()->isComplete() && pieces < 40) {
+            look();
+            const int before = w.model()->rowCount();
+            // The last piece's end needs a second go.
+            go.release(Rows - before <= 8192 ? 2 : 1);
+            ++pieces;
+            if (!QTest::qWaitFor([&] { return w.model()->rowCount() > before || w.model()->isComplete(); }, 5000))
+                break;
+        }
+        store::backup::setStepHook({});
+        go.release(1000);
+        w.waitForAllRows();
+        look();
+        QCOMPARE(w.model()->rowCount(), Rows);
+        QVERIFY2(pieces > 10, qPrintable(QString::number(pieces)));
+        QVERIFY2(widths.size() == 1, qPrintable(QString::number(widths.size()) + QStringLiteral(" widths")));
+        QCOMPARE(columnsAt.size(), 1);
+        // The last row's number fits.
+        QVERIFY(numbers->width() >= numbers->sizeHint().width());
+        QVERIFY(numbers->width() > numbers->fontMetrics().horizontalAdvance(QString::number(Rows)));
     }
 
     // A sort asked for while pieces are still coming is made over all of
