@@ -3,7 +3,8 @@
 //    (as a user sees them), and until every row is in, against a raw
 //    SQLCipher read of the same rows and every field;
 //  - the memory the kills grid adds (resident and peak), and what stays
-//    after it closes;
+//    after it closes; what five openings leave after closing, with and
+//    without sorts (TALLOWBY_BENCH_MEMORY_ONLY=1 stops after these figures);
 //  - sorting a grid column, first time and again, in the C locale and in
 //    English and Swedish order (the language order users get);
 //  - Update Kill Records through the menu until its list's first rows are
@@ -292,6 +293,40 @@ void notesSorts(shell::frmMain &main, int kills) {
     QLocale::setDefault(QLocale::system());
 }
 
+// What five openings of the kills grid leave once closed, with a Notes and a
+// Hunter sort in each against none: the sorts' orders and the texts they
+// compared must go with the grid. The program's own hand-back of freed
+// memory runs (it is queued when a window goes); nothing more is trimmed.
+void sortedGridsMemory(shell::frmMain &main, int kills) {
+    const auto openings = [&](bool sorted) {
+        for (int i = 0; i < 5; ++i) {
+            openUntilPainted(main);
+            allRows(main);
+            allPacked(main);
+            if (sorted) {
+                auto *grid = main.findChild<frmFlexKills *>();
+                for (const char *field : {"Notes", "Hunter"}) {
+                    grid->grid()->sortByColumn(grid->model()->column(QString::fromLatin1(field)), Qt::AscendingOrder);
+                    QCoreApplication::processEvents();
+                    while (grid->model()->isSorting())
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                }
+            }
+            closeGrids(main);
+            QCoreApplication::processEvents();
+        }
+        return bench::residentMb();
+    };
+    const double before = bench::residentMb();
+    const double plain = openings(false);
+    const double sorted = openings(true);
+    std::printf("  resident size before / after closing five grids / after closing five sorted grids (Notes, "
+                "Hunter): %.1f / %.1f / %.1f MB\n",
+                before, plain, sorted);
+    bench::printValue("kills_grid_memory_after_sorted_grids_" + std::to_string(kills),
+                      bench::Stats{sorted - plain, sorted - plain, sorted - plain}, 10, "MB");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -337,6 +372,10 @@ int main(int argc, char **argv) {
                           bench::Stats{peak - before, peak - before, peak - before}, memoryGoal, "MB");
         bench::printValue("kills_grid_memory_kept_" + std::to_string(kills),
                           bench::Stats{after - before, after - before, after - before}, 0, "MB");
+
+        sortedGridsMemory(main, kills);
+        if (qEnvironmentVariableIsSet("TALLOWBY_BENCH_MEMORY_ONLY"))
+            continue;
 
         // The first screen as a user sees it; the window is closed before
         // the rest is in (which stops the read).

@@ -27,6 +27,9 @@ ReportTableModel::ReportTableModel(RowSetPtr rows, QSet<QString> rightAligned, Q
 ReportTableModel::ReportTableModel(RowSetPtr firstPiece, std::size_t pieceRows, QSet<QString> rightAligned,
                                    QObject *parent)
     : QAbstractTableModel(parent), m_pieceRows(std::max<std::size_t>(pieceRows, 1)), m_complete(false) {
+    // A sort's orders and texts are large blocks made and freed at once:
+    // they go back to the system with the grid (see LargeAllocator.h).
+    base::large::keepLargeBlocksApart();
     if (!firstPiece)
         firstPiece = std::make_shared<RowSet>();
     m_fields = firstPiece->fieldNames();

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <malloc.h>
 #include <thread>
 
 using namespace fixtures;
@@ -80,6 +81,21 @@ private slots:
         program->dialogs().verifyDone();
         reports::dataReport().close();
         program.reset();
+    }
+
+    // A grid's large blocks (a sort's orders and texts) go back to the system
+    // when freed, also after a larger one went: the heap would otherwise take
+    // later ones in among small blocks that keep their pages, and closed
+    // grids that were sorted left tens of megabytes behind.
+    void largeBlocksGoBackToTheSystem() {
+        const reports::ReportTableModel m(piece({{"a", 1}}));
+        { const std::vector<char> larger(std::size_t(8) << 20, 'x'); }
+        const std::size_t before = mallinfo2().hblkhd;
+        auto block = std::make_unique<std::uint32_t[]>(std::size_t(1) << 18); // 1 MB, as a sort's order
+        block[0] = 1;
+        QVERIFY2(mallinfo2().hblkhd >= before + (std::size_t(1) << 20), "taken from the heap");
+        block.reset();
+        QCOMPARE(mallinfo2().hblkhd, before);
     }
 
     // A read tells how many rows it gives, counted in its own snapshot,
