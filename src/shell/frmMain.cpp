@@ -31,6 +31,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <vector>
 
 #include "animals/frmAddAnimal.h"
@@ -318,6 +320,48 @@ QList<QPair<QString, QString>> frmMain::helpSections() {
     return sections();
 }
 
+namespace {
+
+void sayWhereTheManualIs(const QString &where) {
+    Pointer::arrow();
+    Dialogs::show(QStringLiteral("No program to show the user manual was found. The manual is a web page that any "
+                                 "web browser opens:") +
+                      QStringLiteral("\r\n\r\n") + where,
+                  Dialogs::Ok, Dialogs::Information, AppInfo::title());
+}
+
+// The desktop's "open" action. xdg-open tells only when it ends whether a
+// program took the page (it ends with a failure when none is set up), so
+// it is watched, not waited for; without it, Qt finds a browser itself.
+bool openOnDesktop(const QUrl &url, const QString &where) {
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty())
+        return QDesktopServices::openUrl(url);
+    auto *open = new QProcess(QCoreApplication::instance());
+    open->setProgram(xdgOpen);
+    open->setArguments({url.toString(QUrl::FullyEncoded)});
+    open->setStandardOutputFile(QProcess::nullDevice());
+    open->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(open, &QProcess::finished, open, [open, where](int code, QProcess::ExitStatus status) {
+        open->deleteLater();
+        // Still running as the program ends: it is stopped, which is no failure to tell.
+        if (QCoreApplication::closingDown())
+            return;
+        if (status != QProcess::NormalExit || code != 0)
+            sayWhereTheManualIs(where);
+    });
+    QObject::connect(open, &QProcess::errorOccurred, open, [open, where](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        open->deleteLater();
+        sayWhereTheManualIs(where);
+    });
+    open->start();
+    return true;
+}
+
+} // namespace
+
 void frmMain::openManual(const QString &section) {
     const QString path = ProgramFolder::file(QStringLiteral("/help/index.html"));
     const QString where = QDir::toNativeSeparators(path);
@@ -331,15 +375,10 @@ void frmMain::openManual(const QString &section) {
     QUrl manual = QUrl::fromLocalFile(path);
     if (!section.isEmpty())
         manual.setFragment(section);
-    // The desktop starts the viewer on its own; it is not waited for.
-    const bool opened = urlOpener() ? urlOpener()(manual) : QDesktopServices::openUrl(manual);
-    if (!opened) {
-        Pointer::arrow();
-        Dialogs::show(QStringLiteral("No program to show the user manual was found. The manual is a web page that "
-                                     "any web browser opens:") +
-                          QStringLiteral("\r\n\r\n") + where,
-                      Dialogs::Ok, Dialogs::Information, AppInfo::title());
-    }
+    // The viewer runs on its own; it is not waited for.
+    const bool opened = urlOpener() ? urlOpener()(manual) : openOnDesktop(manual, where);
+    if (!opened)
+        sayWhereTheManualIs(where);
 }
 
 QAction *frmMain::addItem(QMenu *menu, const QString &caption, const char *name, void (frmMain::*handler)()) {

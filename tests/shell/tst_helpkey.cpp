@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -206,6 +208,55 @@ private slots:
             kit::trigger(&w, "mnuHelpUserInstructions");
         QVERIFY(program.dialogs().verifyDone());
         QCOMPARE(opened.sections.size(), manualThere ? 1 : 0);
+    }
+
+    // The desktop's own open action (xdg-open) tells only as it ends whether
+    // a program showed the page: a failure then says where the manual is.
+    void desktopOpenThatFindsNoProgram_data() {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("no program for web pages") << 3 << true;
+        QTest::newRow("the page opened") << 0 << false;
+    }
+
+    void desktopOpenThatFindsNoProgram() {
+        QFETCH(int, exitCode);
+        QFETCH(bool, told);
+        TestProgram program;
+        QTemporaryDir bin;
+        const QString asked = bin.filePath(QStringLiteral("asked.txt"));
+        {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(
+                QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(asked).arg(exitCode).toUtf8());
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        shell::frmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (told)
+            program.dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) {
+                kit::expectBox(b,
+                               QStringLiteral("No program to show the user manual was found. The manual is a web "
+                                              "page that any web browser opens:\r\n\r\n") +
+                                   program.file(QStringLiteral("/help/index.html")),
+                               Dialogs::Information, Dialogs::Ok);
+            });
+        pressF1In(&w);
+        QTRY_VERIFY(QFile::exists(asked));
+        // Until the opener is done and gone.
+        QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess *>().isEmpty());
+        qputenv("PATH", path);
+        QVERIFY(program.dialogs().verifyDone());
+        QFile f(asked);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QUrl url(QString::fromUtf8(f.readAll()));
+        QCOMPARE(url.fragment(), QStringLiteral("main"));
+        QCOMPARE(url.toLocalFile(), program.file(QStringLiteral("/help/index.html")));
     }
 };
 
