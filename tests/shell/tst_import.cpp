@@ -200,10 +200,11 @@ std::unique_ptr<reports::FlexGridWindow> grid(const QString &kind) {
     return std::make_unique<frmFlexClubs>();
 }
 
+// The grid's rows as it shows them, or with the record identifiers.
 void exportGrid(const QString &kind, const QString &path, bool withIdentifiers = false) {
     auto w = grid(kind);
     w->waitForAllRows();
-    w->exportTo(path, withIdentifiers);
+    w->exportTo(path, withIdentifiers ? reports::ExportShape::WithIdentifiers : reports::ExportShape::AsShown);
     reports::dataReport().close();
 }
 
