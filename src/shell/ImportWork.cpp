@@ -240,7 +240,8 @@ QStringList keptOnUpdate(const Plan &plan) {
     return out;
 }
 
-Holdings readHoldings(const ImportKind &kind, const QStringList &kept) {
+namespace {
+Holdings readHoldings(const ImportKind &kind, const QStringList &kept, const Plan *plan) {
     Holdings h;
     ::DataStore ds;
     const records::Kind &k = kind.kind();
@@ -251,11 +252,15 @@ Holdings readHoldings(const ImportKind &kind, const QStringList &kept) {
         for (int r = 0; r < rows->recordCount(); ++r)
             take(rows->valueAt(r, column).toString());
     };
+    // One read of the kind's records serves all that is taken from them.
+    const RowSetPtr records = k.read && (k.idField || plan) ? (ds.*k.read)() : nullptr;
+    if (plan && records)
+        h.stored = StoredRecords(*plan, *records);
     if (k.read && k.idField && kept.isEmpty())
-        each((ds.*k.read)(), latin(k.idField), [&](const QString &id) { h.identifiers.insert(id); });
+        each(records, latin(k.idField), [&](const QString &id) { h.identifiers.insert(id); });
     if (k.read && k.idField && !kept.isEmpty()) {
         // The values as the kind's store call takes them from a window's boxes.
-        const RowSetPtr rows = (ds.*k.read)();
+        const RowSetPtr &rows = records;
         const int idColumn = rows ? int(rows->fieldNames().indexOf(latin(k.idField))) : -1;
         std::vector<std::pair<const records::Field *, int>> columns;
         for (const records::Field &f : k.fields)
@@ -287,6 +292,15 @@ Holdings readHoldings(const ImportKind &kind, const QStringList &kept) {
         each(ds.GetAnimals(), QStringLiteral("Animal"),
              [&](const QString &name) { h.animals.insert(caseless(name), name); });
     return h;
+}
+} // namespace
+
+Holdings readHoldings(const ImportKind &kind, const QStringList &kept) {
+    return readHoldings(kind, kept, nullptr);
+}
+
+Holdings readHoldings(const Plan &plan) {
+    return readHoldings(*plan.kind, keptOnUpdate(plan), &plan);
 }
 
 // --- one row ------------------------------------------------------------------
@@ -481,7 +495,9 @@ Row Judge::judge(const imports::CsvRecord &record) {
             }
         }
     }
-    if (kind.uniqueCaseless) {
+    // An add that repeats a stored record; the identifier is no field of it.
+    row.duplicate = !updating && reasons.isEmpty() && m_holdings.stored.take(row.values);
+    if (kind.uniqueCaseless && !(row.duplicate && m_plan.passOverDuplicates)) {
         const QString name = row.values.value(kind.uniqueField);
         const QString key = caseless(name);
         if (!name.isEmpty()) {
@@ -545,7 +561,10 @@ Preview preview(const Plan &plan, const Holdings &holdings, const std::atomic<bo
         }
         Row row = judge.judge(record);
         ++out.rows;
-        if (row.reason.isEmpty()) {
+        if (row.reason.isEmpty() && row.duplicate && plan.passOverDuplicates) {
+            ++out.duplicates; // passed over: not to be stored
+        } else if (row.reason.isEmpty()) {
+            out.duplicates += row.duplicate;
             ++out.accepted;
             out.updates += row.update;
             if (out.first.size() < PreviewRows)
@@ -589,7 +608,7 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
         const qint64 size = file.size();
         say(Phase::Importing, 0, size);
         store::Batch batch(source.path, source.password, &job);
-        Judge judge(plan, readHoldings(*plan.kind, keptOnUpdate(plan)));
+        Judge judge(plan, readHoldings(plan));
         const records::Kind &k = plan.kind->kind();
         const records::Kind &animal = ::animalKind();
         ::DataStore ds;
@@ -612,6 +631,10 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
                     return out;
                 }
                 ++out.animalsAdded;
+            }
+            if (row.duplicate && plan.passOverDuplicates) {
+                ++out.duplicates;
+                continue;
             }
             const bool ok = row.update ? k.update(ds, row.values) : k.add(ds, row.values);
             if (!ok) {
@@ -640,7 +663,7 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
             out.failure = asAppError(e).description;
     }
     if (!out.done) {
-        out.added = out.updated = out.animalsAdded = 0;
+        out.added = out.updated = out.animalsAdded = out.duplicates = 0;
     }
     return out;
 }

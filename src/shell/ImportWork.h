@@ -9,6 +9,7 @@
 #include "imports/CsvReader.h"
 #include "imports/ImportValues.h"
 #include "records/RecordKind.h"
+#include "shell/ImportDuplicates.h"
 
 #include <QHash>
 #include <QList>
@@ -94,6 +95,9 @@ struct Plan {
     // Kills naming a game animal that is not in the list add it.
     bool addMissingAnimals = false;
     QLocale locale;
+    // Rows identical to stored records (see StoredRecords) are not stored
+    // again. The import window ticks it; left false, every row is stored.
+    bool passOverDuplicates = false;
 };
 
 // What the store holds that rows are checked against.
@@ -103,10 +107,15 @@ struct Holdings {
     QHash<QString, QString> animals; // caseless name -> as stored
     // Updates: each stored record's values of the fields the file does not carry.
     QHash<QString, records::Values> kept;
+    // The stored records, to tell the rows identical to one of them.
+    StoredRecords stored;
 };
 // Read through DataStore (inside a batch, from the batch's connection);
 // `kept` names the fields whose stored values an update keeps.
 Holdings readHoldings(const ImportKind &kind, const QStringList &kept = {});
+// All a plan's rows are checked against: the above with what an update keeps
+// (keptOnUpdate) and the stored records its rows may repeat.
+Holdings readHoldings(const Plan &plan);
 // The kind's fields an update by identifier must keep as stored, for the
 // file does not carry them (a grid's export leaves the hidden ones out).
 QStringList keptOnUpdate(const Plan &plan);
@@ -115,8 +124,9 @@ struct Row {
     qint64 line = 0;
     records::Values values; // as they will be stored
     bool update = false;
-    QString reason;  // why the row is refused; empty when it is not
-    QStringList raw; // the fields as read (refused rows, to be saved again)
+    bool duplicate = false; // an add identical to a stored record
+    QString reason;         // why the row is refused; empty when it is not
+    QStringList raw;        // the fields as read (refused rows, to be saved again)
 };
 
 // Checks one record after another as the import will store them.
@@ -144,6 +154,9 @@ using Progress = std::function<void(qint64 bytesRead, qint64 rows)>;
 struct Preview {
     QString failure; // the file could not be read; nothing else holds
     qint64 rows = 0, accepted = 0, updates = 0;
+    // Rows not refused that are identical to stored records; passed over
+    // (and not in `accepted`) when the plan says so.
+    qint64 duplicates = 0;
     QList<Row> first; // the first rows to be stored, as they will be
     QList<Row> refused;
     QStringList newAnimals;
@@ -159,8 +172,9 @@ struct Outcome {
     bool done = false;
     bool stopped = false;
     qint64 added = 0, updated = 0, refused = 0, animalsAdded = 0;
-    QString backup;  // where the backup made first is
-    QString failure; // why nothing was imported
+    qint64 duplicates = 0; // rows identical to stored records, passed over
+    QString backup;        // where the backup made first is
+    QString failure;       // why nothing was imported
 };
 
 enum class Phase { BackingUp, Importing, Committing };

@@ -135,8 +135,15 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
     chkUpdate->setObjectName(QStringLiteral("chkUpdate"));
     chkAddAnimals = new QCheckBox(QStringLiteral("Add the game &animals that are not in the list"), this);
     chkAddAnimals->setObjectName(QStringLiteral("chkAddAnimals"));
+    // Ticked: a file imported again does not store its records twice.
+    chkDuplicates = new QCheckBox(QStringLiteral("&Pass over the rows already stored (every field the file holds equal "
+                                                 "to a stored record's)"),
+                                  this);
+    chkDuplicates->setObjectName(QStringLiteral("chkDuplicates"));
+    chkDuplicates->setChecked(true);
     layout->addWidget(chkUpdate);
     layout->addWidget(chkAddAnimals);
+    layout->addWidget(chkDuplicates);
 
     auto *previewLabel = new QLabel(QStringLiteral("The first rows as they will be stored:"), this);
     tblPreview = makeTable(this, "tblPreview", QStringLiteral("The first rows as they will be stored"));
@@ -191,6 +198,10 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
             startPreview();
     });
     connect(chkAddAnimals, &QCheckBox::toggled, this, [this] {
+        if (!m_filling)
+            startPreview();
+    });
+    connect(chkDuplicates, &QCheckBox::toggled, this, [this] {
         if (!m_filling)
             startPreview();
     });
@@ -370,6 +381,7 @@ void frmImport::startPreview() {
         return;
     m_plan.updateByIdentifier = chkUpdate->isChecked();
     m_plan.addMissingAnimals = !chkAddAnimals->isHidden() && chkAddAnimals->isChecked();
+    m_plan.passOverDuplicates = chkDuplicates->isChecked();
     m_plan.locale = QLocale();
     m_preview = Preview();
     lblSummary->setText(QStringLiteral("Reading the file..."));
@@ -380,7 +392,7 @@ void frmImport::startPreview() {
     m_thread = QThread::create([this, plan, stop, run, size] {
         Preview p;
         try {
-            const Holdings held = readHoldings(*plan.kind, keptOnUpdate(plan));
+            const Holdings held = readHoldings(plan);
             p = shell::importing::preview(plan, held, stop.get(), [this, run, size](qint64 bytes, qint64) {
                 postIfCurrent(
                     run, [this, bytes, size] { showProgress(QStringLiteral("Reading the file..."), bytes, size); });
@@ -428,7 +440,12 @@ void frmImport::showPreview(const Preview &p) {
                            .arg(counted(p.rows, "row", "rows"), QLocale().toString(p.accepted));
         if (p.updates > 0)
             text += QStringLiteral(" (%1 of them updates)").arg(QLocale().toString(p.updates));
+        if (p.duplicates > 0 && m_plan.passOverDuplicates)
+            text += QStringLiteral(", %1 already stored and passed over").arg(QLocale().toString(p.duplicates));
         text += QStringLiteral(", %1 refused.").arg(QLocale().toString(qint64(p.refused.size())));
+        if (p.duplicates > 0 && !m_plan.passOverDuplicates)
+            text += QStringLiteral(" %1 already stored and will be stored again.")
+                        .arg(counted(p.duplicates, "row to import is", "rows to import are"));
         if (!p.newAnimals.isEmpty())
             text += QStringLiteral(" %1 added to the list: %2.")
                         .arg(counted(p.newAnimals.size(), "game animal", "game animals"),
@@ -463,6 +480,7 @@ void frmImport::setWorking(bool working) {
     tblColumns->setEnabled(!locked);
     chkUpdate->setEnabled(!locked && m_plan.targetOfColumn.size() > 0);
     chkAddAnimals->setEnabled(!locked);
+    chkDuplicates->setEnabled(!locked);
     cmdStarter->setEnabled(!locked);
     cmdCancel->setText(working ? QStringLiteral("Cancel") : QStringLiteral("Close"));
     updateButtons();
@@ -565,6 +583,9 @@ void frmImport::finishImport(const Outcome &o) {
                     QStringLiteral(" added to the list.");
         if (o.refused > 0)
             text += QLatin1Char(' ') + counted(o.refused, "refused row was", "refused rows were") +
+                    QStringLiteral(" passed over.");
+        if (o.duplicates > 0)
+            text += QLatin1Char(' ') + counted(o.duplicates, "row already stored was", "rows already stored were") +
                     QStringLiteral(" passed over.");
         if (!o.backup.isEmpty())
             text += crlf + crlf + QStringLiteral("The database as it was before is kept in") + crlf + crlf +

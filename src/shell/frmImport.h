@@ -61,6 +61,7 @@ public:
     QTableWidget *tblColumns = nullptr;
     QCheckBox *chkUpdate = nullptr;
     QCheckBox *chkAddAnimals = nullptr;
+    QCheckBox *chkDuplicates = nullptr;
     QLabel *lblStarter = nullptr;
     QComboBox *cboStarter = nullptr;
     QPushButton *cmdStarter = nullptr;

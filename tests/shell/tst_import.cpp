@@ -786,7 +786,8 @@ private slots:
     }
 
     // Two imports within the same second: the second backup gets a name of
-    // its own beside the first, and both are listed, the later first.
+    // its own beside the first, and both are listed, the later first. (The
+    // same file twice: its row is stored again only when the user says so.)
     void backupsOfTheSameSecond() {
         TestProgram program;
         const QString path = program.file(QStringLiteral("/in.csv"));
@@ -798,6 +799,8 @@ private slots:
             ImportWindow w;
             w->setKind(QStringLiteral("hunters"));
             w->setFile(path);
+            QTRY_VERIFY(!w->busy());
+            kit::found<QCheckBox>(&w, QStringLiteral("chkDuplicates"))->setChecked(false);
             QTRY_VERIFY(!w->busy());
             program.dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) {
                 QVERIFY2(b.text.endsWith(QStringLiteral("\r\n\r\n") + folder + QLatin1Char('/') + name),

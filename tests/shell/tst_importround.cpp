@@ -91,8 +91,8 @@ void fillLogbook() {
                        {"City", "Saint-Éloi"},
                        {"State", "QC"},
                        {"Notes", "'=1+1 typed with its apostrophe"}});
-    add(hunterKind(), {{"FName", "Юрий"}, {"LName", "Гагарин"}, {"Add1", "ул. Ленина, 1"}, {"City", "Москва"},
-                       {"State", "MSK"}});
+    add(hunterKind(),
+        {{"FName", "Юрий"}, {"LName", "Гагарин"}, {"Add1", "ул. Ленина, 1"}, {"City", "Москва"}, {"State", "MSK"}});
     {
         ::DataStore ds;
         QString gone = QStringLiteral("H-2");
@@ -172,9 +172,11 @@ void fillLogbook() {
                         {"Tags", "2"},
                         {"Cost", money(31.5)},
                         {"Notes", awkwardNotes}});
-    add(licenceKind(),
-        {{"Hunter", "Mary Ann de la Cruz"}, {"State", "QC"}, {"LicenceName", "Petit gibier"}, {"Season", "2025"},
-         {"Tags", "0"}});
+    add(licenceKind(), {{"Hunter", "Mary Ann de la Cruz"},
+                        {"State", "QC"},
+                        {"LicenceName", "Petit gibier"},
+                        {"Season", "2025"},
+                        {"Tags", "0"}});
 }
 
 // Every field of a kind's table as the user keeps it: all but the running
@@ -363,9 +365,10 @@ private slots:
     void animalListExports_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QByteArray>("file");
-        QTest::newRow("the first type")
-            << QString() << QByteArray("\xEF\xBB\xBF"
-                                       "Animal\r\n'=1+1\r\nElk\r\n\"Ours brun, « grand »\"\r\nRådjur\r\n");
+        QTest::newRow("the first type") << QString()
+                                        << QByteArray(
+                                               "\xEF\xBB\xBF"
+                                               "Animal\r\n'=1+1\r\nElk\r\n\"Ours brun, « grand »\"\r\nRådjur\r\n");
         QTest::newRow("with record identifiers")
             << "CSV with record identifiers (*.csv)"
             << QByteArray("\xEF\xBB\xBF"
@@ -392,6 +395,260 @@ private slots:
         QCOMPARE(QString::fromUtf8(bytesOf(path + QStringLiteral(".csv"))), QString::fromUtf8(file));
         // After the window's own controls in the Tab chain.
         QCOMPARE(kit::button(&w, "cmdExit")->nextInFocusChain(), kit::button(&w, "cmdExport"));
+    }
+
+    // A file imported into the folder it came from (or imported twice): the
+    // preview counts every row as already stored, none to import, and the
+    // import passes them over; with the box cleared they are stored again.
+    void sameFileTwice_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QLocale>("locale");
+        for (const ImportKind &k : kinds()) {
+            for (const auto &[place, locale] :
+                 {std::pair{"en_US", usEnglish}, std::pair{"sv_SE", swedish}, std::pair{"de_DE", german}})
+                QTest::newRow(qPrintable(QStringLiteral("%1, every field, %2").arg(k.key, QLatin1String(place))))
+                    << k.key << int(ExportShape::AllFields) << locale;
+            QTest::newRow(qPrintable(QStringLiteral("%1, with record identifiers, not updating").arg(k.key)))
+                << k.key << int(ExportShape::WithIdentifiers) << usEnglish;
+            if (k.key != QLatin1String("animals"))
+                QTest::newRow(qPrintable(QStringLiteral("%1, as the grid shows them").arg(k.key)))
+                    << k.key << int(ExportShape::AsShown) << usEnglish;
+        }
+    }
+
+    void sameFileTwice() {
+        QFETCH(QString, kind);
+        QFETCH(int, shape);
+        QFETCH(QLocale, locale);
+        TestProgram program;
+        const LocaleScope inEffect(locale);
+        fillLogbook();
+        const QString path = program.file(QStringLiteral("/again.csv"));
+        exportKind(kind, path, ExportShape(shape));
+        const QStringList before = rowsOf(program, kind);
+        const qint64 stored = before.size();
+
+        Plan plan = planFor(kind, path);
+        plan.passOverDuplicates = true;
+        const Preview seen = preview(plan, readHoldings(plan));
+        QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
+        QCOMPARE(seen.rows, stored);
+        QCOMPARE(seen.duplicates, stored);
+        QCOMPARE(seen.accepted, qint64(0));
+        QVERIFY(seen.first.isEmpty());
+        QCOMPARE(seen.refused.size(), 0);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.added, qint64(0));
+        QCOMPARE(o.duplicates, stored);
+        QCOMPARE(rowsOf(program, kind), before);
+
+        // Asked to, every row is stored again (a game animal's name cannot be).
+        plan.passOverDuplicates = false;
+        const Preview all = preview(plan, readHoldings(plan));
+        if (kind == QLatin1String("animals")) {
+            QCOMPARE(all.refused.size(), stored);
+            return;
+        }
+        QCOMPARE(all.duplicates, stored);
+        QCOMPARE(all.accepted, stored);
+        const Outcome twice = runPlan(plan);
+        QCOMPARE(twice.added, stored);
+        QCOMPARE(twice.duplicates, qint64(0));
+        QCOMPARE(rowsOf(program, kind).size(), 2 * stored);
+    }
+
+    // What counts as already stored, in files as users and spreadsheets
+    // write them: every field the file holds equal, compared as the store
+    // keeps it; an update or a changed field is none; each stored record
+    // stands for one row.
+    void whatIsAlreadyStored_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("duplicates");
+        QTest::addColumn<int>("accepted");
+        QTest::addColumn<int>("refused");
+        const QByteArray hans = "Hans Peter,Sch\xC3\xA4"
+                                "fer,Hauptstra\xC3\x9F"
+                                "e 5; Hinterhaus,M\xC3\xBC"
+                                "nchen,BY";
+        QTest::newRow("some fields, the others not compared")
+            << "hunters" << usEnglish << false << "FName,LName,Add1,City,State\r\n" + hans + "\r\n"
+            << 1 << 0 << 0;
+        QTest::newRow("one field changed") << "hunters" << usEnglish << false
+                                           << QByteArray("FName,LName,Add1,City,State\r\nHans Peter,Sch\xC3\xA4"
+                                                         "fer,Hauptstra\xC3\x9F"
+                                                         "e 6,M\xC3\xBC"
+                                                         "nchen,BY\r\n")
+                                           << 0 << 1 << 0;
+        QTest::newRow("the state in small letters, stored in capitals")
+            << "hunters" << usEnglish << false
+            << QByteArray("first name;last name;address;city;state / province\r\nMary Ann;de la Cruz;12 \"Old\" "
+                          "Road;Saint-\xC9loi;qc\r\n")
+            << 1 << 0 << 0;
+        QTest::newRow("Windows-1252, semicolons")
+            << "hunters" << usEnglish << false
+            << QByteArray("First Name;Last Name;Address;City;State / Province\r\nHans Peter;Sch\xE4"
+                          "fer;\"Hauptstra\xDF"
+                          "e 5; Hinterhaus\";M\xFC"
+                          "nchen;BY\r\n")
+            << 1 << 0 << 0;
+        QTest::newRow("the full name alone, split otherwise")
+            << "hunters" << usEnglish << false
+            << QByteArray("Hunter,Add1,City,State\r\nHans Peter Sch\xC3\xA4"
+                          "fer,Hauptstra\xC3\x9F"
+                          "e 5; Hinterhaus,M\xC3\xBC"
+                          "nchen,BY\r\n")
+            << 1 << 0 << 0;
+        QTest::newRow("the full name alone, another name") << "hunters" << usEnglish << false
+                                                           << QByteArray("Hunter,Add1,City,State\r\nHans Sch\xC3\xA4"
+                                                                         "fer,Hauptstra\xC3\x9F"
+                                                                         "e 5; Hinterhaus,M\xC3\xBC"
+                                                                         "nchen,BY\r\n")
+                                                           << 0 << 1 << 0;
+        QTest::newRow("twice in the file, stored once")
+            << "hunters" << usEnglish << false << "FName,LName,Add1,City,State\r\n" + hans + "\r\n" + hans + "\r\n"
+            << 1 << 1 << 0;
+        QTest::newRow("an update by identifier is no duplicate")
+            << "hunters" << usEnglish << true << "HunterID,FName,LName,Add1,City,State\r\nH-1," + hans + "\r\n"
+            << 0 << 1 << 0;
+        QTest::newRow("an identifier not stored, the rest stored")
+            << "hunters" << usEnglish << true << "HunterID,FName,LName,Add1,City,State\r\nH-99," + hans + "\r\n"
+            << 1 << 0 << 0;
+        QTest::newRow("German amounts and dates, quoted by a spreadsheet")
+            << "weapons" << german << false
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                          "Rifle;\"Sauer & Sohn, \"\"Classic\"\"\";\"7\xC3\x97"
+                          "57; \xC2\xAB"
+                          "Mauser\xC2\xBB\";"
+                          "899,95;1.234,50;02.03.2019\r\n")
+            << 1 << 0 << 0;
+        QTest::newRow("Swedish amounts, a cent more")
+            << "weapons" << swedish << false
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                          "Bow - Compound;Hoyt;Carbon RX;0,02;0;2024-10-31\r\n")
+            << 0 << 1 << 0;
+        QTest::newRow("Swedish amounts")
+            << "weapons" << swedish << false
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                          "Bow - Compound;Hoyt;Carbon RX;0,01;0,00;2024-10-31\r\n")
+            << 1 << 0 << 0;
+        QTest::newRow("no dues, stored as none")
+            << "clubs" << usEnglish << false
+            << QByteArray("ClubName,Add1,City,State,DuesPaid,Dues,SeasonOpens,SeasonEnds\r\n"
+                          "Pine Ridge,2 Gate,Town,MT,Other,,2025-10-01,2025-12-31\r\n")
+            << 1 << 0 << 0;
+        QTest::newRow("a kill without weight, stored as 0")
+            << "kills" << usEnglish << false
+            << QByteArray("Hunter,Animal,KillDate,Location,Weather,Weapon,Weight,WType,Qty\r\n"
+                          "\xD0\xAE\xD1\x80\xD0\xB8\xD0\xB9 \xD0\x93\xD0\xB0\xD0\xB3\xD0\xB0\xD1\x80\xD0\xB8\xD0\xBD,"
+                          "ours brun\\, \xC2\xAB grand \xC2\xBB,2024-10-31,Taiga,Fog,Bow - Compound,,,2\r\n")
+                   .replace("\\,", ",")
+                   .replace("ours brun, \xC2\xAB grand \xC2\xBB", "\"ours brun, \xC2\xAB grand \xC2\xBB\"")
+            << 1 << 0 << 0;
+        QTest::newRow("a game animal of the same name")
+            << "animals" << usEnglish << false << QByteArray("Animal\r\nElk\r\nMoose\r\n") << 1 << 1 << 0;
+        QTest::newRow("a game animal in other letters is refused as before")
+            << "animals" << usEnglish << false << QByteArray("Animal\r\nELK\r\n") << 0 << 0 << 1;
+    }
+
+    void whatIsAlreadyStored() {
+        QFETCH(QString, kind);
+        QFETCH(QLocale, locale);
+        QFETCH(bool, update);
+        QFETCH(QByteArray, file);
+        QFETCH(int, duplicates);
+        QFETCH(int, accepted);
+        QFETCH(int, refused);
+        TestProgram program;
+        const LocaleScope inEffect(locale);
+        fillLogbook();
+        const QString path = program.file(QStringLiteral("/in.csv"));
+        writeFile(path, file);
+        Plan plan = planFor(kind, path);
+        QVERIFY(!plan.targetOfColumn.contains(-1));
+        plan.updateByIdentifier = update;
+        plan.passOverDuplicates = true;
+        const Preview seen = preview(plan, readHoldings(plan));
+        QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
+        QStringList reasons;
+        for (const Row &r : seen.refused)
+            reasons << r.reason;
+        QVERIFY2(seen.refused.size() == refused, qPrintable(reasons.join(QLatin1Char('\n'))));
+        QCOMPARE(seen.duplicates, qint64(duplicates));
+        QCOMPARE(seen.accepted, qint64(accepted));
+        const QStringList before = rowsOf(program, kind);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done || accepted == 0, qPrintable(o.failure));
+        QCOMPARE(o.duplicates, qint64(duplicates));
+        QCOMPARE(o.added + o.updated, qint64(accepted));
+        QCOMPARE(rowsOf(program, kind).size(), before.size() + o.added);
+    }
+
+    // As a user meets it: a grid exported and the file imported into the
+    // same folder. The preview says every row is already stored and Import
+    // stays off; cleared, the box lets them be stored again; a file with one
+    // new row adds that one and says how many were passed over.
+    void windowPassesOverStoredRows() {
+        TestProgram program;
+        fillLogbook();
+        const QString path = program.file(QStringLiteral("/hunters-2026-06-15.csv"));
+        {
+            frmFlexHunter grid;
+            program.dialogs().answerFileName(path);
+            program.dialogs().answer(Dialogs::Ok);
+            grid.exportClicked();
+            QVERIFY(program.dialogs().verifyDone());
+            reports::dataReport().close();
+        }
+        ImportWindow w;
+        w->setFile(path);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboKind"))->currentData().toString(),
+                 QStringLiteral("hunters"));
+        auto *passOver = kit::found<QCheckBox>(&w, QStringLiteral("chkDuplicates"));
+        QVERIFY(passOver->isChecked());
+        QVERIFY(passOver->isEnabled());
+        QCOMPARE(passOver->text(), QStringLiteral("&Pass over the rows already stored (every field the file holds "
+                                                  "equal to a stored record's)"));
+        auto *summary = kit::found<QLabel>(&w, QStringLiteral("lblSummary"));
+        QCOMPARE(summary->text(), QStringLiteral("3 rows in the file: 0 to import, 3 already stored and passed over, "
+                                                 "0 refused."));
+        QVERIFY(!kit::button(&w, "cmdImport")->isEnabled());
+        QCOMPARE(kit::found<QTableWidget>(&w, QStringLiteral("tblPreview"))->rowCount(), 0);
+        passOver->setChecked(false);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(summary->text(), QStringLiteral("3 rows in the file: 3 to import, 0 refused. 3 rows to import are "
+                                                 "already stored and will be stored again."));
+        QVERIFY(kit::button(&w, "cmdImport")->isEnabled());
+        passOver->setChecked(true);
+        QTRY_VERIFY(!w->busy());
+
+        // One new hunter at the end of the file.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("Bo Ek,Bo,Ek,1 Road,,Town,MT,,,,,,,0,2026-06-15,2026-06-15\r\n");
+        file.close();
+        w->setFile(path);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(summary->text(), QStringLiteral("4 rows in the file: 1 to import, 3 already stored and passed over, "
+                                                 "0 refused."));
+        program.dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) {
+            QVERIFY2(b.text.startsWith(QStringLiteral("The import is done: 1 added, 0 updated. 3 rows already stored "
+                                                      "were passed over.\r\n\r\nThe database as it was before is "
+                                                      "kept in")),
+                     qPrintable(b.text));
+            QCOMPARE(int(b.icon), int(Dialogs::Information));
+            QCOMPARE(b.buttons, Dialogs::Buttons(Dialogs::Ok));
+            QCOMPARE(b.title, QStringLiteral("Tallowby"));
+        });
+        kit::click(&w, "cmdImport");
+        QTRY_VERIFY(w.window.isNull());
+        QVERIFY(program.dialogs().verifyDone());
+        QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblHunters"), QStringList{"4"});
     }
 };
 
