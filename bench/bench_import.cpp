@@ -4,7 +4,8 @@
 // grow with the file. Then the whole import (a checked backup, every row
 // checked and stored in one transaction) against the same rows inserted by a
 // plain SQLCipher transaction: the `ratio` line, and the memory the import
-// takes at each size.
+// takes at each size. Last, the same file imported a second time, every row
+// found already stored and passed over: its time and memory.
 //
 // Run: ./bench_import [rows ...]   (default: 10000 100000)
 
@@ -208,7 +209,7 @@ double plainInsert(const QString &path, const std::vector<QVariantList> &rows) {
     return ms;
 }
 
-shell::importing::Plan killPlan(const QString &file) {
+shell::importing::Plan killPlan(const QString &file, bool passOverDuplicates = false) {
     using namespace shell::importing;
     Plan plan;
     plan.kind = kindByKey(QStringLiteral("kills"));
@@ -217,6 +218,7 @@ shell::importing::Plan killPlan(const QString &file) {
     const Mapping m = matchColumns(*plan.kind, plan.headings);
     plan.targetOfColumn = m.targetOfColumn;
     plan.ownExport = m.ownExport;
+    plan.passOverDuplicates = passOverDuplicates;
     return plan;
 }
 
@@ -226,11 +228,12 @@ struct Imported {
 };
 
 // The import as Import does it, a checked backup first, on this thread.
-Imported importFile(const QString &database, const QString &file, const QString &backup) {
+Imported importFile(const QString &database, const QString &file, const QString &backup,
+                    bool passOverDuplicates = false) {
     DataStore::configure(database, TestProgram::password());
     DataStore::open();
     QFile::remove(backup);
-    const shell::importing::Plan plan = killPlan(file);
+    const shell::importing::Plan plan = killPlan(file, passOverDuplicates);
     Imported out;
     const double base = bench::residentMb();
     bench::resetPeak();
@@ -272,6 +275,32 @@ void importRatio(const QTemporaryDir &dir, const QString &file, const std::vecto
     bench::printValue("import_memory_peak_rise_" + std::to_string(rows.size()), bench::Stats{peak, peak, peak}, 40.0,
                       "MB");
     peaks.push_back(peak);
+}
+
+// The file imported again into the database it filled: each row is checked
+// against the stored kills' digests and passed over, nothing is stored.
+void importAgain(const QTemporaryDir &dir, const QString &file, const std::vector<QVariantList> &rows) {
+    const QString a = dir.filePath(QStringLiteral("again.mdb"));
+    const QString backup = dir.filePath(QStringLiteral("backup/again.mdb"));
+    prepareDatabase(a, rows);
+    importFile(a, file, backup);
+    std::vector<double> runs;
+    double peak = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Imported again = importFile(a, file, backup, true);
+        if (!again.outcome.done || again.outcome.added != 0 || again.outcome.duplicates != qint64(rows.size()))
+            std::printf("  second import: %s (%lld added, %lld already stored)\n", qPrintable(again.outcome.failure),
+                        again.outcome.added, again.outcome.duplicates);
+        runs.push_back(again.ms);
+        peak = std::max(peak, again.peakRise);
+    }
+    const bench::Stats s = bench::statsOf(runs);
+    std::printf("  %-44s %8.2f / %8.2f / %8.2f ms\n", "the same file again, all passed over", s.min, s.median, s.max);
+    std::printf("  %-44s %8.2f MB\n", "peak resident rise during it", peak);
+    // Most of it is the stored table's one whole read, which the import has
+    // always made for the identifiers; the digests are 16 bytes a record.
+    bench::printValue("import_again_memory_peak_rise_" + std::to_string(rows.size()), bench::Stats{peak, peak, peak},
+                      64.0, "MB");
 }
 
 } // namespace
@@ -322,6 +351,7 @@ int main(int argc, char **argv) {
 
         std::printf("\n  the whole import, %d kills\n", size);
         importRatio(dir, path, rows, peaks);
+        importAgain(dir, path, rows);
     }
     if (peaks.size() > 1) {
         const double grows = peaks.back() - peaks.front();
