@@ -45,7 +45,7 @@ private:
 
     const records::Kind *m_kind = nullptr;
     std::vector<const records::Field *> m_fields;
-    int m_fullNameColumn = -1; // the stored full name's, when the file has only that
+    int m_fullNameColumn = -1;     // the stored full name's, when the file has only that
     std::vector<Digest> m_digests; // sorted
     std::vector<bool> m_taken;     // beside m_digests
 };
