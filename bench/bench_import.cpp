@@ -297,10 +297,10 @@ void importAgain(const QTemporaryDir &dir, const QString &file, const std::vecto
     const bench::Stats s = bench::statsOf(runs);
     std::printf("  %-44s %8.2f / %8.2f / %8.2f ms\n", "the same file again, all passed over", s.min, s.median, s.max);
     std::printf("  %-44s %8.2f MB\n", "peak resident rise during it", peak);
-    // Most of it is the stored table's one whole read, which the import has
-    // always made for the identifiers; the digests are 16 bytes a record.
+    // The stored kills' identifiers and digests (16 bytes a record), and the
+    // pieces of the table read meanwhile: never the table whole.
     bench::printValue("import_again_memory_peak_rise_" + std::to_string(rows.size()), bench::Stats{peak, peak, peak},
-                      64.0, "MB");
+                      40.0, "MB");
 }
 
 } // namespace

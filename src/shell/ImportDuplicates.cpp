@@ -81,7 +81,7 @@ void feed(QCryptographicHash &hash, const QString &piece) {
     hash.addData(QByteArrayView(reinterpret_cast<const char *>(piece.constData()), piece.size() * 2));
 }
 
-std::array<std::uint64_t, 2> finish(QCryptographicHash &hash) {
+std::array<std::uint64_t, 2> digestFrom(QCryptographicHash &hash) {
     const QByteArray bytes = hash.result();
     std::array<std::uint64_t, 2> out{};
     std::memcpy(out.data(), bytes.constData(), std::min<std::size_t>(sizeof out, std::size_t(bytes.size())));
@@ -91,7 +91,7 @@ std::array<std::uint64_t, 2> finish(QCryptographicHash &hash) {
 
 } // namespace
 
-StoredRecords::StoredRecords(const Plan &plan, const RowSet &rows) : m_kind(&plan.kind->kind()) {
+StoredRecords::StoredRecords(const Plan &plan) : m_kind(&plan.kind->kind()) {
     // The fields the file's columns carry. A full name alone (the hunters
     // grid's one name column) is compared whole: "Hans Peter Schäfer" split
     // at its first space is the stored Hans Peter and Schäfer.
@@ -105,29 +105,32 @@ StoredRecords::StoredRecords(const Plan &plan, const RowSet &rows) : m_kind(&pla
             carried.append(all.at(t).name);
         fullName = fullName || all.at(t).role == Target::FullName;
     }
-    std::vector<int> columns;
-    if (fullName && !carried.contains(QStringLiteral("FName")) && !carried.contains(QStringLiteral("LName")))
-        m_fullNameColumn = int(rows.fieldNames().indexOf(QStringLiteral("Hunter")));
+    m_fullName = fullName && !carried.contains(QStringLiteral("FName")) && !carried.contains(QStringLiteral("LName"));
     for (const records::Field &f : m_kind->fields)
-        if (carried.contains(latin(f.field))) {
-            const int c = int(rows.fieldNames().indexOf(latin(f.field)));
-            if (c < 0)
-                continue;
+        if (carried.contains(latin(f.field)))
             m_fields.push_back(&f);
-            columns.push_back(c);
-        }
-    if (m_fields.empty() && m_fullNameColumn < 0)
+}
+
+void StoredRecords::add(const RowSet &rows) {
+    if ((m_fields.empty() && !m_fullName) || rows.isEmpty())
         return;
+    std::vector<int> columns;
+    for (const records::Field *f : m_fields)
+        columns.push_back(int(rows.fieldNames().indexOf(latin(f->field))));
+    const int fullName = m_fullName ? int(rows.fieldNames().indexOf(QStringLiteral("Hunter"))) : -1;
     QCryptographicHash hash(QCryptographicHash::Blake2s_128);
-    m_digests.reserve(std::size_t(rows.recordCount()));
     for (int r = 0; r < rows.recordCount(); ++r) {
         for (std::size_t i = 0; i < m_fields.size(); ++i)
-            feed(hash, storedPiece(*m_fields[i], rows.valueAt(r, columns[i])));
-        if (m_fullNameColumn >= 0)
-            feed(hash, rows.valueAt(r, m_fullNameColumn).toString().simplified());
-        m_digests.push_back(finish(hash));
+            feed(hash, columns[i] < 0 ? QString() : storedPiece(*m_fields[i], rows.valueAt(r, columns[i])));
+        if (m_fullName)
+            feed(hash, fullName < 0 ? QString() : rows.valueAt(r, fullName).toString().simplified());
+        m_digests.push_back(digestFrom(hash));
     }
+}
+
+void StoredRecords::finish() {
     std::sort(m_digests.begin(), m_digests.end());
+    m_digests.shrink_to_fit();
     m_taken.assign(m_digests.size(), false);
 }
 
@@ -135,10 +138,10 @@ StoredRecords::Digest StoredRecords::digestOf(const records::Values &values) con
     QCryptographicHash hash(QCryptographicHash::Blake2s_128);
     for (const records::Field *f : m_fields)
         feed(hash, rowPiece(*m_kind, *f, values));
-    if (m_fullNameColumn >= 0)
+    if (m_fullName)
         feed(hash, (values.value(QStringLiteral("FName")) + QLatin1Char(' ') + values.value(QStringLiteral("LName")))
                        .simplified());
-    return finish(hash);
+    return digestFrom(hash);
 }
 
 bool StoredRecords::take(const records::Values &values) {

@@ -28,8 +28,11 @@ class StoredRecords {
 public:
     // Compares nothing: no row is one.
     StoredRecords() = default;
-    // The stored `rows` of the plan's kind, by the fields its columns carry.
-    StoredRecords(const Plan &plan, const RowSet &rows);
+    // Stored records of the plan's kind, by the fields its columns carry:
+    // add() them, in as many pieces as they come, then finish().
+    explicit StoredRecords(const Plan &plan);
+    void add(const RowSet &rows);
+    void finish();
 
     // True when a stored record not yet matched to an earlier row holds every
     // compared field of `values` (as the import will store them); that record
@@ -45,7 +48,7 @@ private:
 
     const records::Kind *m_kind = nullptr;
     std::vector<const records::Field *> m_fields;
-    int m_fullNameColumn = -1;     // the stored full name's, when the file has only that
+    bool m_fullName = false;       // the file has a full name alone: the stored "Hunter" is compared
     std::vector<Digest> m_digests; // sorted
     std::vector<bool> m_taken;     // beside m_digests
 };

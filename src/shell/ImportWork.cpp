@@ -15,6 +15,7 @@
 #include "store/Backup.h"
 #include "store/Batch.h"
 #include "store/DataStore.h"
+#include "store/RowStream.h"
 #include "weapons/WeaponKind.h"
 
 #include <QFile>
@@ -241,6 +242,32 @@ QStringList keptOnUpdate(const Plan &plan) {
 }
 
 namespace {
+// A kind's records a piece at a time (a large table is never read whole),
+// or in one read where the table is small or has no read in pieces.
+void eachPiece(::DataStore &ds, RowSetPtr (::DataStore::*read)(), const std::function<void(const RowSetPtr &)> &take) {
+    constexpr std::size_t Piece = 8192;
+    const std::unique_ptr<store::RowStream> stream = ::DataStore::Stream(read, Piece, Piece, Piece, {});
+    if (!stream) {
+        take((ds.*read)());
+        return;
+    }
+    for (;;) {
+        // Ended before the take: then every piece is in what it gives.
+        const bool ended = stream->ended();
+        for (const RowSetPtr &piece : stream->take())
+            take(piece);
+        if (ended)
+            break;
+        stream->waitForPiece(std::chrono::milliseconds(50));
+    }
+    if (const std::optional<AppError> failure = stream->failure())
+        throw *failure;
+    if (stream->interrupted())
+        throw AppError(ErrorNumber::DatabaseFailure,
+                       QStringLiteral("The stored records could not be read whole: the database was restored or its "
+                                      "password changed meanwhile. Choose the file again."));
+}
+
 Holdings readHoldings(const ImportKind &kind, const QStringList &kept, const Plan *plan) {
     Holdings h;
     ::DataStore ds;
@@ -252,15 +279,8 @@ Holdings readHoldings(const ImportKind &kind, const QStringList &kept, const Pla
         for (int r = 0; r < rows->recordCount(); ++r)
             take(rows->valueAt(r, column).toString());
     };
-    // One read of the kind's records serves all that is taken from them.
-    const RowSetPtr records = k.read && (k.idField || plan) ? (ds.*k.read)() : nullptr;
-    if (plan && records)
-        h.stored = StoredRecords(*plan, *records);
-    if (k.read && k.idField && kept.isEmpty())
-        each(records, latin(k.idField), [&](const QString &id) { h.identifiers.insert(id); });
-    if (k.read && k.idField && !kept.isEmpty()) {
+    const auto keep = [&](const RowSetPtr &rows) {
         // The values as the kind's store call takes them from a window's boxes.
-        const RowSetPtr &rows = records;
         const int idColumn = rows ? int(rows->fieldNames().indexOf(latin(k.idField))) : -1;
         std::vector<std::pair<const records::Field *, int>> columns;
         for (const records::Field &f : k.fields)
@@ -285,7 +305,20 @@ Holdings readHoldings(const ImportKind &kind, const QStringList &kept, const Pla
                 values.insert(latin(f->field), text);
             }
         }
-    }
+    };
+    // One read of the kind's records serves all that is taken from them.
+    if (plan)
+        h.stored = StoredRecords(*plan);
+    if (k.read && (k.idField || plan))
+        eachPiece(ds, k.read, [&](const RowSetPtr &rows) {
+            if (k.idField && kept.isEmpty())
+                each(rows, latin(k.idField), [&](const QString &id) { h.identifiers.insert(id); });
+            if (k.idField && !kept.isEmpty())
+                keep(rows);
+            if (plan && rows)
+                h.stored.add(*rows);
+        });
+    h.stored.finish();
     if (kind.namesHuntersAndAnimals)
         each(ds.GetHunters(), QStringLiteral("Hunter"), [&](const QString &name) { h.hunters.insert(name); });
     if (kind.namesHuntersAndAnimals || kind.uniqueCaseless)

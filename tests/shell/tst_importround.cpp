@@ -650,6 +650,51 @@ private slots:
         QVERIFY(program.dialogs().verifyDone());
         QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblHunters"), QStringList{"4"});
     }
+
+    // A table of many records is read in pieces: the identifiers, the
+    // fields an update keeps and the stored records' digests of every piece
+    // are there, the last record's as the first's.
+    void largeTablesReadInPieces() {
+        TestProgram program;
+        constexpr int many = 20000;
+        QVERIFY(program.execSql(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO tblWeapons (WeaponID, WeaponType, Manufacturer, Model, CalGauge, SN, Cost, ValueNow,"
+                " DrawLength, Arrow, DrawWeight, DateAccquired, Notes, AddDate, ModDate) "
+                "SELECT 'W-' || i, 'Rifle', 'Maker ' || i, 'Model', '.308', 'SN' || i, 899.95, i + 0.5, '', '', '',"
+                " '2020-01-01', 'Note ' || i, '2026-06-15', '2026-06-15' FROM n; "
+                "UPDATE tblCounters SET Value = %1 WHERE Name = 'Weapon';")
+                .arg(many)));
+        const QString all = program.file(QStringLiteral("/weapons-2026-06-15.csv"));
+        exportKind(QStringLiteral("weapons"), all, ExportShape::AllFields);
+        Plan plan = planFor(QStringLiteral("weapons"), all);
+        plan.passOverDuplicates = true;
+        const Preview again = preview(plan, readHoldings(plan));
+        QCOMPARE(again.duplicates, qint64(many));
+        QCOMPARE(again.accepted, qint64(0));
+
+        // The first and the last record's model changed by identifier; the
+        // fields the file lacks stay as stored.
+        const QString some = program.file(QStringLiteral("/models.csv"));
+        writeFile(some, QStringLiteral("WeaponID,Model\r\nW-1,First\r\nW-%1,Last\r\n").arg(many).toUtf8());
+        Plan update = planFor(QStringLiteral("weapons"), some);
+        update.updateByIdentifier = true;
+        update.passOverDuplicates = true;
+        const Preview seen = preview(update, readHoldings(update));
+        QCOMPARE(seen.updates, qint64(2));
+        QCOMPARE(seen.duplicates, qint64(0));
+        const Outcome o = runPlan(update);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.updated, qint64(2));
+        QCOMPARE(rowsOf(program, QStringLiteral("SELECT WeaponID, Manufacturer, Model, SN, round(Cost, 2), ValueNow,"
+                                                " Notes FROM tblWeapons WHERE WeaponID IN ('W-1', 'W-%1')")
+                                     .arg(many)
+                                     .toUtf8()
+                                     .constData()),
+                 (QStringList{"W-1|Maker 1|First|SN1|899.95|1.5|Note 1",
+                              QStringLiteral("W-%1|Maker %1|Last|SN%1|899.95|%1.5|Note %1").arg(many)}));
+    }
 };
 
 QTEST_MAIN(tst_importround)
