@@ -363,7 +363,10 @@ Values RecordWindow::values() const {
 }
 
 bool RecordWindow::validate() {
-    const QList<Refusal> refused = refusals(m_kind, values());
+    const Values v = values();
+    QList<Refusal> refused = refusals(m_kind, v);
+    if (refused.isEmpty())
+        refused = twoReadings(m_kind, v);
     if (refused.isEmpty())
         return true;
     const Refusal &first = refused.first();
@@ -376,7 +379,7 @@ bool RecordWindow::validate() {
     }
     app::failValidation(first.text, at);
     if (auto *box = qobject_cast<QLineEdit *>(at);
-        box && first.rule && (first.rule->check == Rule::NumberOrEmpty || first.rule->check == Rule::WholeNumber)) {
+        box && (!first.rule || first.rule->check == Rule::NumberOrEmpty || first.rule->check == Rule::WholeNumber)) {
         // Home, then Shift+End: typing replaces the whole amount.
         box->home(false);
         box->end(true);

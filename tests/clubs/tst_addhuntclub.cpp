@@ -260,9 +260,11 @@ private slots:
     }
 
     void storeRefusalKeepsTheFields() {
-        // A club stored behind the store's back: the counter still says none,
-        // so the new identifier C-1 is taken.
+        // A club stored behind the store's back, and a file that refuses any
+        // new club (an identifier already taken moves on to the next free one).
         QVERIFY(program->execSql(QStringLiteral("INSERT INTO tblClubs (ClubID, ClubName) VALUES ('C-1', 'Old');")));
+        QVERIFY(program->execSql(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON tblClubs BEGIN SELECT RAISE(ABORT, 'no new clubs'); END;")));
         const QStringList typed = typedClub(QStringLiteral("Delta Club"));
         fill(window, typed);
         clickOption(2);
