@@ -73,6 +73,10 @@ void showWhole(QLineEdit *box, const QString &text) {
     }
     box->setMaxLength(std::max(typingLimit(box), int(text.size())));
     box->setText(text);
+    // A box scrolls to its cursor: a text longer than the box is meant to
+    // hold shows from its start (the leading digits of an amount), not its end.
+    if (text.size() > typingLimit(box))
+        box->setCursorPosition(0);
 }
 
 } // namespace TextEntry

@@ -119,8 +119,10 @@ private slots:
         const QString long14 = QStringLiteral("1 250 000,50 k");
         using Typing = std::function<void(QLineEdit *)>;
         QTest::newRow("shown whole") << long14 << Typing([](QLineEdit *) {}) << long14 << 14;
-        QTest::newRow("typing at the end adds nothing")
-            << long14 << Typing([](QLineEdit *b) { QTest::keyClicks(b, QStringLiteral("r")); }) << long14 << 14;
+        QTest::newRow("typing at the end adds nothing") << long14 << Typing([](QLineEdit *b) {
+            QTest::keyClick(b, Qt::Key_End);
+            QTest::keyClicks(b, QStringLiteral("r"));
+        }) << long14 << 14;
         QTest::newRow("a typed character replaces a selected one") << long14 << Typing([](QLineEdit *b) {
             b->setSelection(0, 1);
             QTest::keyClicks(b, QStringLiteral("9"));
@@ -141,6 +143,7 @@ private slots:
             QTest::keyClicks(b, QStringLiteral("-"));
         }) << QStringLiteral("-1234") << 12;
         QTest::newRow("emptied by deleting, the limit holds") << long14 << Typing([](QLineEdit *b) {
+            QTest::keyClick(b, Qt::Key_End);
             for (int i = 0; i < 14; ++i)
                 QTest::keyClick(b, Qt::Key_Backspace);
             QTest::keyClicks(b, QStringLiteral("12345678901234"));
@@ -173,6 +176,8 @@ private slots:
         w.box->setFocus();
         TextEntry::showWhole(w.box, shown);
         QCOMPARE(w.box->text(), shown);
+        // A text longer than the limit shows from its start.
+        QCOMPARE(w.box->cursorPosition(), shown.size() > 12 ? 0 : int(shown.size()));
         typing(w.box);
         QCOMPARE(w.box->text(), after);
         QCOMPARE(w.box->maxLength(), limitAfter);
