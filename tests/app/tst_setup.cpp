@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -133,6 +134,71 @@ private slots:
         QVERIFY(!logged.contains(QStringLiteral("went on")));
         if (step.contains(QStringLiteral("[1/290]")))
             QVERIFY(logged.contains(QStringLiteral("[1/290] Building CXX object a.o\n")));
+    }
+
+    // scripts/bench.sh finds the benchmarks where the README's commands
+    // build them, or fails naming where it looked; it never ends well
+    // having run nothing.
+    void benchFindsTheBenchmarks_data() {
+        QTest::addColumn<QStringList>("built"); // folders holding a benchmark
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("ranFrom"); // empty: none ran
+        QTest::newRow("after scripts/test.sh") << QStringList{"build-release"} << QStringList{} << 0 << "build-release";
+        QTest::newRow("a developer's build") << QStringList{"build"} << QStringList{} << 0 << "build";
+        QTest::newRow("both: the release build")
+            << QStringList{"build", "build-release"} << QStringList{} << 0 << "build-release";
+        QTest::newRow("rows only") << QStringList{"build-release"} << QStringList{"500"} << 0 << "build-release";
+        QTest::newRow("a folder named") << QStringList{"mine"} << QStringList{"DIR/mine", "500"} << 0 << "mine";
+        QTest::newRow("none built") << QStringList{} << QStringList{} << 1 << "";
+        QTest::newRow("the folder named holds none")
+            << QStringList{"build-release"} << QStringList{"DIR/build"} << 1 << "";
+    }
+    void benchFindsTheBenchmarks() {
+        QFETCH(QStringList, built);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, ranFrom);
+        // A checkout of the script alone, with fake benchmarks that say where
+        // they are and what they were given.
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("scripts"))));
+        QVERIFY(QFile::copy(QStringLiteral(TALLOWBY_SOURCE_DIR "/scripts/bench.sh"),
+                            dir.filePath(QStringLiteral("scripts/bench.sh"))));
+        for (const QString &folder : built) {
+            QVERIFY(QDir().mkpath(dir.filePath(folder)));
+            QFile fake(dir.filePath(folder + QStringLiteral("/bench_fake")));
+            QVERIFY(fake.open(QIODevice::WriteOnly));
+            fake.write("#!/bin/sh\necho \"ran in $(basename \"$(dirname \"$0\")\") with $*\"\n");
+            fake.close();
+            QVERIFY(fake.setPermissions(fake.permissions() | QFileDevice::ExeOwner));
+        }
+        QStringList args{dir.filePath(QStringLiteral("scripts/bench.sh"))};
+        for (const QString &a : arguments)
+            args << QString(a).replace(QStringLiteral("DIR"), dir.path());
+        QProcess bash;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("TALLOWBY_BUILD"));
+        env.remove(QStringLiteral("TALLOWBY_BENCH_MILLION"));
+        bash.setProcessEnvironment(env);
+        bash.start(QStringLiteral("bash"), args);
+        QVERIFY(bash.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(bash.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(bash.readAllStandardError());
+        QCOMPARE(bash.exitCode(), code);
+        if (ranFrom.isEmpty()) {
+            QVERIFY2(!out.contains(QStringLiteral("ran in")), qPrintable(out));
+            QVERIFY2(err.startsWith(QStringLiteral("bench.sh: no benchmarks (bench_*) in ")), qPrintable(err));
+            if (arguments.isEmpty()) {
+                QVERIFY2(err.contains(dir.filePath(QStringLiteral("build-release"))), qPrintable(err));
+                QVERIFY2(err.contains(dir.filePath(QStringLiteral("build"))), qPrintable(err));
+            }
+        } else {
+            const QString rows = arguments.isEmpty() ? QString() : arguments.constLast();
+            QVERIFY2(out.contains(QStringLiteral("### bench_fake\nran in %1 with %2\n")
+                                      .arg(ranFrom, rows.startsWith(QStringLiteral("DIR")) ? QString() : rows)),
+                     qPrintable(out + err));
+        }
     }
 
     // ctest's result: the summary line CI reads and, for a failed test, its
