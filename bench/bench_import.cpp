@@ -302,6 +302,7 @@ bool importWindow(const QString &file, const std::vector<QVariantList> &rows) {
     DataStore::open();
     const std::string size = std::to_string(rows.size());
 
+    const double sqliteBefore = bench::sqliteMb();
     const bench::MemoryStep step;
     QPointer<frmImport> window = new frmImport;
     window->show();
@@ -328,7 +329,7 @@ bool importWindow(const QString &file, const std::vector<QVariantList> &rows) {
     const double peak = step.peakGrown();
     const double kept = step.grown();
     malloc_trim(0);
-    const double trimmed = step.grown();
+    const double trimmed = step.grown(), sqliteKept = bench::sqliteMb() - sqliteBefore;
     DataStore::closeShared();
     if (!window.isNull() ||
         !said.startsWith(QStringLiteral("The import is done: %1 added").arg(QLocale().toString(qint64(rows.size()))))) {
@@ -338,6 +339,7 @@ bool importWindow(const QString &file, const std::vector<QVariantList> &rows) {
     std::printf("  %-44s %8.2f / %8.2f ms\n", "Import window: preview shown / import done", previewMs, importMs);
     std::printf("  %-44s %.1f MB; previewed / peak / closed (trimmed): %+.1f / %+.1f / %+.1f (%+.1f) MB\n",
                 "the process's resident size before", step.before(), previewed, peak, kept, trimmed);
+    std::printf("  %-44s %+.1f MB\n", "of which SQLite's caches and statements kept", sqliteKept);
     bench::printMemory("import_window_memory_preview_" + size, previewed, 40.0);
     bench::printMemory("import_window_memory_peak_" + size, peak, 40.0);
     bench::printMemory("import_window_memory_kept_" + size, kept, 0);
