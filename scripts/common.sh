@@ -172,7 +172,7 @@ ctest_summarised() {
     ctest "$@" 2>&1 | tee -a "$TALLOWBY_LOG" "$out" >/dev/null
     status=${PIPESTATUS[0]}
     set -e
-    grep -vE '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$|^Test project ' "$out" |
+    grep -vE '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$|^Test project |^Internal ctest changing into directory: ' "$out" |
         cat -s || true
     [ "$status" -eq 0 ] || printf '==> The full log: %s\n' "$TALLOWBY_LOG" >&2
     rm -f "$out"

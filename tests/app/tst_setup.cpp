@@ -207,7 +207,8 @@ private slots:
         QTest::addColumn<QString>("printed");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("shown");
-        const QString passing = QStringLiteral("Test project /b\n      Start  1: tst_a\n      Start  2: tst_b\n"
+        const QString passing = QStringLiteral("Internal ctest changing into directory: /b\nTest project /b\n      "
+                                               "Start  1: tst_a\n      Start  2: tst_b\n"
                                                "1/2 Test  #1: tst_a ......................   Passed    0.52 sec\n"
                                                "2/2 Test  #2: tst_b ......................   Passed   10.01 sec\n");
         QTest::newRow("all pass") << passing + QStringLiteral("\n100% tests passed, 0 tests failed out of 2\n\n"
