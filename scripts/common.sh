@@ -87,9 +87,25 @@ as_root() {
 
 # apt-get through as_root, waiting up to ten minutes for another package
 # manager (an unattended upgrade, another install) to let go of its lock
-# instead of failing at once.
+# instead of failing at once. apt-get waits for dpkg's lock itself; the lock
+# of the package lists, which "update" takes, it does not wait for, so that
+# one is tried again every five seconds.
 apt_get() {
-    as_root apt-get -o DPkg::Lock::Timeout=600 "$@"
+    local errors status waited=0
+    errors=$(mktemp)
+    while :; do
+        status=0
+        as_root apt-get -o DPkg::Lock::Timeout=600 "$@" 2>"$errors" || status=$?
+        if [ "$status" -ne 0 ] && [ "$waited" -lt 600 ] && grep -q 'Could not get lock' "$errors"; then
+            [ "$waited" -gt 0 ] || say "Waiting for another package manager to finish"
+            sleep 5
+            waited=$((waited + 5))
+            continue
+        fi
+        cat "$errors" >&2
+        rm -f "$errors"
+        return "$status"
+    done
 }
 
 install_packages() {

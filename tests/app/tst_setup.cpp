@@ -92,6 +92,52 @@ private slots:
         }
     }
 
+    // apt-get waits for a package manager that holds its lock (dpkg's through
+    // its own option, the package lists' by trying again) and fails at once
+    // for anything else.
+    void aptWaitsForTheLock_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("lockedTries");
+        QTest::addColumn<QString>("otherError");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("tries");
+        QTest::newRow("install, free") << "install -y x" << 0 << "" << 0 << 1;
+        QTest::newRow("update, lists locked twice") << "update -q" << 2 << "" << 0 << 3;
+        QTest::newRow("update, another failure") << "update -q" << 0 << "E: Some index files failed" << 100 << 1;
+        QTest::newRow("locked for good: gives up") << "update -q" << 1000 << "" << 100 << 121;
+    }
+    void aptWaitsForTheLock() {
+        QFETCH(QString, command);
+        QFETCH(int, lockedTries);
+        QFETCH(QString, otherError);
+        QFETCH(int, code);
+        QFETCH(int, tries);
+        QTemporaryDir dir;
+        const QString calls = dir.filePath(QStringLiteral("calls"));
+        // as_root and sleep stand in: apt-get's answers, and no waiting.
+        const Ran r = withCommon(
+            QStringLiteral("as_root() { echo \"$*\" >>'%1'; n=$(wc -l <'%1')\n"
+                           "  if [ \"$n\" -le %2 ]; then echo 'E: Could not get lock /var/lib/apt/lists/lock' >&2; "
+                           "return 100; fi\n"
+                           "  if [ -n '%3' ]; then echo '%3' >&2; return 100; fi; }\n"
+                           "sleep() { :; }\n"
+                           "status=0; apt_get %4 || status=$?; echo \"status $status\"")
+                .arg(calls)
+                .arg(lockedTries)
+                .arg(otherError, command));
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.endsWith(QStringLiteral("status %1\n").arg(code)), qPrintable(r.out));
+        QFile file(calls);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList made = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(made.size(), tries);
+        for (const QString &call : made)
+            QCOMPARE(call, QStringLiteral("apt-get -o DPkg::Lock::Timeout=600 ") + command);
+        QCOMPARE(r.out.contains(QStringLiteral("==> Waiting for another package manager to finish")), lockedTries > 0);
+        if (!otherError.isEmpty())
+            QCOMPARE(r.err, otherError + QLatin1Char('\n'));
+    }
+
     // A step shows its headings and nothing else; all it said is in the log.
     // A failing step shows its whole output but the build's progress lines,
     // names the log and ends the script with its status.
