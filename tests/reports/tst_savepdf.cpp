@@ -36,8 +36,11 @@ class SavePdfTest : public QObject {
 
     std::unique_ptr<TestProgram> program;
 
-    ReportPreview *preview() {
+    // The hunter datasheet, a page per hunter.
+    ReportPreview *preview(int hunters = 1) {
         addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        for (int i = 2; i <= hunters; ++i)
+            addHunter(i, {QStringLiteral("Hunter%1").arg(i), QStringLiteral("Holloway"), QString()});
         return reports::showReport(reports::ReportKind::Hunters);
     }
 
@@ -75,20 +78,24 @@ private slots:
     // The disk fills at several points of the file: at once, within the
     // first piece written, near the end.
     void fullDiskKeepsTheOldFile_data() {
+        QTest::addColumn<int>("hunters");
         QTest::addColumn<qint64>("room");
-        QTest::newRow("nothing fits") << qint64(0);
-        QTest::newRow("first bytes fit") << qint64(100);
-        QTest::newRow("fills in the last bytes") << qint64(-10);
+        QTest::newRow("nothing fits") << 1 << qint64(0);
+        QTest::newRow("first bytes fit") << 1 << qint64(100);
+        QTest::newRow("fills in the last bytes") << 1 << qint64(-10);
+        QTest::newRow("fills past the first piece") << 40 << qint64(70000);
     }
     void fullDiskKeepsTheOldFile() {
+        QFETCH(int, hunters);
         QFETCH(qint64, room);
-        ReportPreview *window = preview();
+        ReportPreview *window = preview(hunters);
         QVERIFY(window);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("hunters.pdf"));
         window->saveAsPdf(path);
         const qint64 whole = QFileInfo(path).size();
         QVERIFY(whole > 1000);
+        QVERIFY2(room < whole, qPrintable(QString::number(whole)));
         {
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -101,7 +108,7 @@ private slots:
         // With room again, the same window saves.
         report::Report::limitPdfForTests(-1);
         window->saveAsPdf(path);
-        QVERIFY(bytesOf(path).startsWith("%PDF-"));
+        QVERIFY(pdfText(path).contains(QStringLiteral("Lindqvist")));
     }
 
     // The same on a real small disk, where one can be mounted.
