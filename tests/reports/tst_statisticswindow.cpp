@@ -217,6 +217,22 @@ private slots:
         QCOMPARE(kit::found<QComboBox>(&again, QStringLiteral("cboStartMonth"))->currentData().toInt(), 1);
     }
 
+    // The seasons are read in two halves of the kills, split halfway between
+    // the earliest and the latest date; a season with kills on both sides of
+    // that date is listed once.
+    void seasonAcrossTheSplitIsListedOnce() {
+        // Halfway between 2025-10-18 and 2026-08-01 is in March 2026: the
+        // 2025/26 season has kills before it and (May 2026) after it.
+        QVERIFY(program->execSql("INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Qty) "
+                                 "VALUES ('K-4', 'Bo', 'Elk', '2026-05-01', 'Rifle', 1)"));
+        frmStatistics w;
+        auto *season = kit::found<QComboBox>(&w, QStringLiteral("cboSeason"));
+        QStringList listed;
+        for (int i = 0; i < season->count(); ++i)
+            listed << season->itemText(i);
+        QCOMPARE(listed, (QStringList{"All seasons", "2026/27", "2025/26"}));
+    }
+
     // The records list its species in the user's language order.
     void recordsInTheUsersLanguage_data() {
         QTest::addColumn<QString>("locale");
