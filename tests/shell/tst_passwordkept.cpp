@@ -735,6 +735,9 @@ private slots:
         else
             QVERIFY2(child.exitStatus() == QProcess::CrashExit, "the child was not stopped at its step");
 
+        // A change that ran to its end left no pending item for a start to settle.
+        if (step.isEmpty() && PasswordKept(to) == PasswordKept::Keyring)
+            QCOMPARE(int(Keyring::read(Keyring::Slot::Pending).state), int(Keyring::State::Absent));
         // What the next start does first, then where it finds the password.
         app::SettlePendingPassword();
         const PasswordKept kept = app::passwordKept();
