@@ -504,6 +504,12 @@ private slots:
         std::sort(wanted.begin(), wanted.end());
         QCOMPARE(shown, wanted);
         QCOMPARE(scroller->horizontalScrollBar()->maximum() > 0, scrolls);
+        if (scrolls) { // from the keyboard too
+            QTest::keyClick(scroller, Qt::Key_Right);
+            QVERIFY(scroller->horizontalScrollBar()->value() > 0);
+            QTest::keyClick(scroller, Qt::Key_Left);
+            QCOMPARE(scroller->horizontalScrollBar()->value(), 0);
+        }
         QVERIFY(view->height() <= scroller->viewport()->height() || scrolls);
 
         auto *set = qobject_cast<QBarSeries *>(view->chart()->series().first())->barSets().first();
