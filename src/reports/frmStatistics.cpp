@@ -131,10 +131,12 @@ QStringList barNames(QChart *chart, int *longest = nullptr) {
 
 // Qt Charts gives each bar's name an equal share of the axis and cuts a name
 // wider than its share, to "..." when even one line is too wide. Names that
-// would not stand side by side at the view's width stand upright; the view
-// asks for the width its upright names need (its scroll area scrolls when
-// the window is narrower) and the height in which the axis, held to 40% of
-// the chart, has room for the longest names.
+// would not stand side by side in the room the window gives the chart stand
+// upright, unless they are so short that they need less room side by side;
+// the view asks for the width its names need (its scroll area scrolls when
+// the window is narrower) and, upright, the height in which the axis (held
+// to 40% of the chart) has room for the longest. The room is the scroll
+// area's, which the view's own size does not change: the choice settles.
 void fitBarNames(QChartView *view) {
     QChart *chart = view->chart();
     int longest = 0;
@@ -143,26 +145,28 @@ void fitBarNames(QChartView *view) {
         return;
     auto *x = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).first());
     const QFontMetrics metrics(x->labelsFont());
+    const int room = view->parentWidget() ? view->parentWidget()->width() : view->width();
     // The bar names share the chart's width less its margins.
     constexpr int Around = 40;
-    const qsizetype shares = names.size() + 1;
-    const int share = (view->width() - Around) / int(shares) - 2 * LabelPadding;
-    const bool upright = share < longest + metrics.averageCharWidth();
-    if (upright != (x->labelsAngle() == -90))
-        x->setLabelsAngle(upright ? -90 : 0);
-    const int line = metrics.height() + 2 * LabelPadding + 6;
-    const int wide = upright ? int(shares) * line + Around : 0;
-    const int tall = upright ? (std::min(longest, 200) + 40) * 5 / 2 : 0;
+    const int shares = int(names.size()) + 1;
+    const int flat = shares * (longest + metrics.averageCharWidth() + 2 * LabelPadding) + Around;
+    const int upright = shares * (metrics.height() + 2 * LabelPadding + 6) + Around;
+    const bool stand = room < flat && upright < flat;
+    if (stand != (x->labelsAngle() == -90))
+        x->setLabelsAngle(stand ? -90 : 0);
+    const int wide = room < flat ? std::min(flat, upright) : 0;
+    const int tall = stand ? (std::min(longest, 200) + 40) * 5 / 2 : 0;
     view->setMinimumSize(std::max(wide, 200), std::max(tall, 200));
 }
 
-// Keeps a chart view's bar names readable as it is resized.
+// Keeps the bar names of the chart view in a scroll area's viewport
+// readable as the viewport is resized.
 class NameFitter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Resize)
-            if (auto *view = qobject_cast<QChartView *>(watched))
+            if (auto *view = watched->findChild<QChartView *>(QString(), Qt::FindDirectChildrenOnly))
                 fitBarNames(view);
         return QObject::eventFilter(watched, event);
     }
@@ -337,13 +341,13 @@ frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
                                                     QString::fromLatin1(GroupNames[i]).toLower());
         // The view is reached through its scroll area.
         chtGroup[std::size_t(i)]->setFocusPolicy(Qt::NoFocus);
-        chtGroup[std::size_t(i)]->installEventFilter(fitter);
         auto *scroller = new QScrollArea(page);
         scroller->setObjectName(QStringLiteral("scrChart(%1)").arg(i));
         scroller->setAccessibleName(chtGroup[std::size_t(i)]->accessibleName());
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setWidgetResizable(true);
         scroller->setWidget(chtGroup[std::size_t(i)]);
+        scroller->viewport()->installEventFilter(fitter);
         // The chart gets the room: its bars' names need it more than the table.
         row->addWidget(t, 1);
         row->addWidget(scroller, 2);

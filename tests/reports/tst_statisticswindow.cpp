@@ -519,6 +519,48 @@ private slots:
         QTRY_VERIFY(QToolTip::text().isEmpty());
     }
 
+    // Names of one letter stand side by side even where the bars are
+    // narrow, and the chart settles at the width they need: it is not
+    // resized over and over as it turns its names.
+    void shortNamesSettle_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("800 x 600") << QSize(800, 600);
+        QTest::newRow("1000 x 560") << QSize(1000, 560);
+        QTest::newRow("1280 x 720") << QSize(1280, 720);
+    }
+    void shortNamesSettle() {
+        QFETCH(QSize, size);
+        QStringList values;
+        for (int i = 0; i < 29; ++i)
+            values << QStringLiteral("('S-%1', '%2', 'Elk', '2027-09-01', 'Rifle', %3)")
+                          .arg(i)
+                          .arg(i < 26 ? QChar(u'A' + i) : QChar(u'1' + i - 26))
+                          .arg(40 - i);
+        QVERIFY(program->execSql(
+            QStringLiteral("INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Qty) VALUES ") +
+            values.join(QStringLiteral(", "))));
+        frmStatistics w;
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        kit::found<QTabWidget>(&w, QStringLiteral("tabGroups"))->setCurrentIndex(1);
+        auto *view = kit::found<QChartView>(&w, QStringLiteral("chtGroup(1)"));
+        QTRY_VERIFY(view->isVisible());
+        QTest::qWait(50);
+        struct Resizes : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                count += e->type() == QEvent::Resize;
+                return false;
+            }
+        } resizes;
+        view->installEventFilter(&resizes);
+        QTest::qWait(200);
+        QCOMPARE(resizes.count, 0);
+        QTRY_COMPARE(textsAt(view, Place::Below).size(), 29);
+        QVERIFY(cutTexts(view).isEmpty());
+    }
+
     // A chart holds a bar per group up to 30; past that the smallest groups
     // share the last bar, which says how many they are.
     void manyGroupsShareTheLastBar_data() {
