@@ -338,6 +338,40 @@ private slots:
         expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
     }
 
+    // What Clear forgets of the record chosen in the list, in every update
+    // window: a weapon stays chosen (Save acts on it), a club's list row
+    // stays lit while the club is forgotten, the others forget the record
+    // and their list's choice, so Save or Delete cannot act on a record no
+    // longer shown.
+    void clearForgetsTheChosenRecord_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("keepsId");
+        QTest::addColumn<bool>("keepsChoice");
+        QTest::newRow("frmUpdateHunter") << 0 << false << false;
+        QTest::newRow("frmUpdateWeapon") << 1 << true << true;
+        QTest::newRow("frmUpdateHuntClub") << 2 << false << true;
+        QTest::newRow("frmUpdateKill") << 3 << false << false;
+        QTest::newRow("frmUpdateLicence") << 4 << false << false;
+    }
+    void clearForgetsTheChosenRecord() {
+        QFETCH(int, row);
+        QFETCH(bool, keepsId);
+        QFETCH(bool, keepsChoice);
+        const UpdateRow &r = ::row(row);
+        store(r);
+        open(r);
+        clickListRow(list(r), 0);
+        auto *id = found<QLabel>(window, QStringLiteral("lblID"));
+        const QString key = r.record.value(r.kind.idField);
+        QCOMPARE(id->text(), key);
+        QCOMPARE(list(r)->selectedRow(), 0);
+        click(window, "cmdClear");
+        QCOMPARE(id->text(), keepsId ? key : QString());
+        QCOMPARE(list(r)->selectedRow(), keepsChoice ? 0 : -1);
+        QCOMPARE(list(r)->rowCount(), 1);
+        QCOMPARE(dialogs().shown.size(), 0);
+    }
+
     // Each marked letter (Alt+letter) reaches one control only, and a child
     // window's letters leave the main window's menus (File, Utilities,
     // Reports, Owner, Windows, Help) alone, as those would take the key first.
