@@ -1,5 +1,6 @@
 #include "imports/ImportValues.h"
 
+#include "platform/Convert.h"
 #include "platform/FormulaGuard.h"
 
 #include <QStringList>
@@ -239,7 +240,9 @@ Parsed<double> parseNumber(const QString &text, const ReadRules &rules) {
 }
 
 Parsed<double> parseMoney(const QString &text, const ReadRules &rules) {
-    return readNumber(text, rules, true);
+    // The record windows' rule, so that a file and a box read an amount alike.
+    const Convert::Money m = Convert::readMoney(text, rules.locale, rules.ownExport);
+    return {m.refused() ? std::nullopt : m.value, m.reason};
 }
 
 Parsed<QString> parseUnit(const QString &text, UnitKind kind) {

@@ -394,6 +394,16 @@ private slots:
             << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
                           "Rifle;Merkel;K3;1.234,50;99,5;31.10.2024\r\n")
             << german << "Merkel|K3|1234.5|99.5|2024-10-31";
+        // Amounts by the windows' rule: the region's form, or the plain dot form.
+        QTest::newRow("Swedish spreadsheet, Windows-1252")
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                          "Rifle;Husqvarna;1640;1\xA0"
+                          "250,50 kr;1300.75;2019-03-02\r\n")
+            << QLocale(QLocale::Swedish, QLocale::Sweden) << "Husqvarna|1640|1250.5|1300.75|2019-03-02";
+        QTest::newRow("German file, plain dot amounts")
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                          "Rifle;Merkel;K3;1300.75;1.250,50 \x80;31.10.2024\r\n")
+            << german << "Merkel|K3|1300.75|1250.5|2024-10-31";
     }
 
     void regionalFiles() {
