@@ -584,8 +584,8 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
         job.throwIfStopped();
         QFile file(plan.path);
         std::unique_ptr<imports::CsvReader> reader;
-        if (!reopen(plan, file, reader, out.failure))
-            return out;
+        if (QString failure; !reopen(plan, file, reader, failure))
+            throw AppError(ErrorNumber::PathFileAccess, failure);
         const qint64 size = file.size();
         say(Phase::Importing, 0, size);
         store::Batch batch(source.path, source.password, &job);
@@ -607,25 +607,21 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
             for (qsizetype a = known; a < judge.newAnimals().size(); ++a) {
                 records::Values name{{QStringLiteral("Animal"), judge.newAnimals().at(a)},
                                      {QStringLiteral("AnimalID"), QStringLiteral("A-1")}};
-                if (!animal.add(ds, name)) {
-                    out.failure = QStringLiteral("Line %1: %2").arg(record.line).arg(ds.lastError().description);
-                    return out;
-                }
+                if (!animal.add(ds, name))
+                    throw AppError(ds.lastError().number,
+                                   QStringLiteral("Line %1: %2").arg(record.line).arg(ds.lastError().description));
                 ++out.animalsAdded;
             }
             const bool ok = row.update ? k.update(ds, row.values) : k.add(ds, row.values);
-            if (!ok) {
-                out.failure = QStringLiteral("Line %1: %2").arg(row.line).arg(ds.lastError().description);
-                return out;
-            }
+            if (!ok)
+                throw AppError(ds.lastError().number,
+                               QStringLiteral("Line %1: %2").arg(row.line).arg(ds.lastError().description));
             ++(row.update ? out.updated : out.added);
             if (++rows % 500 == 0)
                 say(Phase::Importing, reader->bytesRead(), size);
         }
-        if (reader->failed()) {
-            out.failure = reader->error();
-            return out;
-        }
+        if (reader->failed())
+            throw AppError(ErrorNumber::PathFileAccess, reader->error());
         job.throwIfStopped();
         say(Phase::Committing, size, size);
         job.throwIfStopped();
@@ -634,10 +630,14 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
     } catch (const store::Stopped &) {
         out.stopped = true;
     } catch (const std::exception &e) {
-        if (job.stopRequested())
-            out.stopped = true;
-        else
-            out.failure = asAppError(e).description;
+        out.failure = asAppError(e).description;
+    }
+    // Cancel reaches whatever runs at that moment; a statement it interrupts
+    // fails as "interrupted", a row's store call with it. Not done and told
+    // to stop is the cancel the user asked for, whatever broke on the way.
+    if (!out.done && job.stopRequested()) {
+        out.stopped = true;
+        out.failure.clear();
     }
     if (!out.done) {
         out.added = out.updated = out.animalsAdded = 0;

@@ -20,6 +20,7 @@
 #include "shell/frmImport.h"
 #include "store/Background.h"
 #include "store/Backup.h"
+#include "store/Batch.h"
 #include "store/Connection.h"
 #include "store/DataStore.h"
 #include "weapons/WeaponKind.h"
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cfloat>
+#include <sqlcipher/sqlite3.h>
 
 using namespace shell::importing;
 
@@ -581,6 +583,67 @@ private slots:
         QVERIFY(bytesOf(program.databasePath()) == file);
         QCOMPARE(rowsOf(program, tableSql[0]), hunters);
         QCOMPARE(rowsOf(program, "SELECT Name, Value FROM tblCounters ORDER BY Name"), counters);
+    }
+
+    // Cancel pressed on the window's thread reaches the import's connection
+    // at any moment, also while one of its statements runs: the statement
+    // then ends as interrupted. That is the stop the user asked for: a
+    // cancel, never "The import failed", and the database as it was.
+    void stopDuringAStatement_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("file");
+        QByteArray hunters = "FName,LName,Add1,City,State\r\n";
+        QByteArray kills = "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n";
+        for (int i = 0; i < 3000; ++i) {
+            hunters += "Ann" + QByteArray::number(i) + ",Lee,1 Road,Town,MT\r\n";
+            kills += "Ann Lee,Beast " + QByteArray::number(i) + ",2025-01-01,Ridge,Clear,Rifle,1\r\n";
+        }
+        QTest::newRow("while a row is stored") << "hunters" << hunters;
+        QTest::newRow("while a game animal is added") << "kills" << kills;
+    }
+
+    void stopDuringAStatement() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, file);
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        const QString path = program.file(QStringLiteral("/in.csv"));
+        writeFile(path, file);
+        Plan plan = planFor(kind, path);
+        plan.addMissingAnimals = true;
+        DataStore::closeShared();
+        const QByteArray before = bytesOf(program.databasePath());
+        auto job = store::Job::make();
+        // Called by SQLite inside a running statement of the batch: Cancel
+        // arrives there, once, and the statement ends as interrupted.
+        struct Stopper {
+            store::Job *job;
+            int calls = 0;
+        } stopper{job.get()};
+        const auto stopInside = [](void *data) {
+            auto *s = static_cast<Stopper *>(data);
+            if (++s->calls > 1)
+                return 0;
+            s->job->stop();
+            return 1;
+        };
+        Outcome o;
+        {
+            store::Job::Running running(job);
+            o = run(plan, QString(), *job, [&](Phase phase, qint64 done, qint64) {
+                if (phase == Phase::Importing && done > 0 && stopper.calls == 0 && store::Batch::current())
+                    sqlite3_progress_handler(store::Batch::current()->connection().handle(), 1, stopInside,
+                                             &stopper);
+            });
+        }
+        QCOMPARE(stopper.calls > 0, true);
+        QVERIFY2(o.failure.isEmpty(), qPrintable(o.failure));
+        QVERIFY(o.stopped);
+        QVERIFY(!o.done);
+        QCOMPARE(o.added, 0);
+        QCOMPARE(o.animalsAdded, 0);
+        DataStore::closeShared();
+        QVERIFY(bytesOf(program.databasePath()) == before);
     }
 
     // New records take the counters' next numbers; with the choice made, a
