@@ -632,8 +632,7 @@ private slots:
             store::Job::Running running(job);
             o = run(plan, QString(), *job, [&](Phase phase, qint64 done, qint64) {
                 if (phase == Phase::Importing && done > 0 && stopper.calls == 0 && store::Batch::current())
-                    sqlite3_progress_handler(store::Batch::current()->connection().handle(), 1, stopInside,
-                                             &stopper);
+                    sqlite3_progress_handler(store::Batch::current()->connection().handle(), 1, stopInside, &stopper);
             });
         }
         QCOMPARE(stopper.calls > 0, true);
