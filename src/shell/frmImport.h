@@ -61,6 +61,7 @@ public:
     QTableWidget *tblColumns = nullptr;
     QCheckBox *chkUpdate = nullptr;
     QCheckBox *chkAddAnimals = nullptr;
+    QCheckBox *chkNotUtf8 = nullptr;
     QLabel *lblStarter = nullptr;
     QComboBox *cboStarter = nullptr;
     QPushButton *cmdStarter = nullptr;
