@@ -1222,6 +1222,62 @@ private slots:
             QStringLiteral("2 rows in the file: 2 to import, 0 refused. 1 game animal added to the list: Wapiti."));
     }
 
+    // The window names what it found in the file: its encoding (UTF-16 as
+    // well), a separator named by its first line, the lines whose bytes are
+    // not UTF-8, refused until the box is ticked; the preview's headings keep
+    // an "&" of a caption ("B & C Points").
+    void windowShowsTheFile() {
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        addAnimal(QStringLiteral("Elk"));
+        const QString kills = program.file(QStringLiteral("/kills-2026-06-15.csv"));
+        QByteArray unicode("\xFF\xFE");
+        for (const QChar c : QStringLiteral("sep=;\r\nHunter;Animal;KillDate;Location;Weather;Weapon;Qty;BCPoints\r\n"
+                                            "Ann Lee;Elk;2025-01-01;Ridge;Clear;Rifle;1;8 & 9\r\n"))
+            unicode.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        writeFile(kills, unicode);
+        ImportWindow w;
+        w->setFile(kills);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblFileInfo"))->text(),
+                 QStringLiteral("UTF-16 LE, semicolon-separated (as its first line says), 8 columns."));
+        QVERIFY(kit::found<QCheckBox>(&w, QStringLiteral("chkNotUtf8"))->isHidden());
+        auto *preview = kit::found<QTableWidget>(&w, QStringLiteral("tblPreview"));
+        QStringList headings;
+        for (int c = 0; c < preview->columnCount(); ++c)
+            headings << preview->horizontalHeaderItem(c)->text();
+        const qsizetype points = headings.indexOf(QStringLiteral("B & C Points"));
+        QVERIFY2(points >= 0, qPrintable(headings.join(QLatin1Char('|'))));
+        QCOMPARE(preview->item(0, int(points))->text(), QStringLiteral("8 & 9"));
+        QCOMPARE(headings.at(0), QStringLiteral("Hunter's Name"));
+
+        const QString hunters = program.file(QStringLiteral("/hunters.csv"));
+        writeFile(hunters, "First Name,Last Name,Address,City,State\r\n"
+                           "Jos\xC3\xA9,M\xC3\xBCller,1 Road,Z\xC3\xBCrich,ZH\r\n"
+                           "\xC3\x85se,Lind,2 Road,Malm\xC3\xB6,SK\r\n"
+                           "Ren\xE9,Roy,3 Road,Town,QC\r\n");
+        w->setKind(QStringLiteral("hunters"));
+        w->setFile(hunters);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblFileInfo"))->text(),
+                 QStringLiteral("UTF-8, comma-separated, 5 columns. 1 place holds bytes that are not UTF-8, the first "
+                                "on line 4; such lines are refused unless the box below is ticked."));
+        auto *keep = kit::found<QCheckBox>(&w, QStringLiteral("chkNotUtf8"));
+        QVERIFY(!keep->isHidden());
+        QVERIFY(!keep->isChecked());
+        QCOMPARE(w->preview().accepted, 2);
+        auto *refused = kit::found<QTableWidget>(&w, QStringLiteral("tblRefused"));
+        QCOMPARE(refused->rowCount(), 1);
+        QCOMPARE(refused->item(0, 0)->text(), QStringLiteral("4"));
+        keep->setChecked(true);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 3);
+        QCOMPARE(w->preview().first.last().values.value("FName"), QStringLiteral("Ren\uFFFD"));
+        QCOMPARE(refused->rowCount(), 0);
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
+                 QStringLiteral("3 rows in the file: 3 to import, 0 refused."));
+    }
+
     // Cancel while the import runs: the window says so and the database is as it was.
     void windowCancels() {
         TestProgram program;
