@@ -152,7 +152,7 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
     chkAddAnimals = new QCheckBox(QStringLiteral("Add the game &animals that are not in the list"), this);
     chkAddAnimals->setObjectName(QStringLiteral("chkAddAnimals"));
     chkNotUtf8 = new QCheckBox(
-        QStringLiteral("Import the lines with bytes that are not UTF-8, with \uFFFD in their place"), this);
+        QStringLiteral("Import the lines with bytes that are &not UTF-8, with \uFFFD in their place"), this);
     chkNotUtf8->setObjectName(QStringLiteral("chkNotUtf8"));
     layout->addWidget(chkUpdate);
     layout->addWidget(chkAddAnimals);
