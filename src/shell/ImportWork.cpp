@@ -197,7 +197,8 @@ Mapping matchColumns(const ImportKind &kind, const QStringList &headings) {
         answers.append(t.headings);
     imports::HeadingMatch match = imports::matchHeadings(headings, answers);
     // The refused rows' file, mended: its reasons are no field.
-    if (headings.size() > 1 && headings.last() == RefusedReasonHeading && match.fieldOfColumn.last() < 0) {
+    if (headings.size() > 1 && imports::headingKey(headings.last()) == imports::headingKey(RefusedReasonHeading) &&
+        match.fieldOfColumn.last() < 0) {
         match = imports::matchHeadings(headings.mid(0, headings.size() - 1), answers);
         match.fieldOfColumn.append(-1);
         match.reasons.append(QStringLiteral("Why the row was refused before; not imported."));

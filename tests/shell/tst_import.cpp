@@ -637,6 +637,45 @@ private slots:
                  (QStringList{"=HYPERLINK(\"http://x\")|M2|=1+1|@SUM(1)|-2+3|2.25|-1|a\r\nb", "Short|M3||||5|4.5|"}));
     }
 
+    // In the refused rows' file a number in a number column stays as the
+    // user's region writes it; what no region reads as a number is guarded.
+    void refusedFileGuardsByRegion_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("saved"); // Original Cost, Current Value, Model
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        QTest::newRow("en_US") << us << QStringList{"-1.5", "'-1,5", "'-2+3"};
+        QTest::newRow("de_DE") << german << QStringList{"-1.5", "-1,5", "'-2+3"};
+        QTest::newRow("sv_SE") << swedish << QStringList{"-1.5", "-1,5", "'-2+3"};
+    }
+
+    void refusedFileGuardsByRegion() {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, saved);
+        TestProgram program;
+        QLocale::setDefault(locale);
+        const auto back = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path, "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\n;Acme;-2+3;-1.5;-1,5\r\n");
+        Plan plan = planFor(QStringLiteral("weapons"), path);
+        const QString refusedPath = program.file(QStringLiteral("/refused.csv"));
+        QCOMPARE(saveRefused(plan, refusedPath), 1);
+        const QList<QStringList> rows = readRecords(refusedPath);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE((QStringList{rows.at(1).at(3), rows.at(1).at(4), rows.at(1).at(2)}), saved);
+    }
+
+    // The refused rows' "Reason" is known whatever its case and blanks.
+    void reasonHeadingInAnyCase() {
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/in.csv"));
+        writeFile(path, "FName,LName,Add1,City,State, reason \r\nAnn,Lee,1 Road,Town,MT,Please enter it\r\n");
+        const Plan plan = planFor(QStringLiteral("hunters"), path);
+        QVERIFY(plan.ownExport);
+        QCOMPARE(plan.targetOfColumn.last(), -1);
+        QCOMPARE(runPlan(plan).added, 1);
+    }
+
     // A whole number outside -32768..32767 is refused with its row in the
     // preview, so the import stores the other rows instead of failing.
     void wholeNumberLimits_data() {
