@@ -1346,6 +1346,8 @@ private slots:
         QVERIFY(!w.window.isNull());
         QCOMPARE(kit::button(&w, "cmdCancel")->text(), QStringLiteral("Close"));
         QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblHunters"), QStringList{"0"});
+        // A cancel is no failure: nothing in the error log.
+        QVERIFY(!QFile::exists(program.file(QStringLiteral("/error.log"))));
     }
 
     // A heading the window cannot place is chosen once from its drop-down and
