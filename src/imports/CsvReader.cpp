@@ -97,6 +97,58 @@ Scan scan(const char *data, qsizetype size, bool utf8, detail::Utf8State &state)
     return {};
 }
 
+// The bytes of a file looked at in pieces, in order: where the first zero
+// byte and the first byte that breaks UTF-8 are, how many places break it
+// (bytes that do one after the other are one place) and how many sequences
+// of two bytes or more are whole, to tell UTF-8 with a few bad bytes from
+// Windows-1252.
+struct ByteJudge {
+    detail::Utf8State state;
+    qint64 offset = 0, notUtf8 = -1, zero = -1, broken = 0, lastBroken = -2;
+    bool stopAtBroken = false; // the file says it is UTF-8: the first is enough
+
+    // False once nothing more needs looking at.
+    bool look(const char *data, qsizetype size) {
+        qsizetype i = 0;
+        while (i < size) {
+            const Scan s = scan(data + i, size - i, true, state);
+            if (s.found == Found::Nothing)
+                break;
+            const qint64 at = offset + i + s.at;
+            if (s.found == Found::Zero) {
+                zero = at;
+                return false;
+            }
+            if (notUtf8 < 0)
+                notUtf8 = at;
+            if (at > lastBroken + 1)
+                ++broken;
+            lastBroken = at;
+            if (stopAtBroken)
+                return false;
+            // On from the next byte that may begin a character: a sequence
+            // cut short leaves the byte that broke it to be read again.
+            const bool cutShort = state.need > 0;
+            begin(state, 0, 0x80, 0xBF);
+            i += s.at + (cutShort ? 0 : 1);
+        }
+        offset += size;
+        return true;
+    }
+    // A sequence cut off by the end of the file.
+    void end() {
+        if (state.need == 0)
+            return;
+        if (notUtf8 < 0)
+            notUtf8 = offset - 1;
+        if (offset - 1 > lastBroken + 1)
+            ++broken;
+        lastBroken = offset - 1;
+    }
+    // UTF-8 but for a few places.
+    bool mostlyUtf8() const { return notUtf8 >= 0 && state.sequences > broken; }
+};
+
 // Windows-1252 where it differs from Latin-1; the five bytes it leaves
 // undefined keep their C1 code points.
 constexpr char16_t Cp1252High[32] = {
@@ -258,32 +310,37 @@ bool CsvReader::begin() {
         if (!checkWholeFile())
             return false;
     } else {
-        // Judged by its first bytes; the rest is checked as it comes.
+        // Judged by its first bytes, as a file is by all of them; the rest is
+        // checked as it comes.
         m_checkAsRead = true;
-        const Scan first = scan(m_head.constData(), m_head.size(), true, m_utf8State);
-        const bool truncated = first.found == Found::Nothing && whole && m_utf8State.need > 0;
-        if (first.found == Found::NotUtf8 || truncated) {
-            const qsizetype at = truncated ? m_head.size() - 1 : first.at;
-            if (m_bom) {
-                detail::LineCount lines;
-                lines.add(m_head.constData(), at);
-                return fail(QStringLiteral("Line %1 is not valid UTF-8, though the file begins with a UTF-8 "
-                                           "byte-order mark; save it again as UTF-8.")
-                                .arg(lines.now()),
-                            lines.now());
-            }
-            m_encoding = Encoding::Windows1252;
-        }
-        const Scan zero = m_encoding == Encoding::Utf8
-                              ? first
-                              : scan(m_head.constData() + first.at, m_head.size() - first.at, false, m_utf8State);
-        if (zero.found == Found::Zero) {
-            const qsizetype at = m_encoding == Encoding::Utf8 ? zero.at : first.at + zero.at;
+        ByteJudge judge;
+        judge.stopAtBroken = m_bom;
+        judge.look(m_head.constData(), m_head.size());
+        if (whole)
+            judge.end();
+        const auto lineAt = [this](qint64 at) {
             detail::LineCount lines;
             lines.add(m_head.constData(), at);
-            return fail(QStringLiteral("Line %1 holds a zero byte: the file is not a CSV text file.").arg(lines.now()),
-                        lines.now());
+            return lines.now();
+        };
+        if (judge.zero >= 0) {
+            const qint64 line = lineAt(judge.zero);
+            return fail(QStringLiteral("Line %1 holds a zero byte: the file is not a CSV text file.").arg(line), line);
         }
+        if (judge.notUtf8 >= 0 && m_bom) {
+            const qint64 line = lineAt(judge.notUtf8);
+            return fail(QStringLiteral("Line %1 is not valid UTF-8, though the file begins with a UTF-8 "
+                                       "byte-order mark; save it again as UTF-8.")
+                            .arg(line),
+                        line);
+        }
+        if (judge.mostlyUtf8()) {
+            m_notUtf8Places = judge.broken;
+            m_firstNotUtf8Line = lineAt(judge.notUtf8);
+        } else if (judge.notUtf8 >= 0) {
+            m_encoding = Encoding::Windows1252;
+        }
+        m_utf8State = judge.state;
         m_rawLines.add(m_head.constData(), m_head.size());
     }
     decideSeparator(m_head);
@@ -293,39 +350,9 @@ bool CsvReader::begin() {
 // On a file: every byte looked at once before the first record, then back to
 // where the records begin.
 bool CsvReader::checkWholeFile() {
-    detail::Utf8State state;
-    qint64 offset = 0, notUtf8 = -1, zero = -1, broken = 0, lastBroken = -2;
-    const auto look = [&](const char *data, qsizetype size) {
-        qsizetype i = 0;
-        while (i < size) {
-            const Scan s = scan(data + i, size - i, true, state);
-            if (s.found == Found::Nothing)
-                break;
-            if (s.found == Found::Zero) {
-                zero = offset + i + s.at;
-                return false;
-            }
-            const qint64 at = offset + i + s.at;
-            if (notUtf8 < 0)
-                notUtf8 = at;
-            // Bytes that break UTF-8 one after the other are one place.
-            if (at > lastBroken + 1)
-                ++broken;
-            lastBroken = at;
-            if (m_bom)
-                return false;
-            // On from the next byte that may begin a character: a sequence
-            // cut short leaves the byte that broke it to be read again.
-            const bool cutShort = state.need > 0;
-            state.need = 0;
-            state.low = 0x80;
-            state.high = 0xBF;
-            i += s.at + (cutShort ? 0 : 1);
-        }
-        offset += size;
-        return true;
-    };
-    bool more = look(m_head.constData(), m_head.size());
+    ByteJudge judge;
+    judge.stopAtBroken = m_bom;
+    bool more = judge.look(m_head.constData(), m_head.size());
     QByteArray piece(CheckBytes, Qt::Uninitialized);
     while (more) {
         const qint64 n = readUpTo(m_device, piece.data(), CheckBytes);
@@ -333,32 +360,27 @@ bool CsvReader::checkWholeFile() {
             return fail(readFailure(m_device), 0);
         if (n == 0)
             break;
-        more = look(piece.constData(), n);
+        more = judge.look(piece.constData(), n);
     }
-    // A sequence cut off by the end of the file.
-    if (more && state.need > 0) {
-        if (notUtf8 < 0)
-            notUtf8 = offset - 1;
-        if (offset - 1 > lastBroken + 1)
-            ++broken;
-    }
+    if (more)
+        judge.end();
 
-    if (zero >= 0) {
-        const qint64 line = lineOfByte(zero);
+    if (judge.zero >= 0) {
+        const qint64 line = lineOfByte(judge.zero);
         return fail(QStringLiteral("Line %1 holds a zero byte: the file is not a CSV text file.").arg(line), line);
     }
-    if (notUtf8 >= 0 && m_bom) {
-        const qint64 line = lineOfByte(notUtf8);
+    if (judge.notUtf8 >= 0 && m_bom) {
+        const qint64 line = lineOfByte(judge.notUtf8);
         return fail(QStringLiteral("Line %1 is not valid UTF-8, though the file begins with a UTF-8 byte-order "
                                    "mark; save it again as UTF-8.")
                         .arg(line),
                     line);
     }
-    if (notUtf8 >= 0 && state.sequences > broken) {
+    if (judge.mostlyUtf8()) {
         // UTF-8 but for a few bytes: read as UTF-8, their lines named.
-        m_notUtf8Places = broken;
-        m_firstNotUtf8Line = lineOfByte(notUtf8);
-    } else if (notUtf8 >= 0) {
+        m_notUtf8Places = judge.broken;
+        m_firstNotUtf8Line = lineOfByte(judge.notUtf8);
+    } else if (judge.notUtf8 >= 0) {
         m_encoding = Encoding::Windows1252;
     }
     if (!m_device.seek(m_start + m_head.size()))
@@ -384,7 +406,8 @@ qint64 CsvReader::lineOfByte(qint64 offset) {
 }
 
 bool CsvReader::checkAsRead(const char *data, qsizetype size) {
-    const bool utf8 = m_encoding == Encoding::Utf8;
+    // UTF-8 but for a few bytes: more of them are mended as they come.
+    const bool utf8 = m_encoding == Encoding::Utf8 && m_notUtf8Places == 0;
     const Scan s = scan(data, size, utf8, m_utf8State);
     if (s.found == Found::Nothing) {
         m_rawLines.add(data, size);
@@ -427,6 +450,16 @@ void CsvReader::decode(const char *data, qsizetype size) {
         out[i] = c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : char16_t(c);
     }
 }
+
+namespace {
+// Whole UTF-8 sequences as text; a U+FEFF first in a piece is kept (it is
+// no byte-order mark there).
+QString whole8(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+} // namespace
 
 // UTF-8 with the bytes that break it as U+FFFD, a run of them one, for a
 // file that is UTF-8 but for a few bytes. Done here rather than by the
@@ -474,7 +507,7 @@ void CsvReader::decodeMended(const char *data, qsizetype size, bool atEnd) {
         bool whole = need > 0;
         for (int k = 0; whole && k < need; ++k, ++j) {
             if (j >= n && !atEnd) {
-                m_text.append(QString::fromUtf8(out));
+                m_text.append(whole8(out));
                 m_carry.remove(0, i);
                 return;
             }
@@ -493,7 +526,7 @@ void CsvReader::decodeMended(const char *data, qsizetype size, bool atEnd) {
         // On from the byte that broke the sequence: it may begin the next.
         i = whole ? j : std::max(i + 1, std::min(j, n));
     }
-    m_text.append(QString::fromUtf8(out));
+    m_text.append(whole8(out));
     m_carry.clear();
 }
 
@@ -522,7 +555,7 @@ bool CsvReader::feed() {
         m_eof = true;
         if (!m_carry.isEmpty())
             decodeMended(nullptr, 0, true);
-        if (m_checkAsRead && m_encoding == Encoding::Utf8 && m_utf8State.need > 0)
+        if (m_checkAsRead && m_encoding == Encoding::Utf8 && m_notUtf8Places == 0 && m_utf8State.need > 0)
             return fail(QStringLiteral("Line %1 is not valid UTF-8, though the lines before it are; save the file "
                                        "again as UTF-8.")
                             .arg(m_rawLines.now()),

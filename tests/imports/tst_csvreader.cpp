@@ -250,6 +250,11 @@ private slots:
             << QByteArray("Name\nJos\xC3\xA9\nM\xC3\xBCller\nx\xED\xA0\x80y\n") << true
             << Records{{"Name"}, {"José"}, {"Müller"}, {"x" + bad + "y"}} << QList<bool>{false, false, false, true}
             << qint64(1) << qint64(4);
+        QTest::newRow("a U+FEFF after a broken sequence")
+            << QByteArray("Name\nJos\xC3\xA9\nM\xC3\xBCller\nen\xE9\xEF\xBB\xBF"
+                          "Animal\n")
+            << true << Records{{"Name"}, {"José"}, {"Müller"}, {"en" + bad + QChar(0xFEFF) + "Animal"}}
+            << QList<bool>{false, false, false, true} << qint64(1) << qint64(4);
         QTest::newRow("encoded surrogates alone are not UTF-8")
             << QByteArray("Name\nx\xED\xA0\x80y\n") << false << Records{{"Name"}, {QString::fromUtf8("xí\u00A0€y")}}
             << QList<bool>{false, false} << qint64(0) << qint64(0);
@@ -265,25 +270,28 @@ private slots:
         QFETCH(QList<bool>, marked);
         QFETCH(qint64, places);
         QFETCH(qint64, firstLine);
-        for (const qsizetype piece : {1, 2, 3, 64 * 1024}) {
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly);
-            CsvReader reader(buffer, {.chunkBytes = piece});
-            CsvRecord record;
-            Records read;
-            QList<bool> notUtf8;
-            while (reader.next(record)) {
-                read.append(record.fields);
-                notUtf8.append(record.notUtf8);
+        // A pipe is judged by its first bytes, here all of them: the same.
+        for (const bool pipe : {false, true})
+            for (const qsizetype piece : {1, 2, 3, 64 * 1024}) {
+                QBuffer buffer;
+                buffer.setData(bytes);
+                buffer.open(QIODevice::ReadOnly);
+                Pipe sequential(bytes);
+                CsvReader reader(pipe ? static_cast<QIODevice &>(sequential) : buffer, {.chunkBytes = piece});
+                CsvRecord record;
+                Records read;
+                QList<bool> notUtf8;
+                while (reader.next(record)) {
+                    read.append(record.fields);
+                    notUtf8.append(record.notUtf8);
+                }
+                QCOMPARE(reader.error(), QString());
+                QCOMPARE(reader.encoding(), utf8 ? CsvReader::Encoding::Utf8 : CsvReader::Encoding::Windows1252);
+                QCOMPARE(read, records);
+                QCOMPARE(notUtf8, marked);
+                QCOMPARE(reader.notUtf8Places(), places);
+                QCOMPARE(reader.firstNotUtf8Line(), firstLine);
             }
-            QCOMPARE(reader.error(), QString());
-            QCOMPARE(reader.encoding(), utf8 ? CsvReader::Encoding::Utf8 : CsvReader::Encoding::Windows1252);
-            QCOMPARE(read, records);
-            QCOMPARE(notUtf8, marked);
-            QCOMPARE(reader.notUtf8Places(), places);
-            QCOMPARE(reader.firstNotUtf8Line(), firstLine);
-        }
     }
 
     // The longest record allowed is read; one character more is refused,
