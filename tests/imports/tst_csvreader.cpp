@@ -294,6 +294,34 @@ private slots:
             }
     }
 
+    // A pipe judged UTF-8 but for a few bytes by its first 64 KiB mends the
+    // bad bytes that come later too, instead of stopping at them.
+    void pipeMostlyUtf8() {
+        QByteArray bytes = "Name\r\nCaf\xE9\r\n";
+        for (int i = 0; i < 5000; ++i)
+            bytes += "Jos\xC3\xA9 M\xC3\xBCller " + QByteArray::number(i) + "\r\n";
+        QVERIFY(bytes.size() > 64 * 1024);
+        bytes += "Ren\xE9\r\nZo\xC3\xAB\r\n";
+        Pipe pipe(bytes);
+        CsvReader reader(pipe);
+        CsvRecord record;
+        QList<qint64> marked;
+        Records read;
+        while (reader.next(record)) {
+            read.append(record.fields);
+            if (record.notUtf8)
+                marked.append(record.line);
+        }
+        QCOMPARE(reader.error(), QString());
+        QCOMPARE(reader.encoding(), CsvReader::Encoding::Utf8);
+        QCOMPARE(read.size(), 5004);
+        QCOMPARE(read.at(1), QStringList{QStringLiteral("Caf\uFFFD")});
+        QCOMPARE(read.at(2), QStringList{QStringLiteral("José Müller 0")});
+        QCOMPARE(read.at(5002), QStringList{QStringLiteral("Ren\uFFFD")});
+        QCOMPARE(read.last(), QStringList{QStringLiteral("Zoë")});
+        QCOMPARE(marked, (QList<qint64>{2, 5003}));
+    }
+
     // The longest record allowed is read; one character more is refused,
     // however its line ends and wherever a piece ends.
     void longestRecord_data() {
