@@ -214,15 +214,20 @@ QChar detectSeparator(const QByteArray &bytes, bool whole) {
     return QLatin1Char(best);
 }
 
-// "sep=;" alone on the first line, as a spreadsheet writes it: the separator
-// it names, or a null character when the line is not one.
+// "sep=;" alone on the first line, as a spreadsheet writes it (in quotes
+// when another program saved the file again): the separator it names, or a
+// null character when the line is not one.
 QChar namedSeparator(const QByteArray &bytes) {
-    if (bytes.size() < 5 || qstrnicmp(bytes.constData(), "sep=", 4) != 0)
+    const qsizetype q = bytes.startsWith('"') ? 1 : 0;
+    if (bytes.size() < q + 5 || qstrnicmp(bytes.constData() + q, "sep=", 4) != 0)
         return {};
-    const char c = bytes.at(4);
+    const char c = bytes.at(q + 4);
     if (c == '"' || c == '\r' || c == '\n' || uchar(c) >= 0x80 || uchar(c) < 0x09)
         return {};
-    if (bytes.size() > 5 && bytes.at(5) != '\r' && bytes.at(5) != '\n')
+    qsizetype end = q + 5;
+    if (q > 0 && (bytes.size() <= end || bytes.at(end++) != '"'))
+        return {};
+    if (bytes.size() > end && bytes.at(end) != '\r' && bytes.at(end) != '\n')
         return {};
     return QLatin1Char(c);
 }

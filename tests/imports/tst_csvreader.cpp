@@ -186,6 +186,10 @@ private slots:
             << QByteArray("\xEF\xBB\xBFSEP=|\nName|Notes\nElk|x\n") << Records{{"Name", "Notes"}, {"Elk", "x"}}
             << Lines{2, 3} << "|";
         QTest::newRow("separator line with nothing after it") << QByteArray("sep=;") << Records{} << Lines{} << ";";
+        QTest::newRow("separator line in quotes") << QByteArray("\"sep=;\"\r\nName;Notes\r\nElk;x\r\n")
+                                                  << Records{{"Name", "Notes"}, {"Elk", "x"}} << Lines{2, 3} << ";";
+        QTest::newRow("a quoted heading that begins with sep= is a heading")
+            << QByteArray("\"sep=;x\",y\na,b\n") << Records{{"sep=;x", "y"}, {"a", "b"}} << Lines{1, 2} << ",";
         QTest::newRow("a heading that begins with sep= is a heading")
             << QByteArray("sep=x,y\na,b\n") << Records{{"sep=x", "y"}, {"a", "b"}} << Lines{1, 2} << ",";
         QTest::newRow("lone CRs count lines, quotes and all")
