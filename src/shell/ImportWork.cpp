@@ -8,6 +8,7 @@
 #include "licences/LicenceKind.h"
 #include "platform/ConfFile.h"
 #include "platform/Convert.h"
+#include "platform/FormulaGuard.h"
 #include "platform/ProgramFolder.h"
 #include "reports/CsvExport.h"
 #include "reports/ExportFile.h"
@@ -185,6 +186,9 @@ FileHead readHead(const QString &path) {
     head.headings = record.fields;
     head.encoding = reader.encoding();
     head.separator = reader.separator();
+    head.separatorLine = reader.separatorLine();
+    head.notUtf8Places = reader.notUtf8Places();
+    head.firstNotUtf8Line = reader.firstNotUtf8Line();
     return head;
 }
 
@@ -192,7 +196,14 @@ Mapping matchColumns(const ImportKind &kind, const QStringList &headings) {
     QList<QStringList> answers;
     for (const Target &t : targets(kind))
         answers.append(t.headings);
-    const imports::HeadingMatch match = imports::matchHeadings(headings, answers);
+    imports::HeadingMatch match = imports::matchHeadings(headings, answers);
+    // The refused rows' file, mended: its reasons are no field.
+    if (headings.size() > 1 && imports::headingKey(headings.last()) == imports::headingKey(RefusedReasonHeading) &&
+        match.fieldOfColumn.last() < 0) {
+        match = imports::matchHeadings(headings.mid(0, headings.size() - 1), answers);
+        match.fieldOfColumn.append(-1);
+        match.reasons.append(QStringLiteral("Why the row was refused before; not imported."));
+    }
     return {match.fieldOfColumn, match.reasons, match.ownExport};
 }
 
@@ -437,6 +448,9 @@ Row Judge::judge(const imports::CsvRecord &record) {
     QStringList reasons;
     if (!record.problem.isEmpty())
         reasons << record.problem;
+    if (record.notUtf8 && !m_plan.keepNotUtf8)
+        reasons << QStringLiteral("The line holds bytes that are not UTF-8 (shown as \uFFFD); mend them, or tick "
+                                  "\"Import the lines with bytes that are not UTF-8\".");
     for (qsizetype c = m_plan.headings.size(); c < record.fields.size(); ++c)
         if (!record.fields.at(c).trimmed().isEmpty()) {
             reasons << QStringLiteral("The line has %1 fields; the headings name %2.")
@@ -602,7 +616,7 @@ Preview preview(const Plan &plan, const Holdings &holdings, const std::atomic<bo
             out.updates += row.update;
             if (out.first.size() < PreviewRows)
                 out.first.append(std::move(row));
-        } else {
+        } else if (++out.refusedRows <= RefusedKept) {
             row.values.clear();
             out.refused.append(std::move(row));
         }
@@ -636,8 +650,8 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
         job.throwIfStopped();
         QFile file(plan.path);
         std::unique_ptr<imports::CsvReader> reader;
-        if (!reopen(plan, file, reader, out.failure))
-            return out;
+        if (QString failure; !reopen(plan, file, reader, failure))
+            throw AppError(ErrorNumber::PathFileAccess, failure);
         const qint64 size = file.size();
         say(Phase::Importing, 0, size);
         store::Batch batch(source.path, source.password, &job);
@@ -659,10 +673,9 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
             for (qsizetype a = known; a < judge.newAnimals().size(); ++a) {
                 records::Values name{{QStringLiteral("Animal"), judge.newAnimals().at(a)},
                                      {QStringLiteral("AnimalID"), QStringLiteral("A-1")}};
-                if (!animal.add(ds, name)) {
-                    out.failure = QStringLiteral("Line %1: %2").arg(record.line).arg(ds.lastError().description);
-                    return out;
-                }
+                if (!animal.add(ds, name))
+                    throw AppError(ds.lastError().number,
+                                   QStringLiteral("Line %1: %2").arg(record.line).arg(ds.lastError().description));
                 ++out.animalsAdded;
             }
             if (row.duplicate && plan.passOverDuplicates) {
@@ -670,18 +683,15 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
                 continue;
             }
             const bool ok = row.update ? k.update(ds, row.values) : k.add(ds, row.values);
-            if (!ok) {
-                out.failure = QStringLiteral("Line %1: %2").arg(row.line).arg(ds.lastError().description);
-                return out;
-            }
+            if (!ok)
+                throw AppError(ds.lastError().number,
+                               QStringLiteral("Line %1: %2").arg(row.line).arg(ds.lastError().description));
             ++(row.update ? out.updated : out.added);
             if (++rows % 500 == 0)
                 say(Phase::Importing, reader->bytesRead(), size);
         }
-        if (reader->failed()) {
-            out.failure = reader->error();
-            return out;
-        }
+        if (reader->failed())
+            throw AppError(ErrorNumber::PathFileAccess, reader->error());
         job.throwIfStopped();
         say(Phase::Committing, size, size);
         job.throwIfStopped();
@@ -690,10 +700,14 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
     } catch (const store::Stopped &) {
         out.stopped = true;
     } catch (const std::exception &e) {
-        if (job.stopRequested())
-            out.stopped = true;
-        else
-            out.failure = asAppError(e).description;
+        out.failure = asAppError(e).description;
+    }
+    // Cancel reaches whatever runs at that moment; a statement it interrupts
+    // fails as "interrupted", a row's store call with it. Not done and told
+    // to stop is the cancel the user asked for, whatever broke on the way.
+    if (!out.done && job.stopRequested()) {
+        out.stopped = true;
+        out.failure.clear();
     }
     if (!out.done) {
         out.added = out.updated = out.animalsAdded = out.duplicates = 0;
@@ -701,42 +715,74 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
     return out;
 }
 
-void saveRefused(const Plan &plan, const QList<Row> &refused, const QString &target) {
-    QHash<qint64, QString> why;
-    for (const Row &r : refused)
-        why.insert(r.line, r.reason);
+qint64 saveRefused(const Plan &plan, const QString &target) {
     QFile source(plan.path);
     std::unique_ptr<imports::CsvReader> reader;
     QString failure;
     if (!reopen(plan, source, reader, failure))
         throw AppError(ErrorNumber::PathFileAccess, failure);
+    Judge judge(plan, readHoldings(*plan.kind, keptOnUpdate(plan)));
+    // A column the import reads as a number keeps a number as it is: guarded,
+    // it would no longer read as one.
+    const QList<Target> all = targets(*plan.kind);
+    const records::Kind &k = plan.kind->kind();
+    QList<bool> numbers;
+    for (qsizetype c = 0; c < plan.headings.size(); ++c) {
+        const int t = plan.targetOfColumn.value(c, -1);
+        bool number = false;
+        if (t >= 0 && t < all.size() && all.at(t).role == Target::Field) {
+            const records::Control control = k.fields[std::size_t(all.at(t).field)].control;
+            number = control == records::Control::Money || control == records::Control::Whole;
+        }
+        numbers.append(number);
+    }
+    imports::ReadRules rules;
+    rules.locale = plan.locale;
+    rules.ownExport = plan.ownExport;
+    const auto safe = [&](const QString &raw, qsizetype column) {
+        const QString text = imports::cellText(raw);
+        if (!FormulaGuard::formulaLike(text))
+            return raw;
+        if (numbers.value(column) && (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) &&
+            imports::parseMoney(text, rules).value)
+            return raw;
+        return FormulaGuard::guarded(text);
+    };
+
     reports::ExportFile file(target);
     file.begin();
     QByteArray bytes("\xEF\xBB\xBF");
-    const auto line = [&](QStringList cells) {
-        for (QString &c : cells)
-            c = reports::csv::quoted(c);
-        bytes += (cells.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+    const auto line = [&](const QStringList &cells) {
+        QStringList out;
+        for (qsizetype c = 0; c < cells.size(); ++c)
+            out << reports::csv::quoted(safe(cells.at(c), c));
+        bytes += (out.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
         if (bytes.size() >= 16 * 1024) {
             if (file.write(bytes) != bytes.size())
                 file.fail(file.failure());
             bytes.clear();
         }
     };
-    line(plan.headings + QStringList{QStringLiteral("Reason")});
+    line(plan.headings + QStringList{RefusedReasonHeading});
     imports::CsvRecord record;
+    qint64 written = 0;
     while (reader->next(record)) {
-        const auto it = why.constFind(record.line);
-        if (it == why.constEnd())
+        const Row row = judge.judge(record);
+        if (row.reason.isEmpty())
             continue;
+        // A short row's reason stays under "Reason", not under a heading of its data.
         QStringList cells = record.fields;
         while (cells.size() < plan.headings.size())
             cells.append(QString());
-        line(cells + QStringList{*it});
+        line(cells + QStringList{row.reason});
+        ++written;
     }
+    if (reader->failed())
+        throw AppError(ErrorNumber::PathFileAccess, reader->error());
     if (file.write(bytes) != bytes.size())
         file.fail(file.failure());
     file.commit();
+    return written;
 }
 
 } // namespace shell::importing

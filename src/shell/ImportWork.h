@@ -66,12 +66,18 @@ struct FileHead {
     QString failure;
     imports::CsvReader::Encoding encoding = imports::CsvReader::Encoding::Utf8;
     QChar separator;
+    bool separatorLine = false; // a first line "sep=;" named it
+    // A file read as UTF-8 but for a few places whose bytes are not: how
+    // many, and the line of the first (see CsvReader).
+    qint64 notUtf8Places = 0, firstNotUtf8Line = 0;
     qint64 size = 0;
 };
 FileHead readHead(const QString &path);
 
 // The columns matched to targets by their headings: the export's headings
 // exactly, others by case and blanks; `reasons` for the columns left over.
+// The last column "Reason" of the refused rows' own file is not imported and
+// leaves the rest read as what they were (the program's export, say).
 struct Mapping {
     QList<int> targetOfColumn; // index into targets(), -1: not imported
     QStringList reasons;
@@ -94,6 +100,9 @@ struct Plan {
     bool updateByIdentifier = false;
     // Kills naming a game animal that is not in the list add it.
     bool addMissingAnimals = false;
+    // Lines with bytes that are not UTF-8 are imported with U+FFFD in their
+    // place; otherwise they are refused.
+    bool keepNotUtf8 = false;
     QLocale locale;
     // Rows identical to stored records (see StoredRecords) are not stored
     // again. The import window ticks it; left false, every row is stored.
@@ -158,11 +167,15 @@ struct Preview {
     // (and not in `accepted`) when the plan says so.
     qint64 duplicates = 0;
     QList<Row> first; // the first rows to be stored, as they will be
+    // The first RefusedKept refused rows, and how many there are: memory stays
+    // the same however many a file has (saveRefused reads them again).
     QList<Row> refused;
+    qint64 refusedRows = 0;
     QStringList newAnimals;
     bool stopped = false;
 };
 constexpr int PreviewRows = 50;
+constexpr int RefusedKept = 5000;
 
 // Reads the whole file as a stream and judges every row.
 Preview preview(const Plan &plan, const Holdings &holdings, const std::atomic<bool> *stop = nullptr,
@@ -186,8 +199,14 @@ using PhaseProgress = std::function<void(Phase phase, qint64 done, qint64 total)
 // (`job` told to stop) or any failure leaves the database as it was.
 Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, const PhaseProgress &progress = {});
 
-// Writes the refused rows, as read, with a last column "Reason", as a CSV
-// file of their own to be mended and imported again. Throws AppError.
-void saveRefused(const Plan &plan, const QList<Row> &refused, const QString &target);
+// The heading of the refused rows' file's last column.
+inline const QString RefusedReasonHeading = QStringLiteral("Reason");
+
+// Reads the file again, judged as the preview judged it, and writes the rows
+// it refuses, as read, with a last column "Reason", as a CSV file of their
+// own to be mended and imported again; text a spreadsheet would run as a
+// formula is guarded as the exports guard it. Returns how many rows it wrote.
+// Throws AppError.
+qint64 saveRefused(const Plan &plan, const QString &target);
 
 } // namespace shell::importing

@@ -32,7 +32,23 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 // A refused list longer than this is cut in the window; the saved file has every row.
-constexpr int ListedRefusals = 5000;
+constexpr int ListedRefusals = RefusedKept;
+
+// A caption without its access key ("B && C Points" is "B & C Points"), for
+// a place that shows "&" as it is.
+QString withoutAccessKey(const char *caption) {
+    QString out;
+    const QString text = QString::fromLatin1(caption);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
+                out.append(text.at(++i));
+            continue;
+        }
+        out.append(text.at(i));
+    }
+    return out;
+}
 
 QPointer<frmImport> &openOne() {
     static QPointer<frmImport> window;
@@ -141,9 +157,13 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
                                   this);
     chkDuplicates->setObjectName(QStringLiteral("chkDuplicates"));
     chkDuplicates->setChecked(true);
+    chkNotUtf8 = new QCheckBox(
+        QStringLiteral("Import the lines with bytes that are &not UTF-8, with \uFFFD in their place"), this);
+    chkNotUtf8->setObjectName(QStringLiteral("chkNotUtf8"));
     layout->addWidget(chkUpdate);
     layout->addWidget(chkAddAnimals);
     layout->addWidget(chkDuplicates);
+    layout->addWidget(chkNotUtf8);
 
     auto *previewLabel = new QLabel(QStringLiteral("The first rows as they will be stored:"), this);
     tblPreview = makeTable(this, "tblPreview", QStringLiteral("The first rows as they will be stored"));
@@ -205,9 +225,14 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
         if (!m_filling)
             startPreview();
     });
+    connect(chkNotUtf8, &QCheckBox::toggled, this, [this] {
+        if (!m_filling)
+            startPreview();
+    });
 
     prgImport->hide();
     chkAddAnimals->hide();
+    chkNotUtf8->hide();
     showStarter();
     updateButtons();
     resize(920, 680);
@@ -278,12 +303,28 @@ void frmImport::setFile(const QString &path) {
     m_filling = false;
     const QString separator = m_head.separator == QLatin1Char('\t')  ? QStringLiteral("tab")
                               : m_head.separator == QLatin1Char(';') ? QStringLiteral("semicolon")
-                                                                     : QStringLiteral("comma");
-    lblFileInfo->setText(QStringLiteral("%1, %2-separated, %3.")
-                             .arg(m_head.encoding == imports::CsvReader::Encoding::Utf8
-                                      ? QStringLiteral("UTF-8")
-                                      : QStringLiteral("Windows-1252"),
-                                  separator, counted(m_head.headings.size(), "column", "columns")));
+                              : m_head.separator == QLatin1Char(',') ? QStringLiteral("comma")
+                                                                     : QStringLiteral("\"%1\"").arg(m_head.separator);
+    using Encoding = imports::CsvReader::Encoding;
+    const QString encoding = m_head.encoding == Encoding::Utf8      ? QStringLiteral("UTF-8")
+                             : m_head.encoding == Encoding::Utf16LE ? QStringLiteral("UTF-16 LE")
+                             : m_head.encoding == Encoding::Utf16BE ? QStringLiteral("UTF-16 BE")
+                                                                    : QStringLiteral("Windows-1252");
+    QString info =
+        QStringLiteral("%1, %2-separated%3, %4.")
+            .arg(encoding, separator, m_head.separatorLine ? QStringLiteral(" (as its first line says)") : QString(),
+                 counted(m_head.headings.size(), "column", "columns"));
+    if (m_head.notUtf8Places > 0)
+        info += QLatin1Char(' ') +
+                QStringLiteral("%1 bytes that are not UTF-8, the first on line %2; such lines are refused unless "
+                               "the box below is ticked.")
+                    .arg(counted(m_head.notUtf8Places, "place holds", "places hold"))
+                    .arg(m_head.firstNotUtf8Line);
+    lblFileInfo->setText(info);
+    m_filling = true;
+    chkNotUtf8->setChecked(false);
+    chkNotUtf8->setVisible(m_head.notUtf8Places > 0);
+    m_filling = false;
     kindChanged();
 }
 
@@ -382,6 +423,7 @@ void frmImport::startPreview() {
     m_plan.updateByIdentifier = chkUpdate->isChecked();
     m_plan.addMissingAnimals = !chkAddAnimals->isHidden() && chkAddAnimals->isChecked();
     m_plan.passOverDuplicates = chkDuplicates->isChecked();
+    m_plan.keepNotUtf8 = !chkNotUtf8->isHidden() && chkNotUtf8->isChecked();
     m_plan.locale = QLocale();
     m_preview = Preview();
     lblSummary->setText(QStringLiteral("Reading the file..."));
@@ -412,7 +454,7 @@ void frmImport::showPreview(const Preview &p) {
     tblPreview->setColumnCount(int(k.fields.size()));
     QStringList captions;
     for (const records::Field &f : k.fields)
-        captions << QString::fromLatin1(f.caption).remove(QLatin1Char('&'));
+        captions << withoutAccessKey(f.caption);
     tblPreview->setHorizontalHeaderLabels(captions);
     tblPreview->setRowCount(int(p.first.size()));
     for (int r = 0; r < p.first.size(); ++r)
@@ -442,7 +484,7 @@ void frmImport::showPreview(const Preview &p) {
             text += QStringLiteral(" (%1 of them updates)").arg(QLocale().toString(p.updates));
         if (p.duplicates > 0 && m_plan.passOverDuplicates)
             text += QStringLiteral(", %1 already stored and passed over").arg(QLocale().toString(p.duplicates));
-        text += QStringLiteral(", %1 refused.").arg(QLocale().toString(qint64(p.refused.size())));
+        text += QStringLiteral(", %1 refused.").arg(QLocale().toString(p.refusedRows));
         if (p.duplicates > 0 && !m_plan.passOverDuplicates)
             text += QStringLiteral(" %1 already stored and will be stored again.")
                         .arg(counted(p.duplicates, "row to import is", "rows to import are"));
@@ -450,7 +492,7 @@ void frmImport::showPreview(const Preview &p) {
             text += QStringLiteral(" %1 added to the list: %2.")
                         .arg(counted(p.newAnimals.size(), "game animal", "game animals"),
                              p.newAnimals.join(QStringLiteral(", ")));
-        if (p.refused.size() > listed)
+        if (p.refusedRows > listed)
             text += QStringLiteral(" The first %1 refused rows are listed; Save Refused Rows... writes them all.")
                         .arg(QLocale().toString(listed));
         lblSummary->setText(text);
@@ -481,6 +523,7 @@ void frmImport::setWorking(bool working) {
     chkUpdate->setEnabled(!locked && m_plan.targetOfColumn.size() > 0);
     chkAddAnimals->setEnabled(!locked);
     chkDuplicates->setEnabled(!locked);
+    chkNotUtf8->setEnabled(!locked);
     cmdStarter->setEnabled(!locked);
     cmdCancel->setText(working ? QStringLiteral("Cancel") : QStringLiteral("Close"));
     updateButtons();
@@ -489,7 +532,7 @@ void frmImport::setWorking(bool working) {
 void frmImport::updateButtons() {
     const bool ready = !busy() && m_plan.kind && m_preview.failure.isEmpty() && m_preview.rows > 0;
     cmdImport->setEnabled(ready && m_preview.accepted > 0);
-    cmdSaveRefused->setEnabled(ready && !m_preview.refused.isEmpty());
+    cmdSaveRefused->setEnabled(ready && m_preview.refusedRows > 0);
     bool hasIdentifier = false;
     for (int t : m_plan.targetOfColumn)
         hasIdentifier = hasIdentifier || (t >= 0 && t < m_targets.size() && m_targets.at(t).role == Target::Identifier);
@@ -606,7 +649,7 @@ void frmImport::finishImport(const Outcome &o) {
 }
 
 void frmImport::cmdSaveRefused_Click() {
-    if (busy() || m_preview.refused.isEmpty())
+    if (busy() || m_preview.refusedRows == 0)
         return;
     const QString stem = QFileInfo(m_plan.path).completeBaseName();
     const QString path = Dialogs::saveFileName(QStringLiteral("Save Refused Rows"),
@@ -615,9 +658,9 @@ void frmImport::cmdSaveRefused_Click() {
     if (path.isEmpty())
         return;
     try {
-        saveRefused(m_plan, m_preview.refused, path);
-        Dialogs::show(counted(m_preview.refused.size(), "refused row", "refused rows") +
-                          QStringLiteral(" written to ") + QDir::toNativeSeparators(path) + QLatin1Char('.'),
+        const qint64 written = saveRefused(m_plan, path);
+        Dialogs::show(counted(written, "refused row", "refused rows") + QStringLiteral(" written to ") +
+                          QDir::toNativeSeparators(path) + QLatin1Char('.'),
                       Dialogs::Ok, Dialogs::Information, AppInfo::title());
     } catch (const std::exception &e) {
         Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical, AppInfo::title());

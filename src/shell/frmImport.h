@@ -62,6 +62,7 @@ public:
     QCheckBox *chkUpdate = nullptr;
     QCheckBox *chkAddAnimals = nullptr;
     QCheckBox *chkDuplicates = nullptr;
+    QCheckBox *chkNotUtf8 = nullptr;
     QLabel *lblStarter = nullptr;
     QComboBox *cboStarter = nullptr;
     QPushButton *cmdStarter = nullptr;

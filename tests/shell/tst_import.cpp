@@ -20,6 +20,7 @@
 #include "shell/frmImport.h"
 #include "store/Background.h"
 #include "store/Backup.h"
+#include "store/Batch.h"
 #include "store/Connection.h"
 #include "store/DataStore.h"
 #include "weapons/WeaponKind.h"
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cfloat>
+#include <sqlcipher/sqlite3.h>
 
 using namespace shell::importing;
 
@@ -594,6 +596,352 @@ private slots:
         QCOMPARE(rowsOf(program, "SELECT Name, Value FROM tblCounters ORDER BY Name"), counters);
     }
 
+    // The refused rows' own file, mended, imports as the file it came from:
+    // its "Reason" column is read past and the program's own export stays
+    // its own ("1.500" one and a half); its cells a spreadsheet would run as
+    // formulas are guarded as the exports guard them, and come back as typed;
+    // a short row's reason stays under "Reason".
+    void refusedFileImportsAgain() {
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        const QByteArray headings = "WeaponType,Manufacturer,Model,CalGauge,SN,DrawLength,DrawWeight,Arrow,Cost,"
+                                    "ValueNow,DateAccquired,Notes\r\n";
+        writeFile(path, headings + "Rifle,Acme,M1,,,,,,1.500,2,2019-03-02,\r\n"
+                                   "Rifle,=HYPERLINK(\"http://x\"),,'=1+1,@SUM(1),-2+3,,,2.250,-1,,\"a\r\nb\"\r\n"
+                                   "Rifle,Short\r\n");
+        const Plan plan = planFor(QStringLiteral("weapons"), path);
+        QVERIFY(plan.ownExport);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.accepted, 1);
+        QCOMPARE(p.refusedRows, 2);
+        const QString refusedPath = program.file(QStringLiteral("/weapons-refused.csv"));
+        QCOMPARE(saveRefused(plan, refusedPath), 2);
+        const QList<QStringList> saved = readRecords(refusedPath);
+        QCOMPARE(saved.size(), 3);
+        QCOMPARE(saved.at(0).last(), QStringLiteral("Reason"));
+        QCOMPARE(saved.at(1).mid(0, 12), (QStringList{"Rifle", "'=HYPERLINK(\"http://x\")", "", "'=1+1", "'@SUM(1)",
+                                                      "'-2+3", "", "", "2.250", "-1", "", "a\r\nb"}));
+        QCOMPARE(saved.at(1).at(12), QStringLiteral("Please enter the Model of this weapon."));
+        // The short row: its cells padded, its reason in the last column.
+        QCOMPARE(saved.at(2).size(), 13);
+        QCOMPARE(saved.at(2).mid(0, 2), (QStringList{"Rifle", "Short"}));
+        QCOMPARE(saved.at(2).at(12), QStringLiteral("Please enter the Model of this weapon. Original Cost: ERROR: 13   "
+                                                    "Type mismatch Current Value: ERROR: 13   Type mismatch"));
+
+        // Mended: the models typed in, the reasons left as they are.
+        QList<QStringList> mended = saved;
+        mended[1][2] = QStringLiteral("M2");
+        mended[2][2] = QStringLiteral("M3");
+        mended[2][8] = QStringLiteral("5");
+        mended[2][9] = QStringLiteral("4.5");
+        writeRecords(refusedPath, mended);
+        const Plan again = planFor(QStringLiteral("weapons"), refusedPath);
+        QVERIFY(again.ownExport);
+        QCOMPARE(again.targetOfColumn.last(), -1);
+        const Mapping m = matchColumns(*again.kind, again.headings);
+        QCOMPARE(m.reasons.last(), QStringLiteral("Why the row was refused before; not imported."));
+        const Outcome o = runPlan(again);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.added, 2);
+        QCOMPARE(rowsOf(program, "SELECT Manufacturer, Model, CalGauge, SN, DrawLength, Cost, ValueNow, Notes FROM "
+                                 "tblWeapons ORDER BY ID"),
+                 (QStringList{"=HYPERLINK(\"http://x\")|M2|=1+1|@SUM(1)|-2+3|2.25|-1|a\r\nb", "Short|M3||||5|4.5|"}));
+    }
+
+    // In the refused rows' file a number in a number column stays as the
+    // user's region writes it; what no region reads as a number is guarded.
+    void refusedFileGuardsByRegion_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("saved"); // Original Cost, Current Value, Model
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        QTest::newRow("en_US") << us << QStringList{"-1.5", "'-1,5", "'-2+3"};
+        QTest::newRow("de_DE") << german << QStringList{"-1.5", "-1,5", "'-2+3"};
+        QTest::newRow("sv_SE") << swedish << QStringList{"-1.5", "-1,5", "'-2+3"};
+    }
+
+    void refusedFileGuardsByRegion() {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, saved);
+        TestProgram program;
+        QLocale::setDefault(locale);
+        const auto back = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path, "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\n;Acme;-2+3;-1.5;-1,5\r\n");
+        Plan plan = planFor(QStringLiteral("weapons"), path);
+        const QString refusedPath = program.file(QStringLiteral("/refused.csv"));
+        QCOMPARE(saveRefused(plan, refusedPath), 1);
+        const QList<QStringList> rows = readRecords(refusedPath);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE((QStringList{rows.at(1).at(3), rows.at(1).at(4), rows.at(1).at(2)}), saved);
+    }
+
+    // The refused rows' "Reason" is known whatever its case and blanks.
+    void reasonHeadingInAnyCase() {
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/in.csv"));
+        writeFile(path, "FName,LName,Add1,City,State, reason \r\nAnn,Lee,1 Road,Town,MT,Please enter it\r\n");
+        const Plan plan = planFor(QStringLiteral("hunters"), path);
+        QVERIFY(plan.ownExport);
+        QCOMPARE(plan.targetOfColumn.last(), -1);
+        QCOMPARE(runPlan(plan).added, 1);
+    }
+
+    // A whole number outside -32768..32767 is refused with its row in the
+    // preview, so the import stores the other rows instead of failing.
+    void wholeNumberLimits_data() {
+        QTest::addColumn<QByteArray>("weight");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("32767") << QByteArray("32767") << true;
+        QTest::newRow("32768") << QByteArray("32768") << false;
+        QTest::newRow("-32768") << QByteArray("-32768") << true;
+        QTest::newRow("-32769") << QByteArray("-32769") << false;
+    }
+
+    void wholeNumberLimits() {
+        QFETCH(QByteArray, weight);
+        QFETCH(bool, taken);
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        addAnimal(QStringLiteral("Elk"));
+        const QString path = program.file(QStringLiteral("/kills.csv"));
+        writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Weight,WType,Qty,Rack\r\n"
+                        "Ann Lee,Elk,2025-01-01,Ridge,Clear,Rifle,300,kg,1,1\r\n"
+                        "Ann Lee,Elk,2025-01-02,Ridge,Clear,Rifle," +
+                            weight + ",kg,1," + weight + "\r\n");
+        const Plan plan = planFor(QStringLiteral("kills"), path);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refusedRows, taken ? 0 : 1);
+        if (!taken)
+            QCOMPARE(
+                p.refused.first().reason,
+                QStringLiteral(
+                    "Weight of Animal: %1 is out of range; the field takes -32768 to 32767. Rack Size (Points): %1 "
+                    "is out of range; the field takes -32768 to 32767.")
+                    .arg(QString::fromLatin1(weight)));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.added, taken ? 2 : 1);
+        QCOMPARE(o.refused, taken ? 0 : 1);
+        QCOMPARE(rowsOf(program, "SELECT Weight, Rack FROM tblKills ORDER BY ID").last(),
+                 taken ? QString::fromLatin1(weight + "|" + weight) : QStringLiteral("300|1"));
+    }
+
+    // "123,456" (seven characters) reads as thousands in one region and as a
+    // fraction in another: where this program could read it either way it
+    // asks; where the comma only groups, it is the thousands.
+    void thousandsOrFraction_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("cost");
+        QTest::addColumn<QString>("reason");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        QTest::newRow("en_US 123,456 groups") << us << QByteArray("\"123,456\"") << QString();
+        QTest::newRow("en_US 123.456 asks")
+            << us << QByteArray("123.456")
+            << "Original Cost: \"123.456\" could mean 123456 or 123.4560; write 123456 or 123.4560 to say which.";
+        QTest::newRow("de_DE 123,456 asks")
+            << german << QByteArray("\"123,456\"")
+            << "Original Cost: \"123,456\" could mean 123456 or 123.4560; write 123456 or 123.4560 to say which.";
+        QTest::newRow("sv_SE 123,456 asks")
+            << swedish << QByteArray("\"123,456\"")
+            << "Original Cost: \"123,456\" could mean 123456 or 123.4560; write 123456 or 123.4560 to say which.";
+        QTest::newRow("sv_SE 1234,456 is a fraction") << swedish << QByteArray("\"1234,456\"") << QString();
+    }
+
+    void thousandsOrFraction() {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, cost);
+        QFETCH(QString, reason);
+        TestProgram program;
+        QLocale::setDefault(locale);
+        const auto back = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path,
+                  "Weapon Type,Manufacturer,Model,Original Cost,Current Value\r\nRifle,Acme,M1," + cost + ",1\r\n");
+        Plan plan = planFor(QStringLiteral("weapons"), path);
+        QVERIFY(!plan.ownExport);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.isEmpty() ? QString() : p.refused.first().reason, reason);
+    }
+
+    // Updating by identifier: the same identifier on a later line is refused,
+    // so the first line's values are the ones stored, not the last line's.
+    void identifierTwiceInAnUpdate() {
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        const QString path = program.file(QStringLiteral("/in.csv"));
+        writeFile(path, "HunterID,FName,LName,Add1,City,State\r\n"
+                        "H-1,Ann,Lee,2 First Road,Town,MT\r\n"
+                        "H-1,Ann,Lee,3 Second Road,Town,MT\r\n");
+        Plan plan = planFor(QStringLiteral("hunters"), path);
+        plan.updateByIdentifier = true;
+        const Preview p = preview(plan, readHoldings(*plan.kind, keptOnUpdate(plan)));
+        QCOMPARE(p.updates, 1);
+        QCOMPARE(p.refusedRows, 1);
+        QCOMPARE(p.refused.first().line, 3);
+        QCOMPARE(p.refused.first().reason, QStringLiteral("The identifier H-1 is on an earlier line of the file too."));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.updated, 1);
+        QCOMPARE(o.refused, 1);
+        QCOMPARE(rowsOf(program, "SELECT HunterID, Add1 FROM tblHunters"), QStringList{"H-1|2 First Road"});
+    }
+
+    // Files as other programs save them: a spreadsheet's "sep=" line and
+    // Windows-1252, its Unicode text (UTF-16, tabs), an old Mac's lone CRs,
+    // and a UTF-8 file with one line in another encoding: the names stored as
+    // typed, the refusals on the file's own line numbers.
+    void spreadsheetFiles_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("keepNotUtf8");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("refused"); // "line: reason"
+        const auto utf16 = [](const QString &text, bool little) {
+            QByteArray out = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+            for (const QChar c : text) {
+                const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+                out.append(little ? low : high).append(little ? high : low);
+            }
+            return out;
+        };
+        const QString missingLast = QStringLiteral("Please enter the last name of this Hunter.");
+        QTest::newRow("sep line, semicolons, Windows-1252, CR LF")
+            << QByteArray(
+                   "sep=;\r\nFirst Name;Last Name;Address;City;State\r\nJos\xE9;M\xFCller;1 Road;Z\xFCrich;ZH\r\n"
+                   "Ann;;2 Road;Town;MT\r\n")
+            << false << QStringList{"José|Müller|Zürich"} << "4: " + missingLast;
+        QTest::newRow("UTF-16 LE, tabs, with a mark")
+            << utf16(QString::fromUtf8("First Name\tLast Name\tAddress\tCity\tState\r\nJosé\tMüller\t1 Road\t"
+                                       "Zürich\tZH\r\nЮрий\t\t2 Road\tМосква\tMSK\r\n"),
+                     true)
+            << false << QStringList{"José|Müller|Zürich"} << "3: " + missingLast;
+        QTest::newRow("UTF-16 BE, commas, with a mark")
+            << utf16(QString::fromUtf8("First Name,Last Name,Address,City,State\r\n山田,太郎,1 Road,東京,JP\r\n"),
+                     false)
+            << false << QStringList{"山田|太郎|東京"} << QString();
+        QTest::newRow("lone CRs")
+            << QByteArray("First Name,Last Name,Address,City,State\r\"Ann\rMarie\",Lee,1 Road,Town,MT\rBo,,2 Road,"
+                          "Town,MT\r")
+            << false << QStringList{"Ann\rMarie|Lee|Town"} << "4: " + missingLast;
+        const QByteArray oneBadByte = "First Name,Last Name,Address,City,State\r\n"
+                                      "Jos\xC3\xA9,M\xC3\xBCller,1 Road,Z\xC3\xBCrich,ZH\r\n"
+                                      "\xC3\x85se,Lind,2 Road,Malm\xC3\xB6,SK\r\n"
+                                      "Ren\xE9,Roy,3 Road,Town,QC\r\n";
+        QTest::newRow("UTF-8 but for one byte, its line refused")
+            << oneBadByte << false << QStringList{"José|Müller|Zürich", "Åse|Lind|Malmö"}
+            << "4: The line holds bytes that are not UTF-8 (shown as \uFFFD); mend them, or tick \"Import the lines "
+               "with bytes that are not UTF-8\".";
+        QTest::newRow("UTF-8 but for one byte, its line kept")
+            << oneBadByte << true << QStringList{"José|Müller|Zürich", "Åse|Lind|Malmö", "Ren\uFFFD|Roy|Town"}
+            << QString();
+    }
+
+    void spreadsheetFiles() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, keepNotUtf8);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, refused);
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/hunters.csv"));
+        writeFile(path, file);
+        Plan plan = planFor(QStringLiteral("hunters"), path);
+        plan.keepNotUtf8 = keepNotUtf8;
+        QCOMPARE(plan.headings.size(), 5);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QVERIFY2(p.failure.isEmpty(), qPrintable(p.failure));
+        QCOMPARE(p.refused.isEmpty()
+                     ? QString()
+                     : QStringLiteral("%1: %2").arg(p.refused.first().line).arg(p.refused.first().reason),
+                 refused);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT FName, LName, City FROM tblHunters ORDER BY ID"), stored);
+    }
+
+    // However many rows are refused, the preview keeps the first few
+    // thousand; Save Refused Rows still writes every one.
+    void manyRefusedRows() {
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/hunters.csv"));
+        QByteArray csv = "FName,LName,Add1,City,State\r\nAnn,Lee,1 Road,Town,MT\r\n";
+        const int many = RefusedKept + 1500;
+        for (int i = 0; i < many; ++i)
+            csv += "Ann" + QByteArray::number(i) + ",,1 Road,Town,MT\r\n";
+        writeFile(path, csv);
+        const Plan plan = planFor(QStringLiteral("hunters"), path);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.accepted, 1);
+        QCOMPARE(p.refusedRows, many);
+        QCOMPARE(p.refused.size(), RefusedKept);
+        QCOMPARE(p.refused.last().line, RefusedKept + 2);
+        const QString refusedPath = program.file(QStringLiteral("/refused.csv"));
+        QCOMPARE(saveRefused(plan, refusedPath), many);
+        const QList<QStringList> saved = readRecords(refusedPath);
+        QCOMPARE(saved.size(), many + 1);
+        QCOMPARE(saved.last().first(), QStringLiteral("Ann%1").arg(many - 1));
+    }
+
+    // Cancel pressed on the window's thread reaches the import's connection
+    // at any moment, also while one of its statements runs: the statement
+    // then ends as interrupted. That is the stop the user asked for: a
+    // cancel, never "The import failed", and the database as it was.
+    void stopDuringAStatement_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("file");
+        QByteArray hunters = "FName,LName,Add1,City,State\r\n";
+        QByteArray kills = "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n";
+        for (int i = 0; i < 3000; ++i) {
+            hunters += "Ann" + QByteArray::number(i) + ",Lee,1 Road,Town,MT\r\n";
+            kills += "Ann Lee,Beast " + QByteArray::number(i) + ",2025-01-01,Ridge,Clear,Rifle,1\r\n";
+        }
+        QTest::newRow("while a row is stored") << "hunters" << hunters;
+        QTest::newRow("while a game animal is added") << "kills" << kills;
+    }
+
+    void stopDuringAStatement() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, file);
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        const QString path = program.file(QStringLiteral("/in.csv"));
+        writeFile(path, file);
+        Plan plan = planFor(kind, path);
+        plan.addMissingAnimals = true;
+        DataStore::closeShared();
+        const QByteArray before = bytesOf(program.databasePath());
+        auto job = store::Job::make();
+        // Called by SQLite inside a running statement of the batch: Cancel
+        // arrives there, once, and the statement ends as interrupted.
+        struct Stopper {
+            store::Job *job;
+            int calls = 0;
+        } stopper{job.get()};
+        const auto stopInside = [](void *data) {
+            auto *s = static_cast<Stopper *>(data);
+            if (++s->calls > 1)
+                return 0;
+            s->job->stop();
+            return 1;
+        };
+        Outcome o;
+        {
+            store::Job::Running running(job);
+            o = run(plan, QString(), *job, [&](Phase phase, qint64 done, qint64) {
+                if (phase == Phase::Importing && done > 0 && stopper.calls == 0 && store::Batch::current())
+                    sqlite3_progress_handler(store::Batch::current()->connection().handle(), 1, stopInside, &stopper);
+            });
+        }
+        QCOMPARE(stopper.calls > 0, true);
+        QVERIFY2(o.failure.isEmpty(), qPrintable(o.failure));
+        QVERIFY(o.stopped);
+        QVERIFY(!o.done);
+        QCOMPARE(o.added, 0);
+        QCOMPARE(o.animalsAdded, 0);
+        DataStore::closeShared();
+        QVERIFY(bytesOf(program.databasePath()) == before);
+    }
+
     // New records take the counters' next numbers; with the choice made, a
     // row whose identifier is stored updates that record instead.
     void identifiers() {
@@ -927,6 +1275,62 @@ private slots:
             QStringLiteral("2 rows in the file: 2 to import, 0 refused. 1 game animal added to the list: Wapiti."));
     }
 
+    // The window names what it found in the file: its encoding (UTF-16 as
+    // well), a separator named by its first line, the lines whose bytes are
+    // not UTF-8, refused until the box is ticked; the preview's headings keep
+    // an "&" of a caption ("B & C Points").
+    void windowShowsTheFile() {
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        addAnimal(QStringLiteral("Elk"));
+        const QString kills = program.file(QStringLiteral("/kills-2026-06-15.csv"));
+        QByteArray unicode("\xFF\xFE");
+        for (const QChar c : QStringLiteral("sep=;\r\nHunter;Animal;KillDate;Location;Weather;Weapon;Qty;BCPoints\r\n"
+                                            "Ann Lee;Elk;2025-01-01;Ridge;Clear;Rifle;1;8 & 9\r\n"))
+            unicode.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        writeFile(kills, unicode);
+        ImportWindow w;
+        w->setFile(kills);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblFileInfo"))->text(),
+                 QStringLiteral("UTF-16 LE, semicolon-separated (as its first line says), 8 columns."));
+        QVERIFY(kit::found<QCheckBox>(&w, QStringLiteral("chkNotUtf8"))->isHidden());
+        auto *preview = kit::found<QTableWidget>(&w, QStringLiteral("tblPreview"));
+        QStringList headings;
+        for (int c = 0; c < preview->columnCount(); ++c)
+            headings << preview->horizontalHeaderItem(c)->text();
+        const qsizetype points = headings.indexOf(QStringLiteral("B & C Points"));
+        QVERIFY2(points >= 0, qPrintable(headings.join(QLatin1Char('|'))));
+        QCOMPARE(preview->item(0, int(points))->text(), QStringLiteral("8 & 9"));
+        QCOMPARE(headings.at(0), QStringLiteral("Hunter's Name"));
+
+        const QString hunters = program.file(QStringLiteral("/hunters.csv"));
+        writeFile(hunters, "First Name,Last Name,Address,City,State\r\n"
+                           "Jos\xC3\xA9,M\xC3\xBCller,1 Road,Z\xC3\xBCrich,ZH\r\n"
+                           "\xC3\x85se,Lind,2 Road,Malm\xC3\xB6,SK\r\n"
+                           "Ren\xE9,Roy,3 Road,Town,QC\r\n");
+        w->setKind(QStringLiteral("hunters"));
+        w->setFile(hunters);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblFileInfo"))->text(),
+                 QStringLiteral("UTF-8, comma-separated, 5 columns. 1 place holds bytes that are not UTF-8, the first "
+                                "on line 4; such lines are refused unless the box below is ticked."));
+        auto *keep = kit::found<QCheckBox>(&w, QStringLiteral("chkNotUtf8"));
+        QVERIFY(!keep->isHidden());
+        QVERIFY(!keep->isChecked());
+        QCOMPARE(w->preview().accepted, 2);
+        auto *refused = kit::found<QTableWidget>(&w, QStringLiteral("tblRefused"));
+        QCOMPARE(refused->rowCount(), 1);
+        QCOMPARE(refused->item(0, 0)->text(), QStringLiteral("4"));
+        keep->setChecked(true);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 3);
+        QCOMPARE(w->preview().first.last().values.value("FName"), QStringLiteral("Ren\uFFFD"));
+        QCOMPARE(refused->rowCount(), 0);
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
+                 QStringLiteral("3 rows in the file: 3 to import, 0 refused."));
+    }
+
     // Cancel while the import runs: the window says so and the database is as it was.
     void windowCancels() {
         TestProgram program;
@@ -956,6 +1360,8 @@ private slots:
         QVERIFY(!w.window.isNull());
         QCOMPARE(kit::button(&w, "cmdCancel")->text(), QStringLiteral("Close"));
         QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblHunters"), QStringList{"0"});
+        // A cancel is no failure: nothing in the error log.
+        QVERIFY(!QFile::exists(program.file(QStringLiteral("/error.log"))));
     }
 
     // A heading the window cannot place is chosen once from its drop-down and
