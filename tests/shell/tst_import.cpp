@@ -446,7 +446,8 @@ private slots:
             << "weapons" << weapons + "Rifle,Acme,M1,lots,5,\r\n"
             << "Original Cost: \"lots\" is not an amount of money; write it as 1234.5 or $1,234.50.";
         QTest::newRow("cost empty") << "weapons" << weapons + "Rifle,Acme,M1,,5,\r\n"
-                                    << "Original Cost: ERROR: 13   Type mismatch";
+                                    << "Original Cost: the cell is empty; write an amount such as 1234.5 or "
+                                       "$1,234.50 (0 where it is not known).";
         QTest::newRow("cost thousands or fraction")
             << "weapons"
             << QByteArray("Weapon Type,Manufacturer,Model,Original Cost,Current Value\r\nRifle,Acme,M1,1.500,5\r\n")
