@@ -261,6 +261,24 @@ Plan planFor(const QString &key, const QString &path) {
     return plan;
 }
 
+// One hunter and one game animal, as kills and licences name them.
+void addAnnAndElk() {
+    add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+    addAnimal(QStringLiteral("Elk"));
+}
+
+// A plan as the window starts it: units from the headings, remembered values.
+Plan decidedPlan(const QString &key, const QString &path) {
+    Plan plan = planFor(key, path);
+    plan.choices = startingChoices(*plan.kind, plan.headings, plan.targetOfColumn);
+    return plan;
+}
+
+struct LocaleFor {
+    explicit LocaleFor(const QLocale &l) { QLocale::setDefault(l); }
+    ~LocaleFor() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+};
+
 Outcome runPlan(const Plan &plan, const QString &backup = QString(), const PhaseProgress &progress = {}) {
     auto job = store::Job::make();
     store::Job::Running running(job);
@@ -452,6 +470,15 @@ private slots:
             << "weapons"
             << QByteArray("Weapon Type,Manufacturer,Model,Original Cost,Current Value\r\nRifle,Acme,M1,1.500,5\r\n")
             << "Original Cost: \"1.500\" could mean 1500 or 1.5; write 1500 or 1.5 to say which.";
+        QTest::newRow("current value column missing")
+            << "weapons" << QByteArray("Weapon Type;Manufacturer;Model;Original Cost\r\nRifle;Acme;M1;10\r\n")
+            << "Current Value: the file has no column for it; choose its column under Columns, or add one with an "
+               "amount such as 1234.5 or $1,234.50 (0 where it is not known).";
+        QTest::newRow("cost empty, value empty")
+            << "weapons" << weapons + "Rifle,Acme,M1,,,\r\n"
+            << "Original Cost: the cell is empty; write an amount such as 1234.5 or $1,234.50 (0 where it is not "
+               "known). Current Value: the cell is empty; write an amount such as 1234.5 or $1,234.50 (0 where it "
+               "is not known).";
         const QByteArray clubs = "ClubName,Add1,City,State,DuesPaid,Dues\r\n";
         QTest::newRow("club without dues option") << "clubs" << clubs + "Pine,1 Road,Town,MT,,\r\n"
                                                   << "Dues Paid option is missing! If unknown or you pay no dues then "
@@ -512,6 +539,290 @@ private slots:
         QCOMPARE(p.refused.first().line, file.count('\n'));
         QCOMPARE(p.refused.first().reason, reason);
         QCOMPARE(p.accepted, p.rows - 1);
+    }
+
+    // Kills naming game animals not in the list, the box ticked: every animal
+    // an accepted row names is added once, whatever rows before it were
+    // refused; the preview, the outcome and the database agree.
+    void missingAnimalsOfAcceptedRows() {
+        TestProgram program;
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/kills.csv"));
+        writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
+                        "Nobody Here,Wapiti,2025-01-01,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,Wapiti,2025-01-02,Ridge,Clear,Rifle,1\r\n"
+                        "Nobody Here,Bison,2025-01-03,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,Moose,2025-01-04,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,moose,2025-01-05,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,Elk,2025-01-06,Ridge,Clear,Rifle,1\r\n");
+        Plan plan = planFor(QStringLiteral("kills"), path);
+        plan.addMissingAnimals = true;
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.accepted, 4);
+        QCOMPARE(p.refused.size(), 2);
+        QCOMPARE(p.newAnimals, (QStringList{"Wapiti", "Moose"}));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.added, 4);
+        QCOMPARE(o.animalsAdded, qint64(p.newAnimals.size()));
+        QCOMPARE(rowsOf(program, "SELECT Animal FROM tblAnimals ORDER BY Animal"),
+                 (QStringList{"Elk", "Moose", "Wapiti"}));
+        QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblKills WHERE Animal NOT IN (SELECT Animal FROM tblAnimals)"),
+                 QStringList{"0"});
+        QCOMPARE(rowsOf(program, "SELECT Animal FROM tblKills ORDER BY KillDate"),
+                 (QStringList{"Wapiti", "Moose", "Moose", "Elk"}));
+    }
+
+    // The order of day and month is judged per column from all its cells; a
+    // column that proves nothing is asked for, unless its dates have the
+    // regional form itself.
+    void dateOrderPerColumn_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("dates");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("refused");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        const int undecided = int(imports::DateOrder::Undecided), day = int(imports::DateOrder::DayFirst);
+        QTest::newRow("US setting, one day past 12 proves day first")
+            << us << QByteArray("07/05/2023|16/10/2024|01/02/2020") << undecided
+            << QStringList{"2023-05-07", "2024-10-16", "2020-02-01"} << "";
+        QTest::newRow("German setting, one day past 12 proves month first")
+            << german << QByteArray("10/31/2024|05/07/2023") << undecided << QStringList{"2024-10-31", "2023-05-07"}
+            << "";
+        QTest::newRow("German setting, without leading zeros")
+            << german << QByteArray("3.11.2024|7.5.2023") << undecided << QStringList{"2024-11-03", "2023-05-07"} << "";
+        QTest::newRow("US setting, its own form: month first")
+            << us << QByteArray("3/2/2019|4/5/2020") << undecided << QStringList{"2019-03-02", "2020-04-05"} << "";
+        QTest::newRow("US setting, dotted dates prove nothing: asked")
+            << us << QByteArray("07.05.2023") << undecided << QStringList{}
+            << "Date Accquired: \"07.05.2023\" could be Sunday, May 7, 2023 or Wednesday, July 5, 2023; choose the "
+               "order of day and month for the column \"Date Acquired\" under Column decisions.";
+        QTest::newRow("US setting, dotted dates, day first chosen")
+            << us << QByteArray("07.05.2023") << day << QStringList{"2023-05-07"} << "";
+        QTest::newRow("Swedish setting, slashes prove nothing: asked")
+            << swedish << QByteArray("07/05/2023") << undecided << QStringList{}
+            << "Date Accquired: \"07/05/2023\" could be söndag 7 maj 2023 or onsdag 5 juli 2023; choose the order "
+               "of day and month for the column \"Date Acquired\" under Column decisions.";
+        QTest::newRow("both orders in one column: only the either-way date asked")
+            << us << QByteArray("16/10/2024|10/16/2024|07/05/2023") << undecided
+            << QStringList{"2024-10-16", "2024-10-16"}
+            << "Date Accquired: \"07/05/2023\" could be Sunday, May 7, 2023 or Wednesday, July 5, 2023; choose the "
+               "order of day and month for the column \"Date Acquired\" under Column decisions.";
+        QTest::newRow("day first chosen refuses a month-first date")
+            << us << QByteArray("10/16/2024|07/05/2023") << day << QStringList{"2023-05-07"}
+            << "Date Accquired: \"10/16/2024\" is not a date; write it as 2024-10-31 or 10/31/2024.";
+    }
+
+    void dateOrderPerColumn() {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, dates);
+        QFETCH(int, chosen);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, refused);
+        TestProgram program;
+        const LocaleFor setting(locale);
+        // As a spreadsheet saves it: semicolons, Windows-1252, CRLF.
+        QByteArray file = "Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n";
+        for (const QByteArray &d : dates.split('|'))
+            file += "Rifle;Sauer \xE9l\xE8ve;M1;10;5;" + d + "\r\n";
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path, file);
+        Plan plan = decidedPlan(QStringLiteral("weapons"), path);
+        plan.choices[5].dateOrder = imports::DateOrder(chosen);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QVERIFY(p.failure.isEmpty());
+        QCOMPARE(p.refused.size(), refused.isEmpty() ? 0 : 1);
+        if (!refused.isEmpty())
+            QCOMPARE(p.refused.first().reason, refused);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT DateAccquired FROM tblWeapons ORDER BY ID"), stored);
+    }
+
+    // A comma in a full name puts the last name first; without one the
+    // column's choice says which word comes first.
+    void namesSplit_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("stored");
+        const int firstLast = int(NameOrder::FirstLast), lastFirst = int(NameOrder::LastFirst);
+        QTest::newRow("last, first") << QByteArray("Wei\xDF, J\xFCrgen") << firstLast << "Jürgen|Weiß|Jürgen Weiß";
+        QTest::newRow("particle, first") << QByteArray("von Trapp, Maria") << firstLast
+                                         << "Maria|von Trapp|Maria von Trapp";
+        QTest::newRow("quoted with a comma and blanks")
+            << QByteArray("\"  Lee ,  Ann Marie \"") << firstLast << "Ann Marie|Lee|Ann Marie Lee";
+        QTest::newRow("first last") << QByteArray("Maria von Trapp") << firstLast << "Maria|von Trapp|Maria von Trapp";
+        QTest::newRow("comma wins over the order")
+            << QByteArray("Wei\xDF, J\xFCrgen") << lastFirst << "Jürgen|Weiß|Jürgen Weiß";
+        QTest::newRow("last first without a comma")
+            << QByteArray("Wei\xDF J\xFCrgen") << lastFirst << "Jürgen|Weiß|Jürgen Weiß";
+        QTest::newRow("last first, particle")
+            << QByteArray("von Trapp Maria") << lastFirst << "Maria|von Trapp|Maria von Trapp";
+    }
+
+    void namesSplit() {
+        QFETCH(QByteArray, name);
+        QFETCH(int, order);
+        QFETCH(QString, stored);
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/members.csv"));
+        writeFile(path, "Name;Address;City;State\r\n" + name + ";1 Road;Town;MT\r\n");
+        Plan plan = decidedPlan(QStringLiteral("hunters"), path);
+        plan.choices[0].nameOrder = NameOrder(order);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.size(), 0);
+        const bool comma = name.contains(',');
+        QCOMPARE(p.facts.value(0).commaNames, comma ? 1 : 0);
+        QCOMPARE(p.facts.value(0).plainNames, comma ? 0 : 1);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done && o.added == 1, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT FName, LName, Hunter FROM tblHunters"), QStringList{stored});
+    }
+
+    // A unit in the heading is every row's unit; a row that says another is refused.
+    void unitsFromHeadings() {
+        TestProgram program;
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/kills.csv"));
+        writeFile(path, "Hunter;Animal;KillDate;Location;Weather;Weapon;Gewicht (kg);Distance (yd);Entfernung m;"
+                        "WType\r\n"
+                        "Ann Lee;Elk;2025-01-01;Ridge;Clear;Rifle;310;120;;\r\n"
+                        "Ann Lee;Elk;2025-01-02;Ridge;Clear;Rifle;;80;;\r\n"
+                        "Ann Lee;Elk;2025-01-03;Ridge;Clear;Rifle;200;;;Pounds\r\n");
+        Plan plan = decidedPlan(QStringLiteral("kills"), path);
+        const QList<Target> all = targets(*plan.kind);
+        QCOMPARE(all.value(plan.targetOfColumn.at(7)).name, QStringLiteral("Distance"));
+        QCOMPARE(plan.targetOfColumn.at(6), -1); // German: mapped by hand
+        plan.targetOfColumn[6] =
+            int(std::find_if(all.begin(), all.end(), [](const Target &t) { return t.name == "Weight"; }) - all.begin());
+        plan.choices = startingChoices(*plan.kind, plan.headings, plan.targetOfColumn);
+        QCOMPARE(plan.choices.at(6).unit, QStringLiteral("Kilos"));
+        QCOMPARE(plan.choices.at(7).unit, QStringLiteral("Yards"));
+        QCOMPARE(headingUnit(QStringLiteral("Entfernung m")).unit, QStringLiteral("Meters"));
+        QCOMPARE(headingUnit(QStringLiteral("Entfernung m")).bare, QStringLiteral("Entfernung"));
+        QCOMPARE(headingUnit(QStringLiteral("Weight [lbs]")).unit, QStringLiteral("Pounds"));
+        QCOMPARE(headingUnit(QStringLiteral("Game Animal")).unit, QString());
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.size(), 1);
+        QCOMPARE(p.refused.first().line, 4);
+        QCOMPARE(p.refused.first().reason,
+                 QStringLiteral("Pounds or Kilos: the row says Pounds, the column \"Gewicht (kg)\" says Kilos."));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done && o.added == 2, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT Weight, WType, Distance, DType FROM tblKills ORDER BY ID"),
+                 (QStringList{"310|Kilos|120|Yards", "0||80|Yards"}));
+    }
+
+    // Decimals in a whole-number field: refused with the offer, rounded half
+    // to even when chosen and counted; a rounded value past the range is refused.
+    void roundingWholeNumbers_data() {
+        QTest::addColumn<QByteArray>("weight");
+        QTest::addColumn<bool>("round");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("refused unless chosen")
+            << QByteArray("37,2") << false << ""
+            << "Weight of Animal: 37,2 is not a whole number; choose Round under Column decisions to store it as 37.";
+        QTest::newRow("rounded down") << QByteArray("37,2") << true << "37"
+                                      << "";
+        QTest::newRow("half to even, down") << QByteArray("36,5") << true << "36"
+                                            << "";
+        QTest::newRow("half to even, up") << QByteArray("37,5") << true << "38"
+                                          << "";
+        QTest::newRow("negative half") << QByteArray("-2,5") << true << "-2"
+                                       << "";
+        QTest::newRow("whole stays whole") << QByteArray("310") << true << "310"
+                                           << "";
+        QTest::newRow("rounded past the range")
+            << QByteArray("32767,5") << true << ""
+            << "Weight of Animal: 32767,5 is out of range; the field takes -32768 to 32767.";
+        QTest::newRow("largest after rounding") << QByteArray("32766,5") << true << "32766"
+                                                << "";
+    }
+
+    void roundingWholeNumbers() {
+        QFETCH(QByteArray, weight);
+        QFETCH(bool, round);
+        QFETCH(QString, stored);
+        QFETCH(QString, refused);
+        TestProgram program;
+        const LocaleFor setting(QLocale(QLocale::German, QLocale::Germany));
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/kills.csv"));
+        writeFile(path, "Hunter;Animal;KillDate;Location;Weather;Weapon;Weight;WType;Qty\r\n"
+                        "Ann Lee;Elk;3.11.2024;Ridge;Clear;Rifle;" +
+                            weight + ";kg;1\r\nAnn Lee;Elk;4.11.2024;Ridge;Clear;Rifle;300;kg;1\r\n");
+        Plan plan = decidedPlan(QStringLiteral("kills"), path);
+        plan.choices[6].round = round;
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.facts.value(6).fractions, weight.contains(',') && !weight.endsWith(",0") ? 1 : 0);
+        QCOMPARE(p.refused.size(), refused.isEmpty() ? 0 : 1);
+        if (!refused.isEmpty())
+            QCOMPARE(p.refused.first().reason, refused);
+        const qint64 rounded = !refused.isEmpty() || !weight.contains(',') ? 0 : 1;
+        QCOMPARE(p.rounded, rounded);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.rounded, rounded);
+        QStringList weights{"300"};
+        if (!stored.isEmpty())
+            weights.prepend(stored);
+        QCOMPARE(rowsOf(program, "SELECT Weight FROM tblKills ORDER BY KillDate"), weights);
+    }
+
+    // The distinct values of a list column the program does not know, each
+    // mapped to one of its own once and remembered for the next import.
+    void valuesMapped() {
+        TestProgram program;
+        const LocaleFor setting(QLocale(QLocale::German, QLocale::Germany));
+        const QString path = program.file(QStringLiteral("/waffen.csv"));
+        writeFile(path, "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\n"
+                        "Flinte;Merkel;303E;4.500,00;3.900,00\r\n"
+                        "B\xFC"
+                        "chse;Sauer;404;3.200,50;3.000,00\r\n"
+                        "flinte;Beretta;S687;2.100,00;1.800,00\r\n"
+                        "Kipplaufb\xFC"
+                        "chse;Blaser;K95;2.950,00;2.500,00\r\n"
+                        "Rifle;Tikka;T3x;900;700\r\n");
+        Plan plan = decidedPlan(QStringLiteral("weapons"), path);
+        Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.size(), 4);
+        using Counted = std::pair<QString, qint64>;
+        QCOMPARE(p.facts.value(0).values,
+                 (QList<Counted>{
+                     {"Flinte", 2}, {QString::fromUtf8("Büchse"), 1}, {QString::fromUtf8("Kipplaufbüchse"), 1}}));
+        QVERIFY(p.offered.value(0).contains(QStringLiteral("Shotgun")));
+        QVERIFY(decisionsOf(plan, 0).isEmpty()); // nothing known before the pass
+        rememberValue(*plan.kind, QStringLiteral("WeaponType"), QStringLiteral("Flinte"), QStringLiteral("Shotgun"));
+        rememberValue(*plan.kind, QStringLiteral("WeaponType"), QString::fromUtf8("BÜCHSE"), QStringLiteral("Rifle"));
+        rememberValue(*plan.kind, QStringLiteral("WeaponType"), QString::fromUtf8("Kipplaufbüchse"),
+                      QStringLiteral("Rifle"));
+        // The next import of a file like it.
+        Plan next = decidedPlan(QStringLiteral("weapons"), path);
+        p = preview(next, readHoldings(*next.kind));
+        QVERIFY2(p.refused.isEmpty(), qPrintable(p.refused.value(0).reason));
+        const Outcome o = runPlan(next);
+        QVERIFY2(o.done && o.added == 5, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT WeaponType, Manufacturer, Cost FROM tblWeapons ORDER BY ID"),
+                 (QStringList{"Shotgun|Merkel|4500", "Rifle|Sauer|3200.5", "Shotgun|Beretta|2100", "Rifle|Blaser|2950",
+                              "Rifle|Tikka|900"}));
+        // Forgotten, the value is the file's again.
+        rememberValue(*plan.kind, QStringLiteral("WeaponType"), QStringLiteral("flinte"), QString());
+        Plan forgotten = decidedPlan(QStringLiteral("weapons"), path);
+        QCOMPARE(preview(forgotten, readHoldings(*forgotten.kind)).refused.size(), 2);
+        // Chosen in the plan without remembering: units and game animals too.
+        addAnnAndElk();
+        const QString kills = program.file(QStringLiteral("/kills.csv"));
+        writeFile(kills, "Hunter;Animal;KillDate;Location;Weather;Weapon;Weight;WType\r\n"
+                         "Ann Lee;Rothirsch;2025-01-01;Ridge;Clear;Rifle;120;Pfund\r\n");
+        Plan killPlan = decidedPlan(QStringLiteral("kills"), kills);
+        killPlan.choices[1].values.insert(QStringLiteral("rothirsch"), QStringLiteral("Elk"));
+        killPlan.choices[7].values.insert(QStringLiteral("pfund"), QStringLiteral("Pounds"));
+        const Outcome k = runPlan(killPlan);
+        QVERIFY2(k.done && k.added == 1, qPrintable(k.failure));
+        QCOMPARE(rowsOf(program, "SELECT Animal, Weight, WType FROM tblKills"), QStringList{"Elk|120|Pounds"});
     }
 
     // Cancel at any step, or any failure, leaves the database file byte for
