@@ -1005,6 +1005,7 @@ Preview preview(const Plan &plan, const Holdings &holdings, const std::atomic<bo
         return out;
     }
     out.facts = settled.facts;
+    out.choices = settled.choices;
     for (int c = 0; c < settled.headings.size(); ++c)
         out.offered.append(decisionsOf(settled, c).contains(Decision::Values) ? programValues(settled, holdings, c)
                                                                               : QStringList());

@@ -213,10 +213,11 @@ using Progress = std::function<void(qint64 bytesRead, qint64 rows)>;
 struct Preview {
     QString failure; // the file could not be read; nothing else holds
     qint64 rows = 0, accepted = 0, updates = 0;
-    qint64 rounded = 0;         // values of the accepted rows rounded to whole numbers
-    QList<ColumnFacts> facts;   // as the pass over the file found them
-    QList<QStringList> offered; // per column: the program's values a list column maps to
-    QList<Row> first;           // the first rows to be stored, as they will be
+    qint64 rounded = 0;          // values of the accepted rows rounded to whole numbers
+    QList<ColumnFacts> facts;    // as the pass over the file found them
+    QList<ColumnChoice> choices; // the plan's, with the values remembered for what the pass found
+    QList<QStringList> offered;  // per column: the program's values a list column maps to
+    QList<Row> first;            // the first rows to be stored, as they will be
     QList<Row> refused;
     QStringList newAnimals;
     bool stopped = false;

@@ -59,6 +59,10 @@ public:
     QComboBox *cboKind = nullptr;
     QLabel *lblFileInfo = nullptr;
     QTableWidget *tblColumns = nullptr;
+    QLabel *lblDecisions = nullptr;
+    QTableWidget *tblDecisions = nullptr;
+    QLabel *lblValues = nullptr;
+    QTableWidget *tblValues = nullptr;
     QCheckBox *chkUpdate = nullptr;
     QCheckBox *chkAddAnimals = nullptr;
     QLabel *lblStarter = nullptr;
@@ -81,6 +85,9 @@ private:
     void kindChanged();
     void columnChosen(int column, int target);
     void fillColumns(const shell::importing::Mapping &mapping);
+    // The column decisions and the value maps, as the last preview found them.
+    void fillDecisions();
+    void choiceChanged();
     void startPreview();
     void showPreview(const shell::importing::Preview &preview);
     void finishImport(const shell::importing::Outcome &outcome);
@@ -100,6 +107,7 @@ private:
     shell::importing::Plan m_plan;
     shell::importing::Preview m_preview;
     QList<shell::importing::Target> m_targets;
+    QList<QStringList> m_offered;
     QString m_columnReasons;
     QThread *m_thread = nullptr;
     int m_run = 0;

@@ -24,6 +24,7 @@
 #include "store/DataStore.h"
 #include "weapons/WeaponKind.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -1223,6 +1224,123 @@ private slots:
         QCOMPARE(
             kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
             QStringLiteral("2 rows in the file: 2 to import, 0 refused. 1 game animal added to the list: Wapiti."));
+    }
+
+    // The column decisions of a German-style log: each column's date order,
+    // unit, rounding and values shown with why, each changeable from the
+    // keyboard, each change judged again; the values' choices remembered.
+    void windowColumnDecisions() {
+        TestProgram program;
+        ScriptedDialogs &dialogs = program.dialogs();
+        const LocaleFor setting(QLocale(QLocale::German, QLocale::Germany));
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/jagdbuch.csv"));
+        writeFile(path, "J\xE4ger;Wildart;Datum;Ort;Wetter;Waffe;Gewicht (kg);Entfernung m;Anzahl\r\n"
+                        "Ann Lee;Rothirsch;16.10.2024;Hochsitz Eiche;Nebel;B\xFC"
+                        "chse;137,5;120;1\r\n"
+                        "Ann Lee;Reh;7.5.2023;Feldrand;klar;B\xFC"
+                        "chse;16,5;80;1\r\n"
+                        "Ann Lee;Elk;3.11.2024;Ridge;Clear;Flinte;;;1\r\n");
+        const ImportKind &kills = *kindByKey(QStringLiteral("kills"));
+        const QList<Target> all = targets(kills);
+        QList<int> mapping;
+        for (const char *name :
+             {"Hunter", "Animal", "KillDate", "Location", "Weather", "Weapon", "Weight", "Distance", "Qty"})
+            mapping << int(std::find_if(all.begin(), all.end(), [&](const Target &t) { return t.name == name; }) -
+                           all.begin());
+        rememberMapping(kills, readHead(path).headings, mapping);
+
+        ImportWindow w;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w->setKind(QStringLiteral("kills"));
+        w->setFile(path);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 0);
+        auto *decisions = kit::found<QTableWidget>(&w, QStringLiteral("tblDecisions"));
+        QVERIFY(decisions->isVisible());
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblDecisions"))->buddy(), decisions);
+        QStringList rows;
+        for (int r = 0; r < decisions->rowCount(); ++r)
+            rows << decisions->item(r, 0)->text() + " | " + decisions->item(r, 1)->text() + " | " +
+                        decisions->item(r, 3)->text();
+        QCOMPARE(rows,
+                 (QStringList{
+                     "2. Wildart | Values | 2 values not in the program's list, 0 mapped; choose what each stands for "
+                     "below.",
+                     "3. Datum | Day and month | Day first: 1 of the dates can only be read so.",
+                     "6. Waffe | Values | 2 values not in the program's list, 0 mapped; choose what each stands for "
+                     "below.",
+                     "7. Gewicht (kg) | Unit | Kilos for every row, as the heading says.",
+                     "7. Gewicht (kg) | Decimals | 2 values have a fraction; the field takes whole numbers. Round "
+                     "them, or their rows are refused.",
+                     "8. Entfernung m | Unit | Meters for every row, as the heading says."}));
+        auto *round = kit::found<QComboBox>(&w, QStringLiteral("cboRound(6)"));
+        QCOMPARE(round->accessibleName(), QStringLiteral("Decimals in column 7, Gewicht (kg)"));
+        QCOMPARE(round->currentText(), QStringLiteral("Refuse their rows"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboDateOrder(2)"))->currentText(),
+                 QStringLiteral("As the file tells: Day first"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboUnit(6)"))->currentText(), QStringLiteral("Kilos"));
+
+        // From the keyboard: the choice is judged again and keeps the focus.
+        round->setFocus();
+        QTest::keyClick(round, Qt::Key_Down);
+        QTRY_VERIFY(!w->busy());
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                     QStringLiteral("cboRound(6)"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboRound(6)"))->currentText(),
+                 QStringLiteral("Round to whole numbers"));
+
+        auto *values = kit::found<QTableWidget>(&w, QStringLiteral("tblValues"));
+        QCOMPARE(values->rowCount(), 4);
+        QCOMPARE(values->item(2, 1)->text(), QStringLiteral("Büchse"));
+        QCOMPARE(values->item(2, 2)->text(), QStringLiteral("2"));
+        const auto choose = [&](const char *name, const char *value) {
+            auto *box = kit::found<QComboBox>(&w, QString::fromLatin1(name));
+            box->setCurrentIndex(box->findText(QString::fromLatin1(value)));
+            QTRY_VERIFY(!w->busy());
+        };
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboValue(5,0)"))->accessibleName(),
+                 QStringLiteral("Stored value for \"Büchse\" in column 6, Waffe"));
+        choose("cboValue(5,0)", "Rifle");
+        choose("cboValue(5,1)", "Shotgun");
+        choose("cboValue(1,0)", "Elk");
+        QCOMPARE(w->preview().refused.size(), 1);
+        QCOMPARE(w->preview().refused.first().line, 3);
+        kit::found<QCheckBox>(&w, QStringLiteral("chkAddAnimals"))->setChecked(true);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 3);
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
+                 QStringLiteral("3 rows in the file: 3 to import, 0 refused. 2 values are rounded to whole numbers. 1 "
+                                "game animal added to the list: Reh."));
+
+        dialogs.answer(Dialogs::Ok, [&](const ShownBox &b) {
+            QVERIFY2(b.text.startsWith(QStringLiteral("The import is done: 3 added, 0 updated. 1 game animal was "
+                                                      "added to the list. 2 values were rounded to whole numbers.")),
+                     qPrintable(b.text));
+            QCOMPARE(int(b.icon), int(Dialogs::Information));
+            QCOMPARE(b.title, QStringLiteral("Tallowby"));
+            QCOMPARE(b.buttons, Dialogs::Ok);
+        });
+        kit::click(&w, "cmdImport");
+        QTRY_VERIFY(w.window.isNull());
+        QVERIFY(dialogs.verifyDone());
+        QCOMPARE(rowsOf(program,
+                        "SELECT Animal, KillDate, Weapon, Weight, WType, Distance, DType FROM tblKills ORDER BY "
+                        "ID"),
+                 (QStringList{"Elk|2024-10-16|Rifle|138|Kilos|120|Meters", "Reh|2023-05-07|Rifle|16|Kilos|80|Meters",
+                              "Elk|2024-11-03|Shotgun|0||0|"}));
+
+        // The next file of the same log: the values are mapped already.
+        ImportWindow again;
+        again->setKind(QStringLiteral("kills"));
+        again->setFile(path);
+        QTRY_VERIFY(!again->busy());
+        QCOMPARE(kit::found<QComboBox>(&again, QStringLiteral("cboValue(5,0)"))->currentText(),
+                 QStringLiteral("Rifle"));
+        QCOMPARE(kit::found<QComboBox>(&again, QStringLiteral("cboValue(1,0)"))->currentText(), QStringLiteral("Elk"));
+        QCOMPARE(kit::found<QTableWidget>(&again, QStringLiteral("tblDecisions"))->item(0, 3)->text(),
+                 QStringLiteral("1 value not in the program's list, 1 mapped; choose what each stands for below."));
     }
 
     // Cancel while the import runs: the window says so and the database is as it was.
