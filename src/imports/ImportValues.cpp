@@ -242,6 +242,12 @@ NumericDate numericDate(QStringView s) {
     return out;
 }
 
+QString notADate(const QString &s, const QLocale &locale, const QString &four) {
+    const QDate example(2024, 10, 31);
+    return QStringLiteral("%1 is not a date; write it as %2 or %3.")
+        .arg(shown(s), example.toString(Qt::ISODate), locale.toString(example, four));
+}
+
 QDate numericDay(const NumericDate &n, DateOrder order) {
     const int first = n.first.toInt(), second = n.second.toInt();
     int year = n.year.toInt();
@@ -301,15 +307,18 @@ Parsed<QDate> parseDate(const QString &text, const ReadRules &rules) {
     QDate date;
     // YYYY-MM-DD, the export's form.
     const QStringView v(s);
-    const NumericDate numeric = numericDate(v);
-    // Day and month in numbers: the column's order, else the regional form's with its own mark.
-    const DateOrder regional = regionalDateOrder(locale);
-    const DateOrder order = rules.dateOrder != DateOrder::Undecided ? rules.dateOrder : regional;
     if (s.size() == 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && asciiDigits(v.left(4)) &&
         asciiDigits(v.mid(5, 2)) && asciiDigits(v.right(2))) {
         date = QDate(v.left(4).toInt(), v.mid(5, 2).toInt(), v.right(2).toInt());
-    } else if (numeric.ok && order != DateOrder::Undecided &&
-               (rules.dateOrder != DateOrder::Undecided || numeric.separator == regionalDateSeparator(locale))) {
+        if (date.isValid())
+            return {date, QString()};
+        return {std::nullopt, notADate(s, locale, four)};
+    }
+    // Day and month in numbers: the column's order, else the regional form's with its own mark.
+    const NumericDate numeric = numericDate(v);
+    const DateOrder order = rules.dateOrder != DateOrder::Undecided ? rules.dateOrder : regionalDateOrder(locale);
+    if (numeric.ok && order != DateOrder::Undecided &&
+        (rules.dateOrder != DateOrder::Undecided || numeric.separator == regionalDateSeparator(locale))) {
         date = numericDay(numeric, order);
     } else {
         date = locale.toDate(s, four);
@@ -321,9 +330,7 @@ Parsed<QDate> parseDate(const QString &text, const ReadRules &rules) {
     }
     if (date.isValid())
         return {date, QString()};
-    const QDate example(2024, 10, 31);
-    return {std::nullopt, QStringLiteral("%1 is not a date; write it as %2 or %3.")
-                              .arg(shown(s), example.toString(Qt::ISODate), locale.toString(example, four))};
+    return {std::nullopt, notADate(s, locale, four)};
 }
 
 Parsed<double> parseNumber(const QString &text, const ReadRules &rules) {

@@ -416,7 +416,7 @@ QList<Decision> decisionsOf(const Plan &plan, int column) {
     const ColumnChoice choice = plan.choices.value(column);
     const ColumnFacts facts = plan.facts.value(column);
     if (all.at(t).role == Target::FullName)
-        return {Decision::NameOrder};
+        return plan.ownExport ? QList<Decision>{} : QList<Decision>{Decision::NameOrder};
     const records::Field *f = columnField(plan, all, column);
     if (!f)
         return {};
@@ -520,7 +520,7 @@ QString decisionNote(const Plan &plan, int column, Decision decision) {
         qint64 mapped = 0;
         for (const auto &[value, rows] : f.values)
             mapped += !choice.values.value(caseless(value)).isEmpty();
-        return QStringLiteral("%1 not in the program's list, %2 mapped; choose what each stands for below.")
+        return QStringLiteral("%1 not in the program's list, %2 mapped in the list below.")
             .arg(counted(f.values.size(), "value", "values", l), n(mapped));
     }
     }

@@ -142,7 +142,7 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
     tblDecisions->setSelectionMode(QAbstractItemView::NoSelection);
     lblDecisions->setBuddy(tblDecisions);
     layout->addWidget(lblDecisions);
-    layout->addWidget(tblDecisions, 1);
+    layout->addWidget(tblDecisions, 2);
     lblValues = new QLabel(QStringLiteral("Values of list columns and what they are stored as (re&membered):"), this);
     lblValues->setObjectName(QStringLiteral("lblValues"));
     tblValues = makeTable(this, "tblValues", QStringLiteral("Values of list columns and what they are stored as"));
@@ -152,7 +152,7 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
     tblValues->setSelectionMode(QAbstractItemView::NoSelection);
     lblValues->setBuddy(tblValues);
     layout->addWidget(lblValues);
-    layout->addWidget(tblValues, 1);
+    layout->addWidget(tblValues, 2);
 
     chkUpdate =
         new QCheckBox(QStringLiteral("Up&date the records whose identifiers the file holds (others are added)"), this);
@@ -225,7 +225,7 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
         w->hide();
     showStarter();
     updateButtons();
-    resize(960, 800);
+    resize(960, 860);
 }
 
 frmImport::~frmImport() {

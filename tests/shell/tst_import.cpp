@@ -1264,17 +1264,15 @@ private slots:
         for (int r = 0; r < decisions->rowCount(); ++r)
             rows << decisions->item(r, 0)->text() + " | " + decisions->item(r, 1)->text() + " | " +
                         decisions->item(r, 3)->text();
-        QCOMPARE(rows,
-                 (QStringList{
-                     "2. Wildart | Values | 2 values not in the program's list, 0 mapped; choose what each stands for "
-                     "below.",
-                     "3. Datum | Day and month | Day first: 1 of the dates can only be read so.",
-                     "6. Waffe | Values | 2 values not in the program's list, 0 mapped; choose what each stands for "
-                     "below.",
-                     "7. Gewicht (kg) | Unit | Kilos for every row, as the heading says.",
-                     "7. Gewicht (kg) | Decimals | 2 values have a fraction; the field takes whole numbers. Round "
-                     "them, or their rows are refused.",
-                     "8. Entfernung m | Unit | Meters for every row, as the heading says."}));
+        QCOMPARE(
+            rows,
+            (QStringList{"2. Wildart | Values | 2 values not in the program's list, 0 mapped in the list below.",
+                         "3. Datum | Day and month | Day first: 1 of the dates can only be read so.",
+                         "6. Waffe | Values | 2 values not in the program's list, 0 mapped in the list below.",
+                         "7. Gewicht (kg) | Unit | Kilos for every row, as the heading says.",
+                         "7. Gewicht (kg) | Decimals | 2 values have a fraction; the field takes whole numbers. Round "
+                         "them, or their rows are refused.",
+                         "8. Entfernung m | Unit | Meters for every row, as the heading says."}));
         auto *round = kit::found<QComboBox>(&w, QStringLiteral("cboRound(6)"));
         QCOMPARE(round->accessibleName(), QStringLiteral("Decimals in column 7, Gewicht (kg)"));
         QCOMPARE(round->currentText(), QStringLiteral("Refuse their rows"));
@@ -1340,7 +1338,7 @@ private slots:
                  QStringLiteral("Rifle"));
         QCOMPARE(kit::found<QComboBox>(&again, QStringLiteral("cboValue(1,0)"))->currentText(), QStringLiteral("Elk"));
         QCOMPARE(kit::found<QTableWidget>(&again, QStringLiteral("tblDecisions"))->item(0, 3)->text(),
-                 QStringLiteral("1 value not in the program's list, 1 mapped; choose what each stands for below."));
+                 QStringLiteral("1 value not in the program's list, 1 mapped in the list below."));
     }
 
     // Cancel while the import runs: the window says so and the database is as it was.
