@@ -536,7 +536,9 @@ bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::a
     struct Column {
         What what = What::Nothing;
         const records::Field *field = nullptr;
-        QSet<QString> listed;         // the program's values, caseless
+        QSet<QString> exact;  // the program's values as they are written
+        QSet<QString> listed; // the same, caseless, where the import takes them in any case
+
         QHash<QString, qsizetype> at; // a value's place in the facts
     };
     const QList<Target> all = targets(*plan.kind);
@@ -569,15 +571,23 @@ bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::a
         } else if (listField(*plan.kind, f)) {
             col.what = What::List;
             const QString name = latin(f.field);
-            if (name == plan.kind->animalField && plan.kind->namesHuntersAndAnimals)
-                for (auto it = holdings.animals.constBegin(); it != holdings.animals.constEnd(); ++it)
+            // A hunter is named exactly as stored; the other lists take any case.
+            if (name == plan.kind->animalField && plan.kind->namesHuntersAndAnimals) {
+                for (auto it = holdings.animals.constBegin(); it != holdings.animals.constEnd(); ++it) {
+                    col.exact.insert(it.value());
                     col.listed.insert(it.key());
-            else if (name == plan.kind->hunterField && plan.kind->namesHuntersAndAnimals)
-                for (const QString &h : holdings.hunters)
-                    col.listed.insert(caseless(h));
-            else if (f.control != records::Control::Units)
-                for (const QString &v : f.choices())
+                }
+            } else if (name == plan.kind->hunterField && plan.kind->namesHuntersAndAnimals) {
+                col.exact = holdings.hunters;
+            } else if (f.control != records::Control::Units) {
+                for (const QString &v : f.choices()) {
+                    col.exact.insert(v);
                     col.listed.insert(caseless(v));
+                }
+            } else {
+                for (const records::Unit &u : f.units)
+                    col.exact.insert(latin(u.word));
+            }
         }
     }
     constexpr qsizetype MostValues = 500;
@@ -617,6 +627,8 @@ bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::a
                     ++facts.fractions;
                 break;
             case What::List: {
+                if (col.exact.contains(text))
+                    break;
                 const QString key = caseless(text);
                 if (col.field->control == records::Control::Units
                         ? imports::parseUnit(text, unitKind(*col.field)).value.has_value()
@@ -766,7 +778,8 @@ QString Judge::convert(const records::Field &field, const QString &raw, QString 
         return {};
     }
     case records::Control::Units: {
-        const QString mapped = choice.values.value(caseless(imports::cellText(raw).simplified()));
+        const QString mapped =
+            choice.values.isEmpty() ? QString() : choice.values.value(caseless(imports::cellText(raw).simplified()));
         const imports::Parsed<QString> p = imports::parseUnit(mapped.isEmpty() ? raw : mapped, unitKind(field));
         if (p.refused())
             return refused(p.reason);
@@ -779,8 +792,9 @@ QString Judge::convert(const records::Field &field, const QString &raw, QString 
         value.clear();
         if (v.isEmpty())
             return {};
-        if (const QString mapped = choice.values.value(caseless(v)); !mapped.isEmpty())
-            v = mapped;
+        if (!choice.values.isEmpty())
+            if (const QString mapped = choice.values.value(caseless(v)); !mapped.isEmpty())
+                v = mapped;
         // A list the store fills (hunters, game animals) is checked against the store's names.
         const QString name = latin(field.field);
         if (field.fromStore.read || (m_plan.kind->namesHuntersAndAnimals &&
@@ -1064,11 +1078,10 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
         say(Phase::Importing, 0, size);
         store::Batch batch(source.path, source.password, &job);
         Holdings holdings = readHoldings(*plan.kind, keptOnUpdate(plan));
-        // Decided as the preview decided: the program's own export needs no pass of its own.
+        // Decided as the preview decided, from the file as it is now.
         Plan settled = plan;
-        if (!plan.ownExport && !survey(settled, holdings, out.failure)) {
+        if (!survey(settled, holdings, out.failure))
             return out;
-        }
         Judge judge(settled, std::move(holdings));
         const records::Kind &k = plan.kind->kind();
         const records::Kind &animal = ::animalKind();

@@ -360,6 +360,7 @@ void frmImport::columnChosen(int column, int target) {
     if (m_filling || column >= m_plan.targetOfColumn.size())
         return;
     // One column per field: another column that had it gives it up.
+    const QList<int> before = m_plan.targetOfColumn;
     m_filling = true;
     for (int c = 0; c < m_plan.targetOfColumn.size(); ++c)
         if (c != column && target >= 0 && m_plan.targetOfColumn.at(c) == target) {
@@ -372,7 +373,7 @@ void frmImport::columnChosen(int column, int target) {
     // A column's decisions belong to its field: a new field starts afresh.
     const QList<ColumnChoice> fresh = startingChoices(*m_plan.kind, m_plan.headings, m_plan.targetOfColumn);
     for (int c = 0; c < m_plan.choices.size() && c < fresh.size(); ++c)
-        if (c == column || fresh.at(c).headingUnit != m_plan.choices.at(c).headingUnit)
+        if (before.value(c) != m_plan.targetOfColumn.value(c))
             m_plan.choices[c] = fresh.at(c);
     if (QTableWidgetItem *note = tblColumns->item(column, 2))
         note->setText(QString());
@@ -405,7 +406,7 @@ void frmImport::fillDecisions() {
         table->setCellWidget(row, at, box);
         return box;
     };
-    for (int c = 0; c < m_plan.headings.size() && m_plan.kind; ++c) {
+    for (int c = 0; c < m_plan.headings.size() && c < m_plan.choices.size() && m_plan.kind; ++c) {
         const QString heading = m_plan.headings.at(c);
         const QString column = QStringLiteral("%1. %2").arg(c + 1).arg(heading);
         ColumnChoice &choice = m_plan.choices[c];

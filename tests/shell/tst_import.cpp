@@ -642,6 +642,26 @@ private slots:
         QCOMPARE(rowsOf(program, "SELECT DateAccquired FROM tblWeapons ORDER BY ID"), stored);
     }
 
+    // The program's own export re-saved by a spreadsheet in its own date
+    // form: the import stores the dates as the preview read them.
+    void ownExportResavedDates() {
+        TestProgram program;
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/kills-2026-06-15.csv"));
+        writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
+                        "Ann Lee,Elk,07/05/2023,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,Elk,16/10/2024,Ridge,Clear,Rifle,1\r\n");
+        const Plan plan = planFor(QStringLiteral("kills"), path);
+        QVERIFY(plan.ownExport);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.accepted, 2);
+        QCOMPARE(p.first.value(0).values.value("KillDate"), QStringLiteral("2023-05-07"));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done && o.added == 2, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT KillDate FROM tblKills ORDER BY ID"),
+                 (QStringList{"2023-05-07", "2024-10-16"}));
+    }
+
     // A comma in a full name puts the last name first; without one the
     // column's choice says which word comes first.
     void namesSplit_data() {
