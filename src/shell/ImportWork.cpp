@@ -527,7 +527,7 @@ QString decisionNote(const Plan &plan, int column, Decision decision) {
     return {};
 }
 
-bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::atomic<bool> *stop) {
+bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::atomic<bool> *stop, bool judging) {
     QFile file(plan.path);
     std::unique_ptr<imports::CsvReader> reader;
     if (!reopen(plan, file, reader, failure))
@@ -557,7 +557,7 @@ bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::a
             continue;
         Column &col = columns[c];
         if (all.at(t).role == Target::FullName) {
-            col.what = What::Name;
+            col.what = judging ? What::Nothing : What::Name;
             continue;
         }
         col.field = columnField(plan, all, int(c));
@@ -567,7 +567,7 @@ bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::a
         if (f.control == records::Control::Date) {
             col.what = What::Date;
         } else if (f.control == records::Control::Whole) {
-            col.what = What::Whole;
+            col.what = judging ? What::Nothing : What::Whole;
         } else if (listField(*plan.kind, f)) {
             col.what = What::List;
             const QString name = latin(f.field);
@@ -1080,7 +1080,7 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
         Holdings holdings = readHoldings(*plan.kind, keptOnUpdate(plan));
         // Decided as the preview decided, from the file as it is now.
         Plan settled = plan;
-        if (!survey(settled, holdings, out.failure))
+        if (!survey(settled, holdings, out.failure, nullptr, true))
             return out;
         Judge judge(settled, std::move(holdings));
         const records::Kind &k = plan.kind->kind();

@@ -204,7 +204,9 @@ private:
 
 // One pass over the file that fills `plan.facts` (the column decisions need
 // every cell); false with `failure` when the file cannot be read, or when stopped.
-bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::atomic<bool> *stop = nullptr);
+// `judging`: only what the judging itself needs (dates, values), as the import does.
+bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::atomic<bool> *stop = nullptr,
+            bool judging = false);
 // The program's values a list column can be mapped to.
 QStringList programValues(const Plan &plan, const Holdings &holdings, int column);
 
