@@ -25,7 +25,10 @@ class Job;
 // Utilities, Import...: a CSV file and the kind of record it holds, its
 // columns matched to the kind's fields (the program's own export by itself,
 // other headings by a drop-down per column, remembered for that set of
-// headings), the first rows as they will be stored and every refused row
+// headings), the column decisions a pass over the whole file leaves open
+// (day and month, name order, a measure's unit, rounding, the values of list
+// columns mapped to the program's own, remembered), the first rows as they
+// will be stored and every refused row
 // with its line and reason. Import makes a checked backup, then stores every
 // accepted row in one transaction on a thread of its own; Cancel or any
 // failure leaves the database as it was.

@@ -739,50 +739,68 @@ private slots:
     // Decimals in a whole-number field: refused with the offer, rounded half
     // to even when chosen and counted; a rounded value past the range is refused.
     void roundingWholeNumbers_data() {
+        QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QByteArray>("weight");
         QTest::addColumn<bool>("round");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("refused");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
         QTest::newRow("refused unless chosen")
-            << QByteArray("37,2") << false << ""
+            << german << QByteArray("37,2") << false << ""
             << "Weight of Animal: 37,2 is not a whole number; choose Round under Column decisions to store it as 37.";
-        QTest::newRow("rounded down") << QByteArray("37,2") << true << "37"
+        QTest::newRow("refused unless chosen, US")
+            << us << QByteArray("37.6") << false << ""
+            << "Weight of Animal: 37.6 is not a whole number; choose Round under Column decisions to store it as 38.";
+        QTest::newRow("rounded down") << german << QByteArray("37,2") << true << "37"
                                       << "";
-        QTest::newRow("half to even, down") << QByteArray("36,5") << true << "36"
+        QTest::newRow("half to even, down") << german << QByteArray("36,5") << true << "36"
                                             << "";
-        QTest::newRow("half to even, up") << QByteArray("37,5") << true << "38"
+        QTest::newRow("half to even, up") << german << QByteArray("37,5") << true << "38"
                                           << "";
-        QTest::newRow("negative half") << QByteArray("-2,5") << true << "-2"
+        QTest::newRow("half to even, US") << us << QByteArray("36.5") << true << "36"
+                                          << "";
+        QTest::newRow("half to even, Swedish") << swedish << QByteArray("37,5") << true << "38"
+                                               << "";
+        QTest::newRow("negative half") << german << QByteArray("-2,5") << true << "-2"
                                        << "";
-        QTest::newRow("whole stays whole") << QByteArray("310") << true << "310"
+        QTest::newRow("whole stays whole") << german << QByteArray("310") << true << "310"
                                            << "";
         QTest::newRow("rounded past the range")
-            << QByteArray("32767,5") << true << ""
+            << german << QByteArray("32767,5") << true << ""
             << "Weight of Animal: 32767,5 is out of range; the field takes -32768 to 32767.";
-        QTest::newRow("largest after rounding") << QByteArray("32766,5") << true << "32766"
+        QTest::newRow("rounded past the range, Swedish")
+            << swedish << QByteArray("-32768,6") << true << ""
+            << "Weight of Animal: -32768,6 is out of range; the field takes -32768 to 32767.";
+        QTest::newRow("smallest after rounding half to even, Swedish")
+            << swedish << QByteArray("-32768,5") << true << "-32768"
+            << "";
+        QTest::newRow("largest after rounding") << german << QByteArray("32766,5") << true << "32766"
                                                 << "";
     }
 
     void roundingWholeNumbers() {
+        QFETCH(QLocale, locale);
         QFETCH(QByteArray, weight);
         QFETCH(bool, round);
         QFETCH(QString, stored);
         QFETCH(QString, refused);
         TestProgram program;
-        const LocaleFor setting(QLocale(QLocale::German, QLocale::Germany));
+        const LocaleFor setting(locale);
         addAnnAndElk();
         const QString path = program.file(QStringLiteral("/kills.csv"));
         writeFile(path, "Hunter;Animal;KillDate;Location;Weather;Weapon;Weight;WType;Qty\r\n"
-                        "Ann Lee;Elk;3.11.2024;Ridge;Clear;Rifle;" +
-                            weight + ";kg;1\r\nAnn Lee;Elk;4.11.2024;Ridge;Clear;Rifle;300;kg;1\r\n");
+                        "Ann Lee;Elk;2024-11-03;Ridge;Clear;Rifle;" +
+                            weight + ";kg;1\r\nAnn Lee;Elk;2024-11-04;Ridge;Clear;Rifle;300;kg;1\r\n");
         Plan plan = decidedPlan(QStringLiteral("kills"), path);
         plan.choices[6].round = round;
+        const bool fraction = !weight.endsWith('0') && (weight.contains(',') || weight.contains('.'));
         const Preview p = preview(plan, readHoldings(*plan.kind));
-        QCOMPARE(p.facts.value(6).fractions, weight.contains(',') && !weight.endsWith(",0") ? 1 : 0);
+        QCOMPARE(p.facts.value(6).fractions, fraction ? 1 : 0);
         QCOMPARE(p.refused.size(), refused.isEmpty() ? 0 : 1);
         if (!refused.isEmpty())
             QCOMPARE(p.refused.first().reason, refused);
-        const qint64 rounded = !refused.isEmpty() || !weight.contains(',') ? 0 : 1;
+        const qint64 rounded = !refused.isEmpty() || !fraction ? 0 : 1;
         QCOMPARE(p.rounded, rounded);
         const Outcome o = runPlan(plan);
         QVERIFY2(o.done, qPrintable(o.failure));
@@ -791,6 +809,51 @@ private slots:
         if (!stored.isEmpty())
             weights.prepend(stored);
         QCOMPARE(rowsOf(program, "SELECT Weight FROM tblKills ORDER BY KillDate"), weights);
+    }
+
+    // A money field that must have an amount: the reason says which field,
+    // what was found and an amount in the regional form.
+    void moneyReasons_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reason");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        const QByteArray noValue = "Weapon Type;Manufacturer;Model;Original Cost\r\nRifle;Acme;M1;10\r\n";
+        const QByteArray emptyValue =
+            "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\nRifle;Acme;M1;10;\r\n";
+        const QString missing = QStringLiteral("Current Value: the file has no column for it; choose its column under "
+                                               "Columns, or add one with an amount such as 1234.5 or %1 (0 where it "
+                                               "is not known).");
+        const QString empty = QStringLiteral(
+            "Current Value: the cell is empty; write an amount such as 1234.5 or %1 (0 where it is not known).");
+        QTest::newRow("no column, US") << us << noValue << missing.arg("$1,234.50");
+        QTest::newRow("no column, German") << german << noValue << missing.arg(QString::fromUtf8("1.234,50\u00A0€"));
+        QTest::newRow("no column, Swedish")
+            << swedish << noValue << missing.arg(QString::fromUtf8("1\u00A0234,50\u00A0kr"));
+        QTest::newRow("empty cell, German") << german << emptyValue << empty.arg(QString::fromUtf8("1.234,50\u00A0€"));
+        QTest::newRow("empty cell, Swedish")
+            << swedish << emptyValue << empty.arg(QString::fromUtf8("1\u00A0234,50\u00A0kr"));
+        QTest::newRow("not an amount, German")
+            << german
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\nRifle;Acme;M1;10;"
+                          "viel\r\n")
+            << QString::fromUtf8("Current Value: \"viel\" is not an amount of money; write it as 1234.5 or "
+                                 "1.234,50\u00A0€.");
+    }
+
+    void moneyReasons() {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        TestProgram program;
+        const LocaleFor setting(locale);
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path, file);
+        const Plan plan = decidedPlan(QStringLiteral("weapons"), path);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.size(), 1);
+        QCOMPARE(p.refused.first().reason, reason);
     }
 
     // The distinct values of a list column the program does not know, each
