@@ -1424,6 +1424,71 @@ private slots:
                  QStringLiteral("1 value not in the program's list, 1 mapped in the list below."));
     }
 
+    // A Swedish setting and a file of day-first dates that prove nothing: the
+    // rows wait for the order, chosen from the keyboard; a member list's
+    // names split at the comma, the others in the order chosen.
+    void windowDateAndNameChoices() {
+        TestProgram program;
+        const LocaleFor setting(QLocale(QLocale::Swedish, QLocale::Sweden));
+        const QString weapons = program.file(QStringLiteral("/vapen.csv"));
+        writeFile(weapons, "Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                           "Rifle;Sako;85;12 500,50;9 000;07/05/2023\r\n"
+                           "Shotgun;Beretta;686;18 000;15 000;03/04/2022\r\n");
+        ImportWindow w;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w->setKind(QStringLiteral("weapons"));
+        w->setFile(weapons);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 0);
+        QCOMPARE(w->preview().refused.value(1).reason,
+                 QStringLiteral("Date Accquired: \"03/04/2022\" could be söndag 3 april 2022 or fredag 4 mars 2022; "
+                                "choose the order of day and month for the column \"Date Acquired\" under Column "
+                                "decisions."));
+        auto *decisions = kit::found<QTableWidget>(&w, QStringLiteral("tblDecisions"));
+        QCOMPARE(decisions->rowCount(), 1);
+        QCOMPARE(decisions->item(0, 3)->text(),
+                 QStringLiteral("Nothing in the column tells day from month; choose the order. Until then the 2 rows "
+                                "whose dates could be either are refused."));
+        // Alt+E goes to the decisions, Tab on to the choice.
+        QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), decisions);
+        for (int i = 0; i < 4 && !qobject_cast<QComboBox *>(QApplication::focusWidget()); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto *order = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        QVERIFY(order);
+        QCOMPARE(order->objectName(), QStringLiteral("cboDateOrder(5)"));
+        QCOMPARE(order->currentText(), QStringLiteral("As the file tells: Not decided"));
+        QTest::keyClick(order, Qt::Key_Down);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 2);
+        QCOMPARE(w->preview().first.value(0).values.value("DateAccquired"), QStringLiteral("2023-05-07"));
+        QCOMPARE(w->preview().first.value(1).values.value("DateAccquired"), QStringLiteral("2022-04-03"));
+        QCOMPARE(decisions->item(0, 3)->text(), QStringLiteral("Day first, as chosen."));
+
+        const QString members = program.file(QStringLiteral("/medlemmar.csv"));
+        writeFile(members, "Name;Address;City;State\r\n"
+                           "\"Wei\xC3\x9F, J\xC3\xBCrgen\";Forstweg 3;Husum;SH\r\n"
+                           "Lee Ann;1 Road;Town;MT\r\n");
+        w->setKind(QStringLiteral("hunters"));
+        w->setFile(members);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(decisions->rowCount(), 1);
+        QCOMPARE(decisions->item(0, 3)->text(),
+                 QStringLiteral("1 name with a comma: last name first (\"Weiß, Jürgen\" is Jürgen Weiß); 1 name "
+                                "without: the first word is the first name."));
+        auto *preview = kit::found<QTableWidget>(&w, QStringLiteral("tblPreview"));
+        QCOMPARE(preview->item(0, 0)->text() + "|" + preview->item(0, 1)->text(), QStringLiteral("Jürgen|Weiß"));
+        QCOMPARE(preview->item(1, 0)->text() + "|" + preview->item(1, 1)->text(), QStringLiteral("Lee|Ann"));
+        auto *names = kit::found<QComboBox>(&w, QStringLiteral("cboNameOrder(0)"));
+        QCOMPARE(names->accessibleName(), QStringLiteral("Order of names in column 1, Name"));
+        names->setCurrentIndex(names->findText(QStringLiteral("Last name first")));
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(preview->item(0, 0)->text() + "|" + preview->item(0, 1)->text(), QStringLiteral("Jürgen|Weiß"));
+        QCOMPARE(preview->item(1, 0)->text() + "|" + preview->item(1, 1)->text(), QStringLiteral("Ann|Lee"));
+        QVERIFY(decisions->item(0, 3)->text().endsWith(QStringLiteral("without: the last word is the first name.")));
+    }
+
     // Cancel while the import runs: the window says so and the database is as it was.
     void windowCancels() {
         TestProgram program;
