@@ -184,7 +184,7 @@ class Judge {
 public:
     Judge(const Plan &plan, Holdings holdings);
     Row judge(const imports::CsvRecord &record);
-    // Game animals the rows so far name that are not in the list (kills).
+    // Game animals not in the list that the accepted rows so far name, each once (kills).
     const QStringList &newAnimals() const { return m_newAnimals; }
 
 private:
