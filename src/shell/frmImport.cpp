@@ -278,6 +278,7 @@ void frmImport::setFile(const QString &path) {
         tblColumns->setRowCount(0);
         tblPreview->setRowCount(0);
         tblRefused->setRowCount(0);
+        fillDecisions();
         lblSummary->clear();
         updateButtons();
         return;

@@ -1487,6 +1487,14 @@ private slots:
         QCOMPARE(preview->item(0, 0)->text() + "|" + preview->item(0, 1)->text(), QStringLiteral("Jürgen|Weiß"));
         QCOMPARE(preview->item(1, 0)->text() + "|" + preview->item(1, 1)->text(), QStringLiteral("Ann|Lee"));
         QVERIFY(decisions->item(0, 3)->text().endsWith(QStringLiteral("without: the last word is the first name.")));
+
+        // A file that cannot be read leaves no decisions of the last one.
+        const QString empty = program.file(QStringLiteral("/empty.csv"));
+        writeFile(empty, "");
+        w->setFile(empty);
+        QTRY_VERIFY(!w->busy());
+        QVERIFY(decisions->isHidden());
+        QVERIFY(kit::found<QTableWidget>(&w, QStringLiteral("tblValues"))->isHidden());
     }
 
     // Cancel while the import runs: the window says so and the database is as it was.
