@@ -474,8 +474,8 @@ QString decisionNote(const Plan &plan, int column, Decision decision) {
         if (choice.dateOrder != DateOrder::Undecided)
             return way + QStringLiteral(", as chosen.");
         if (order != DateOrder::Undecided && (f.dayFirstOnly > 0 || f.monthFirstOnly > 0))
-            return QStringLiteral("%1: %2 of the dates can only be read so.")
-                .arg(way, n(f.dayFirstOnly + f.monthFirstOnly));
+            return QStringLiteral("%1: %2 of the dates can only be read so (such as %3).")
+                .arg(way, n(f.dayFirstOnly + f.monthFirstOnly), f.proof);
         if (order != DateOrder::Undecided)
             return QStringLiteral("%1, as the regional short form writes dates: nothing in the column tells day from "
                                   "month. Choose the other order if the file was written elsewhere.")
@@ -484,9 +484,9 @@ QString decisionNote(const Plan &plan, int column, Decision decision) {
             return QStringLiteral("The column holds both: %1 dates only day first, %2 only month first. Choose the "
                                   "order for the %3 that could be either.")
                 .arg(n(f.dayFirstOnly), n(f.monthFirstOnly), n(f.eitherOrder));
-        return QStringLiteral("Nothing in the column tells day from month; choose the order. Until then the %1 rows "
-                              "whose dates could be either are refused.")
-            .arg(n(f.eitherOrder));
+        return QStringLiteral("Nothing in the column tells day from month (such as %1); choose the order. Until then "
+                              "the %2 rows whose dates could be either are refused.")
+            .arg(f.either, n(f.eitherOrder));
     }
     case Decision::NameOrder: {
         QStringList parts;
@@ -615,6 +615,9 @@ bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::a
                     ++facts.dayFirstOnly;
                 else if (r.monthFirst)
                     ++facts.monthFirstOnly;
+                QString &example = r.dayFirst && r.monthFirst ? facts.either : facts.proof;
+                if (example.isEmpty() && (r.dayFirst || r.monthFirst))
+                    example = text;
                 facts.regionalForm = facts.regionalForm && r.separator == regional;
                 break;
             }

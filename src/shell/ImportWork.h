@@ -93,6 +93,7 @@ enum class NameOrder { FirstLast, LastFirst };
 struct ColumnFacts {
     qint64 dayFirstOnly = 0, monthFirstOnly = 0, eitherOrder = 0; // dates in numbers
     bool regionalForm = true; // every date in numbers has the regional short form's mark
+    QString proof, either;    // the first date that reads one way only, and one that reads both
     qint64 commaNames = 0, plainNames = 0;
     qint64 fractions = 0; // numbers with a fraction in a whole-number field
     // Distinct values of a list field that are not the program's own (or

@@ -1347,15 +1347,15 @@ private slots:
         for (int r = 0; r < decisions->rowCount(); ++r)
             rows << decisions->item(r, 0)->text() + " | " + decisions->item(r, 1)->text() + " | " +
                         decisions->item(r, 3)->text();
-        QCOMPARE(
-            rows,
-            (QStringList{"2. Wildart | Values | 2 values not in the program's list, 0 mapped in the list below.",
-                         "3. Datum | Day and month | Day first: 1 of the dates can only be read so.",
-                         "6. Waffe | Values | 2 values not in the program's list, 0 mapped in the list below.",
-                         "7. Gewicht (kg) | Unit | Kilos for every row, as the heading says.",
-                         "7. Gewicht (kg) | Decimals | 2 values have a fraction; the field takes whole numbers. Round "
-                         "them, or their rows are refused.",
-                         "8. Entfernung m | Unit | Meters for every row, as the heading says."}));
+        QCOMPARE(rows,
+                 (QStringList{
+                     "2. Wildart | Values | 2 values not in the program's list, 0 mapped in the list below.",
+                     "3. Datum | Day and month | Day first: 1 of the dates can only be read so (such as 16.10.2024).",
+                     "6. Waffe | Values | 2 values not in the program's list, 0 mapped in the list below.",
+                     "7. Gewicht (kg) | Unit | Kilos for every row, as the heading says.",
+                     "7. Gewicht (kg) | Decimals | 2 values have a fraction; the field takes whole numbers. Round "
+                     "them, or their rows are refused.",
+                     "8. Entfernung m | Unit | Meters for every row, as the heading says."}));
         auto *round = kit::found<QComboBox>(&w, QStringLiteral("cboRound(6)"));
         QCOMPARE(round->accessibleName(), QStringLiteral("Decimals in column 7, Gewicht (kg)"));
         QCOMPARE(round->currentText(), QStringLiteral("Refuse their rows"));
@@ -1448,8 +1448,8 @@ private slots:
         auto *decisions = kit::found<QTableWidget>(&w, QStringLiteral("tblDecisions"));
         QCOMPARE(decisions->rowCount(), 1);
         QCOMPARE(decisions->item(0, 3)->text(),
-                 QStringLiteral("Nothing in the column tells day from month; choose the order. Until then the 2 rows "
-                                "whose dates could be either are refused."));
+                 QStringLiteral("Nothing in the column tells day from month (such as 07/05/2023); choose the order. "
+                                "Until then the 2 rows whose dates could be either are refused."));
         // Alt+E goes to the decisions, Tab on to the choice.
         QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), decisions);
