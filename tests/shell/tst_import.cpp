@@ -25,6 +25,7 @@
 #include "store/DataStore.h"
 #include "weapons/WeaponKind.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -264,6 +265,24 @@ Plan planFor(const QString &key, const QString &path) {
     return plan;
 }
 
+// One hunter and one game animal, as kills and licences name them.
+void addAnnAndElk() {
+    add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+    addAnimal(QStringLiteral("Elk"));
+}
+
+// A plan as the window starts it: units from the headings, remembered values.
+Plan decidedPlan(const QString &key, const QString &path) {
+    Plan plan = planFor(key, path);
+    plan.choices = startingChoices(*plan.kind, plan.headings, plan.targetOfColumn);
+    return plan;
+}
+
+struct LocaleFor {
+    explicit LocaleFor(const QLocale &l) { QLocale::setDefault(l); }
+    ~LocaleFor() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+};
+
 Outcome runPlan(const Plan &plan, const QString &backup = QString(), const PhaseProgress &progress = {}) {
     auto job = store::Job::make();
     store::Job::Running running(job);
@@ -459,11 +478,21 @@ private slots:
             << "weapons" << weapons + "Rifle,Acme,M1,lots,5,\r\n"
             << "Original Cost: \"lots\" is not an amount of money; write it as 1234.5 or $1,234.50.";
         QTest::newRow("cost empty") << "weapons" << weapons + "Rifle,Acme,M1,,5,\r\n"
-                                    << "Original Cost: ERROR: 13   Type mismatch";
+                                    << "Original Cost: the cell is empty; write an amount such as 1234.5 or "
+                                       "$1,234.50 (0 where it is not known).";
         QTest::newRow("cost thousands or fraction")
             << "weapons"
             << QByteArray("Weapon Type,Manufacturer,Model,Original Cost,Current Value\r\nRifle,Acme,M1,1.500,5\r\n")
             << "Original Cost: \"1.500\" could mean 1500 or 1.5; write 1500 or 1.5 to say which.";
+        QTest::newRow("current value column missing")
+            << "weapons" << QByteArray("Weapon Type;Manufacturer;Model;Original Cost\r\nRifle;Acme;M1;10\r\n")
+            << "Current Value: the file has no column for it; choose its column under Columns, or add one with an "
+               "amount such as 1234.5 or $1,234.50 (0 where it is not known).";
+        QTest::newRow("cost empty, value empty")
+            << "weapons" << weapons + "Rifle,Acme,M1,,,\r\n"
+            << "Original Cost: the cell is empty; write an amount such as 1234.5 or $1,234.50 (0 where it is not "
+               "known). Current Value: the cell is empty; write an amount such as 1234.5 or $1,234.50 (0 where it "
+               "is not known).";
         const QByteArray clubs = "ClubName,Add1,City,State,DuesPaid,Dues\r\n";
         QTest::newRow("club without dues option") << "clubs" << clubs + "Pine,1 Road,Town,MT,,\r\n"
                                                   << "Dues Paid option is missing! If unknown or you pay no dues then "
@@ -524,6 +553,373 @@ private slots:
         QCOMPARE(p.refused.first().line, file.count('\n'));
         QCOMPARE(p.refused.first().reason, reason);
         QCOMPARE(p.accepted, p.rows - 1);
+    }
+
+    // Kills naming game animals not in the list, the box ticked: every animal
+    // an accepted row names is added once, whatever rows before it were
+    // refused; the preview, the outcome and the database agree.
+    void missingAnimalsOfAcceptedRows() {
+        TestProgram program;
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/kills.csv"));
+        writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
+                        "Nobody Here,Wapiti,2025-01-01,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,Wapiti,2025-01-02,Ridge,Clear,Rifle,1\r\n"
+                        "Nobody Here,Bison,2025-01-03,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,Moose,2025-01-04,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,moose,2025-01-05,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,Elk,2025-01-06,Ridge,Clear,Rifle,1\r\n");
+        Plan plan = planFor(QStringLiteral("kills"), path);
+        plan.addMissingAnimals = true;
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.accepted, 4);
+        QCOMPARE(p.refused.size(), 2);
+        QCOMPARE(p.newAnimals, (QStringList{"Wapiti", "Moose"}));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.added, 4);
+        QCOMPARE(o.animalsAdded, qint64(p.newAnimals.size()));
+        QCOMPARE(rowsOf(program, "SELECT Animal FROM tblAnimals ORDER BY Animal"),
+                 (QStringList{"Elk", "Moose", "Wapiti"}));
+        QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblKills WHERE Animal NOT IN (SELECT Animal FROM tblAnimals)"),
+                 QStringList{"0"});
+        QCOMPARE(rowsOf(program, "SELECT Animal FROM tblKills ORDER BY KillDate"),
+                 (QStringList{"Wapiti", "Moose", "Moose", "Elk"}));
+    }
+
+    // The order of day and month is judged per column from all its cells; a
+    // column that proves nothing is asked for, unless its dates have the
+    // regional form itself.
+    void dateOrderPerColumn_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("dates");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("refused");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        const int undecided = int(imports::DateOrder::Undecided), day = int(imports::DateOrder::DayFirst);
+        QTest::newRow("US setting, one day past 12 proves day first")
+            << us << QByteArray("07/05/2023|16/10/2024|01/02/2020") << undecided
+            << QStringList{"2023-05-07", "2024-10-16", "2020-02-01"} << "";
+        QTest::newRow("German setting, one day past 12 proves month first")
+            << german << QByteArray("10/31/2024|05/07/2023") << undecided << QStringList{"2024-10-31", "2023-05-07"}
+            << "";
+        QTest::newRow("German setting, without leading zeros")
+            << german << QByteArray("3.11.2024|7.5.2023") << undecided << QStringList{"2024-11-03", "2023-05-07"} << "";
+        QTest::newRow("US setting, its own form: month first")
+            << us << QByteArray("3/2/2019|4/5/2020") << undecided << QStringList{"2019-03-02", "2020-04-05"} << "";
+        QTest::newRow("US setting, dotted dates prove nothing: asked")
+            << us << QByteArray("07.05.2023") << undecided << QStringList{}
+            << "Date Accquired: \"07.05.2023\" could be Sunday, May 7, 2023 or Wednesday, July 5, 2023; choose the "
+               "order of day and month for the column \"Date Acquired\" under Column decisions.";
+        QTest::newRow("US setting, dotted dates, day first chosen")
+            << us << QByteArray("07.05.2023") << day << QStringList{"2023-05-07"} << "";
+        QTest::newRow("Swedish setting, slashes prove nothing: asked")
+            << swedish << QByteArray("07/05/2023") << undecided << QStringList{}
+            << "Date Accquired: \"07/05/2023\" could be söndag 7 maj 2023 or onsdag 5 juli 2023; choose the order "
+               "of day and month for the column \"Date Acquired\" under Column decisions.";
+        QTest::newRow("both orders in one column: only the either-way date asked")
+            << us << QByteArray("16/10/2024|10/16/2024|07/05/2023") << undecided
+            << QStringList{"2024-10-16", "2024-10-16"}
+            << "Date Accquired: \"07/05/2023\" could be Sunday, May 7, 2023 or Wednesday, July 5, 2023; choose the "
+               "order of day and month for the column \"Date Acquired\" under Column decisions.";
+        QTest::newRow("day first chosen refuses a month-first date")
+            << us << QByteArray("10/16/2024|07/05/2023") << day << QStringList{"2023-05-07"}
+            << "Date Accquired: \"10/16/2024\" is not a date; write it as 2024-10-31 or 10/31/2024.";
+    }
+
+    void dateOrderPerColumn() {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, dates);
+        QFETCH(int, chosen);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, refused);
+        TestProgram program;
+        const LocaleFor setting(locale);
+        // As a spreadsheet saves it: semicolons, Windows-1252, CRLF.
+        QByteArray file = "Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n";
+        for (const QByteArray &d : dates.split('|'))
+            file += "Rifle;Sauer \xE9l\xE8ve;M1;10;5;" + d + "\r\n";
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path, file);
+        Plan plan = decidedPlan(QStringLiteral("weapons"), path);
+        plan.choices[5].dateOrder = imports::DateOrder(chosen);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QVERIFY(p.failure.isEmpty());
+        QCOMPARE(p.refused.size(), refused.isEmpty() ? 0 : 1);
+        if (!refused.isEmpty())
+            QCOMPARE(p.refused.first().reason, refused);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT DateAccquired FROM tblWeapons ORDER BY ID"), stored);
+    }
+
+    // The program's own export re-saved by a spreadsheet in its own date
+    // form: the import stores the dates as the preview read them.
+    void ownExportResavedDates() {
+        TestProgram program;
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/kills-2026-06-15.csv"));
+        writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
+                        "Ann Lee,Elk,07/05/2023,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,Elk,16/10/2024,Ridge,Clear,Rifle,1\r\n");
+        const Plan plan = planFor(QStringLiteral("kills"), path);
+        QVERIFY(plan.ownExport);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.accepted, 2);
+        QCOMPARE(p.first.value(0).values.value("KillDate"), QStringLiteral("2023-05-07"));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done && o.added == 2, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT KillDate FROM tblKills ORDER BY ID"),
+                 (QStringList{"2023-05-07", "2024-10-16"}));
+    }
+
+    // A comma in a full name puts the last name first; without one the
+    // column's choice says which word comes first.
+    void namesSplit_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("stored");
+        const int firstLast = int(NameOrder::FirstLast), lastFirst = int(NameOrder::LastFirst);
+        QTest::newRow("last, first") << QByteArray("Wei\xDF, J\xFCrgen") << firstLast << "Jürgen|Weiß|Jürgen Weiß";
+        QTest::newRow("particle, first") << QByteArray("von Trapp, Maria") << firstLast
+                                         << "Maria|von Trapp|Maria von Trapp";
+        QTest::newRow("quoted with a comma and blanks")
+            << QByteArray("\"  Lee ,  Ann Marie \"") << firstLast << "Ann Marie|Lee|Ann Marie Lee";
+        QTest::newRow("first last") << QByteArray("Maria von Trapp") << firstLast << "Maria|von Trapp|Maria von Trapp";
+        QTest::newRow("comma wins over the order")
+            << QByteArray("Wei\xDF, J\xFCrgen") << lastFirst << "Jürgen|Weiß|Jürgen Weiß";
+        QTest::newRow("last first without a comma")
+            << QByteArray("Wei\xDF J\xFCrgen") << lastFirst << "Jürgen|Weiß|Jürgen Weiß";
+        QTest::newRow("last first, particle")
+            << QByteArray("von Trapp Maria") << lastFirst << "Maria|von Trapp|Maria von Trapp";
+    }
+
+    void namesSplit() {
+        QFETCH(QByteArray, name);
+        QFETCH(int, order);
+        QFETCH(QString, stored);
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/members.csv"));
+        writeFile(path, "Name;Address;City;State\r\n" + name + ";1 Road;Town;MT\r\n");
+        Plan plan = decidedPlan(QStringLiteral("hunters"), path);
+        plan.choices[0].nameOrder = NameOrder(order);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.size(), 0);
+        const bool comma = name.contains(',');
+        QCOMPARE(p.facts.value(0).commaNames, comma ? 1 : 0);
+        QCOMPARE(p.facts.value(0).plainNames, comma ? 0 : 1);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done && o.added == 1, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT FName, LName, Hunter FROM tblHunters"), QStringList{stored});
+    }
+
+    // A unit in the heading is every row's unit; a row that says another is refused.
+    void unitsFromHeadings() {
+        TestProgram program;
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/kills.csv"));
+        writeFile(path, "Hunter;Animal;KillDate;Location;Weather;Weapon;Gewicht (kg);Distance (yd);Entfernung m;"
+                        "WType\r\n"
+                        "Ann Lee;Elk;2025-01-01;Ridge;Clear;Rifle;310;120;;\r\n"
+                        "Ann Lee;Elk;2025-01-02;Ridge;Clear;Rifle;;80;;\r\n"
+                        "Ann Lee;Elk;2025-01-03;Ridge;Clear;Rifle;200;;;Pounds\r\n");
+        Plan plan = decidedPlan(QStringLiteral("kills"), path);
+        const QList<Target> all = targets(*plan.kind);
+        QCOMPARE(all.value(plan.targetOfColumn.at(7)).name, QStringLiteral("Distance"));
+        QCOMPARE(plan.targetOfColumn.at(6), -1); // German: mapped by hand
+        plan.targetOfColumn[6] =
+            int(std::find_if(all.begin(), all.end(), [](const Target &t) { return t.name == "Weight"; }) - all.begin());
+        plan.choices = startingChoices(*plan.kind, plan.headings, plan.targetOfColumn);
+        QCOMPARE(plan.choices.at(6).unit, QStringLiteral("Kilos"));
+        QCOMPARE(plan.choices.at(7).unit, QStringLiteral("Yards"));
+        QCOMPARE(headingUnit(QStringLiteral("Entfernung m")).unit, QStringLiteral("Meters"));
+        QCOMPARE(headingUnit(QStringLiteral("Entfernung m")).bare, QStringLiteral("Entfernung"));
+        QCOMPARE(headingUnit(QStringLiteral("Weight [lbs]")).unit, QStringLiteral("Pounds"));
+        QCOMPARE(headingUnit(QStringLiteral("Game Animal")).unit, QString());
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.size(), 1);
+        QCOMPARE(p.refused.first().line, 4);
+        QCOMPARE(p.refused.first().reason,
+                 QStringLiteral("Pounds or Kilos: the row says Pounds, the column \"Gewicht (kg)\" says Kilos."));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done && o.added == 2, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT Weight, WType, Distance, DType FROM tblKills ORDER BY ID"),
+                 (QStringList{"310|Kilos|120|Yards", "0||80|Yards"}));
+    }
+
+    // Decimals in a whole-number field: refused with the offer, rounded half
+    // to even when chosen and counted; a rounded value past the range is refused.
+    void roundingWholeNumbers_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("weight");
+        QTest::addColumn<bool>("round");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("refused");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        QTest::newRow("refused unless chosen")
+            << german << QByteArray("37,2") << false << ""
+            << "Weight of Animal: 37,2 is not a whole number; choose Round under Column decisions to store it as 37.";
+        QTest::newRow("refused unless chosen, US")
+            << us << QByteArray("37.6") << false << ""
+            << "Weight of Animal: 37.6 is not a whole number; choose Round under Column decisions to store it as 38.";
+        QTest::newRow("rounded down") << german << QByteArray("37,2") << true << "37"
+                                      << "";
+        QTest::newRow("half to even, down") << german << QByteArray("36,5") << true << "36"
+                                            << "";
+        QTest::newRow("half to even, up") << german << QByteArray("37,5") << true << "38"
+                                          << "";
+        QTest::newRow("half to even, US") << us << QByteArray("36.5") << true << "36"
+                                          << "";
+        QTest::newRow("half to even, Swedish") << swedish << QByteArray("37,5") << true << "38"
+                                               << "";
+        QTest::newRow("negative half") << german << QByteArray("-2,5") << true << "-2"
+                                       << "";
+        QTest::newRow("whole stays whole") << german << QByteArray("310") << true << "310"
+                                           << "";
+        QTest::newRow("rounded past the range")
+            << german << QByteArray("32767,5") << true << ""
+            << "Weight of Animal: 32767,5 is out of range; the field takes -32768 to 32767.";
+        QTest::newRow("rounded past the range, Swedish")
+            << swedish << QByteArray("-32768,6") << true << ""
+            << "Weight of Animal: -32768,6 is out of range; the field takes -32768 to 32767.";
+        QTest::newRow("smallest after rounding half to even, Swedish")
+            << swedish << QByteArray("-32768,5") << true << "-32768"
+            << "";
+        QTest::newRow("largest after rounding") << german << QByteArray("32766,5") << true << "32766"
+                                                << "";
+    }
+
+    void roundingWholeNumbers() {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, weight);
+        QFETCH(bool, round);
+        QFETCH(QString, stored);
+        QFETCH(QString, refused);
+        TestProgram program;
+        const LocaleFor setting(locale);
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/kills.csv"));
+        writeFile(path, "Hunter;Animal;KillDate;Location;Weather;Weapon;Weight;WType;Qty\r\n"
+                        "Ann Lee;Elk;2024-11-03;Ridge;Clear;Rifle;" +
+                            weight + ";kg;1\r\nAnn Lee;Elk;2024-11-04;Ridge;Clear;Rifle;300;kg;1\r\n");
+        Plan plan = decidedPlan(QStringLiteral("kills"), path);
+        plan.choices[6].round = round;
+        const bool fraction = !weight.endsWith('0') && (weight.contains(',') || weight.contains('.'));
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.facts.value(6).fractions, fraction ? 1 : 0);
+        QCOMPARE(p.refused.size(), refused.isEmpty() ? 0 : 1);
+        if (!refused.isEmpty())
+            QCOMPARE(p.refused.first().reason, refused);
+        const qint64 rounded = !refused.isEmpty() || !fraction ? 0 : 1;
+        QCOMPARE(p.rounded, rounded);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.rounded, rounded);
+        QStringList weights{"300"};
+        if (!stored.isEmpty())
+            weights.prepend(stored);
+        QCOMPARE(rowsOf(program, "SELECT Weight FROM tblKills ORDER BY KillDate"), weights);
+    }
+
+    // A money field that must have an amount: the reason says which field,
+    // what was found and an amount in the regional form.
+    void moneyReasons_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reason");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        const QByteArray noValue = "Weapon Type;Manufacturer;Model;Original Cost\r\nRifle;Acme;M1;10\r\n";
+        const QByteArray emptyValue =
+            "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\nRifle;Acme;M1;10;\r\n";
+        const QString missing = QStringLiteral("Current Value: the file has no column for it; choose its column under "
+                                               "Columns, or add one with an amount such as 1234.5 or %1 (0 where it "
+                                               "is not known).");
+        const QString empty = QStringLiteral(
+            "Current Value: the cell is empty; write an amount such as 1234.5 or %1 (0 where it is not known).");
+        QTest::newRow("no column, US") << us << noValue << missing.arg("$1,234.50");
+        QTest::newRow("no column, German") << german << noValue << missing.arg(QString::fromUtf8("1.234,50\u00A0€"));
+        QTest::newRow("no column, Swedish")
+            << swedish << noValue << missing.arg(QString::fromUtf8("1\u00A0234,50\u00A0kr"));
+        QTest::newRow("empty cell, German") << german << emptyValue << empty.arg(QString::fromUtf8("1.234,50\u00A0€"));
+        QTest::newRow("empty cell, Swedish")
+            << swedish << emptyValue << empty.arg(QString::fromUtf8("1\u00A0234,50\u00A0kr"));
+        QTest::newRow("not an amount, German")
+            << german
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\nRifle;Acme;M1;10;"
+                          "viel\r\n")
+            << QString::fromUtf8("Current Value: \"viel\" is not an amount of money; write it as 1234.5 or "
+                                 "1.234,50\u00A0€.");
+    }
+
+    void moneyReasons() {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        TestProgram program;
+        const LocaleFor setting(locale);
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path, file);
+        const Plan plan = decidedPlan(QStringLiteral("weapons"), path);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.size(), 1);
+        QCOMPARE(p.refused.first().reason, reason);
+    }
+
+    // The distinct values of a list column the program does not know, each
+    // mapped to one of its own once and remembered for the next import.
+    void valuesMapped() {
+        TestProgram program;
+        const LocaleFor setting(QLocale(QLocale::German, QLocale::Germany));
+        const QString path = program.file(QStringLiteral("/waffen.csv"));
+        writeFile(path, "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\n"
+                        "Flinte;Merkel;303E;4.500,00;3.900,00\r\n"
+                        "B\xFC"
+                        "chse;Sauer;404;3.200,50;3.000,00\r\n"
+                        "flinte;Beretta;S687;2.100,00;1.800,00\r\n"
+                        "Kipplaufb\xFC"
+                        "chse;Blaser;K95;2.950,00;2.500,00\r\n"
+                        "Rifle;Tikka;T3x;900;700\r\n");
+        Plan plan = decidedPlan(QStringLiteral("weapons"), path);
+        Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.size(), 4);
+        using Counted = std::pair<QString, qint64>;
+        QCOMPARE(p.facts.value(0).values,
+                 (QList<Counted>{
+                     {"Flinte", 2}, {QString::fromUtf8("Büchse"), 1}, {QString::fromUtf8("Kipplaufbüchse"), 1}}));
+        QVERIFY(p.offered.value(0).contains(QStringLiteral("Shotgun")));
+        QVERIFY(decisionsOf(plan, 0).isEmpty()); // nothing known before the pass
+        rememberValue(*plan.kind, QStringLiteral("WeaponType"), QStringLiteral("Flinte"), QStringLiteral("Shotgun"));
+        rememberValue(*plan.kind, QStringLiteral("WeaponType"), QString::fromUtf8("BÜCHSE"), QStringLiteral("Rifle"));
+        rememberValue(*plan.kind, QStringLiteral("WeaponType"), QString::fromUtf8("Kipplaufbüchse"),
+                      QStringLiteral("Rifle"));
+        // The next import of a file like it.
+        Plan next = decidedPlan(QStringLiteral("weapons"), path);
+        p = preview(next, readHoldings(*next.kind));
+        QVERIFY2(p.refused.isEmpty(), qPrintable(p.refused.value(0).reason));
+        const Outcome o = runPlan(next);
+        QVERIFY2(o.done && o.added == 5, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT WeaponType, Manufacturer, Cost FROM tblWeapons ORDER BY ID"),
+                 (QStringList{"Shotgun|Merkel|4500", "Rifle|Sauer|3200.5", "Shotgun|Beretta|2100", "Rifle|Blaser|2950",
+                              "Rifle|Tikka|900"}));
+        // Forgotten, the value is the file's again.
+        rememberValue(*plan.kind, QStringLiteral("WeaponType"), QStringLiteral("flinte"), QString());
+        Plan forgotten = decidedPlan(QStringLiteral("weapons"), path);
+        QCOMPARE(preview(forgotten, readHoldings(*forgotten.kind)).refused.size(), 2);
+        // Chosen in the plan without remembering: units and game animals too.
+        addAnnAndElk();
+        const QString kills = program.file(QStringLiteral("/kills.csv"));
+        writeFile(kills, "Hunter;Animal;KillDate;Location;Weather;Weapon;Weight;WType\r\n"
+                         "Ann Lee;Rothirsch;2025-01-01;Ridge;Clear;Rifle;120;Pfund\r\n");
+        Plan killPlan = decidedPlan(QStringLiteral("kills"), kills);
+        killPlan.choices[1].values.insert(QStringLiteral("rothirsch"), QStringLiteral("Elk"));
+        killPlan.choices[7].values.insert(QStringLiteral("pfund"), QStringLiteral("Pounds"));
+        const Outcome k = runPlan(killPlan);
+        QVERIFY2(k.done && k.added == 1, qPrintable(k.failure));
+        QCOMPARE(rowsOf(program, "SELECT Animal, Weight, WType FROM tblKills"), QStringList{"Elk|120|Pounds"});
     }
 
     // Cancel at any step, or any failure, leaves the database file byte for
@@ -625,8 +1021,11 @@ private slots:
         // The short row: its cells padded, its reason in the last column.
         QCOMPARE(saved.at(2).size(), 13);
         QCOMPARE(saved.at(2).mid(0, 2), (QStringList{"Rifle", "Short"}));
-        QCOMPARE(saved.at(2).at(12), QStringLiteral("Please enter the Model of this weapon. Original Cost: ERROR: 13   "
-                                                    "Type mismatch Current Value: ERROR: 13   Type mismatch"));
+        QCOMPARE(saved.at(2).at(12),
+                 QStringLiteral("Please enter the Model of this weapon. Original Cost: the cell is empty; "
+                                "write an amount such as 1234.5 or $1,234.50 (0 where it is not "
+                                "known). Current Value: the cell is empty; write an amount such "
+                                "as 1234.5 or $1,234.50 (0 where it is not known)."));
 
         // Mended: the models typed in, the reasons left as they are.
         QList<QStringList> mended = saved;
@@ -1329,6 +1728,194 @@ private slots:
         QCOMPARE(refused->rowCount(), 0);
         QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
                  QStringLiteral("3 rows in the file: 3 to import, 0 refused."));
+    }
+
+    // The column decisions of a German-style log: each column's date order,
+    // unit, rounding and values shown with why, each changeable from the
+    // keyboard, each change judged again; the values' choices remembered.
+    void windowColumnDecisions() {
+        TestProgram program;
+        ScriptedDialogs &dialogs = program.dialogs();
+        const LocaleFor setting(QLocale(QLocale::German, QLocale::Germany));
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/jagdbuch.csv"));
+        writeFile(path, "J\xE4ger;Wildart;Datum;Ort;Wetter;Waffe;Gewicht (kg);Entfernung m;Anzahl\r\n"
+                        "Ann Lee;Rothirsch;16.10.2024;Hochsitz Eiche;Nebel;B\xFC"
+                        "chse;137,5;120;1\r\n"
+                        "Ann Lee;Reh;7.5.2023;Feldrand;klar;B\xFC"
+                        "chse;16,5;80;1\r\n"
+                        "Ann Lee;Elk;3.11.2024;Ridge;Clear;Flinte;;;1\r\n");
+        const ImportKind &kills = *kindByKey(QStringLiteral("kills"));
+        const QList<Target> all = targets(kills);
+        QList<int> mapping;
+        for (const char *name :
+             {"Hunter", "Animal", "KillDate", "Location", "Weather", "Weapon", "Weight", "Distance", "Qty"})
+            mapping << int(std::find_if(all.begin(), all.end(), [&](const Target &t) { return t.name == name; }) -
+                           all.begin());
+        rememberMapping(kills, readHead(path).headings, mapping);
+
+        ImportWindow w;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w->setKind(QStringLiteral("kills"));
+        w->setFile(path);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 0);
+        auto *decisions = kit::found<QTableWidget>(&w, QStringLiteral("tblDecisions"));
+        QVERIFY(decisions->isVisible());
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblDecisions"))->buddy(), decisions);
+        QStringList rows;
+        for (int r = 0; r < decisions->rowCount(); ++r)
+            rows << decisions->item(r, 0)->text() + " | " + decisions->item(r, 1)->text() + " | " +
+                        decisions->item(r, 3)->text();
+        QCOMPARE(rows,
+                 (QStringList{
+                     "2. Wildart | Values | 2 values not in the program's list, 0 mapped in the list below.",
+                     "3. Datum | Day and month | Day first: 1 of the dates can only be read so (such as 16.10.2024).",
+                     "6. Waffe | Values | 2 values not in the program's list, 0 mapped in the list below.",
+                     "7. Gewicht (kg) | Unit | Kilos for every row, as the heading says.",
+                     "7. Gewicht (kg) | Decimals | 2 values have a fraction; the field takes whole numbers. Round "
+                     "them, or their rows are refused.",
+                     "8. Entfernung m | Unit | Meters for every row, as the heading says."}));
+        auto *round = kit::found<QComboBox>(&w, QStringLiteral("cboRound(6)"));
+        QCOMPARE(round->accessibleName(), QStringLiteral("Decimals in column 7, Gewicht (kg)"));
+        QCOMPARE(round->currentText(), QStringLiteral("Refuse their rows"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboDateOrder(2)"))->currentText(),
+                 QStringLiteral("As the file tells: Day first"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboUnit(6)"))->currentText(), QStringLiteral("Kilos"));
+
+        // From the keyboard: the choice is judged again and keeps the focus.
+        round->setFocus();
+        QTest::keyClick(round, Qt::Key_Down);
+        QTRY_VERIFY(!w->busy());
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                     QStringLiteral("cboRound(6)"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboRound(6)"))->currentText(),
+                 QStringLiteral("Round to whole numbers"));
+
+        auto *values = kit::found<QTableWidget>(&w, QStringLiteral("tblValues"));
+        QCOMPARE(values->rowCount(), 4);
+        QCOMPARE(values->item(2, 1)->text(), QStringLiteral("Büchse"));
+        QCOMPARE(values->item(2, 2)->text(), QStringLiteral("2"));
+        const auto choose = [&](const char *name, const char *value) {
+            auto *box = kit::found<QComboBox>(&w, QString::fromLatin1(name));
+            box->setCurrentIndex(box->findText(QString::fromLatin1(value)));
+            QTRY_VERIFY(!w->busy());
+        };
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboValue(5,0)"))->accessibleName(),
+                 QStringLiteral("Stored value for \"Büchse\" in column 6, Waffe"));
+        choose("cboValue(5,0)", "Rifle");
+        choose("cboValue(5,1)", "Shotgun");
+        choose("cboValue(1,0)", "Elk");
+        QCOMPARE(w->preview().refused.size(), 1);
+        QCOMPARE(w->preview().refused.first().line, 3);
+        kit::found<QCheckBox>(&w, QStringLiteral("chkAddAnimals"))->setChecked(true);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 3);
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
+                 QStringLiteral("3 rows in the file: 3 to import, 0 refused. 2 values are rounded to whole numbers. 1 "
+                                "game animal added to the list: Reh."));
+
+        dialogs.answer(Dialogs::Ok, [&](const ShownBox &b) {
+            QVERIFY2(b.text.startsWith(QStringLiteral("The import is done: 3 added, 0 updated. 1 game animal was "
+                                                      "added to the list. 2 values were rounded to whole numbers.")),
+                     qPrintable(b.text));
+            QCOMPARE(int(b.icon), int(Dialogs::Information));
+            QCOMPARE(b.title, QStringLiteral("Tallowby"));
+            QCOMPARE(b.buttons, Dialogs::Ok);
+        });
+        kit::click(&w, "cmdImport");
+        QTRY_VERIFY(w.window.isNull());
+        QVERIFY(dialogs.verifyDone());
+        QCOMPARE(rowsOf(program,
+                        "SELECT Animal, KillDate, Weapon, Weight, WType, Distance, DType FROM tblKills ORDER BY "
+                        "ID"),
+                 (QStringList{"Elk|2024-10-16|Rifle|138|Kilos|120|Meters", "Reh|2023-05-07|Rifle|16|Kilos|80|Meters",
+                              "Elk|2024-11-03|Shotgun|0||0|"}));
+
+        // The next file of the same log: the values are mapped already.
+        ImportWindow again;
+        again->setKind(QStringLiteral("kills"));
+        again->setFile(path);
+        QTRY_VERIFY(!again->busy());
+        QCOMPARE(kit::found<QComboBox>(&again, QStringLiteral("cboValue(5,0)"))->currentText(),
+                 QStringLiteral("Rifle"));
+        QCOMPARE(kit::found<QComboBox>(&again, QStringLiteral("cboValue(1,0)"))->currentText(), QStringLiteral("Elk"));
+        QCOMPARE(kit::found<QTableWidget>(&again, QStringLiteral("tblDecisions"))->item(0, 3)->text(),
+                 QStringLiteral("1 value not in the program's list, 1 mapped in the list below."));
+    }
+
+    // A Swedish setting and a file of day-first dates that prove nothing: the
+    // rows wait for the order, chosen from the keyboard; a member list's
+    // names split at the comma, the others in the order chosen.
+    void windowDateAndNameChoices() {
+        TestProgram program;
+        const LocaleFor setting(QLocale(QLocale::Swedish, QLocale::Sweden));
+        const QString weapons = program.file(QStringLiteral("/vapen.csv"));
+        writeFile(weapons, "Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                           "Rifle;Sako;85;12 500,50;9 000;07/05/2023\r\n"
+                           "Shotgun;Beretta;686;18 000;15 000;03/04/2022\r\n");
+        ImportWindow w;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w->setKind(QStringLiteral("weapons"));
+        w->setFile(weapons);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 0);
+        QCOMPARE(w->preview().refused.value(1).reason,
+                 QStringLiteral("Date Accquired: \"03/04/2022\" could be söndag 3 april 2022 or fredag 4 mars 2022; "
+                                "choose the order of day and month for the column \"Date Acquired\" under Column "
+                                "decisions."));
+        auto *decisions = kit::found<QTableWidget>(&w, QStringLiteral("tblDecisions"));
+        QCOMPARE(decisions->rowCount(), 1);
+        QCOMPARE(decisions->item(0, 3)->text(),
+                 QStringLiteral("Nothing in the column tells day from month (such as 07/05/2023); choose the order. "
+                                "Until then the 2 rows whose dates could be either are refused."));
+        // Alt+E goes to the decisions, Tab on to the choice.
+        QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), decisions);
+        for (int i = 0; i < 4 && !qobject_cast<QComboBox *>(QApplication::focusWidget()); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto *order = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        QVERIFY(order);
+        QCOMPARE(order->objectName(), QStringLiteral("cboDateOrder(5)"));
+        QCOMPARE(order->currentText(), QStringLiteral("As the file tells: Not decided"));
+        QTest::keyClick(order, Qt::Key_Down);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 2);
+        QCOMPARE(w->preview().first.value(0).values.value("DateAccquired"), QStringLiteral("2023-05-07"));
+        QCOMPARE(w->preview().first.value(1).values.value("DateAccquired"), QStringLiteral("2022-04-03"));
+        QCOMPARE(decisions->item(0, 3)->text(), QStringLiteral("Day first, as chosen."));
+
+        const QString members = program.file(QStringLiteral("/medlemmar.csv"));
+        writeFile(members, "Name;Address;City;State\r\n"
+                           "\"Wei\xC3\x9F, J\xC3\xBCrgen\";Forstweg 3;Husum;SH\r\n"
+                           "Lee Ann;1 Road;Town;MT\r\n");
+        w->setKind(QStringLiteral("hunters"));
+        w->setFile(members);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(decisions->rowCount(), 1);
+        QCOMPARE(decisions->item(0, 3)->text(),
+                 QStringLiteral("1 name with a comma: last name first (\"Weiß, Jürgen\" is Jürgen Weiß); 1 name "
+                                "without: the first word is the first name."));
+        auto *preview = kit::found<QTableWidget>(&w, QStringLiteral("tblPreview"));
+        QCOMPARE(preview->item(0, 0)->text() + "|" + preview->item(0, 1)->text(), QStringLiteral("Jürgen|Weiß"));
+        QCOMPARE(preview->item(1, 0)->text() + "|" + preview->item(1, 1)->text(), QStringLiteral("Lee|Ann"));
+        auto *names = kit::found<QComboBox>(&w, QStringLiteral("cboNameOrder(0)"));
+        QCOMPARE(names->accessibleName(), QStringLiteral("Order of names in column 1, Name"));
+        names->setCurrentIndex(names->findText(QStringLiteral("Last name first")));
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(preview->item(0, 0)->text() + "|" + preview->item(0, 1)->text(), QStringLiteral("Jürgen|Weiß"));
+        QCOMPARE(preview->item(1, 0)->text() + "|" + preview->item(1, 1)->text(), QStringLiteral("Ann|Lee"));
+        QVERIFY(decisions->item(0, 3)->text().endsWith(QStringLiteral("without: the last word is the first name.")));
+
+        // A file that cannot be read leaves no decisions of the last one.
+        const QString empty = program.file(QStringLiteral("/empty.csv"));
+        writeFile(empty, "");
+        w->setFile(empty);
+        QTRY_VERIFY(!w->busy());
+        QVERIFY(decisions->isHidden());
+        QVERIFY(kit::found<QTableWidget>(&w, QStringLiteral("tblValues"))->isHidden());
     }
 
     // Cancel while the import runs: the window says so and the database is as it was.
