@@ -21,9 +21,12 @@
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <numeric>
 #include <random>
 #include <sqlcipher/sqlite3.h>
@@ -147,6 +150,50 @@ inline void resetPeak() {
         std::fputs("5", f);
         std::fclose(f);
     }
+}
+
+// What a measured step does to the process's resident size. The baseline is
+// taken just before the step, on a heap that has handed its free memory back
+// (malloc_trim): memory that earlier work (filling the logbook) freed but the
+// heap kept would otherwise be counted in the baseline, and the step, which
+// reuses it or hands it back, would seem to shrink the process.
+class MemoryStep {
+public:
+    MemoryStep() {
+        malloc_trim(0);
+        m_before = residentMb();
+        resetPeak();
+    }
+    double before() const { return m_before; }
+    // The rise from the baseline now, and at the peak since it was taken.
+    double grown() const { return residentMb() - m_before; }
+    double peakGrown() const { return peakMb() - m_before; }
+
+private:
+    double m_before = 0;
+};
+
+// A step cannot shrink the process it runs in by more than the heap's and the
+// caches' give (a few pages handed back); a figure below that is a baseline
+// taken at the wrong time, not a measure.
+constexpr double MemoryNoiseMb = 2.0;
+
+inline bool plausibleGrowth(double mb) {
+    return std::isfinite(mb) && mb >= -MemoryNoiseMb;
+}
+
+// Prints a memory rise as a value line, or stops the benchmark loudly (exit
+// status 3) when the figure cannot be true, rather than print it.
+inline void printMemory(const std::string &name, double mb, double goal) {
+    if (!plausibleGrowth(mb) || residentMb() <= 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "bench: %s = %.1f MB cannot be true: a step cannot shrink the process it runs in by more "
+                     "than %.0f MB; its baseline was not taken just before it\n",
+                     name.c_str(), mb, MemoryNoiseMb);
+        std::exit(3);
+    }
+    printValue(name, Stats{mb, mb, mb}, goal, "MB");
 }
 
 // --- the generator -----------------------------------------------------------

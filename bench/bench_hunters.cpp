@@ -28,7 +28,11 @@ int main(int argc, char **argv) {
         std::printf("\n== %d hunters\n", count);
         DataStore().GetAnimals(); // the store open, as in the running program
 
-        const double before = bench::residentMb(), sqliteBefore = bench::sqliteMb();
+        // The baseline just before the window opens, on a trimmed heap:
+        // filling the logbook freed memory the heap would otherwise keep.
+        const double sqliteBefore = bench::sqliteMb();
+        const bench::MemoryStep step;
+        const double before = step.before();
         // Opened as the menu opens it, so closing it runs the program's own clean-up.
         frmUpdateHunter *window = nullptr;
         const double firstRows = bench::msOf([&] {
@@ -85,10 +89,8 @@ int main(int argc, char **argv) {
                     after);
         std::printf("  of which SQLite's caches and statements:           %.1f / %.1f / %.1f MB\n", sqliteBefore,
                     sqliteDuring, sqliteAfter);
-        bench::printValue("update_hunter_list_memory_" + std::to_string(count),
-                          bench::Stats{during - before, during - before, during - before}, 60, "MB");
-        bench::printValue("update_hunter_list_memory_kept_" + std::to_string(count),
-                          bench::Stats{after - before, after - before, after - before}, 0, "MB");
+        bench::printMemory("update_hunter_list_memory_" + std::to_string(count), during - before, 60);
+        bench::printMemory("update_hunter_list_memory_kept_" + std::to_string(count), after - before, 0);
         DataStore::closeShared();
         malloc_trim(0); // the next scale starts from a clean heap
     }

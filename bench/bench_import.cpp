@@ -4,24 +4,33 @@
 // grow with the file. Then the whole import (a checked backup, every row
 // checked and stored in one transaction) against the same rows inserted by a
 // plain SQLCipher transaction: the `ratio` line, and the memory the import
-// takes at each size.
+// takes at each size; the same file imported a second time, every row found
+// already stored and passed over: its time and memory. Last, the Import
+// window's work as a user meets it (the window opened on the file and
+// previewing it, then Import clicked) and what it does to this process's
+// resident size: previewed, at the peak, and after the window has closed itself.
 //
 // Run: ./bench_import [rows ...]   (default: 10000 100000)
 
 #include "BenchKit.h"
+#include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "app/WeaponTypes.h"
 #include "imports/CsvReader.h"
 #include "imports/ImportValues.h"
 #include "reports/CsvExport.h"
 #include "shell/ImportWork.h"
+#include "shell/frmImport.h"
 #include "store/Background.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -208,7 +217,7 @@ double plainInsert(const QString &path, const std::vector<QVariantList> &rows) {
     return ms;
 }
 
-shell::importing::Plan killPlan(const QString &file) {
+shell::importing::Plan killPlan(const QString &file, bool passOverDuplicates = false) {
     using namespace shell::importing;
     Plan plan;
     plan.kind = kindByKey(QStringLiteral("kills"));
@@ -217,6 +226,7 @@ shell::importing::Plan killPlan(const QString &file) {
     const Mapping m = matchColumns(*plan.kind, plan.headings);
     plan.targetOfColumn = m.targetOfColumn;
     plan.ownExport = m.ownExport;
+    plan.passOverDuplicates = passOverDuplicates;
     return plan;
 }
 
@@ -226,20 +236,20 @@ struct Imported {
 };
 
 // The import as Import does it, a checked backup first, on this thread.
-Imported importFile(const QString &database, const QString &file, const QString &backup) {
+Imported importFile(const QString &database, const QString &file, const QString &backup,
+                    bool passOverDuplicates = false) {
     DataStore::configure(database, TestProgram::password());
     DataStore::open();
     QFile::remove(backup);
-    const shell::importing::Plan plan = killPlan(file);
+    const shell::importing::Plan plan = killPlan(file, passOverDuplicates);
     Imported out;
-    const double base = bench::residentMb();
-    bench::resetPeak();
+    const bench::MemoryStep step;
     out.ms = bench::msOf([&] {
         auto job = store::Job::make();
         store::Job::Running running(job);
         out.outcome = shell::importing::run(plan, backup, *job);
     });
-    out.peakRise = bench::peakMb() - base;
+    out.peakRise = step.peakGrown();
     DataStore::closeShared();
     return out;
 }
@@ -269,21 +279,116 @@ void importRatio(const QTemporaryDir &dir, const QString &file, const std::vecto
                       "import: backup, check and store (min / median / max)",
                       "plain SQLCipher transaction (min / median / max)");
     std::printf("  %-44s %8.2f MB\n", "peak resident rise during the import", peak);
-    bench::printValue("import_memory_peak_rise_" + std::to_string(rows.size()), bench::Stats{peak, peak, peak}, 40.0,
-                      "MB");
+    bench::printMemory("import_memory_peak_rise_" + std::to_string(rows.size()), peak, 40.0);
     peaks.push_back(peak);
+}
+
+// The file imported again into the database it filled: each row is checked
+// against the stored kills' digests and passed over, nothing is stored.
+bool importAgain(const QTemporaryDir &dir, const QString &file, const std::vector<QVariantList> &rows) {
+    const QString a = dir.filePath(QStringLiteral("again.mdb"));
+    const QString backup = dir.filePath(QStringLiteral("backup/again.mdb"));
+    prepareDatabase(a, rows);
+    importFile(a, file, backup);
+    std::vector<double> runs;
+    double peak = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Imported again = importFile(a, file, backup, true);
+        if (!again.outcome.done || again.outcome.added != 0 || again.outcome.duplicates != qint64(rows.size())) {
+            std::printf("  second import: %s (%lld added, %lld already stored)\n", qPrintable(again.outcome.failure),
+                        again.outcome.added, again.outcome.duplicates);
+            return false;
+        }
+        runs.push_back(again.ms);
+        peak = std::max(peak, again.peakRise);
+    }
+    const bench::Stats s = bench::statsOf(runs);
+    std::printf("  %-44s %8.2f / %8.2f / %8.2f ms\n", "the same file again, all passed over", s.min, s.median, s.max);
+    std::printf("  %-44s %8.2f MB\n", "peak resident rise during it", peak);
+    // The stored kills' identifiers and digests (16 bytes a record), and the
+    // pieces of the table read meanwhile: never the table whole.
+    bench::printMemory("import_again_memory_peak_rise_" + std::to_string(rows.size()), peak, 40.0);
+    return true;
+}
+
+// Waits, the events running, until `done` or ten minutes have passed.
+bool waitUntil(const std::function<bool()> &done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// The Import window on the file, in a program folder of its own, measured
+// from a baseline taken just before it opens: the resident size once the
+// preview shows, the peak through the import, and what stays once the window
+// has closed itself (and after the heap has handed its free memory back).
+bool importWindow(const QString &file, const std::vector<QVariantList> &rows) {
+    TestProgram program;
+    prepareDatabase(program.databasePath(), rows);
+    DataStore::configure(program.databasePath(), TestProgram::password());
+    DataStore::open();
+    const std::string size = std::to_string(rows.size());
+
+    const double sqliteBefore = bench::sqliteMb();
+    const bench::MemoryStep step;
+    QPointer<frmImport> window = new frmImport;
+    window->show();
+    const double previewMs = bench::msOf([&] {
+        window->setKind(QStringLiteral("kills"));
+        window->setFile(file);
+        waitUntil([&] { return !window->busy(); });
+    });
+    const double previewed = step.grown();
+    if (window->preview().accepted != qint64(rows.size())) {
+        std::printf("  the window's preview accepts %lld rows of %zu: %s\n", window->preview().accepted, rows.size(),
+                    qPrintable(window->preview().failure));
+        return false;
+    }
+    QString said;
+    program.dialogs().answer(Dialogs::Ok, [&](const ShownBox &box) { said = box.text; });
+    const double importMs = bench::msOf([&] {
+        window->cmdImport->click();
+        waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window.isNull();
+        });
+    });
+    const double peak = step.peakGrown();
+    const double kept = step.grown();
+    malloc_trim(0);
+    const double trimmed = step.grown(), sqliteKept = bench::sqliteMb() - sqliteBefore;
+    DataStore::closeShared();
+    if (!window.isNull() ||
+        !said.startsWith(QStringLiteral("The import is done: %1 added").arg(QLocale().toString(qint64(rows.size()))))) {
+        std::printf("  the window's import did not end as expected: %s\n", qPrintable(said));
+        return false;
+    }
+    std::printf("  %-44s %8.2f / %8.2f ms\n", "Import window: preview shown / import done", previewMs, importMs);
+    std::printf("  %-44s %.1f MB; previewed / peak / closed (trimmed): %+.1f / %+.1f / %+.1f (%+.1f) MB\n",
+                "the process's resident size before", step.before(), previewed, peak, kept, trimmed);
+    std::printf("  %-44s %+.1f MB\n", "of which SQLite's caches and statements kept", sqliteKept);
+    bench::printMemory("import_window_memory_preview_" + size, previewed, 40.0);
+    bench::printMemory("import_window_memory_peak_" + size, peak, 40.0);
+    bench::printMemory("import_window_memory_kept_" + size, kept, 0);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    bench::headless();
+    QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     std::vector<int> sizes = argc > 1 ? bench::scales(argc, argv) : std::vector<int>{10000, 100000};
     QTemporaryDir dir;
     std::printf("Reading and parsing a kills CSV file (timer: %s)\n", bench::TimerName);
 
     std::vector<double> rises, peaks;
+    int status = 0;
     for (const int size : sizes) {
         const std::vector<QVariantList> rows = makeKills(size);
         const QString path = writeFile(dir, rows);
@@ -318,10 +423,16 @@ int main(int argc, char **argv) {
         const double rise = memoryRise(path);
         rises.push_back(rise);
         std::printf("  %-44s %8.2f MB\n", "resident size rise while reading", rise);
-        bench::printValue("import_read_memory_rise_" + std::to_string(size), bench::Stats{rise, rise, rise}, 2.0, "MB");
+        bench::printMemory("import_read_memory_rise_" + std::to_string(size), rise, 2.0);
 
         std::printf("\n  the whole import, %d kills\n", size);
         importRatio(dir, path, rows, peaks);
+        if (!importAgain(dir, path, rows))
+            status = 1;
+
+        std::printf("\n  the Import window, %d kills\n", size);
+        if (!importWindow(path, rows))
+            status = 1;
     }
     if (peaks.size() > 1) {
         const double grows = peaks.back() - peaks.front();
@@ -335,5 +446,5 @@ int main(int argc, char **argv) {
                     sizes.front());
         bench::printValue("import_read_memory_growth", bench::Stats{grows, grows, grows}, 1.0, "MB");
     }
-    return 0;
+    return status;
 }

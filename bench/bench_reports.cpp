@@ -188,9 +188,8 @@ double openKillListUntilPainted(shell::frmMain &main) {
 
 // The update window's list: its first rows, every row in, and the memory.
 void killList(shell::frmMain &main, int kills) {
-    malloc_trim(0);
-    const double before = bench::residentMb();
-    bench::resetPeak();
+    const bench::MemoryStep step;
+    const double before = step.before();
     const double shown = openKillListUntilPainted(main);
     auto *list = main.findChild<KeyedListView *>(QStringLiteral("lvKills"));
     const double allIn = shown + bench::msOf([&] { list->waitForAllRows(); });
@@ -214,8 +213,9 @@ void killList(shell::frmMain &main, int kills) {
                 "peak / closed: %.1f / %.1f / %.1f / %.1f MB\n",
                 allIn, rows, before, during, peak, after);
     bench::printValue("update_kill_list_first_rows_" + std::to_string(kills), first, 300, "ms");
-    bench::printValue("update_kill_list_memory_" + std::to_string(kills),
-                      bench::Stats{during - before, during - before, during - before}, 0, "MB");
+    bench::printMemory("update_kill_list_memory_" + std::to_string(kills), during - before, 0);
+    bench::printMemory("update_kill_list_memory_peak_" + std::to_string(kills), peak - before, 0);
+    bench::printMemory("update_kill_list_memory_kept_" + std::to_string(kills), after - before, 0);
 }
 
 // Each locale's first and second sorts of a few columns, on a grid opened
@@ -342,9 +342,11 @@ int main(int argc, char **argv) {
         main.show();
         QCoreApplication::processEvents();
 
-        // Memory first, on a fresh heap: what the grid adds and what it leaves.
-        const double before = bench::residentMb(), sqliteBefore = bench::sqliteMb();
-        bench::resetPeak();
+        // Memory first: what the grid adds and what it leaves, from a baseline
+        // taken just before it opens (filling the logbook left the heap large).
+        const double sqliteBefore = bench::sqliteMb();
+        const bench::MemoryStep step;
+        const double before = step.before();
         const double shown = openUntilPainted(main);
         const double shownMb = bench::residentMb();
         int rows = 0;
@@ -366,12 +368,9 @@ int main(int argc, char **argv) {
         std::printf("  of which SQLite's caches and statements:       %.1f / %.1f / %.1f MB\n", sqliteBefore,
                     sqliteDuring, sqliteAfter);
         const double memoryGoal = kills > 100000 ? 120 : 40;
-        bench::printValue("kills_grid_memory_" + std::to_string(kills),
-                          bench::Stats{during - before, during - before, during - before}, memoryGoal, "MB");
-        bench::printValue("kills_grid_memory_peak_" + std::to_string(kills),
-                          bench::Stats{peak - before, peak - before, peak - before}, memoryGoal, "MB");
-        bench::printValue("kills_grid_memory_kept_" + std::to_string(kills),
-                          bench::Stats{after - before, after - before, after - before}, 0, "MB");
+        bench::printMemory("kills_grid_memory_" + std::to_string(kills), during - before, memoryGoal);
+        bench::printMemory("kills_grid_memory_peak_" + std::to_string(kills), peak - before, memoryGoal);
+        bench::printMemory("kills_grid_memory_kept_" + std::to_string(kills), after - before, 0);
 
         sortedGridsMemory(main, kills);
         if (qEnvironmentVariableIsSet("TALLOWBY_BENCH_MEMORY_ONLY"))

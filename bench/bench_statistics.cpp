@@ -71,9 +71,8 @@ int main(int argc, char **argv) {
         const std::vector<QString> statements = store::statistics::statementsFor(start, season);
 
         // Memory first, on a fresh heap.
-        malloc_trim(0);
-        const double before = bench::residentMb();
-        bench::resetPeak();
+        const bench::MemoryStep step;
+        const double before = step.before();
         double open = 0, peak = 0;
         {
             frmStatistics w;
@@ -87,10 +86,8 @@ int main(int argc, char **argv) {
         const double after = bench::residentMb();
         std::printf("  resident size before / open / peak / closed: %.1f / %.1f / %.1f / %.1f MB\n", before, open, peak,
                     after);
-        bench::printValue("statistics_memory_" + std::to_string(kills),
-                          bench::Stats{open - before, open - before, open - before}, 20, "MB");
-        bench::printValue("statistics_memory_kept_" + std::to_string(kills),
-                          bench::Stats{after - before, after - before, after - before}, 0, "MB");
+        bench::printMemory("statistics_memory_" + std::to_string(kills), open - before, 20);
+        bench::printMemory("statistics_memory_kept_" + std::to_string(kills), after - before, 0);
 
         // Window and shell in turns; the first of each warms the caches.
         const auto window = [] {

@@ -68,7 +68,7 @@ int main(int argc, char *argv[]) {
                           "GetKills, every field of every row", "raw SQLCipher read, every field");
 
         // The memory a read of every kill holds, and whether it goes again.
-        const double before = bench::residentMb();
+        const double before = bench::MemoryStep().before();
         double during = 0;
         {
             DataStore store;
@@ -78,8 +78,7 @@ int main(int argc, char *argv[]) {
         const double after = bench::residentMb();
         std::printf("  resident size before / holding GetKills / after: %.1f / %.1f / %.1f MB\n", before, during,
                     after);
-        bench::printValue("getkills_memory_" + std::to_string(kills),
-                          bench::Stats{during - before, during - before, during - before}, 0, "MB");
+        bench::printMemory("getkills_memory_" + std::to_string(kills), during - before, 0);
 
         if (sink == 42)
             std::puts("");

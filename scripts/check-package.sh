@@ -2,7 +2,9 @@
 # Checks the Debian package that scripts/package.sh built:
 #   bash scripts/check-package.sh tallowby_<version>_<arch>.deb
 # lintian (no errors), appstreamcli validate and desktop-file-validate on its
-# metadata; then installs it with apt-get, starts the installed program as a
+# metadata; then installs it with apt-get (--reinstall, waiting for another
+# install's lock), checks that every file of program/ is in /usr/share/tallowby
+# and that an unknown option makes no folder, starts the installed program as a
 # throwaway ordinary user in a temporary home (headless, --quit-after-start),
 # checks the program folder the launcher made and its modes, starts again
 # (the folder is used as it is), removes the package and checks that the
@@ -37,7 +39,7 @@ cleanup() {
     [ -z "$home" ] || as_root rm -rf "$home"
     rm -rf "$work"
     if [ "$was_installed" = no ] && dpkg-query -W tallowby >/dev/null 2>&1; then
-        as_root apt-get purge -y -q tallowby </dev/null >/dev/null || true
+        apt_get purge -y -q tallowby </dev/null >/dev/null || true
     fi
 }
 trap cleanup EXIT
@@ -58,16 +60,36 @@ mkdir "$work/deb"
 cp "$deb" "$work/deb/"
 chmod 755 "$work" "$work/deb"
 chmod 644 "$work/deb/$(basename "$deb")"
-as_root apt-get install -y -q "$work/deb/$(basename "$deb")" </dev/null
+# --reinstall: a machine that has this version already gets these files, not
+# its old ones, checked.
+apt_get install --reinstall -y -q "$work/deb/$(basename "$deb")" </dev/null
 for path in /usr/bin/tallowby /usr/lib/tallowby/tallowby /usr/lib/tallowby/libtallowby.so \
-    /usr/lib/tallowby/tallowby-mkdb /usr/share/tallowby/tallowby.conf /usr/share/tallowby/images/corvale.ico \
-    /usr/share/tallowby/text/About.rtf /usr/share/tallowby/help/index.html /usr/share/doc/tallowby/copyright \
+    /usr/lib/tallowby/tallowby-mkdb /usr/share/doc/tallowby/copyright \
     /usr/share/applications/tallowby.desktop /usr/share/icons/hicolor/256x256/apps/tallowby.png \
     /usr/share/metainfo/com.corvale.tallowby.metainfo.xml /usr/share/man/man1/tallowby.1.gz; do
     [ -e "$path" ] || fail "$path is not installed."
 done
+# Every file of program/ is shipped as it is, whatever folder it is in: the
+# list comes from the sources, so a new folder is checked too.
+shipped=0
+while IFS= read -r -d '' file; do
+    cmp -s "$TALLOWBY_SOURCE/program/$file" "/usr/share/tallowby/$file" ||
+        fail "/usr/share/tallowby/$file is not installed as program/$file."
+    shipped=$((shipped + 1))
+done < <(cd "$TALLOWBY_SOURCE/program" && find . -type f -printf '%P\0')
+for folder in $(cd "$TALLOWBY_SOURCE/program" && find . -mindepth 1 -maxdepth 1 -type d -printf '%P\n' | LC_ALL=C sort); do
+    [ -n "$(ls -A "/usr/share/tallowby/$folder")" ] || fail "/usr/share/tallowby/$folder is empty."
+done
+say "All $shipped files of program/ are installed in /usr/share/tallowby: $(cd "$TALLOWBY_SOURCE/program" && find . -mindepth 1 -maxdepth 1 -printf '%P ' | tr '\n' ' ')"
 [ "$(tallowby --version)" = "Tallowby $version" ] || fail "tallowby --version says '$(tallowby --version)', not $version."
 tallowby --help | grep -q -- --quit-after-start || fail "tallowby --help does not name --quit-after-start."
+
+# The Qt platform plugin packages are named, so that an installation without
+# recommended packages starts.
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6gui6 qt6-qpa-plugins; do
+    grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "the package does not depend on $needed: $depends"
+done
 
 say "Starting the installed Tallowby as the ordinary user $user"
 home=$(mktemp -d /tmp/tallowby-home.XXXXXX)
@@ -114,6 +136,13 @@ start_as_user() {
 }
 
 folder=$home/.local/share/tallowby
+say "An option the program does not take: the usage, status 2 and no folder made"
+status=0
+output=$(run_as_user "" tallowby --bogus 2>&1) || status=$?
+[ "$status" = 2 ] || fail "tallowby --bogus ended with status $status, not 2: $output"
+grep -q "unknown option '--bogus'" <<<"$output" || fail "tallowby --bogus did not say why: $output"
+as_root test ! -e "$home/.local" || fail "tallowby --bogus made $home/.local."
+
 start_as_user ""
 grep -qx "Tallowby: made the program folder $folder" <<<"$last_output" || fail "no folder was made."
 check_folder "$folder"
@@ -135,7 +164,7 @@ check_folder "$home/my data/tallowby"
 
 say "Removing the package"
 data_before=$(as_root find "$home" -type f -exec sha256sum {} + | LC_ALL=C sort)
-as_root apt-get remove -y -q tallowby </dev/null
+apt_get remove -y -q tallowby </dev/null
 [ ! -e /usr/bin/tallowby ] && [ ! -e /usr/lib/tallowby ] && [ ! -e /usr/share/tallowby ] ||
     fail "the package's files are still there."
 [ "$(as_root find "$home" -type f -exec sha256sum {} + | LC_ALL=C sort)" = "$data_before" ] ||
@@ -144,6 +173,6 @@ say "The user's data is still there: $(as_root find "$home" -type f | sed "s|^$h
 
 if [ "$was_installed" = yes ]; then
     say "Tallowby was installed before the check: installing this package again"
-    as_root apt-get install -y -q "$work/deb/$(basename "$deb")" </dev/null >/dev/null
+    apt_get install -y -q "$work/deb/$(basename "$deb")" </dev/null >/dev/null
 fi
 say "The package passed its checks."

@@ -14,7 +14,7 @@
 # Installed layout: the program, libtallowby.so and tallowby-mkdb in
 # /usr/lib/tallowby; the launcher /usr/bin/tallowby, which makes each user's
 # program folder on first start; pictures, texts, the manual and the shipped
-# settings in /usr/share/tallowby; the menu entry, icons, AppStream metadata
+# settings (all of program/) in /usr/share/tallowby; the menu entry, icons, AppStream metadata
 # and the manual page in their usual places.
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -34,7 +34,7 @@ if [ -f "$cache" ]; then
         exit 1
     fi
     say "Building the program in $TALLOWBY_BUILD"
-    ninja -C "$TALLOWBY_BUILD" -j "$JOBS" program_folder >/dev/null
+    ninja -C "$TALLOWBY_BUILD" -j "$BUILD_JOBS" program_folder >/dev/null
 else
     build_program OFF
 fi
@@ -75,13 +75,13 @@ done
 chmod 644 "$lib/libtallowby.so"
 install -D -m 755 "$packaging/tallowby" "$root/usr/bin/tallowby"
 
-# What a program folder carries beside the program: pictures, texts, the
-# manual, and the settings each user's folder starts from.
-(cd "$TALLOWBY_SOURCE/program" && find images text help -type f -print0) |
+# What a program folder carries beside the program: every file of program/
+# (pictures, texts, the manual, the starter lists, and the settings each
+# user's folder starts from), so that a new folder there is shipped too.
+(cd "$TALLOWBY_SOURCE/program" && find . -type f -printf '%P\0') |
     while IFS= read -r -d '' file; do
         install -D -m 644 "$TALLOWBY_SOURCE/program/$file" "$share/$file"
     done
-install -m 644 "$TALLOWBY_SOURCE/program/tallowby.conf" "$share/tallowby.conf"
 
 install -D -m 644 "$packaging/tallowby.desktop" "$root/usr/share/applications/tallowby.desktop"
 for icon in "$TALLOWBY_BUILD"/program/icons/hicolor/*/apps/tallowby.png; do

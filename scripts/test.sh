@@ -8,26 +8,32 @@
 # Last it builds the Debian package (scripts/package.sh) and checks it
 # (scripts/check-package.sh: lintian, appstreamcli, an install, a start as a
 # throwaway ordinary user, a removal that keeps the user's data).
-# Exits non-zero when a test fails.
+# Exits non-zero when a test fails. The terminal shows each step's heading,
+# ctest's result and any failure in full; the whole output goes to
+# $TALLOWBY_BUILD/test.log (TALLOWBY_LOG names another file).
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-say "Checking that every dialog goes through the dialogs seam"
-bash "$TALLOWBY_SOURCE/scripts/check-seams.sh" "$TALLOWBY_SOURCE"
+# The whole output goes to the log; the terminal shows the steps' headings,
+# ctest's result and any failure in full.
+mkdir -p "$TALLOWBY_BUILD"
+export TALLOWBY_LOG=${TALLOWBY_LOG:-$TALLOWBY_BUILD/test.log}
+: >"$TALLOWBY_LOG"
+say "The whole output goes to $TALLOWBY_LOG"
 
-install_packages
+quietly "Checking that every dialog goes through the dialogs seam" \
+    bash "$TALLOWBY_SOURCE/scripts/check-seams.sh" "$TALLOWBY_SOURCE"
+quietly "Installing the packages that are missing" install_packages
+quietly "Checking the formatting of the sources" bash "$TALLOWBY_SOURCE/scripts/check-format.sh"
+quietly "Building the program and the tests" build_program ON
+quietly "Installing the program folder" install_program
 
-say "Checking the formatting of the sources"
-bash "$TALLOWBY_SOURCE/scripts/check-format.sh"
+say "Running the tests ($TEST_JOBS at a time)"
+ctest_summarised --test-dir "$TALLOWBY_BUILD" --output-on-failure -j "$TEST_JOBS" --timeout 900
 
-build_program ON
-install_program
-
-say "Running the tests"
-ctest --test-dir "$TALLOWBY_BUILD" --output-on-failure -j "$JOBS" --timeout 900
-
-say "Building and checking the Debian package"
 package_dir=$(mktemp -d)
 trap 'rm -rf "$package_dir"' EXIT
-bash "$TALLOWBY_SOURCE/scripts/package.sh" "$package_dir"
-bash "$TALLOWBY_SOURCE/scripts/check-package.sh" "$package_dir"/tallowby_*.deb
+quietly "Building the Debian package" bash "$TALLOWBY_SOURCE/scripts/package.sh" "$package_dir"
+quietly "Checking the Debian package" bash -c 'bash "$1"/scripts/check-package.sh "$2"/tallowby_*.deb' \
+    check "$TALLOWBY_SOURCE" "$package_dir"
+say "Every test passed and the package passed its checks. The whole output: $TALLOWBY_LOG"

@@ -4,8 +4,10 @@
 #include "app/Globals.h"
 #include "app/NewRecordID.h"
 #include "app/RecordFlow.h"
+#include "platform/Clock.h"
 #include "platform/LanguageOrder.h"
 #include "platform/Pointer.h"
+#include "reports/CsvExport.h"
 #include "store/RowSet.h"
 
 #include <QHBoxLayout>
@@ -85,6 +87,11 @@ frmAddAnimal::frmAddAnimal(QWidget *parent) : DataWindow(parent) {
     cmdDelete = makeButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
     cmdClear = makeButton(QStringLiteral("cmdClear"), QStringLiteral("&Clear"));
     cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("e&Xit"));
+    // Not one of the window's own buttons: small, under the list it writes.
+    cmdExport = new QPushButton(QStringLiteral("&Export..."), this);
+    cmdExport->setObjectName(QStringLiteral("cmdExport"));
+    cmdExport->setAutoDefault(false);
+    cmdExport->setToolTip(QStringLiteral("Save the game animal list as a CSV file"));
 
     auto *entry = new QHBoxLayout;
     entry->setSpacing(8);
@@ -101,6 +108,7 @@ frmAddAnimal::frmAddAnimal(QWidget *parent) : DataWindow(parent) {
     right->setSpacing(4);
     right->addWidget(Label9);
     right->addWidget(lstBox, 1);
+    right->addWidget(cmdExport, 0, Qt::AlignRight);
 
     auto *middle = new QHBoxLayout;
     middle->setSpacing(16);
@@ -117,7 +125,7 @@ frmAddAnimal::frmAddAnimal(QWidget *parent) : DataWindow(parent) {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    chainTabOrder({txtBox, lstBox, cmdSave, cmdDelete, cmdClear, cmdExit});
+    chainTabOrder({txtBox, lstBox, cmdSave, cmdDelete, cmdClear, cmdExit, cmdExport});
 
     connect(lstBox, &QListWidget::itemClicked, this, &frmAddAnimal::lstBox_Click);
     // A key that selects a name (an arrow, Space) picks it as a click does.
@@ -131,6 +139,7 @@ frmAddAnimal::frmAddAnimal(QWidget *parent) : DataWindow(parent) {
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddAnimal::cmdDelete_Click);
     connect(cmdClear, &QPushButton::clicked, this, &frmAddAnimal::cmdClear_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmAddAnimal::cmdExit_Click);
+    connect(cmdExport, &QPushButton::clicked, this, &frmAddAnimal::cmdExport_Click);
 
     Form_Load();
 }
@@ -225,6 +234,38 @@ void frmAddAnimal::cmdDelete_Click() {
                               LoadAnimals();
                           }});
     });
+}
+
+int frmAddAnimal::exportTo(const QString &path, reports::ExportShape shape) const {
+    const records::Kind &kind = animalKind();
+    const RowSetPtr rows = (::DataStore().*kind.read)();
+    if (!rows)
+        throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The game animal list could not be read."));
+    const int id = rows->isEmpty() ? -1 : int(rows->fieldNames().indexOf(latin(kind.idField)));
+    const int name = rows->isEmpty() ? -1 : int(rows->fieldNames().indexOf(latin(nameField().field)));
+    std::vector<std::pair<QString, QString>> animals; // identifier, name
+    for (int r = 0; r < rows->recordCount(); ++r)
+        animals.emplace_back(id < 0 ? QString() : rows->valueAt(r, id).toString(),
+                             name < 0 ? QString() : rows->valueAt(r, name).toString());
+    std::stable_sort(animals.begin(), animals.end(),
+                     [](const auto &a, const auto &b) { return LanguageOrder::less(a.second, b.second); });
+    const bool ids = shape == reports::ExportShape::WithIdentifiers;
+    QStringList headers{latin(nameField().field)};
+    if (ids)
+        headers.prepend(latin(kind.idField));
+    reports::csv::write(path, headers, int(animals.size()), [&](int row, int column) -> QVariant {
+        const auto &[identifier, animal] = animals[std::size_t(row)];
+        return ids && column == 0 ? identifier : animal;
+    });
+    return int(animals.size());
+}
+
+void frmAddAnimal::cmdExport_Click() {
+    reports::exportCsvFile(this,
+                           Dialogs::suggestedPath(QStringLiteral("animals-") + Clock::today().toString(Qt::ISODate) +
+                                                  QStringLiteral(".csv")),
+                           false,
+                           [this](const QString &path, reports::ExportShape shape) { return exportTo(path, shape); });
 }
 
 void frmAddAnimal::cmdClear_Click() {

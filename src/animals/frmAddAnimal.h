@@ -2,6 +2,7 @@
 
 #include "platform/DataWindow.h"
 #include "records/RecordKind.h"
+#include "reports/FlexGrids.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,9 @@ public:
     void LoadAnimals();
     // The entry as the store takes it, by the kind's field name.
     records::Values values() const;
+    // The stored names in the list's order as a CSV file the import takes;
+    // returns the rows written. AsShown writes the names alone, as AllFields does.
+    int exportTo(const QString &path, reports::ExportShape shape) const;
 
     QLabel *lblHeader = nullptr;
     QLabel *Label10 = nullptr;
@@ -30,12 +34,15 @@ public:
     QPushButton *cmdDelete = nullptr;
     QPushButton *cmdClear = nullptr;
     QPushButton *cmdExit = nullptr;
+    QPushButton *cmdExport = nullptr;
 
 public slots:
     void lstBox_Click();
     void cmdSave_Click();
     void cmdDelete_Click();
     void cmdClear_Click();
+    // Asks for a file name and writes the list (the names, or with their identifiers).
+    void cmdExport_Click();
 
 private:
     void Form_Load();

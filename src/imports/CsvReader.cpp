@@ -33,6 +33,13 @@ struct Scan {
     qsizetype at = 0;
 };
 
+// A sequence begins: the bytes it still needs and the range of the next.
+void begin(detail::Utf8State &state, int need, unsigned char low, unsigned char high) {
+    state.need = need;
+    state.low = low;
+    state.high = high;
+}
+
 // The first byte that breaks UTF-8 (when `utf8`) or is zero.
 Scan scan(const char *data, qsizetype size, bool utf8, detail::Utf8State &state) {
     const auto *d = reinterpret_cast<const unsigned char *>(data);
@@ -59,19 +66,19 @@ Scan scan(const char *data, qsizetype size, bool utf8, detail::Utf8State &state)
                 if (c == 0)
                     return {Found::Zero, i};
             } else if (c >= 0xC2 && c <= 0xDF) {
-                state = {1, 0x80, 0xBF};
+                begin(state, 1, 0x80, 0xBF);
             } else if (c == 0xE0) {
-                state = {2, 0xA0, 0xBF}; // no overlong forms
+                begin(state, 2, 0xA0, 0xBF); // no overlong forms
             } else if (c == 0xED) {
-                state = {2, 0x80, 0x9F}; // no surrogates
+                begin(state, 2, 0x80, 0x9F); // no surrogates
             } else if (c >= 0xE1 && c <= 0xEF) {
-                state = {2, 0x80, 0xBF};
+                begin(state, 2, 0x80, 0xBF);
             } else if (c == 0xF0) {
-                state = {3, 0x90, 0xBF};
+                begin(state, 3, 0x90, 0xBF);
             } else if (c >= 0xF1 && c <= 0xF3) {
-                state = {3, 0x80, 0xBF};
+                begin(state, 3, 0x80, 0xBF);
             } else if (c == 0xF4) {
-                state = {3, 0x80, 0x8F}; // nothing past U+10FFFF
+                begin(state, 3, 0x80, 0x8F); // nothing past U+10FFFF
             } else {
                 return {Found::NotUtf8, i};
             }
@@ -82,12 +89,65 @@ Scan scan(const char *data, qsizetype size, bool utf8, detail::Utf8State &state)
                 return {Found::NotUtf8, i};
             state.low = 0x80;
             state.high = 0xBF;
-            --state.need;
+            if (--state.need == 0)
+                ++state.sequences;
             ++i;
         }
     }
     return {};
 }
+
+// The bytes of a file looked at in pieces, in order: where the first zero
+// byte and the first byte that breaks UTF-8 are, how many places break it
+// (bytes that do one after the other are one place) and how many sequences
+// of two bytes or more are whole, to tell UTF-8 with a few bad bytes from
+// Windows-1252.
+struct ByteJudge {
+    detail::Utf8State state;
+    qint64 offset = 0, notUtf8 = -1, zero = -1, broken = 0, lastBroken = -2;
+    bool stopAtBroken = false; // the file says it is UTF-8: the first is enough
+
+    // False once nothing more needs looking at.
+    bool look(const char *data, qsizetype size) {
+        qsizetype i = 0;
+        while (i < size) {
+            const Scan s = scan(data + i, size - i, true, state);
+            if (s.found == Found::Nothing)
+                break;
+            const qint64 at = offset + i + s.at;
+            if (s.found == Found::Zero) {
+                zero = at;
+                return false;
+            }
+            if (notUtf8 < 0)
+                notUtf8 = at;
+            if (at > lastBroken + 1)
+                ++broken;
+            lastBroken = at;
+            if (stopAtBroken)
+                return false;
+            // On from the next byte that may begin a character: a sequence
+            // cut short leaves the byte that broke it to be read again.
+            const bool cutShort = state.need > 0;
+            begin(state, 0, 0x80, 0xBF);
+            i += s.at + (cutShort ? 0 : 1);
+        }
+        offset += size;
+        return true;
+    }
+    // A sequence cut off by the end of the file.
+    void end() {
+        if (state.need == 0)
+            return;
+        if (notUtf8 < 0)
+            notUtf8 = offset - 1;
+        if (offset - 1 > lastBroken + 1)
+            ++broken;
+        lastBroken = offset - 1;
+    }
+    // UTF-8 but for a few places.
+    bool mostlyUtf8() const { return notUtf8 >= 0 && state.sequences > broken; }
+};
 
 // Windows-1252 where it differs from Latin-1; the five bytes it leaves
 // undefined keep their C1 code points.
@@ -154,6 +214,24 @@ QChar detectSeparator(const QByteArray &bytes, bool whole) {
     return QLatin1Char(best);
 }
 
+// "sep=;" alone on the first line, as a spreadsheet writes it (in quotes
+// when another program saved the file again): the separator it names, or a
+// null character when the line is not one.
+QChar namedSeparator(const QByteArray &bytes) {
+    const qsizetype q = bytes.startsWith('"') ? 1 : 0;
+    if (bytes.size() < q + 5 || qstrnicmp(bytes.constData() + q, "sep=", 4) != 0)
+        return {};
+    const char c = bytes.at(q + 4);
+    if (c == '"' || c == '\r' || c == '\n' || uchar(c) >= 0x80 || uchar(c) < 0x09)
+        return {};
+    qsizetype end = q + 5;
+    if (q > 0 && (bytes.size() <= end || bytes.at(end++) != '"'))
+        return {};
+    if (bytes.size() > end && bytes.at(end) != '\r' && bytes.at(end) != '\n')
+        return {};
+    return QLatin1Char(c);
+}
+
 // Reads until `size` bytes are in or the device has no more; -1 on a read error.
 qint64 readUpTo(QIODevice &device, char *into, qint64 size) {
     qint64 done = 0;
@@ -203,8 +281,29 @@ bool CsvReader::begin() {
         return fail(readFailure(m_device), 0);
     m_head.resize(got);
     const bool whole = got < HeadBytes;
-    if (m_head.startsWith("\xFF\xFE") || m_head.startsWith("\xFE\xFF"))
-        return fail(QStringLiteral("The file is in UTF-16; save it as CSV in UTF-8 and import that file."), 0);
+    const auto decideSeparator = [this, whole](const QByteArray &bytes) {
+        if (const QChar named = namedSeparator(bytes); !named.isNull()) {
+            m_separator = named;
+            m_sepLine = m_skipSepLine = true;
+            return;
+        }
+        m_separator = detectSeparator(bytes, whole);
+    };
+    // Spreadsheets save "Unicode text" as UTF-16 with a byte-order mark.
+    if (m_head.startsWith("\xFF\xFE") || m_head.startsWith("\xFE\xFF")) {
+        const auto kind = m_head.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        m_encoding = kind == QStringConverter::Utf16LE ? Encoding::Utf16LE : Encoding::Utf16BE;
+        m_bom = true;
+        m_head.remove(0, 2);
+        m_bytesRead = 2;
+        m_start = origin + 2;
+        m_utf16 = QStringDecoder(kind);
+        // The separator is judged on the text; what it looks for is ASCII.
+        QStringDecoder probe(kind, QStringConverter::Flag::Stateless);
+        const QString text = probe.decode(m_head);
+        decideSeparator(text.toUtf8());
+        return true;
+    }
     if (m_head.startsWith("\xEF\xBB\xBF")) {
         m_bom = true;
         m_head.remove(0, 3);
@@ -216,64 +315,49 @@ bool CsvReader::begin() {
         if (!checkWholeFile())
             return false;
     } else {
-        // Judged by its first bytes; the rest is checked as it comes.
+        // Judged by its first bytes, as a file is by all of them; the rest is
+        // checked as it comes.
         m_checkAsRead = true;
-        const Scan first = scan(m_head.constData(), m_head.size(), true, m_utf8State);
-        const bool truncated = first.found == Found::Nothing && whole && m_utf8State.need > 0;
-        if (first.found == Found::NotUtf8 || truncated) {
-            const qsizetype at = truncated ? m_head.size() - 1 : first.at;
-            if (m_bom) {
-                detail::LineCount lines;
-                lines.add(m_head.constData(), at);
-                return fail(QStringLiteral("Line %1 is not valid UTF-8, though the file begins with a UTF-8 "
-                                           "byte-order mark; save it again as UTF-8.")
-                                .arg(lines.now()),
-                            lines.now());
-            }
-            m_encoding = Encoding::Windows1252;
-        }
-        const Scan zero = m_encoding == Encoding::Utf8
-                              ? first
-                              : scan(m_head.constData() + first.at, m_head.size() - first.at, false, m_utf8State);
-        if (zero.found == Found::Zero) {
-            const qsizetype at = m_encoding == Encoding::Utf8 ? zero.at : first.at + zero.at;
+        ByteJudge judge;
+        judge.stopAtBroken = m_bom;
+        judge.look(m_head.constData(), m_head.size());
+        if (whole)
+            judge.end();
+        const auto lineAt = [this](qint64 at) {
             detail::LineCount lines;
             lines.add(m_head.constData(), at);
-            return fail(QStringLiteral("Line %1 holds a zero byte: the file is not a CSV text file.").arg(lines.now()),
-                        lines.now());
+            return lines.now();
+        };
+        if (judge.zero >= 0) {
+            const qint64 line = lineAt(judge.zero);
+            return fail(QStringLiteral("Line %1 holds a zero byte: the file is not a CSV text file.").arg(line), line);
         }
+        if (judge.notUtf8 >= 0 && m_bom) {
+            const qint64 line = lineAt(judge.notUtf8);
+            return fail(QStringLiteral("Line %1 is not valid UTF-8, though the file begins with a UTF-8 "
+                                       "byte-order mark; save it again as UTF-8.")
+                            .arg(line),
+                        line);
+        }
+        if (judge.mostlyUtf8()) {
+            m_notUtf8Places = judge.broken;
+            m_firstNotUtf8Line = lineAt(judge.notUtf8);
+        } else if (judge.notUtf8 >= 0) {
+            m_encoding = Encoding::Windows1252;
+        }
+        m_utf8State = judge.state;
         m_rawLines.add(m_head.constData(), m_head.size());
     }
-    m_separator = detectSeparator(m_head, whole);
+    decideSeparator(m_head);
     return true;
 }
 
 // On a file: every byte looked at once before the first record, then back to
 // where the records begin.
 bool CsvReader::checkWholeFile() {
-    detail::Utf8State state;
-    bool utf8 = true;
-    qint64 offset = 0, notUtf8 = -1, zero = -1;
-    const auto look = [&](const char *data, qsizetype size) {
-        qsizetype i = 0;
-        while (i < size) {
-            const Scan s = scan(data + i, size - i, utf8, state);
-            if (s.found == Found::Nothing)
-                break;
-            if (s.found == Found::Zero) {
-                zero = offset + i + s.at;
-                return false;
-            }
-            notUtf8 = offset + i + s.at;
-            if (m_bom)
-                return false;
-            utf8 = false;
-            i += s.at;
-        }
-        offset += size;
-        return true;
-    };
-    bool more = look(m_head.constData(), m_head.size());
+    ByteJudge judge;
+    judge.stopAtBroken = m_bom;
+    bool more = judge.look(m_head.constData(), m_head.size());
     QByteArray piece(CheckBytes, Qt::Uninitialized);
     while (more) {
         const qint64 n = readUpTo(m_device, piece.data(), CheckBytes);
@@ -281,25 +365,29 @@ bool CsvReader::checkWholeFile() {
             return fail(readFailure(m_device), 0);
         if (n == 0)
             break;
-        more = look(piece.constData(), n);
+        more = judge.look(piece.constData(), n);
     }
-    // A sequence cut off by the end of the file.
-    if (more && utf8 && state.need > 0)
-        notUtf8 = offset - 1;
+    if (more)
+        judge.end();
 
-    if (zero >= 0) {
-        const qint64 line = lineOfByte(zero);
+    if (judge.zero >= 0) {
+        const qint64 line = lineOfByte(judge.zero);
         return fail(QStringLiteral("Line %1 holds a zero byte: the file is not a CSV text file.").arg(line), line);
     }
-    if (notUtf8 >= 0 && m_bom) {
-        const qint64 line = lineOfByte(notUtf8);
+    if (judge.notUtf8 >= 0 && m_bom) {
+        const qint64 line = lineOfByte(judge.notUtf8);
         return fail(QStringLiteral("Line %1 is not valid UTF-8, though the file begins with a UTF-8 byte-order "
                                    "mark; save it again as UTF-8.")
                         .arg(line),
                     line);
     }
-    if (notUtf8 >= 0)
+    if (judge.mostlyUtf8()) {
+        // UTF-8 but for a few bytes: read as UTF-8, their lines named.
+        m_notUtf8Places = judge.broken;
+        m_firstNotUtf8Line = lineOfByte(judge.notUtf8);
+    } else if (judge.notUtf8 >= 0) {
         m_encoding = Encoding::Windows1252;
+    }
     if (!m_device.seek(m_start + m_head.size()))
         return fail(readFailure(m_device), 0);
     return true;
@@ -323,7 +411,8 @@ qint64 CsvReader::lineOfByte(qint64 offset) {
 }
 
 bool CsvReader::checkAsRead(const char *data, qsizetype size) {
-    const bool utf8 = m_encoding == Encoding::Utf8;
+    // UTF-8 but for a few bytes: more of them are mended as they come.
+    const bool utf8 = m_encoding == Encoding::Utf8 && m_notUtf8Places == 0;
     const Scan s = scan(data, size, utf8, m_utf8State);
     if (s.found == Found::Nothing) {
         m_rawLines.add(data, size);
@@ -342,6 +431,16 @@ bool CsvReader::checkAsRead(const char *data, qsizetype size) {
 
 void CsvReader::decode(const char *data, qsizetype size) {
     const qsizetype old = m_text.size();
+    if (utf16()) {
+        m_text.resize(old + m_utf16.requiredSpace(size));
+        QChar *end = m_utf16.appendToBuffer(m_text.data() + old, QByteArrayView(data, size));
+        m_text.resize(end - m_text.constData());
+        return;
+    }
+    if (m_encoding == Encoding::Utf8 && m_notUtf8Places > 0) {
+        decodeMended(data, size, false);
+        return;
+    }
     if (m_encoding == Encoding::Utf8) {
         m_text.resize(old + m_utf8.requiredSpace(size));
         QChar *end = m_utf8.appendToBuffer(m_text.data() + old, QByteArrayView(data, size));
@@ -355,6 +454,85 @@ void CsvReader::decode(const char *data, qsizetype size) {
         const unsigned char c = in[i];
         out[i] = c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : char16_t(c);
     }
+}
+
+namespace {
+// Whole UTF-8 sequences as text; a U+FEFF first in a piece is kept (it is
+// no byte-order mark there).
+QString whole8(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+} // namespace
+
+// UTF-8 with the bytes that break it as U+FFFD, a run of them one, for a
+// file that is UTF-8 but for a few bytes. Done here rather than by the
+// decoder, which may take the byte after a broken sequence with it (a line
+// break among them). A sequence the piece cuts off waits for the next one,
+// and is broken at the end of the file.
+void CsvReader::decodeMended(const char *data, qsizetype size, bool atEnd) {
+    m_carry.append(data, size);
+    const auto *d = reinterpret_cast<const unsigned char *>(m_carry.constData());
+    const qsizetype n = m_carry.size();
+    QByteArray out;
+    out.reserve(n + 3);
+    qsizetype i = 0;
+    bool &broken = m_carryBroken;
+    while (i < n) {
+        const unsigned char c = d[i];
+        if (c < 0x80) {
+            out.append(char(c));
+            ++i;
+            broken = false;
+            continue;
+        }
+        int need = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            need = 1;
+        } else if (c == 0xE0) {
+            need = 2;
+            low = 0xA0;
+        } else if (c == 0xED) {
+            need = 2;
+            high = 0x9F;
+        } else if (c >= 0xE1 && c <= 0xEF) {
+            need = 2;
+        } else if (c == 0xF0) {
+            need = 3;
+            low = 0x90;
+        } else if (c >= 0xF1 && c <= 0xF3) {
+            need = 3;
+        } else if (c == 0xF4) {
+            need = 3;
+            high = 0x8F;
+        }
+        qsizetype j = i + 1;
+        bool whole = need > 0;
+        for (int k = 0; whole && k < need; ++k, ++j) {
+            if (j >= n && !atEnd) {
+                m_text.append(whole8(out));
+                m_carry.remove(0, i);
+                return;
+            }
+            const unsigned char b = j < n ? d[j] : 0;
+            whole = j < n && b >= (k == 0 ? low : 0x80) && b <= (k == 0 ? high : 0xBF);
+            if (!whole)
+                break;
+        }
+        if (whole) {
+            out.append(m_carry.constData() + i, j - i);
+            broken = false;
+        } else if (!broken) {
+            out.append("\xEF\xBF\xBD");
+            broken = true;
+        }
+        // On from the byte that broke the sequence: it may begin the next.
+        i = whole ? j : std::max(i + 1, std::min(j, n));
+    }
+    m_text.append(whole8(out));
+    m_carry.clear();
 }
 
 // One more piece of the file into the text, behind what is not yet parsed.
@@ -380,7 +558,9 @@ bool CsvReader::feed() {
         return fail(readFailure(m_device), 0);
     if (n == 0) {
         m_eof = true;
-        if (m_checkAsRead && m_encoding == Encoding::Utf8 && m_utf8State.need > 0)
+        if (!m_carry.isEmpty())
+            decodeMended(nullptr, 0, true);
+        if (m_checkAsRead && m_encoding == Encoding::Utf8 && m_notUtf8Places == 0 && m_utf8State.need > 0)
             return fail(QStringLiteral("Line %1 is not valid UTF-8, though the lines before it are; save the file "
                                        "again as UTF-8.")
                             .arg(m_rawLines.now()),
@@ -404,6 +584,7 @@ CsvReader::Step CsvReader::parse(CsvRecord &record) {
     qint64 breaks = 0;
     m_openQuoteLine = 0;
     record.fields.clear();
+    record.notUtf8 = false;
     record.problem.clear();
     for (;;) {
         if (p < n && d[p] == u'"') {
@@ -508,7 +689,8 @@ bool CsvReader::next(CsvRecord &record) {
         case Step::Fail:
             return false;
         case Step::More:
-            if (m_text.size() - m_pos > m_options.maxRecordChars) {
+            // A CR last may be the first half of the record's line break.
+            if (m_text.size() - m_pos > m_options.maxRecordChars + 1) {
                 const qint64 line = m_openQuoteLine > 0 ? m_openQuoteLine : m_line;
                 const QString limit = QString::number(m_options.maxRecordChars);
                 return fail(m_openQuoteLine > 0
@@ -524,17 +706,34 @@ bool CsvReader::next(CsvRecord &record) {
             if (!feed())
                 return false;
             continue;
-        case Step::Record:
-            if (m_pos - start > m_options.maxRecordChars)
+        case Step::Record: {
+            // Its line break is not part of it.
+            qsizetype length = m_pos - start;
+            if (length > 0 && m_text.at(m_pos - 1) == u'\n')
+                --length;
+            if (length > 0 && m_text.at(start + length - 1) == u'\r')
+                --length;
+            if (length > m_options.maxRecordChars)
                 return fail(QStringLiteral("The record that begins on line %1 is longer than %2 characters.")
                                 .arg(record.line)
                                 .arg(m_options.maxRecordChars),
                             record.line);
+            if (m_skipSepLine) {
+                m_skipSepLine = false;
+                continue;
+            }
+            if (m_notUtf8Places > 0)
+                for (const QString &field : std::as_const(record.fields))
+                    if (field.contains(QChar::ReplacementCharacter)) {
+                        record.notUtf8 = true;
+                        break;
+                    }
             // A line with nothing on it.
             if (record.fields.size() == 1 && record.fields.front().isEmpty() &&
                 (start == m_text.size() || m_text.at(start) == u'\r' || m_text.at(start) == u'\n'))
                 continue;
             return true;
+        }
         }
     }
 }

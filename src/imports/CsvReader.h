@@ -3,17 +3,21 @@
 // Reads a CSV file as a stream of records, in pieces, so that memory stays the
 // same whatever the file's size.
 //
-// Encoding, decided once per file before the first record: UTF-8 (a
-// byte-order mark is taken off), else Windows-1252. On a file (a seekable
-// device) one cheap pass over the bytes checks all of them first, so a
-// single é in cp1252 on the last line still makes every line before it read
-// as cp1252, and no record given out is ever taken back. A device that cannot
-// go back (its read() gives nothing only at its end) is judged by its first
-// 64 KiB; a later line that is not UTF-8 then stops the reading with its line
-// number.
+// Encoding, decided once per file before the first record: UTF-16 (LE or BE)
+// by its byte-order mark, UTF-8 (a byte-order mark is taken off), else
+// Windows-1252. On a file (a seekable device) one cheap pass over the bytes
+// checks all of them first, so a single é in cp1252 on the last line still
+// makes every line before it read as cp1252, and no record given out is ever
+// taken back. A file that is UTF-8 but for a few bytes (more UTF-8 sequences
+// than places where bytes break it) stays UTF-8: those bytes read as U+FFFD and their
+// records say so (CsvRecord::notUtf8), never the whole file garbled. A device
+// that cannot go back (its read() gives nothing only at its end) is judged by
+// its first 64 KiB; a later line that is not UTF-8 then stops the reading
+// with its line number.
 //
-// Separator: comma, semicolon or tab, whichever splits the first line (outside
-// quotes) and agrees with the lines after it; a comma when none does.
+// Separator: a first line "sep=;" (as spreadsheets write it) names it, and is
+// no record; else comma, semicolon or tab, whichever splits the first line
+// (outside quotes) and agrees with the lines after it; a comma when none does.
 //
 // Quoting as RFC 4180: a field that begins with a quote may hold separators,
 // line breaks and doubled quotes. Lines end in CR LF, LF or CR; the last may
@@ -33,6 +37,7 @@ namespace detail {
 struct Utf8State {
     int need = 0;
     unsigned char low = 0x80, high = 0xBF;
+    qint64 sequences = 0; // sequences of two bytes or more read whole
 };
 // Lines counted over raw bytes, as the reader counts them.
 struct LineCount {
@@ -53,13 +58,16 @@ struct CsvRecord {
     // Why the record is not well-formed ("Field 2 has text after its closing
     // quote."), empty when it is. The fields are still given as read.
     QString problem;
+    // The record holds bytes that are not UTF-8, read as U+FFFD (a file that
+    // is UTF-8 but for a few bytes).
+    bool notUtf8 = false;
 
     bool has(qsizetype column) const { return column >= 0 && column < fields.size(); }
 };
 
 class CsvReader {
 public:
-    enum class Encoding { Utf8, Windows1252 };
+    enum class Encoding { Utf8, Windows1252, Utf16LE, Utf16BE };
 
     struct Options {
         // Bytes read from the device at a time.
@@ -92,6 +100,14 @@ public:
     Encoding encoding() const { return m_encoding; }
     bool byteOrderMark() const { return m_bom; }
     QChar separator() const { return m_separator; }
+    // The first line was "sep=" and the separator: it named the separator.
+    bool separatorLine() const { return m_sepLine; }
+    // In a file read as UTF-8 but for a few bytes: the places where bytes
+    // break UTF-8 (a run of such bytes is one place; files only), and the
+    // line of the first; 0 when there are none.
+    qint64 notUtf8Places() const { return m_notUtf8Places; }
+    qint64 firstNotUtf8Line() const { return m_firstNotUtf8Line; }
+    bool utf16() const { return m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE; }
 
     // Bytes of the device consumed so far, for a progress bar against its size.
     qint64 bytesRead() const { return m_bytesRead; }
@@ -103,6 +119,7 @@ private:
     bool checkAsRead(const char *data, qsizetype size);
     bool feed();
     void decode(const char *data, qsizetype size);
+    void decodeMended(const char *data, qsizetype size, bool atEnd);
     Step parse(CsvRecord &record);
     qint64 lineOfByte(qint64 offset);
     bool fail(const QString &text, qint64 line);
@@ -122,6 +139,13 @@ private:
     bool m_bom = false;
     QChar m_separator = QLatin1Char(',');
     QStringDecoder m_utf8{QStringDecoder::Utf8};
+    QStringDecoder m_utf16;
+    bool m_sepLine = false;
+    bool m_skipSepLine = false;
+    qint64 m_notUtf8Places = 0;
+    qint64 m_firstNotUtf8Line = 0;
+    QByteArray m_carry;         // a sequence cut off by the end of a piece (mended UTF-8)
+    bool m_carryBroken = false; // the last byte mended broke UTF-8
 
     // Checks made while reading, on a device that cannot go back.
     bool m_checkAsRead = false;

@@ -1,5 +1,6 @@
 #include "imports/ImportValues.h"
 
+#include "platform/Convert.h"
 #include "platform/FormulaGuard.h"
 
 #include <QStringList>
@@ -205,6 +206,97 @@ QString cellText(const QString &raw) {
     return FormulaGuard::unguarded(raw);
 }
 
+namespace {
+
+struct NumericDate {
+    bool ok = false;
+    QStringView first, second, year;
+    QChar separator;
+};
+
+// "d.M.yyyy", "dd/MM/yy", "M-d-yyyy": three groups of digits, one mark between them.
+NumericDate numericDate(QStringView s) {
+    NumericDate out;
+    qsizetype a = -1;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (!s.at(i).isDigit()) {
+            a = i;
+            break;
+        }
+    if (a <= 0)
+        return out;
+    const QChar mark = s.at(a);
+    if (mark != QLatin1Char('.') && mark != QLatin1Char('/') && mark != QLatin1Char('-'))
+        return out;
+    const qsizetype b = s.indexOf(mark, a + 1);
+    if (b < 0)
+        return out;
+    out.first = s.left(a);
+    out.second = s.mid(a + 1, b - a - 1);
+    out.year = s.mid(b + 1);
+    // A trailing dot ends some regional forms ("3.11.2024.").
+    if (mark == QLatin1Char('.') && out.year.endsWith(QLatin1Char('.')))
+        out.year.chop(1);
+    out.ok = asciiDigits(out.first) && asciiDigits(out.second) && asciiDigits(out.year) && out.first.size() <= 2 &&
+             out.second.size() <= 2 && (out.year.size() == 2 || out.year.size() == 4);
+    out.separator = mark;
+    return out;
+}
+
+QString notADate(const QString &s, const QLocale &locale, const QString &four) {
+    const QDate example(2024, 10, 31);
+    return QStringLiteral("%1 is not a date; write it as %2 or %3.")
+        .arg(shown(s), example.toString(Qt::ISODate), locale.toString(example, four));
+}
+
+QDate numericDay(const NumericDate &n, DateOrder order) {
+    const int first = n.first.toInt(), second = n.second.toInt();
+    int year = n.year.toInt();
+    if (n.year.size() == 2)
+        year += year < 30 ? 2000 : 1900;
+    return order == DateOrder::DayFirst ? QDate(year, second, first) : QDate(year, first, second);
+}
+
+} // namespace
+
+DateReadings dateReadings(const QString &text) {
+    const QString s = trimBlanks(text);
+    const NumericDate n = numericDate(s);
+    DateReadings out;
+    if (!n.ok)
+        return out;
+    out.numeric = true;
+    out.separator = n.separator;
+    out.dayFirst = numericDay(n, DateOrder::DayFirst).isValid();
+    out.monthFirst = numericDay(n, DateOrder::MonthFirst).isValid();
+    return out;
+}
+
+DateOrder regionalDateOrder(const QLocale &locale) {
+    const QString f = locale.dateFormat(QLocale::ShortFormat);
+    const qsizetype d = f.indexOf(QLatin1Char('d')), m = f.indexOf(QLatin1Char('M')), y = f.indexOf(QLatin1Char('y'));
+    if (d < 0 || m < 0 || (y >= 0 && y < d && y < m))
+        return DateOrder::Undecided;
+    return d < m ? DateOrder::DayFirst : DateOrder::MonthFirst;
+}
+
+QChar regionalDateSeparator(const QLocale &locale) {
+    for (QChar c : locale.dateFormat(QLocale::ShortFormat))
+        if (!c.isLetter())
+            return c;
+    return QChar();
+}
+
+double roundHalfEven(double value) {
+    const double down = std::floor(value);
+    const double rest = value - down;
+    if (rest > 0.5)
+        return down + 1;
+    if (rest < 0.5)
+        return down;
+    return std::fmod(down, 2.0) == 0 ? down : down + 1;
+}
+
 Parsed<QDate> parseDate(const QString &text, const ReadRules &rules) {
     const QString s = trimBlanks(text);
     if (s.isEmpty())
@@ -219,6 +311,16 @@ Parsed<QDate> parseDate(const QString &text, const ReadRules &rules) {
     if (s.size() == 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && asciiDigits(v.left(4)) &&
         asciiDigits(v.mid(5, 2)) && asciiDigits(v.right(2))) {
         date = QDate(v.left(4).toInt(), v.mid(5, 2).toInt(), v.right(2).toInt());
+        if (date.isValid())
+            return {date, QString()};
+        return {std::nullopt, notADate(s, locale, four)};
+    }
+    // Day and month in numbers: the column's order, else the regional form's with its own mark.
+    const NumericDate numeric = numericDate(v);
+    const DateOrder order = rules.dateOrder != DateOrder::Undecided ? rules.dateOrder : regionalDateOrder(locale);
+    if (numeric.ok && order != DateOrder::Undecided &&
+        (rules.dateOrder != DateOrder::Undecided || numeric.separator == regionalDateSeparator(locale))) {
+        date = numericDay(numeric, order);
     } else {
         date = locale.toDate(s, four);
         if (!date.isValid()) {
@@ -229,9 +331,7 @@ Parsed<QDate> parseDate(const QString &text, const ReadRules &rules) {
     }
     if (date.isValid())
         return {date, QString()};
-    const QDate example(2024, 10, 31);
-    return {std::nullopt, QStringLiteral("%1 is not a date; write it as %2 or %3.")
-                              .arg(shown(s), example.toString(Qt::ISODate), locale.toString(example, four))};
+    return {std::nullopt, notADate(s, locale, four)};
 }
 
 Parsed<double> parseNumber(const QString &text, const ReadRules &rules) {
@@ -239,7 +339,9 @@ Parsed<double> parseNumber(const QString &text, const ReadRules &rules) {
 }
 
 Parsed<double> parseMoney(const QString &text, const ReadRules &rules) {
-    return readNumber(text, rules, true);
+    // The record windows' rule, so that a file and a box read an amount alike.
+    const Convert::Money m = Convert::readMoney(text, rules.locale, rules.ownExport);
+    return {m.refused() ? std::nullopt : m.value, m.reason};
 }
 
 Parsed<QString> parseUnit(const QString &text, UnitKind kind) {

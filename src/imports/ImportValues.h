@@ -23,6 +23,10 @@ template <typename T> struct Parsed {
     bool empty() const { return !value && reason.isEmpty(); }
 };
 
+// The order of day and month in a numeric date ("7/5/2023"). Undecided
+// reads it as the regional short form writes it, with its separator only.
+enum class DateOrder { Undecided, DayFirst, MonthFirst };
+
 struct ReadRules {
     // The user's regional rules: the short date form, the decimal and
     // grouping separators, the currency symbol.
@@ -31,6 +35,9 @@ struct ReadRules {
     // its numbers are written with a dot and no grouping, so "1.500" is one
     // and a half even where a dot groups thousands.
     bool ownExport = false;
+    // The order a column of the file proved or the user chose: numeric dates
+    // are then read that way whatever their separator (".", "/" or "-").
+    DateOrder dateOrder = DateOrder::Undecided;
 };
 
 // A text cell as stored: the apostrophe the export put before text that a
@@ -39,8 +46,25 @@ struct ReadRules {
 QString cellText(const QString &raw);
 
 // A date as YYYY-MM-DD or in the regional short form, with a four- or
-// two-digit year (00-29 are 2000-2029, 30-99 are 1930-1999).
+// two-digit year (00-29 are 2000-2029, 30-99 are 1930-1999); day and month
+// with or without a leading zero ("3.11.2024").
 Parsed<QDate> parseDate(const QString &text, const ReadRules &rules = {});
+
+// How a cell of day, month and year in numbers could be read: day first,
+// month first, or both ("07/05/2023"); neither for any other text.
+struct DateReadings {
+    bool numeric = false; // day, month and year in numbers, year last
+    bool dayFirst = false, monthFirst = false;
+    QChar separator;
+};
+DateReadings dateReadings(const QString &text);
+// The order of day and month in the regional short form (Undecided when it
+// starts with the year), and the mark between them.
+DateOrder regionalDateOrder(const QLocale &locale);
+QChar regionalDateSeparator(const QLocale &locale);
+
+// A number rounded to a whole one, half to even (2.5 is 2, 3.5 is 4).
+double roundHalfEven(double value);
 
 // A number with a dot ("1234.5") or in the regional form, grouping
 // separators allowed there ("1,234.5", "1.234,5", "1 234,5"), a sign before

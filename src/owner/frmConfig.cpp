@@ -214,7 +214,7 @@ void frmConfig::LoadOwnerFields() {
                 try {
                     const QString field = latin(fields()[std::size_t(i)].field);
                     if (!rows->isNull(field))
-                        txtBox[i]->setText(rows->value(field).toString());
+                        TextEntry::showWhole(txtBox[i], rows->value(field).toString());
                 } catch (...) {
                 }
             }

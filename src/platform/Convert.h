@@ -6,8 +6,10 @@
 // or date, 6 (overflow) for a number out of range.
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace Convert {
 
@@ -23,8 +25,29 @@ double toDouble(const QString &text);
 // 13.5 -> 14); outside -32768..32767 fails with error 6.
 std::int16_t toInt16(const QString &text);
 
+// An amount of money as the record windows and the import both read it:
+// the regional form ("1.250,50 €" in Germany, "1 250,50 kr" in Sweden:
+// its decimal separator, its grouping or blanks between groups of three, the
+// currency symbol or code, a sign or parentheses), or the plain form other
+// programs write ("1250.50", "1.5e3"), which has no grouping and a dot. A
+// text one region reads as thousands and another as a fraction ("1,300"
+// where the comma is the decimal separator, "1.300" anywhere but in the
+// program's own export, whose numbers have a dot) is refused with both
+// readings. Empty text gives no value and no reason.
+struct Money {
+    // The amount; for a text refused as one of two readings, the region's
+    // own reading (what the program's own texts mean).
+    std::optional<double> value;
+    QString reason;        // why the text is refused, in words; empty when it is not
+    bool tooLarge = false; // beyond single precision
+    bool refused() const { return !reason.isEmpty(); }
+    bool twoReadings() const { return value && refused(); }
+};
+Money readMoney(const QString &text, const QLocale &locale = QLocale(), bool dotDecimal = false);
+
 // Money or dues typed or copied from a list ("$1,250.00", "1250") as a
-// single-precision number; beyond its range fails with error 6.
+// single-precision number, by readMoney (of two readings, the region's);
+// no amount fails with error 13, beyond its range with error 6.
 float toSingle(const QString &text);
 
 // Half-to-even rounding to a whole number.

@@ -16,8 +16,10 @@ QString &overrideSharedPath() {
     return p;
 }
 
+// Every folder of program/ in the sources, and the built icons: the package
+// keeps them in the shared folder (tst_programfolder holds the two together).
 bool isShipped(const QString &relative) {
-    for (const char *folder : {"/images/", "/text/", "/help/", "/icons/"})
+    for (const char *folder : {"/images/", "/text/", "/help/", "/lists/", "/icons/"})
         if (relative.startsWith(QLatin1String(folder)))
             return true;
     return false;

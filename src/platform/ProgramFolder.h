@@ -7,7 +7,7 @@
 namespace ProgramFolder {
 QString path();
 // path() + relative, e.g. file("/mdb/hunter.mdb"). A shipped file (under
-// images/, text/, help/ or icons/) that the program folder lacks is taken
+// images/, text/, help/, lists/ or icons/) that the program folder lacks is taken
 // from sharedPath() when it is there: the installed package keeps those
 // files once for every user, each user's program folder holds only data.
 QString file(const QString &relative);

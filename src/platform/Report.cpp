@@ -15,6 +15,7 @@
 #include <QPen>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <malloc.h>
@@ -466,31 +467,131 @@ int Report::print(QPagedPaintDevice *device, int fromPage, int toPage) const {
     return std::max(0, last - first + 1);
 }
 
+namespace {
+qint64 &pdfLimit() {
+    static qint64 limit = -1;
+    return limit;
+}
+
+QString reasonFor(int error, const QString &fallback) {
+    if (error == ENOSPC || error == EDQUOT)
+        return QStringLiteral("The disk is full.");
+    return fallback.isEmpty() ? QStringLiteral("Unknown error") : fallback;
+}
+
+// The PDF file being written: every write's result is the disk's answer,
+// kept with its errno, since a buffered QSaveFile can lose a failed write
+// and put an empty file in the old one's place.
+class PdfFile : public QIODevice {
+public:
+    explicit PdfFile(const QString &path) : m_file(path), m_limit(pdfLimit()) {}
+    ~PdfFile() override {
+        if (m_file.isOpen())
+            m_file.cancelWriting();
+    }
+
+    // A full disk is named in failure(); other reasons are not.
+    bool open() {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            const int error = errno;
+            if (error == ENOSPC || error == EDQUOT)
+                failWith(error, QString());
+            return false;
+        }
+        return QIODevice::open(QIODevice::WriteOnly);
+    }
+    QString failure() const { return m_failure; }
+    void cancel() {
+        m_file.cancelWriting();
+        QIODevice::close();
+    }
+    // Empty when the whole file is in place, else why not.
+    QString commit() {
+        flushBuffer();
+        if (!m_failure.isEmpty()) {
+            cancel();
+            return m_failure;
+        }
+        QIODevice::close();
+        if (!m_file.commit())
+            failWith(errno, m_file.errorString());
+        return m_failure;
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override {
+        if (!m_failure.isEmpty())
+            return -1;
+        m_buffer.append(data, size);
+        if (m_buffer.size() >= 64 * 1024 && !flushBuffer())
+            return -1;
+        return size;
+    }
+    qint64 readData(char *, qint64) override { return -1; }
+
+private:
+    void failWith(int error, const QString &fallback) {
+        if (m_failure.isEmpty())
+            m_failure = reasonFor(error, fallback);
+    }
+    bool flushBuffer() {
+        qsizetype done = 0;
+        while (m_failure.isEmpty() && done < m_buffer.size()) {
+            qint64 piece = m_buffer.size() - done;
+            const bool limited = m_limit >= 0 && m_written + piece > m_limit;
+            if (limited)
+                piece = m_limit - m_written;
+            const qint64 n = piece > 0 ? m_file.write(m_buffer.constData() + done, piece) : 0;
+            const int error = errno;
+            if (n > 0) {
+                done += n;
+                m_written += n;
+            }
+            if (limited && n == piece)
+                failWith(ENOSPC, QString());
+            else if (n <= 0)
+                failWith(error, m_file.errorString());
+        }
+        m_buffer.clear();
+        return m_failure.isEmpty();
+    }
+
+    QSaveFile m_file;
+    QByteArray m_buffer;
+    qint64 m_written = 0;
+    qint64 m_limit;
+    QString m_failure;
+};
+} // namespace
+
+void Report::limitPdfForTests(qint64 bytes) {
+    pdfLimit() = bytes;
+}
+
 void Report::writePdf(const QString &path) const {
     if (ProgramFolder::holdsData(path))
         throw AppError(75, QStringLiteral("Path/File access error: %1 is one of the program's own data files")
                                .arg(QFileInfo(path).fileName()));
     // Written beside the old file and put in its place only when whole: a
     // failed save leaves an older report of that name as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(75, QStringLiteral("Path/File access error"));
+    PdfFile file(path);
+    if (!file.open())
+        throw AppError(75, file.failure().isEmpty() ? QStringLiteral("Path/File access error")
+                                                    : QStringLiteral("Path/File access error: %1").arg(file.failure()));
     {
         QPdfWriter writer(&file);
         writer.setResolution(1200);
         if (!writer.setPageLayout(pageLayout())) {
-            file.cancelWriting();
+            file.cancel();
             throw AppError(380, QStringLiteral("Invalid property value"));
         }
         writer.setTitle(m_layout.settings.caption.trimmed());
         writer.setCreator(QStringLiteral("Tallowby"));
         print(&writer);
     }
-    if (file.error() != QFileDevice::NoError || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw AppError(75, QStringLiteral("Path/File access error: %1").arg(reason));
-    }
+    if (const QString why = file.commit(); !why.isEmpty())
+        throw AppError(75, QStringLiteral("Path/File access error: %1").arg(why));
 }
 
 int Report::pageCount() const {

@@ -138,8 +138,12 @@ public:
     // Returns the number of pages painted.
     int print(QPagedPaintDevice *device, int fromPage = 0, int toPage = 0) const;
     // Writes the report as a PDF file; throws AppError 75 when the file
-    // cannot be written.
+    // cannot be written, with the reason ("The disk is full."). A file of
+    // that name that was there stays as it was.
     void writePdf(const QString &path) const;
+    // Tests: PDF files written from now on take `bytes` bytes and then fail
+    // as on a full disk; a negative number lifts the limit.
+    static void limitPdfForTests(qint64 bytes);
     // The number of pages when laid out for a PDF file.
     int pageCount() const;
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a user may put into a text box: no NUL, escape or other control
-// character, which no field means to hold and which XML exports cannot carry.
+// character, which no field means to hold and which XML exports cannot carry;
+// and no more than the box's limit, which holds for typing only.
 
 #include <QString>
 
@@ -16,5 +17,16 @@ QString printable(const QString &text, bool multiLine);
 // Makes `box` drop such characters as they are typed, pasted or dropped;
 // text set from code is left as it is.
 void keepPrintable(QLineEdit *box);
+
+// Puts `text` into `box` whole, however long: Qt cuts a text set from code to
+// the box's maximum length, so a stored value shown in another form (money
+// with its grouping and symbol) could save back changed. While the user edits
+// a part of that text it may keep its length; once the user types over all of
+// it or empties the box, the box's limit holds again.
+void showWhole(QLineEdit *box, const QString &text);
+
+// The limit of what the user types into `box`: its maximum length, or the
+// one it had before showWhole widened it.
+int typingLimit(const QLineEdit *box);
 
 } // namespace TextEntry

@@ -14,6 +14,19 @@ QString measuredField(const Kind &kind, const QString &field) {
     return at < 0 ? QString() : QString::fromLatin1(kind.fields[std::size_t(at)].measures);
 }
 
+// A money field's amount by the rule the import shares (of two readings,
+// the region's: the window asks which one is meant after the rules; one too
+// large is the store call's overflow); any other field's number by the
+// regional rules.
+bool numberOf(const Kind &kind, const QString &field, const QString &value) {
+    const int at = fieldIndex(kind, field);
+    if (at >= 0 && kind.fields[std::size_t(at)].control == Control::Money) {
+        const Convert::Money m = Convert::readMoney(value);
+        return m.value.has_value() || m.tooLarge;
+    }
+    return Convert::isNumeric(value);
+}
+
 // Digits only, so that "1.5", "-2" and "1,000" are refused rather than read
 // as some other number by the regional rules.
 bool digitsWithin(const QString &value, int least, int most) {
@@ -40,7 +53,7 @@ QList<Refusal> refusals(const Kind &kind, const Values &values) {
             refused = dateValue(value).isValid() && dateValue(value) > Clock::today();
             break;
         case Rule::NumberOrEmpty:
-            refused = !value.isEmpty() && !Convert::isNumeric(value);
+            refused = !value.isEmpty() && !numberOf(kind, field, value);
             break;
         case Rule::UnitForNumber:
             refused = value.isEmpty() && holdsNumber(values.value(measuredField(kind, field)));
@@ -56,6 +69,18 @@ QList<Refusal> refusals(const Kind &kind, const Values &values) {
         }
         if (refused)
             out.append({field, QString::fromLatin1(r.text), &r});
+    }
+    return out;
+}
+
+QList<Refusal> twoReadings(const Kind &kind, const Values &values) {
+    QList<Refusal> out;
+    for (const Field &f : kind.fields) {
+        if (f.control != Control::Money)
+            continue;
+        const Convert::Money m = Convert::readMoney(values.value(QString::fromLatin1(f.field)));
+        if (m.twoReadings())
+            out.append({QString::fromLatin1(f.field), m.reason});
     }
     return out;
 }

@@ -89,7 +89,8 @@ struct Rule {
     enum Check {
         Required,      // not empty (an option chosen)
         NotAfterToday, // a date not later than today
-        NumberOrEmpty, // empty, or a number by the regional rules; refused, it is selected whole
+        NumberOrEmpty, // empty, or a number by the regional rules (money: Convert::readMoney); refused, it is
+                       // selected whole
         UnitForNumber, // a Units field: a unit chosen when the box it measures holds a number
         WholeNumber,   // digits only, `least` to `most`; refused, it is selected whole
         NotBefore,     // a date not earlier than the date of field `other`
@@ -200,6 +201,12 @@ struct Kind {
 // Every rule the values fail, in the order the rules stand. Callable without
 // a window: CSV import refuses a row by these texts.
 QList<Refusal> refusals(const Kind &kind, const Values &values);
+
+// The money fields whose typed amount reads two ways ("1,300" where the comma
+// is the decimal separator), each with the text that asks which is meant.
+// The window refuses them after the kind's own rules pass; the import never
+// meets them, as it refuses such a cell itself.
+QList<Refusal> twoReadings(const Kind &kind, const Values &values);
 
 // True when the text is a number by the regional rules (empty is none).
 bool holdsNumber(const QString &text);

@@ -9,6 +9,7 @@
 #include "platform/KeyedListView.h"
 #include "platform/LimitedTextEdit.h"
 #include "platform/Pointer.h"
+#include "platform/TextEntry.h"
 
 #include "platform/LanguageOrder.h"
 #include "store/RowSet.h"
@@ -366,7 +367,10 @@ Values RecordWindow::values() const {
 }
 
 bool RecordWindow::validate() {
-    const QList<Refusal> refused = refusals(m_kind, values());
+    const Values v = values();
+    QList<Refusal> refused = refusals(m_kind, v);
+    if (refused.isEmpty())
+        refused = twoReadings(m_kind, v);
     if (refused.isEmpty())
         return true;
     const Refusal &first = refused.first();
@@ -379,7 +383,7 @@ bool RecordWindow::validate() {
     }
     app::failValidation(first.text, at);
     if (auto *box = qobject_cast<QLineEdit *>(at);
-        box && first.rule && (first.rule->check == Rule::NumberOrEmpty || first.rule->check == Rule::WholeNumber)) {
+        box && (!first.rule || first.rule->check == Rule::NumberOrEmpty || first.rule->check == Rule::WholeNumber)) {
         // Home, then Shift+End: typing replaces the whole amount.
         box->home(false);
         box->end(true);
@@ -402,7 +406,8 @@ void RecordWindow::setFromCell(std::size_t index, const QString &cell) {
     case Control::Text:
     case Control::Money:
     case Control::Whole:
-        static_cast<QLineEdit *>(w)->setText(cell);
+        // Whole, even where the stored value's shown form is longer than the box takes typed.
+        TextEntry::showWhole(static_cast<QLineEdit *>(w), cell);
         break;
     case Control::Choice: {
         // A text that is not one of the entries is refused: the previous choice stays.
@@ -412,9 +417,17 @@ void RecordWindow::setFromCell(std::size_t index, const QString &cell) {
             list->setCurrentIndex(at);
         break;
     }
-    case Control::Date:
-        static_cast<QDateEdit *>(w)->setDate(Convert::toDate(cell));
+    case Control::Date: {
+        auto *picker = static_cast<QDateEdit *>(w);
+        const QDate date = Convert::toDate(cell);
+        // The earliest year is for picking: an earlier stored date shows as it
+        // is instead of moving up to the earliest (and saving back so).
+        const int firstYear = m_kind.fields[index].firstYear;
+        if (firstYear > 0)
+            picker->setMinimumDate(std::min(date, QDate(firstYear, 1, 1)));
+        picker->setDate(date);
         break;
+    }
     case Control::Notes:
         static_cast<LimitedTextEdit *>(w)->setPlainText(cell);
         break;
@@ -497,8 +510,15 @@ void RecordWindow::loadStoreChoices() {
 
 void RecordWindow::datesToToday() {
     const QDate today = Clock::today();
-    for (QDateEdit *picker : dates)
-        picker->setDate(today);
+    int at = 0;
+    for (const Field &f : m_kind.fields) {
+        if (f.control != Control::Date || at >= dates.size())
+            continue;
+        // A row click may have let an earlier stored date show.
+        if (f.firstYear > 0)
+            dates[at]->setMinimumDate(QDate(f.firstYear, 1, 1));
+        dates[at++]->setDate(today);
+    }
 }
 
 void RecordWindow::cmdClear_Click() {

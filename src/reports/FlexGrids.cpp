@@ -436,7 +436,7 @@ QString FlexGridWindow::suggestedFileName(const QString &extension) const {
                                   extension);
 }
 
-int FlexGridWindow::exportTo(const QString &path, bool withIdentifiers) const {
+int FlexGridWindow::exportTo(const QString &path, ExportShape shape) const {
     if (!m_model)
         throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The grid holds no rows to export."));
     std::vector<int> columns;
@@ -445,23 +445,32 @@ int FlexGridWindow::exportTo(const QString &path, bool withIdentifiers) const {
         columns.push_back(logical);
         headers.append(m_model->headerData(logical, Qt::Horizontal).toString());
     };
-    const QStringList extra = withIdentifiers ? m_kind.withIdentifiers : QStringList();
+    const QStringList extra = shape == ExportShape::WithIdentifiers ? m_kind.withIdentifiers : QStringList();
     const auto hiddenColumn = [&](const QString &field) {
         const int at = int(m_model->fields().indexOf(field));
         if (at < 0)
             throw AppError(ErrorNumber::ObjectMissing, QStringLiteral("The grid has no column %1.").arg(field));
         return at;
     };
-    if (!extra.isEmpty())
-        take(hiddenColumn(extra.first()));
-    const QHeaderView *h = MSHFlexGrid1->horizontalHeader();
-    for (int v = 0; v < h->count(); ++v) {
-        const int logical = h->logicalIndex(v);
-        if (!h->isSectionHidden(logical))
-            take(logical);
+    if (shape == ExportShape::AllFields) {
+        // The running key is the file's own; the identifier is handed out
+        // afresh by the program that imports the file.
+        const QString identifier = m_kind.withIdentifiers.value(0);
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (const QString &field = m_model->fields().at(c); field != QLatin1String("ID") && field != identifier)
+                take(c);
+    } else {
+        if (!extra.isEmpty())
+            take(hiddenColumn(extra.first()));
+        const QHeaderView *h = MSHFlexGrid1->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v) {
+            const int logical = h->logicalIndex(v);
+            if (!h->isSectionHidden(logical))
+                take(logical);
+        }
+        for (qsizetype e = 1; e < extra.size(); ++e)
+            take(hiddenColumn(extra.at(e)));
     }
-    for (qsizetype e = 1; e < extra.size(); ++e)
-        take(hiddenColumn(extra.at(e)));
     const int rows = m_model->rowCount();
     const ReportTableModel::ManyReads reading(*m_model);
     csv::write(path, headers, rows,
@@ -469,23 +478,31 @@ int FlexGridWindow::exportTo(const QString &path, bool withIdentifiers) const {
     return rows;
 }
 
-void FlexGridWindow::exportClicked() {
-    waitForAllRows();
-    // The first type is the export as it has always been; the second adds
-    // what the import needs to update the records instead of adding them.
+void exportCsvFile(QWidget *parent, const QString &suggested, bool asShown,
+                   const std::function<int(const QString &, ExportShape)> &write) {
+    // The type offered first writes everything a move to another program
+    // folder needs; the grid's own look and the identifiers for an update
+    // are the other choices.
+    const QString everything = QStringLiteral("CSV files (*.csv)");
+    const QString shown = QStringLiteral("CSV files, as the grid shows them (*.csv)");
     const QString identifiers = QStringLiteral("CSV with record identifiers (*.csv)");
     QString filter;
-    QString path = Dialogs::saveFileName(
-        QStringLiteral("Export"), suggestedFileName(QStringLiteral(".csv")),
-        QStringLiteral("CSV files (*.csv);;") + identifiers + QStringLiteral(";;All files (*)"), this, &filter);
+    QString path =
+        Dialogs::saveFileName(QStringLiteral("Export"), suggested,
+                              everything + QStringLiteral(";;") + (asShown ? shown + QStringLiteral(";;") : QString()) +
+                                  identifiers + QStringLiteral(";;All files (*)"),
+                              parent, &filter);
     if (path.isEmpty())
         return;
     path = withEnding(path, QStringLiteral(".csv"), {}, true);
     if (path.isEmpty())
         return;
+    const ExportShape shape = filter == identifiers        ? ExportShape::WithIdentifiers
+                              : asShown && filter == shown ? ExportShape::AsShown
+                                                           : ExportShape::AllFields;
     try {
         Pointer::hourglass();
-        const int rows = exportTo(path, filter == identifiers);
+        const int rows = write(path, shape);
         Pointer::arrow();
         Dialogs::show(counted(rows, "row", "rows") + QStringLiteral(" written to ") + QDir::toNativeSeparators(path) +
                           QLatin1Char('.'),
@@ -494,6 +511,12 @@ void FlexGridWindow::exportClicked() {
         Pointer::arrow();
         Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical);
     }
+}
+
+void FlexGridWindow::exportClicked() {
+    waitForAllRows();
+    exportCsvFile(this, suggestedFileName(QStringLiteral(".csv")), true,
+                  [this](const QString &path, ExportShape shape) { return exportTo(path, shape); });
 }
 
 void FlexGridWindow::exitClicked() {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QHBoxLayout;
@@ -22,6 +23,25 @@ class RowStream;
 namespace reports {
 
 class ReportTableModel;
+
+// What an exported CSV file holds.
+enum class ExportShape {
+    // Every stored field of the kind but the running key and the identifier,
+    // in table order: what an import into another program folder needs.
+    AllFields,
+    // The columns the grid shows, in the order shown.
+    AsShown,
+    // The identifier first, then the columns shown and the hidden fields an
+    // import that updates by identifier needs.
+    WithIdentifiers,
+};
+
+// Export...: asks for a file name with the export's file types (every field
+// first; the grid's own only when `asShown`), adds ".csv" to a name without
+// an ending, writes through `write` (the rows it wrote, or AppError) and says
+// where and how many rows, or why not.
+void exportCsvFile(QWidget *parent, const QString &suggested, bool asShown,
+                   const std::function<int(const QString &path, ExportShape shape)> &write);
 
 // What sets the four grids apart.
 struct GridKind {
@@ -52,12 +72,10 @@ public:
     // The selected cells as tab-separated text, one line per row.
     QString selectedText() const;
 
-    // The shown rows (in the order shown) and columns as a CSV file; returns
-    // the rows written. The file name offered is the table's name and today's
-    // date, in the folder where save dialogs start. `withIdentifiers` adds
-    // the record identifiers (and the kind's hidden fields) for an import
-    // that updates by them.
-    int exportTo(const QString &path, bool withIdentifiers = false) const;
+    // The rows (in the order shown) as a CSV file with the columns `shape`
+    // names; returns the rows written. The file name offered is the table's
+    // name and today's date, in the folder where save dialogs start.
+    int exportTo(const QString &path, ExportShape shape) const;
     QString suggestedFileName(const QString &extension) const;
     // Waits, the window alive, until every row of the table is in.
     void waitForAllRows();
@@ -67,7 +85,8 @@ public slots:
     void exitClicked();
     // Asks for a file name and writes the CSV file (".csv" added to a name
     // without an ending); says where it went and how many rows, or why not.
-    // The dialog's second file type writes the record identifiers as well.
+    // The dialog's first file type writes every field, the second the grid
+    // as shown, the third the record identifiers as well.
     void exportClicked();
 
 protected:

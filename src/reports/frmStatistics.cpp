@@ -32,9 +32,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <future>
@@ -96,6 +98,80 @@ QImage chartImage(QChart *chart) {
     return image;
 }
 
+// A whole-number step for a count axis up to `top`: 1, 2 or 5 times a power
+// of ten, no more than eight steps to the top.
+std::int64_t countStep(std::int64_t top) {
+    std::int64_t step = 1;
+    for (;;) {
+        for (const std::int64_t times : {1, 2, 5})
+            if ((top + step * times - 1) / (step * times) <= 8)
+                return step * times;
+        step *= 10;
+    }
+}
+
+// What Qt Charts keeps free on each side of an axis label.
+constexpr int LabelPadding = 4;
+
+// The bar names of a chart and the width of the longest.
+QStringList barNames(QChart *chart, int *longest = nullptr) {
+    const auto axes = chart ? chart->axes(Qt::Horizontal) : QList<QAbstractAxis *>();
+    auto *x = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(axes.first());
+    if (!x)
+        return {};
+    const QStringList names = x->categories();
+    if (longest) {
+        const QFontMetrics metrics(x->labelsFont());
+        *longest = 0;
+        for (const QString &name : names)
+            *longest = std::max(*longest, metrics.horizontalAdvance(name));
+    }
+    return names;
+}
+
+// Qt Charts gives each bar's name an equal share of the axis and cuts a name
+// wider than its share, to "..." when even one line is too wide. Names that
+// would not stand side by side in the room the window gives the chart stand
+// upright, unless they are so short that they need less room side by side;
+// the view asks for the width its names need (its scroll area scrolls when
+// the window is narrower) and, upright, the height in which the axis (held
+// to 40% of the chart) has room for the longest. The room is the scroll
+// area's, which the view's own size does not change: the choice settles.
+void fitBarNames(QChartView *view) {
+    QChart *chart = view->chart();
+    int longest = 0;
+    const QStringList names = barNames(chart, &longest);
+    if (names.isEmpty())
+        return;
+    auto *x = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).first());
+    const QFontMetrics metrics(x->labelsFont());
+    const int room = view->parentWidget() ? view->parentWidget()->width() : view->width();
+    // The bar names share the chart's width less its margins.
+    constexpr int Around = 40;
+    const int shares = int(names.size()) + 1;
+    const int flat = shares * (longest + metrics.averageCharWidth() + 2 * LabelPadding) + Around;
+    const int upright = shares * (metrics.height() + 2 * LabelPadding + 6) + Around;
+    const bool stand = room < flat && upright < flat;
+    if (stand != (x->labelsAngle() == -90))
+        x->setLabelsAngle(stand ? -90 : 0);
+    const int wide = room < flat ? std::min(flat, upright) : 0;
+    const int tall = stand ? (std::min(longest, 200) + 40) * 5 / 2 : 0;
+    view->setMinimumSize(std::max(wide, 200), std::max(tall, 200));
+}
+
+// Keeps the bar names of the chart view in a scroll area's viewport
+// readable as the viewport is resized.
+class NameFitter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Resize)
+            if (auto *view = watched->findChild<QChartView *>(QString(), Qt::FindDirectChildrenOnly))
+                fitBarNames(view);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QPointer<ReportPreview> &previewSlot() {
     static QPointer<ReportPreview> preview;
     return preview;
@@ -112,6 +188,9 @@ QChart *makeBarChart(const QString &title, const std::vector<store::statistics::
     chart->setTitleFont(titleFont);
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
+    // Counts read as the tables beside them show them.
+    chart->setLocale(QLocale());
+    chart->setLocalizeNumbers(true);
     auto *set = new QBarSet(QStringLiteral("Qty"));
     set->setColor(QColor(0, 0, 192));
     set->setLabelColor(Qt::black);
@@ -138,6 +217,7 @@ QChart *makeBarChart(const QString &title, const std::vector<store::statistics::
     auto *series = new QBarSeries;
     series->append(set);
     series->setLabelsVisible(true);
+    series->setLabelsPrecision(18); // every digit of a count, never an exponent
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
     auto *x = new QBarCategoryAxis;
@@ -152,10 +232,23 @@ QChart *makeBarChart(const QString &title, const std::vector<store::statistics::
         x->setLabelsAngle(-90);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
+    // A bar's full name in a tip, for a name the chart has cut.
+    QObject::connect(set, &QBarSet::hovered, chart, [names](bool over, int index) {
+        if (over && index >= 0 && index < names.size())
+            QToolTip::showText(QCursor::pos(), names[index]);
+        else
+            QToolTip::hideText();
+    });
+    // Whole-number ticks from 0, with room above the tallest bar for its number.
     auto *y = new QValueAxis;
-    y->setRange(0, double(std::max<std::int64_t>(1, most + most / 8 + 1)));
-    y->setLabelFormat(QStringLiteral("%d"));
-    y->applyNiceNumbers();
+    const std::int64_t top = std::max<std::int64_t>(1, most + most / 8 + 1);
+    const std::int64_t step = countStep(top);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(double(step));
+    y->setMinorTickCount(0);
+    y->setRange(0, double((top + step - 1) / step * step));
+    y->setLabelFormat(QStringLiteral("%.0f"));
     y->setTitleText(QStringLiteral("Qty"));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
@@ -228,6 +321,7 @@ frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
     tabGroups = new QTabWidget(this);
     tabGroups->setObjectName(QStringLiteral("tabGroups"));
     tabGroups->setAccessibleName(QStringLiteral("Kill statistics"));
+    auto *fitter = new NameFitter(this);
     for (int i = 0; i < 4; ++i) {
         auto *page = new QWidget(tabGroups);
         auto *row = new QHBoxLayout(page);
@@ -241,6 +335,8 @@ frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
         t->setAccessibleName(QStringLiteral("Kills by ") + QString::fromLatin1(GroupNames[i]).toLower());
         t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
         t->setMinimumWidth(300);
+        // Tab leaves the table, as in the grids; the arrow keys move in it.
+        t->setTabKeyNavigation(false);
         chtGroup[std::size_t(i)] = new QChartView(page);
         chtGroup[std::size_t(i)]->setObjectName(QStringLiteral("chtGroup(%1)").arg(i));
         chtGroup[std::size_t(i)]->setRenderHint(QPainter::Antialiasing);
@@ -248,9 +344,18 @@ frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
         chtGroup[std::size_t(i)]->viewport()->setFocusPolicy(Qt::NoFocus);
         chtGroup[std::size_t(i)]->setAccessibleName(QStringLiteral("Chart of qty by ") +
                                                     QString::fromLatin1(GroupNames[i]).toLower());
+        // The view is reached through its scroll area.
+        chtGroup[std::size_t(i)]->setFocusPolicy(Qt::NoFocus);
+        auto *scroller = new QScrollArea(page);
+        scroller->setObjectName(QStringLiteral("scrChart(%1)").arg(i));
+        scroller->setAccessibleName(chtGroup[std::size_t(i)]->accessibleName());
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setWidget(chtGroup[std::size_t(i)]);
+        scroller->viewport()->installEventFilter(fitter);
         // The chart gets the room: its bars' names need it more than the table.
         row->addWidget(t, 1);
-        row->addWidget(chtGroup[std::size_t(i)], 2);
+        row->addWidget(scroller, 2);
         tabGroups->addTab(page, QStringLiteral("By ") + QString::fromLatin1(GroupNames[i]));
     }
     tblRecords = new QTableWidget(0, 3, tabGroups);
@@ -261,6 +366,7 @@ frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent) {
     tblRecords->verticalHeader()->hide();
     tblRecords->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     tblRecords->setAccessibleName(QStringLiteral("Heaviest animal and longest shot per species"));
+    tblRecords->setTabKeyNavigation(false);
     tabGroups->addTab(tblRecords, QStringLiteral("Records"));
 
     cmdPrint = new QPushButton(QStringLiteral("&Print..."), this);
@@ -437,6 +543,7 @@ void frmStatistics::showSummary() {
         chtGroup[std::size_t(i)]->setChart(
             makeBarChart(QStringLiteral("Qty by ") + QString::fromLatin1(GroupNames[i]).toLower(), counts, i == 3));
         delete old;
+        fitBarNames(chtGroup[std::size_t(i)]);
     }
     // One row per species with a heaviest animal or a longest shot.
     std::map<QString, std::pair<QString, QString>> records;

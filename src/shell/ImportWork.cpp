@@ -8,6 +8,7 @@
 #include "licences/LicenceKind.h"
 #include "platform/ConfFile.h"
 #include "platform/Convert.h"
+#include "platform/FormulaGuard.h"
 #include "platform/ProgramFolder.h"
 #include "reports/CsvExport.h"
 #include "reports/ExportFile.h"
@@ -15,10 +16,12 @@
 #include "store/Backup.h"
 #include "store/Batch.h"
 #include "store/DataStore.h"
+#include "store/RowStream.h"
 #include "weapons/WeaponKind.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <cmath>
 
 namespace shell::importing {
@@ -89,6 +92,54 @@ QString numberText(double value, const QLocale &locale) {
     l.setNumberOptions(QLocale::OmitGroupSeparator);
     return l.toString(value, 'f', QLocale::FloatingPointShortest);
 }
+
+// The unit field that belongs to a measure ("WType" to "Weight").
+const records::Field *unitOf(const records::Kind &k, const records::Field &measure) {
+    for (const records::Field &f : k.fields)
+        if (f.control == records::Control::Units && f.measures && qstrcmp(f.measures, measure.field) == 0)
+            return &f;
+    return nullptr;
+}
+
+imports::UnitKind unitKind(const records::Field &units) {
+    return !units.units.empty() && qstrcmp(units.units[0].word, "Pounds") == 0 ? imports::UnitKind::Weight
+                                                                               : imports::UnitKind::Distance;
+}
+
+// The field a column goes to, or none.
+const records::Field *columnField(const Plan &plan, const QList<Target> &all, int column) {
+    const int t = plan.targetOfColumn.value(column, -1);
+    if (!plan.kind || t < 0 || t >= all.size() || all.at(t).role != Target::Field)
+        return nullptr;
+    return &plan.kind->kind().fields[std::size_t(all.at(t).field)];
+}
+
+bool namesStored(const ImportKind &kind, const records::Field &f) {
+    const QString name = latin(f.field);
+    return kind.namesHuntersAndAnimals && (name == kind.hunterField || name == kind.animalField);
+}
+
+// A field whose values come from a list: the kind's choices, the units, or the store's hunters and game animals.
+bool listField(const ImportKind &kind, const records::Field &f) {
+    if (f.control == records::Control::Units)
+        return true;
+    if (f.control != records::Control::Choice && f.control != records::Control::Options)
+        return false;
+    return namesStored(kind, f) || (!f.fromStore.read && f.choices);
+}
+
+QString valueKey(const ImportKind &kind, const QString &field, const QString &from) {
+    return kind.key + QLatin1Char('-') + field + QLatin1Char('-') +
+           QString::fromLatin1(QUrl::toPercentEncoding(caseless(from.simplified())));
+}
+
+const QString ValuesSection = QStringLiteral("ImportValues");
+
+QString counted(qint64 n, const char *one, const char *more, const QLocale &locale) {
+    return locale.toString(n) + QLatin1Char(' ') + QString::fromLatin1(n == 1 ? one : more);
+}
+
+bool reopen(const Plan &plan, QFile &file, std::unique_ptr<imports::CsvReader> &reader, QString &failure);
 
 } // namespace
 
@@ -184,15 +235,91 @@ FileHead readHead(const QString &path) {
     head.headings = record.fields;
     head.encoding = reader.encoding();
     head.separator = reader.separator();
+    head.separatorLine = reader.separatorLine();
+    head.notUtf8Places = reader.notUtf8Places();
+    head.firstNotUtf8Line = reader.firstNotUtf8Line();
     return head;
+}
+
+HeadingUnit headingUnit(const QString &heading) {
+    const QString h = heading.simplified();
+    QString bare, word;
+    if ((h.endsWith(QLatin1Char(')')) || h.endsWith(QLatin1Char(']')))) {
+        const qsizetype open = h.lastIndexOf(h.endsWith(QLatin1Char(')')) ? QLatin1Char('(') : QLatin1Char('['));
+        if (open > 0) {
+            bare = h.left(open).trimmed();
+            word = h.mid(open + 1, h.size() - open - 2).trimmed();
+        }
+    } else if (const qsizetype space = h.lastIndexOf(QLatin1Char(' ')); space > 0) {
+        bare = h.left(space).trimmed();
+        word = h.mid(space + 1);
+    }
+    if (bare.isEmpty() || word.isEmpty())
+        return {h, QString()};
+    for (const imports::UnitKind kind : {imports::UnitKind::Weight, imports::UnitKind::Distance})
+        if (const imports::Parsed<QString> p = imports::parseUnit(word, kind); p.value)
+            return {bare, *p.value};
+    return {h, QString()};
 }
 
 Mapping matchColumns(const ImportKind &kind, const QStringList &headings) {
     QList<QStringList> answers;
     for (const Target &t : targets(kind))
         answers.append(t.headings);
-    const imports::HeadingMatch match = imports::matchHeadings(headings, answers);
+    imports::HeadingMatch match = imports::matchHeadings(headings, answers);
+    // The refused rows' file, mended: its reasons are no field.
+    if (headings.size() > 1 && imports::headingKey(headings.last()) == imports::headingKey(RefusedReasonHeading) &&
+        match.fieldOfColumn.last() < 0) {
+        match = imports::matchHeadings(headings.mid(0, headings.size() - 1), answers);
+        match.fieldOfColumn.append(-1);
+        match.reasons.append(QStringLiteral("Why the row was refused before; not imported."));
+    }
+    // "Distance (yd)" is the distance, its unit said once for the column.
+    QStringList bare = headings;
+    bool units = false;
+    for (QString &h : bare)
+        if (const HeadingUnit u = headingUnit(h); !u.unit.isEmpty()) {
+            h = u.bare;
+            units = true;
+        }
+    if (units) {
+        const imports::HeadingMatch again = imports::matchHeadings(bare, answers);
+        for (qsizetype c = 0; c < headings.size(); ++c)
+            if (match.fieldOfColumn.at(c) < 0 && again.fieldOfColumn.at(c) >= 0 &&
+                !match.fieldOfColumn.contains(again.fieldOfColumn.at(c))) {
+                match.fieldOfColumn[c] = again.fieldOfColumn.at(c);
+                match.reasons[c].clear();
+            }
+    }
     return {match.fieldOfColumn, match.reasons, match.ownExport};
+}
+
+QString rememberedValue(const ImportKind &kind, const QString &field, const QString &from) {
+    return ConfFile::value(settingsFile(), ValuesSection, valueKey(kind, field, from));
+}
+
+void rememberValue(const ImportKind &kind, const QString &field, const QString &from, const QString &to) {
+    ConfFile::setValue(settingsFile(), ValuesSection, valueKey(kind, field, from), to);
+}
+
+QList<ColumnChoice> startingChoices(const ImportKind &kind, const QStringList &headings,
+                                    const QList<int> &targetOfColumn) {
+    const QList<Target> all = targets(kind);
+    const records::Kind &k = kind.kind();
+    QList<ColumnChoice> out(headings.size());
+    for (qsizetype c = 0; c < headings.size(); ++c) {
+        const int t = targetOfColumn.value(c, -1);
+        if (t < 0 || t >= all.size() || all.at(t).role != Target::Field)
+            continue;
+        const records::Field &f = k.fields[std::size_t(all.at(t).field)];
+        if (f.control == records::Control::Whole)
+            if (const records::Field *units = unitOf(k, f)) {
+                const HeadingUnit u = headingUnit(headings.at(c));
+                if (const imports::Parsed<QString> p = imports::parseUnit(u.unit, unitKind(*units)); p.value)
+                    out[c].unit = out[c].headingUnit = *p.value;
+            }
+    }
+    return out;
 }
 
 QList<int> rememberedMapping(const ImportKind &kind, const QStringList &headings) {
@@ -240,7 +367,34 @@ QStringList keptOnUpdate(const Plan &plan) {
     return out;
 }
 
-Holdings readHoldings(const ImportKind &kind, const QStringList &kept) {
+namespace {
+// A kind's records a piece at a time (a large table is never read whole),
+// or in one read where the table is small or has no read in pieces.
+void eachPiece(::DataStore &ds, RowSetPtr (::DataStore::*read)(), const std::function<void(const RowSetPtr &)> &take) {
+    constexpr std::size_t Piece = 8192;
+    const std::unique_ptr<store::RowStream> stream = ::DataStore::Stream(read, Piece, Piece, Piece, {});
+    if (!stream) {
+        take((ds.*read)());
+        return;
+    }
+    for (;;) {
+        // Ended before the take: then every piece is in what it gives.
+        const bool ended = stream->ended();
+        for (const RowSetPtr &piece : stream->take())
+            take(piece);
+        if (ended)
+            break;
+        stream->waitForPiece(std::chrono::milliseconds(50));
+    }
+    if (const std::optional<AppError> failure = stream->failure())
+        throw *failure;
+    if (stream->interrupted())
+        throw AppError(ErrorNumber::DatabaseFailure,
+                       QStringLiteral("The stored records could not be read whole: the database was restored or its "
+                                      "password changed meanwhile. Choose the file again."));
+}
+
+Holdings readHoldings(const ImportKind &kind, const QStringList &kept, const Plan *plan) {
     Holdings h;
     ::DataStore ds;
     const records::Kind &k = kind.kind();
@@ -251,11 +405,8 @@ Holdings readHoldings(const ImportKind &kind, const QStringList &kept) {
         for (int r = 0; r < rows->recordCount(); ++r)
             take(rows->valueAt(r, column).toString());
     };
-    if (k.read && k.idField && kept.isEmpty())
-        each((ds.*k.read)(), latin(k.idField), [&](const QString &id) { h.identifiers.insert(id); });
-    if (k.read && k.idField && !kept.isEmpty()) {
+    const auto keep = [&](const RowSetPtr &rows) {
         // The values as the kind's store call takes them from a window's boxes.
-        const RowSetPtr rows = (ds.*k.read)();
         const int idColumn = rows ? int(rows->fieldNames().indexOf(latin(k.idField))) : -1;
         std::vector<std::pair<const records::Field *, int>> columns;
         for (const records::Field &f : k.fields)
@@ -280,13 +431,317 @@ Holdings readHoldings(const ImportKind &kind, const QStringList &kept) {
                 values.insert(latin(f->field), text);
             }
         }
-    }
+    };
+    // One read of the kind's records serves all that is taken from them.
+    if (plan)
+        h.stored = StoredRecords(*plan);
+    if (k.read && (k.idField || plan))
+        eachPiece(ds, k.read, [&](const RowSetPtr &rows) {
+            if (k.idField && kept.isEmpty())
+                each(rows, latin(k.idField), [&](const QString &id) { h.identifiers.insert(id); });
+            if (k.idField && !kept.isEmpty())
+                keep(rows);
+            if (plan && rows)
+                h.stored.add(*rows);
+        });
+    h.stored.finish();
     if (kind.namesHuntersAndAnimals)
         each(ds.GetHunters(), QStringLiteral("Hunter"), [&](const QString &name) { h.hunters.insert(name); });
     if (kind.namesHuntersAndAnimals || kind.uniqueCaseless)
         each(ds.GetAnimals(), QStringLiteral("Animal"),
              [&](const QString &name) { h.animals.insert(caseless(name), name); });
     return h;
+}
+} // namespace
+
+Holdings readHoldings(const ImportKind &kind, const QStringList &kept) {
+    return readHoldings(kind, kept, nullptr);
+}
+
+Holdings readHoldings(const Plan &plan) {
+    return readHoldings(*plan.kind, keptOnUpdate(plan), &plan);
+}
+
+// --- the column decisions ------------------------------------------------------
+
+QList<Decision> decisionsOf(const Plan &plan, int column) {
+    if (!plan.kind)
+        return {};
+    const QList<Target> all = targets(*plan.kind);
+    const int t = plan.targetOfColumn.value(column, -1);
+    if (t < 0 || t >= all.size())
+        return {};
+    const ColumnChoice choice = plan.choices.value(column);
+    const ColumnFacts facts = plan.facts.value(column);
+    if (all.at(t).role == Target::FullName)
+        return plan.ownExport ? QList<Decision>{} : QList<Decision>{Decision::NameOrder};
+    const records::Field *f = columnField(plan, all, column);
+    if (!f)
+        return {};
+    QList<Decision> out;
+    switch (f->control) {
+    case records::Control::Date:
+        if (facts.dayFirstOnly + facts.monthFirstOnly + facts.eitherOrder > 0 ||
+            choice.dateOrder != imports::DateOrder::Undecided)
+            out << Decision::DateOrder;
+        break;
+    case records::Control::Whole: {
+        const records::Field *units = unitOf(plan.kind->kind(), *f);
+        bool unitColumn = false;
+        for (int c = 0; units && c < plan.targetOfColumn.size(); ++c)
+            unitColumn = unitColumn || columnField(plan, all, c) == units;
+        if (units && (!unitColumn || !choice.unit.isEmpty()))
+            out << Decision::Unit;
+        if (facts.fractions > 0 || choice.round)
+            out << Decision::Rounding;
+        break;
+    }
+    default:
+        if (listField(*plan.kind, *f) && (!facts.values.isEmpty() || !choice.values.isEmpty()))
+            out << Decision::Values;
+        break;
+    }
+    return out;
+}
+
+imports::DateOrder dateOrderOf(const Plan &plan, int column) {
+    using imports::DateOrder;
+    const ColumnChoice choice = plan.choices.value(column);
+    if (choice.dateOrder != DateOrder::Undecided || !plan.surveyed)
+        return choice.dateOrder;
+    const ColumnFacts f = plan.facts.value(column);
+    if (f.dayFirstOnly > 0 && f.monthFirstOnly == 0)
+        return DateOrder::DayFirst;
+    if (f.monthFirstOnly > 0 && f.dayFirstOnly == 0)
+        return DateOrder::MonthFirst;
+    if (f.dayFirstOnly == 0 && f.monthFirstOnly == 0 && f.regionalForm)
+        return imports::regionalDateOrder(plan.locale);
+    return DateOrder::Undecided;
+}
+
+QString decisionNote(const Plan &plan, int column, Decision decision) {
+    using imports::DateOrder;
+    const ColumnChoice choice = plan.choices.value(column);
+    const ColumnFacts f = plan.facts.value(column);
+    const QLocale l = plan.locale;
+    const auto n = [&](qint64 v) { return l.toString(v); };
+    switch (decision) {
+    case Decision::DateOrder: {
+        const DateOrder order = dateOrderOf(plan, column);
+        const QString way = order == DateOrder::DayFirst ? QStringLiteral("Day first") : QStringLiteral("Month first");
+        if (choice.dateOrder != DateOrder::Undecided)
+            return way + QStringLiteral(", as chosen.");
+        if (order != DateOrder::Undecided && (f.dayFirstOnly > 0 || f.monthFirstOnly > 0))
+            return QStringLiteral("%1: %2 of the dates can only be read so (such as %3).")
+                .arg(way, n(f.dayFirstOnly + f.monthFirstOnly), f.proof);
+        if (order != DateOrder::Undecided)
+            return QStringLiteral("%1, as the regional short form writes dates: nothing in the column tells day from "
+                                  "month. Choose the other order if the file was written elsewhere.")
+                .arg(way);
+        if (f.dayFirstOnly > 0 && f.monthFirstOnly > 0)
+            return QStringLiteral("The column holds both: %1 dates only day first, %2 only month first. Choose the "
+                                  "order for the %3 that could be either.")
+                .arg(n(f.dayFirstOnly), n(f.monthFirstOnly), n(f.eitherOrder));
+        return QStringLiteral("Nothing in the column tells day from month (such as %1); choose the order. Until then "
+                              "the %2 rows whose dates could be either are refused.")
+            .arg(f.either, n(f.eitherOrder));
+    }
+    case Decision::NameOrder: {
+        QStringList parts;
+        if (f.commaNames > 0 || plan.ownExport)
+            parts << QStringLiteral("%1 with a comma: last name first (\"Weiß, Jürgen\" is Jürgen Weiß)")
+                         .arg(counted(f.commaNames, "name", "names", l));
+        if (f.plainNames > 0 || parts.isEmpty())
+            parts << QStringLiteral("%1 without: %2")
+                         .arg(counted(f.plainNames, "name", "names", l),
+                              choice.nameOrder == NameOrder::LastFirst
+                                  ? QStringLiteral("the last word is the first name")
+                                  : QStringLiteral("the first word is the first name"));
+        if (plan.ownExport)
+            return QStringLiteral("The program's own export: the first word is the first name.");
+        return parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    }
+    case Decision::Unit:
+        if (choice.unit.isEmpty())
+            return QStringLiteral("No unit for the column: each row's own.");
+        if (choice.unit == choice.headingUnit)
+            return QStringLiteral("%1 for every row, as the heading says.").arg(choice.unit);
+        return QStringLiteral("%1 for every row, as chosen.").arg(choice.unit);
+    case Decision::Rounding:
+        if (choice.round)
+            return QStringLiteral("%1 rounded half to even (36.5 is 36, 37.5 is 38); the import counts them")
+                       .arg(counted(f.fractions, "value with a fraction is", "values with a fraction are", l)) +
+                   QLatin1Char('.');
+        return QStringLiteral("%1 a fraction; the field takes whole numbers. Round them, or their rows are refused.")
+            .arg(counted(f.fractions, "value has", "values have", l));
+    case Decision::Values: {
+        qint64 mapped = 0;
+        for (const auto &[value, rows] : f.values)
+            mapped += !choice.values.value(caseless(value)).isEmpty();
+        return QStringLiteral("%1 not in the program's list, %2 mapped in the list below.")
+            .arg(counted(f.values.size(), "value", "values", l), n(mapped));
+    }
+    }
+    return {};
+}
+
+bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::atomic<bool> *stop, bool judging) {
+    QFile file(plan.path);
+    std::unique_ptr<imports::CsvReader> reader;
+    if (!reopen(plan, file, reader, failure))
+        return false;
+    enum class What { Nothing, Date, Name, Whole, List };
+    struct Column {
+        What what = What::Nothing;
+        const records::Field *field = nullptr;
+        QSet<QString> exact;  // the program's values as they are written
+        QSet<QString> listed; // the same, caseless, where the import takes them in any case
+
+        QHash<QString, qsizetype> at; // a value's place in the facts
+    };
+    const QList<Target> all = targets(*plan.kind);
+    const qsizetype width = plan.headings.size();
+    QList<Column> columns(width);
+    plan.facts = QList<ColumnFacts>(width);
+    while (plan.choices.size() < width)
+        plan.choices.append(ColumnChoice());
+    imports::ReadRules rules;
+    rules.locale = plan.locale;
+    rules.ownExport = plan.ownExport;
+    const QChar regional = imports::regionalDateSeparator(plan.locale);
+    for (qsizetype c = 0; c < width; ++c) {
+        const int t = plan.targetOfColumn.value(c, -1);
+        if (t < 0 || t >= all.size())
+            continue;
+        Column &col = columns[c];
+        if (all.at(t).role == Target::FullName) {
+            col.what = judging ? What::Nothing : What::Name;
+            continue;
+        }
+        col.field = columnField(plan, all, int(c));
+        if (!col.field)
+            continue;
+        const records::Field &f = *col.field;
+        if (f.control == records::Control::Date) {
+            col.what = What::Date;
+        } else if (f.control == records::Control::Whole) {
+            col.what = judging ? What::Nothing : What::Whole;
+        } else if (listField(*plan.kind, f)) {
+            col.what = What::List;
+            const QString name = latin(f.field);
+            // A hunter is named exactly as stored; the other lists take any case.
+            if (name == plan.kind->animalField && plan.kind->namesHuntersAndAnimals) {
+                for (auto it = holdings.animals.constBegin(); it != holdings.animals.constEnd(); ++it) {
+                    col.exact.insert(it.value());
+                    col.listed.insert(it.key());
+                }
+            } else if (name == plan.kind->hunterField && plan.kind->namesHuntersAndAnimals) {
+                col.exact = holdings.hunters;
+            } else if (f.control != records::Control::Units) {
+                for (const QString &v : f.choices()) {
+                    col.exact.insert(v);
+                    col.listed.insert(caseless(v));
+                }
+            } else {
+                for (const records::Unit &u : f.units)
+                    col.exact.insert(latin(u.word));
+            }
+        }
+    }
+    constexpr qsizetype MostValues = 500;
+    imports::CsvRecord record;
+    qint64 rows = 0;
+    while (reader->next(record)) {
+        if (stop && (++rows % 1000) == 0 && stop->load(std::memory_order_relaxed))
+            return false;
+        for (qsizetype c = 0; c < width; ++c) {
+            Column &col = columns[c];
+            if (col.what == What::Nothing)
+                continue;
+            const QString text = imports::cellText(record.fields.value(c)).simplified();
+            if (text.isEmpty())
+                continue;
+            ColumnFacts &facts = plan.facts[c];
+            switch (col.what) {
+            case What::Date: {
+                const imports::DateReadings r = imports::dateReadings(text);
+                if (!r.numeric)
+                    break;
+                if (r.dayFirst && r.monthFirst)
+                    ++facts.eitherOrder;
+                else if (r.dayFirst)
+                    ++facts.dayFirstOnly;
+                else if (r.monthFirst)
+                    ++facts.monthFirstOnly;
+                QString &example = r.dayFirst && r.monthFirst ? facts.either : facts.proof;
+                if (example.isEmpty() && (r.dayFirst || r.monthFirst))
+                    example = text;
+                facts.regionalForm = facts.regionalForm && r.separator == regional;
+                break;
+            }
+            case What::Name:
+                ++(text.contains(QLatin1Char(',')) ? facts.commaNames : facts.plainNames);
+                break;
+            case What::Whole:
+                if (const imports::Parsed<double> p = imports::parseNumber(text, rules);
+                    p.value && *p.value != std::floor(*p.value))
+                    ++facts.fractions;
+                break;
+            case What::List: {
+                if (col.exact.contains(text))
+                    break;
+                const QString key = caseless(text);
+                if (col.field->control == records::Control::Units
+                        ? imports::parseUnit(text, unitKind(*col.field)).value.has_value()
+                        : col.listed.contains(key))
+                    break;
+                if (const auto it = col.at.constFind(key); it != col.at.constEnd()) {
+                    ++facts.values[*it].second;
+                } else if (facts.values.size() < MostValues) {
+                    col.at.insert(key, facts.values.size());
+                    facts.values.append({text, 1});
+                    ColumnChoice &choice = plan.choices[c];
+                    if (!choice.values.contains(key))
+                        if (const QString to = rememberedValue(*plan.kind, latin(col.field->field), text);
+                            !to.isEmpty())
+                            choice.values.insert(key, to);
+                } else {
+                    facts.moreValues = true;
+                }
+                break;
+            }
+            case What::Nothing:
+                break;
+            }
+        }
+    }
+    if (reader->failed()) {
+        failure = reader->error();
+        return false;
+    }
+    plan.surveyed = true;
+    return true;
+}
+
+QStringList programValues(const Plan &plan, const Holdings &holdings, int column) {
+    const QList<Target> all = targets(*plan.kind);
+    const records::Field *f = columnField(plan, all, column);
+    if (!f || !listField(*plan.kind, *f))
+        return {};
+    QStringList out;
+    const QString name = latin(f->field);
+    if (f->control == records::Control::Units) {
+        for (const records::Unit &u : f->units)
+            out << latin(u.word);
+    } else if (plan.kind->namesHuntersAndAnimals && name == plan.kind->animalField) {
+        out = holdings.animals.values();
+    } else if (plan.kind->namesHuntersAndAnimals && name == plan.kind->hunterField) {
+        out = holdings.hunters.values();
+    } else {
+        out = f->choices();
+    }
+    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
+    return out;
 }
 
 // --- one row ------------------------------------------------------------------
@@ -295,11 +750,18 @@ Judge::Judge(const Plan &plan, Holdings holdings)
     : m_plan(plan), m_holdings(std::move(holdings)), m_targets(targets(*plan.kind)) {
     m_rules.locale = plan.locale;
     m_rules.ownExport = plan.ownExport;
+    for (int c = 0; c < plan.headings.size(); ++c)
+        m_dateOrders.append(dateOrderOf(plan, c));
 }
 
-QString Judge::convert(const records::Field &field, const QString &raw, QString &value) const {
+const ColumnChoice &Judge::choiceOf(int column) const {
+    return column < m_plan.choices.size() ? m_plan.choices.at(column) : m_noChoice;
+}
+
+QString Judge::convert(const records::Field &field, const QString &raw, QString &value, int column, Row &row) const {
     const QString caption = shownCaption(field);
     const auto refused = [&](const QString &reason) { return caption + QStringLiteral(": ") + reason; };
+    const ColumnChoice &choice = choiceOf(column);
     switch (field.control) {
     case records::Control::Text:
     case records::Control::Notes: {
@@ -327,7 +789,27 @@ QString Judge::convert(const records::Field &field, const QString &raw, QString 
         return {};
     }
     case records::Control::Date: {
-        const imports::Parsed<QDate> p = imports::parseDate(raw, m_rules);
+        imports::ReadRules rules = m_rules;
+        rules.dateOrder = m_dateOrders.value(column);
+        if (m_plan.surveyed && rules.dateOrder == imports::DateOrder::Undecided) {
+            // Nothing decided the column: a date that reads only one way is read so; one that reads both is asked.
+            const imports::DateReadings r = imports::dateReadings(raw);
+            if (r.numeric && r.dayFirst && r.monthFirst) {
+                const QString text = imports::cellText(raw).trimmed();
+                rules.dateOrder = imports::DateOrder::DayFirst;
+                const QDate day = imports::parseDate(raw, rules).value.value_or(QDate());
+                rules.dateOrder = imports::DateOrder::MonthFirst;
+                const QDate month = imports::parseDate(raw, rules).value.value_or(QDate());
+                const QLocale l = m_plan.locale;
+                return refused(QStringLiteral("\"%1\" could be %2 or %3; choose the order of day and month for the "
+                                              "column \"%4\" under Column decisions.")
+                                   .arg(text, l.toString(day, QLocale::LongFormat),
+                                        l.toString(month, QLocale::LongFormat), m_plan.headings.value(column)));
+            }
+            if (r.numeric)
+                rules.dateOrder = r.dayFirst ? imports::DateOrder::DayFirst : imports::DateOrder::MonthFirst;
+        }
+        const imports::Parsed<QDate> p = imports::parseDate(raw, rules);
         if (p.refused())
             return refused(p.reason);
         value = p.value ? records::dateText(*p.value) : QString();
@@ -340,18 +822,26 @@ QString Judge::convert(const records::Field &field, const QString &raw, QString 
         value.clear();
         if (!p.value)
             return {};
-        if (*p.value != std::floor(*p.value))
-            return refused(QStringLiteral("%1 is not a whole number.").arg(imports::cellText(raw).trimmed()));
-        if (*p.value < -32768 || *p.value > 32767)
+        double whole = *p.value;
+        if (whole != std::floor(whole)) {
+            if (!choice.round)
+                return refused(QStringLiteral("%1 is not a whole number; choose Round under Column decisions to "
+                                              "store it as %2.")
+                                   .arg(imports::cellText(raw).trimmed(),
+                                        m_plan.locale.toString(imports::roundHalfEven(whole), 'f', 0)));
+            whole = imports::roundHalfEven(whole);
+            ++row.rounded;
+        }
+        if (whole < -32768 || whole > 32767)
             return refused(QStringLiteral("%1 is out of range; the field takes -32768 to 32767.")
                                .arg(imports::cellText(raw).trimmed()));
-        value = QString::number(qint64(*p.value));
+        value = QString::number(qint64(whole));
         return {};
     }
     case records::Control::Units: {
-        const bool weight = !field.units.empty() && qstrcmp(field.units[0].word, "Pounds") == 0;
-        const imports::Parsed<QString> p =
-            imports::parseUnit(raw, weight ? imports::UnitKind::Weight : imports::UnitKind::Distance);
+        const QString mapped =
+            choice.values.isEmpty() ? QString() : choice.values.value(caseless(imports::cellText(raw).simplified()));
+        const imports::Parsed<QString> p = imports::parseUnit(mapped.isEmpty() ? raw : mapped, unitKind(field));
         if (p.refused())
             return refused(p.reason);
         value = p.value.value_or(QString());
@@ -359,10 +849,13 @@ QString Judge::convert(const records::Field &field, const QString &raw, QString 
     }
     case records::Control::Choice:
     case records::Control::Options: {
-        const QString v = imports::cellText(raw).simplified();
+        QString v = imports::cellText(raw).simplified();
         value.clear();
         if (v.isEmpty())
             return {};
+        if (!choice.values.isEmpty())
+            if (const QString mapped = choice.values.value(caseless(v)); !mapped.isEmpty())
+                v = mapped;
         // A list the store fills (hunters, game animals) is checked against the store's names.
         const QString name = latin(field.field);
         if (field.fromStore.read || (m_plan.kind->namesHuntersAndAnimals &&
@@ -390,6 +883,9 @@ Row Judge::judge(const imports::CsvRecord &record) {
     QStringList reasons;
     if (!record.problem.isEmpty())
         reasons << record.problem;
+    if (record.notUtf8 && !m_plan.keepNotUtf8)
+        reasons << QStringLiteral("The line holds bytes that are not UTF-8 (shown as \uFFFD); mend them, or tick "
+                                  "\"Import the lines with bytes that are not UTF-8\".");
     for (qsizetype c = m_plan.headings.size(); c < record.fields.size(); ++c)
         if (!record.fields.at(c).trimmed().isEmpty()) {
             reasons << QStringLiteral("The line has %1 fields; the headings name %2.")
@@ -398,6 +894,7 @@ Row Judge::judge(const imports::CsvRecord &record) {
             break;
         }
     QString id, fullName;
+    NameOrder nameOrder = NameOrder::FirstLast;
     bool namesMapped = false;
     QSet<QString> refusedFields; // refused already: their rules would say it again
     for (qsizetype c = 0; c < m_plan.headings.size(); ++c) {
@@ -410,7 +907,7 @@ Row Judge::judge(const imports::CsvRecord &record) {
         case Target::Field: {
             const records::Field &f = k.fields[std::size_t(target.field)];
             QString value;
-            const QString why = convert(f, raw, value);
+            const QString why = convert(f, raw, value, int(c), row);
             if (!why.isEmpty()) {
                 reasons << why;
                 refusedFields.insert(target.name);
@@ -424,6 +921,7 @@ Row Judge::judge(const imports::CsvRecord &record) {
             break;
         case Target::FullName:
             fullName = imports::cellText(raw).simplified();
+            nameOrder = choiceOf(int(c)).nameOrder;
             break;
         case Target::Computed:
             break;
@@ -431,23 +929,54 @@ Row Judge::judge(const imports::CsvRecord &record) {
     }
     const QString idField = latin(k.idField);
     const bool updating = m_plan.updateByIdentifier && k.update && !id.isEmpty() && m_holdings.identifiers.contains(id);
-    // The export's one name column: the first word is the first name. An
-    // update keeps the stored names when the file's full name is theirs.
+    // The export's one name column: the first word is the first name. In
+    // other files a comma puts the last name first ("von Trapp, Maria"), and
+    // the column's choice says which word comes first without one. An update
+    // keeps the stored names when the file's full name is theirs.
+    QString first, last;
+    if (const qsizetype comma = fullName.indexOf(QLatin1Char(',')); comma >= 0 && !m_plan.ownExport) {
+        last = fullName.left(comma).trimmed();
+        first = fullName.mid(comma + 1).trimmed();
+    } else {
+        const bool lastFirst = nameOrder == NameOrder::LastFirst && !m_plan.ownExport;
+        const qsizetype space = lastFirst ? fullName.lastIndexOf(QLatin1Char(' ')) : fullName.indexOf(QLatin1Char(' '));
+        const QString before = space < 0 ? fullName : fullName.left(space);
+        const QString after = space < 0 ? QString() : fullName.mid(space + 1);
+        first = lastFirst ? (space < 0 ? before : after) : before;
+        last = lastFirst ? (space < 0 ? QString() : before) : after;
+    }
     const auto kept = updating ? m_holdings.kept.constFind(id) : m_holdings.kept.constEnd();
     const bool sameName =
         kept != m_holdings.kept.constEnd() && kept->contains(QStringLiteral("FName")) &&
-        (kept->value(QStringLiteral("FName")) + QLatin1Char(' ') + kept->value(QStringLiteral("LName"))).simplified() ==
-            fullName;
+        ((kept->value(QStringLiteral("FName")) + QLatin1Char(' ') + kept->value(QStringLiteral("LName")))
+                 .simplified() == fullName ||
+         (kept->value(QStringLiteral("FName")) == first && kept->value(QStringLiteral("LName")) == last));
     if (kind.fullName && !namesMapped && !fullName.isEmpty() && !sameName) {
-        const qsizetype space = fullName.indexOf(QLatin1Char(' '));
-        row.values.insert(QStringLiteral("FName"), space < 0 ? fullName : fullName.left(space));
-        row.values.insert(QStringLiteral("LName"), space < 0 ? QString() : fullName.mid(space + 1));
+        row.values.insert(QStringLiteral("FName"), first);
+        row.values.insert(QStringLiteral("LName"), last);
     }
     // An update leaves the fields the file does not carry as they are stored.
     if (kept != m_holdings.kept.constEnd())
         for (auto it = kept->constBegin(); it != kept->constEnd(); ++it)
             if (!row.values.contains(it.key()))
                 row.values.insert(it.key(), it.value());
+    // A unit the column's heading states (or one chosen for it) is the unit of each of its rows.
+    for (qsizetype c = 0; c < m_plan.choices.size() && c < m_plan.headings.size(); ++c) {
+        const QString &unit = m_plan.choices.at(c).unit;
+        const int t = m_plan.targetOfColumn.value(c, -1);
+        if (unit.isEmpty() || t < 0 || t >= m_targets.size() || m_targets.at(t).role != Target::Field)
+            continue;
+        const records::Field &measure = k.fields[std::size_t(m_targets.at(t).field)];
+        const records::Field *units = unitOf(k, measure);
+        if (!units || row.values.value(latin(measure.field)).isEmpty())
+            continue;
+        const QString own = row.values.value(latin(units->field));
+        if (own.isEmpty())
+            row.values.insert(latin(units->field), unit);
+        else if (own != unit && !refusedFields.contains(latin(units->field)))
+            reasons << QStringLiteral("%1: the row says %2, the column \"%3\" says %4.")
+                           .arg(shownCaption(*units), own, m_plan.headings.at(c), unit);
+    }
     // A weight or distance of 0 without its unit is no measure (as Update Kill shows it).
     for (const records::Field &f : k.fields)
         if (f.control == records::Control::Units && f.measures && row.values.value(latin(f.field)).isEmpty() &&
@@ -456,12 +985,19 @@ Row Judge::judge(const imports::CsvRecord &record) {
     for (const records::Refusal &r : records::refusals(k, row.values))
         if (!refusedFields.contains(r.field))
             reasons << r.text.trimmed();
-    // Money the window's store call reads as a number: an empty box is its type mismatch.
+    // Money the window's store call reads as a number: an empty box cannot be saved, so say what it takes.
     for (const records::Field &f : k.fields)
         if (f.control == records::Control::Money && row.values.value(latin(f.field)).isEmpty() &&
-            !refusedFields.contains(latin(f.field)) && !hasRule(k, f.field, records::Rule::NumberOrEmpty))
-            reasons << shownCaption(f) + QStringLiteral(": ") + latin(k.addSaveError) +
-                           QStringLiteral("13   Type mismatch");
+            !refusedFields.contains(latin(f.field)) && !hasRule(k, f.field, records::Rule::NumberOrEmpty)) {
+            const QString example =
+                QStringLiteral("1234.5 or %1 (0 where it is not known)").arg(m_plan.locale.toCurrencyString(1234.5));
+            reasons << (row.values.contains(latin(f.field))
+                            ? QStringLiteral("%1: the cell is empty; write an amount such as %2.")
+                            : QStringLiteral("%1: the file has no column for it; choose its column under Columns, "
+                                             "or add one with an amount such as %2."))
+                           .arg(shownCaption(f), example);
+        }
+    QString newAnimal;
     if (kind.namesHuntersAndAnimals) {
         const QString hunter = row.values.value(kind.hunterField);
         if (!hunter.isEmpty() && !m_holdings.hunters.contains(hunter))
@@ -472,8 +1008,7 @@ Row Judge::judge(const imports::CsvRecord &record) {
             if (const auto it = m_holdings.animals.constFind(key); it != m_holdings.animals.constEnd()) {
                 row.values.insert(kind.animalField, *it);
             } else if (m_plan.addMissingAnimals) {
-                m_holdings.animals.insert(key, animal);
-                m_newAnimals.append(animal);
+                newAnimal = animal; // noted only if the row is accepted
             } else {
                 reasons << QStringLiteral("\"%1\" is not in the game animal list; add it, or tick \"Add the game "
                                           "animals that are not in the list\".")
@@ -481,7 +1016,9 @@ Row Judge::judge(const imports::CsvRecord &record) {
             }
         }
     }
-    if (kind.uniqueCaseless) {
+    // An add that repeats a stored record; the identifier is no field of it.
+    row.duplicate = !updating && reasons.isEmpty() && m_holdings.stored.take(row.values);
+    if (kind.uniqueCaseless && !(row.duplicate && m_plan.passOverDuplicates)) {
         const QString name = row.values.value(kind.uniqueField);
         const QString key = caseless(name);
         if (!name.isEmpty()) {
@@ -500,6 +1037,11 @@ Row Judge::judge(const imports::CsvRecord &record) {
     } else {
         // The add takes the next number after the counter inside the import.
         row.values.insert(idField, latin(k.idPrefix) + QLatin1Char('1'));
+    }
+    // A refused row adds no game animal: the first accepted row that names it does, once.
+    if (!newAnimal.isEmpty() && reasons.isEmpty()) {
+        m_holdings.animals.insert(caseless(newAnimal), newAnimal);
+        m_newAnimals.append(newAnimal);
     }
     row.reason = reasons.join(QLatin1Char(' '));
     return row;
@@ -536,7 +1078,18 @@ Preview preview(const Plan &plan, const Holdings &holdings, const std::atomic<bo
     std::unique_ptr<imports::CsvReader> reader;
     if (!reopen(plan, file, reader, out.failure))
         return out;
-    Judge judge(plan, holdings);
+    // The column decisions need every cell first.
+    Plan settled = plan;
+    if (!survey(settled, holdings, out.failure, stop)) {
+        out.stopped = stop && stop->load();
+        return out;
+    }
+    out.facts = settled.facts;
+    out.choices = settled.choices;
+    for (int c = 0; c < settled.headings.size(); ++c)
+        out.offered.append(decisionsOf(settled, c).contains(Decision::Values) ? programValues(settled, holdings, c)
+                                                                              : QStringList());
+    Judge judge(settled, holdings);
     imports::CsvRecord record;
     while (reader->next(record)) {
         if (stop && stop->load(std::memory_order_relaxed)) {
@@ -545,12 +1098,16 @@ Preview preview(const Plan &plan, const Holdings &holdings, const std::atomic<bo
         }
         Row row = judge.judge(record);
         ++out.rows;
-        if (row.reason.isEmpty()) {
+        if (row.reason.isEmpty() && row.duplicate && plan.passOverDuplicates) {
+            ++out.duplicates; // passed over: not to be stored
+        } else if (row.reason.isEmpty()) {
+            out.duplicates += row.duplicate;
             ++out.accepted;
             out.updates += row.update;
+            out.rounded += row.rounded;
             if (out.first.size() < PreviewRows)
                 out.first.append(std::move(row));
-        } else {
+        } else if (++out.refusedRows <= RefusedKept) {
             row.values.clear();
             out.refused.append(std::move(row));
         }
@@ -584,12 +1141,17 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
         job.throwIfStopped();
         QFile file(plan.path);
         std::unique_ptr<imports::CsvReader> reader;
-        if (!reopen(plan, file, reader, out.failure))
-            return out;
+        if (QString failure; !reopen(plan, file, reader, failure))
+            throw AppError(ErrorNumber::PathFileAccess, failure);
         const qint64 size = file.size();
         say(Phase::Importing, 0, size);
         store::Batch batch(source.path, source.password, &job);
-        Judge judge(plan, readHoldings(*plan.kind, keptOnUpdate(plan)));
+        Holdings holdings = readHoldings(plan);
+        // Decided as the preview decided, from the file as it is now.
+        Plan settled = plan;
+        if (!survey(settled, holdings, out.failure, nullptr, true))
+            return out;
+        Judge judge(settled, std::move(holdings));
         const records::Kind &k = plan.kind->kind();
         const records::Kind &animal = ::animalKind();
         ::DataStore ds;
@@ -607,25 +1169,26 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
             for (qsizetype a = known; a < judge.newAnimals().size(); ++a) {
                 records::Values name{{QStringLiteral("Animal"), judge.newAnimals().at(a)},
                                      {QStringLiteral("AnimalID"), QStringLiteral("A-1")}};
-                if (!animal.add(ds, name)) {
-                    out.failure = QStringLiteral("Line %1: %2").arg(record.line).arg(ds.lastError().description);
-                    return out;
-                }
+                if (!animal.add(ds, name))
+                    throw AppError(ds.lastError().number,
+                                   QStringLiteral("Line %1: %2").arg(record.line).arg(ds.lastError().description));
                 ++out.animalsAdded;
             }
-            const bool ok = row.update ? k.update(ds, row.values) : k.add(ds, row.values);
-            if (!ok) {
-                out.failure = QStringLiteral("Line %1: %2").arg(row.line).arg(ds.lastError().description);
-                return out;
+            if (row.duplicate && plan.passOverDuplicates) {
+                ++out.duplicates;
+                continue;
             }
+            const bool ok = row.update ? k.update(ds, row.values) : k.add(ds, row.values);
+            if (!ok)
+                throw AppError(ds.lastError().number,
+                               QStringLiteral("Line %1: %2").arg(row.line).arg(ds.lastError().description));
             ++(row.update ? out.updated : out.added);
+            out.rounded += row.rounded;
             if (++rows % 500 == 0)
                 say(Phase::Importing, reader->bytesRead(), size);
         }
-        if (reader->failed()) {
-            out.failure = reader->error();
-            return out;
-        }
+        if (reader->failed())
+            throw AppError(ErrorNumber::PathFileAccess, reader->error());
         job.throwIfStopped();
         say(Phase::Committing, size, size);
         job.throwIfStopped();
@@ -634,53 +1197,89 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
     } catch (const store::Stopped &) {
         out.stopped = true;
     } catch (const std::exception &e) {
-        if (job.stopRequested())
-            out.stopped = true;
-        else
-            out.failure = asAppError(e).description;
+        out.failure = asAppError(e).description;
+    }
+    // Cancel reaches whatever runs at that moment; a statement it interrupts
+    // fails as "interrupted", a row's store call with it. Not done and told
+    // to stop is the cancel the user asked for, whatever broke on the way.
+    if (!out.done && job.stopRequested()) {
+        out.stopped = true;
+        out.failure.clear();
     }
     if (!out.done) {
-        out.added = out.updated = out.animalsAdded = 0;
+        out.added = out.updated = out.animalsAdded = out.duplicates = out.rounded = 0;
     }
     return out;
 }
 
-void saveRefused(const Plan &plan, const QList<Row> &refused, const QString &target) {
-    QHash<qint64, QString> why;
-    for (const Row &r : refused)
-        why.insert(r.line, r.reason);
+qint64 saveRefused(const Plan &plan, const QString &target) {
     QFile source(plan.path);
     std::unique_ptr<imports::CsvReader> reader;
     QString failure;
     if (!reopen(plan, source, reader, failure))
         throw AppError(ErrorNumber::PathFileAccess, failure);
+    Judge judge(plan, readHoldings(*plan.kind, keptOnUpdate(plan)));
+    // A column the import reads as a number keeps a number as it is: guarded,
+    // it would no longer read as one.
+    const QList<Target> all = targets(*plan.kind);
+    const records::Kind &k = plan.kind->kind();
+    QList<bool> numbers;
+    for (qsizetype c = 0; c < plan.headings.size(); ++c) {
+        const int t = plan.targetOfColumn.value(c, -1);
+        bool number = false;
+        if (t >= 0 && t < all.size() && all.at(t).role == Target::Field) {
+            const records::Control control = k.fields[std::size_t(all.at(t).field)].control;
+            number = control == records::Control::Money || control == records::Control::Whole;
+        }
+        numbers.append(number);
+    }
+    imports::ReadRules rules;
+    rules.locale = plan.locale;
+    rules.ownExport = plan.ownExport;
+    const auto safe = [&](const QString &raw, qsizetype column) {
+        const QString text = imports::cellText(raw);
+        if (!FormulaGuard::formulaLike(text))
+            return raw;
+        if (numbers.value(column) && (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) &&
+            imports::parseMoney(text, rules).value)
+            return raw;
+        return FormulaGuard::guarded(text);
+    };
+
     reports::ExportFile file(target);
     file.begin();
     QByteArray bytes("\xEF\xBB\xBF");
-    const auto line = [&](QStringList cells) {
-        for (QString &c : cells)
-            c = reports::csv::quoted(c);
-        bytes += (cells.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+    const auto line = [&](const QStringList &cells) {
+        QStringList out;
+        for (qsizetype c = 0; c < cells.size(); ++c)
+            out << reports::csv::quoted(safe(cells.at(c), c));
+        bytes += (out.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
         if (bytes.size() >= 16 * 1024) {
             if (file.write(bytes) != bytes.size())
                 file.fail(file.failure());
             bytes.clear();
         }
     };
-    line(plan.headings + QStringList{QStringLiteral("Reason")});
+    line(plan.headings + QStringList{RefusedReasonHeading});
     imports::CsvRecord record;
+    qint64 written = 0;
     while (reader->next(record)) {
-        const auto it = why.constFind(record.line);
-        if (it == why.constEnd())
+        const Row row = judge.judge(record);
+        if (row.reason.isEmpty())
             continue;
+        // A short row's reason stays under "Reason", not under a heading of its data.
         QStringList cells = record.fields;
         while (cells.size() < plan.headings.size())
             cells.append(QString());
-        line(cells + QStringList{*it});
+        line(cells + QStringList{row.reason});
+        ++written;
     }
+    if (reader->failed())
+        throw AppError(ErrorNumber::PathFileAccess, reader->error());
     if (file.write(bytes) != bytes.size())
         file.fail(file.failure());
     file.commit();
+    return written;
 }
 
 } // namespace shell::importing

@@ -9,6 +9,7 @@
 #include "store/Background.h"
 #include "store/Backup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -32,7 +33,23 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 // A refused list longer than this is cut in the window; the saved file has every row.
-constexpr int ListedRefusals = 5000;
+constexpr int ListedRefusals = RefusedKept;
+
+// A caption without its access key ("B && C Points" is "B & C Points"), for
+// a place that shows "&" as it is.
+QString withoutAccessKey(const char *caption) {
+    QString out;
+    const QString text = QString::fromLatin1(caption);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
+                out.append(text.at(++i));
+            continue;
+        }
+        out.append(text.at(i));
+    }
+    return out;
+}
 
 QPointer<frmImport> &openOne() {
     static QPointer<frmImport> window;
@@ -131,13 +148,47 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
     layout->addWidget(columnsLabel);
     layout->addWidget(tblColumns, 2);
 
+    // What a column's cells leave to decide (date order, name order, unit,
+    // rounding) and the values of list columns, each changeable here.
+    lblDecisions = new QLabel(QStringLiteral("Column d&ecisions:"), this);
+    lblDecisions->setObjectName(QStringLiteral("lblDecisions"));
+    tblDecisions = makeTable(this, "tblDecisions", QStringLiteral("Column decisions"));
+    tblDecisions->setColumnCount(4);
+    tblDecisions->setHorizontalHeaderLabels(
+        {QStringLiteral("Column"), QStringLiteral("Decision"), QStringLiteral("Choice"), QStringLiteral("Why")});
+    tblDecisions->setSelectionMode(QAbstractItemView::NoSelection);
+    lblDecisions->setBuddy(tblDecisions);
+    layout->addWidget(lblDecisions);
+    layout->addWidget(tblDecisions, 2);
+    lblValues = new QLabel(QStringLiteral("Values of list columns and what they are stored as (re&membered):"), this);
+    lblValues->setObjectName(QStringLiteral("lblValues"));
+    tblValues = makeTable(this, "tblValues", QStringLiteral("Values of list columns and what they are stored as"));
+    tblValues->setColumnCount(4);
+    tblValues->setHorizontalHeaderLabels({QStringLiteral("Column"), QStringLiteral("Value in the file"),
+                                          QStringLiteral("Rows"), QStringLiteral("Stored as")});
+    tblValues->setSelectionMode(QAbstractItemView::NoSelection);
+    lblValues->setBuddy(tblValues);
+    layout->addWidget(lblValues);
+    layout->addWidget(tblValues, 2);
+
     chkUpdate =
         new QCheckBox(QStringLiteral("Up&date the records whose identifiers the file holds (others are added)"), this);
     chkUpdate->setObjectName(QStringLiteral("chkUpdate"));
     chkAddAnimals = new QCheckBox(QStringLiteral("Add the game &animals that are not in the list"), this);
     chkAddAnimals->setObjectName(QStringLiteral("chkAddAnimals"));
+    // Ticked: a file imported again does not store its records twice.
+    chkDuplicates = new QCheckBox(QStringLiteral("&Pass over the rows already stored (every field the file holds equal "
+                                                 "to a stored record's)"),
+                                  this);
+    chkDuplicates->setObjectName(QStringLiteral("chkDuplicates"));
+    chkDuplicates->setChecked(true);
+    chkNotUtf8 = new QCheckBox(
+        QStringLiteral("Import the lines with bytes that are &not UTF-8, with \uFFFD in their place"), this);
+    chkNotUtf8->setObjectName(QStringLiteral("chkNotUtf8"));
     layout->addWidget(chkUpdate);
     layout->addWidget(chkAddAnimals);
+    layout->addWidget(chkDuplicates);
+    layout->addWidget(chkNotUtf8);
 
     auto *previewLabel = new QLabel(QStringLiteral("The first rows as they will be stored:"), this);
     tblPreview = makeTable(this, "tblPreview", QStringLiteral("The first rows as they will be stored"));
@@ -195,12 +246,23 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
         if (!m_filling)
             startPreview();
     });
+    connect(chkDuplicates, &QCheckBox::toggled, this, [this] {
+        if (!m_filling)
+            startPreview();
+    });
+    connect(chkNotUtf8, &QCheckBox::toggled, this, [this] {
+        if (!m_filling)
+            startPreview();
+    });
 
     prgImport->hide();
     chkAddAnimals->hide();
+    chkNotUtf8->hide();
+    for (QWidget *w : std::initializer_list<QWidget *>{lblDecisions, tblDecisions, lblValues, tblValues})
+        w->hide();
     showStarter();
     updateButtons();
-    resize(920, 680);
+    resize(960, 860);
 }
 
 frmImport::~frmImport() {
@@ -253,6 +315,7 @@ void frmImport::setFile(const QString &path) {
         tblColumns->setRowCount(0);
         tblPreview->setRowCount(0);
         tblRefused->setRowCount(0);
+        fillDecisions();
         lblSummary->clear();
         updateButtons();
         return;
@@ -268,12 +331,28 @@ void frmImport::setFile(const QString &path) {
     m_filling = false;
     const QString separator = m_head.separator == QLatin1Char('\t')  ? QStringLiteral("tab")
                               : m_head.separator == QLatin1Char(';') ? QStringLiteral("semicolon")
-                                                                     : QStringLiteral("comma");
-    lblFileInfo->setText(QStringLiteral("%1, %2-separated, %3.")
-                             .arg(m_head.encoding == imports::CsvReader::Encoding::Utf8
-                                      ? QStringLiteral("UTF-8")
-                                      : QStringLiteral("Windows-1252"),
-                                  separator, counted(m_head.headings.size(), "column", "columns")));
+                              : m_head.separator == QLatin1Char(',') ? QStringLiteral("comma")
+                                                                     : QStringLiteral("\"%1\"").arg(m_head.separator);
+    using Encoding = imports::CsvReader::Encoding;
+    const QString encoding = m_head.encoding == Encoding::Utf8      ? QStringLiteral("UTF-8")
+                             : m_head.encoding == Encoding::Utf16LE ? QStringLiteral("UTF-16 LE")
+                             : m_head.encoding == Encoding::Utf16BE ? QStringLiteral("UTF-16 BE")
+                                                                    : QStringLiteral("Windows-1252");
+    QString info =
+        QStringLiteral("%1, %2-separated%3, %4.")
+            .arg(encoding, separator, m_head.separatorLine ? QStringLiteral(" (as its first line says)") : QString(),
+                 counted(m_head.headings.size(), "column", "columns"));
+    if (m_head.notUtf8Places > 0)
+        info += QLatin1Char(' ') +
+                QStringLiteral("%1 bytes that are not UTF-8, the first on line %2; such lines are refused unless "
+                               "the box below is ticked.")
+                    .arg(counted(m_head.notUtf8Places, "place holds", "places hold"))
+                    .arg(m_head.firstNotUtf8Line);
+    lblFileInfo->setText(info);
+    m_filling = true;
+    chkNotUtf8->setChecked(false);
+    chkNotUtf8->setVisible(m_head.notUtf8Places > 0);
+    m_filling = false;
     kindChanged();
 }
 
@@ -297,6 +376,11 @@ void frmImport::kindChanged() {
         }
     }
     m_plan.targetOfColumn = mapping.targetOfColumn;
+    m_plan.choices = startingChoices(*k, m_plan.headings, m_plan.targetOfColumn);
+    m_plan.facts.clear();
+    m_plan.surveyed = false;
+    m_offered.clear();
+    fillDecisions();
     m_filling = true;
     chkAddAnimals->setVisible(k->namesHuntersAndAnimals);
     m_filling = false;
@@ -330,6 +414,7 @@ void frmImport::columnChosen(int column, int target) {
     if (m_filling || column >= m_plan.targetOfColumn.size())
         return;
     // One column per field: another column that had it gives it up.
+    const QList<int> before = m_plan.targetOfColumn;
     m_filling = true;
     for (int c = 0; c < m_plan.targetOfColumn.size(); ++c)
         if (c != column && target >= 0 && m_plan.targetOfColumn.at(c) == target) {
@@ -339,6 +424,11 @@ void frmImport::columnChosen(int column, int target) {
         }
     m_filling = false;
     m_plan.targetOfColumn[column] = target;
+    // A column's decisions belong to its field: a new field starts afresh.
+    const QList<ColumnChoice> fresh = startingChoices(*m_plan.kind, m_plan.headings, m_plan.targetOfColumn);
+    for (int c = 0; c < m_plan.choices.size() && c < fresh.size(); ++c)
+        if (before.value(c) != m_plan.targetOfColumn.value(c))
+            m_plan.choices[c] = fresh.at(c);
     if (QTableWidgetItem *note = tblColumns->item(column, 2))
         note->setText(QString());
     try {
@@ -346,6 +436,164 @@ void frmImport::columnChosen(int column, int target) {
     } catch (const std::exception &e) {
         lblFileInfo->setText(QStringLiteral("The choice could not be remembered: ") + asAppError(e).description);
     }
+    startPreview();
+}
+
+void frmImport::fillDecisions() {
+    using imports::DateOrder;
+    // Rebuilt after each preview: the focus goes back to the choice it was on.
+    const QWidget *focused = QApplication::focusWidget();
+    const QString focusName = focused && (tblDecisions->isAncestorOf(focused) || tblValues->isAncestorOf(focused))
+                                  ? focused->objectName()
+                                  : QString();
+    m_filling = true;
+    tblDecisions->setRowCount(0);
+    tblValues->setRowCount(0);
+    const auto addCombo = [this](QTableWidget *table, int row, int at, const QString &name, const QString &accessible,
+                                 const QList<std::pair<QString, QVariant>> &items, const QVariant &current) {
+        auto *box = new QComboBox(table);
+        box->setObjectName(name);
+        box->setAccessibleName(accessible);
+        for (const auto &[text, data] : items)
+            box->addItem(text, data);
+        box->setCurrentIndex(std::max(0, box->findData(current)));
+        table->setCellWidget(row, at, box);
+        return box;
+    };
+    for (int c = 0; c < m_plan.headings.size() && c < m_plan.choices.size() && m_plan.kind; ++c) {
+        const QString heading = m_plan.headings.at(c);
+        const QString column = QStringLiteral("%1. %2").arg(c + 1).arg(heading);
+        ColumnChoice &choice = m_plan.choices[c];
+        for (const Decision d : decisionsOf(m_plan, c)) {
+            const int row = tblDecisions->rowCount();
+            tblDecisions->insertRow(row);
+            tblDecisions->setItem(row, 0, cell(column));
+            QString what;
+            QComboBox *box = nullptr;
+            switch (d) {
+            case Decision::DateOrder: {
+                what = QStringLiteral("Day and month");
+                const DateOrder found = dateOrderOf(m_plan, c);
+                QString cells = found == DateOrder::DayFirst     ? QStringLiteral("Day first")
+                                : found == DateOrder::MonthFirst ? QStringLiteral("Month first")
+                                                                 : QStringLiteral("Not decided");
+                box = addCombo(tblDecisions, row, 2, QStringLiteral("cboDateOrder(%1)").arg(c),
+                               QStringLiteral("Order of day and month in column %1, %2").arg(c + 1).arg(heading),
+                               {{QStringLiteral("As the file tells: ") + cells, int(DateOrder::Undecided)},
+                                {QStringLiteral("Day first (31.10.2024)"), int(DateOrder::DayFirst)},
+                                {QStringLiteral("Month first (10/31/2024)"), int(DateOrder::MonthFirst)}},
+                               int(choice.dateOrder));
+                connect(box, &QComboBox::currentIndexChanged, this, [this, c, box] {
+                    m_plan.choices[c].dateOrder = DateOrder(box->currentData().toInt());
+                    choiceChanged();
+                });
+                break;
+            }
+            case Decision::NameOrder:
+                what = QStringLiteral("Names");
+                box = addCombo(tblDecisions, row, 2, QStringLiteral("cboNameOrder(%1)").arg(c),
+                               QStringLiteral("Order of names in column %1, %2").arg(c + 1).arg(heading),
+                               {{QStringLiteral("First name first"), int(NameOrder::FirstLast)},
+                                {QStringLiteral("Last name first"), int(NameOrder::LastFirst)}},
+                               int(choice.nameOrder));
+                connect(box, &QComboBox::currentIndexChanged, this, [this, c, box] {
+                    m_plan.choices[c].nameOrder = NameOrder(box->currentData().toInt());
+                    choiceChanged();
+                });
+                break;
+            case Decision::Unit: {
+                what = QStringLiteral("Unit");
+                QList<std::pair<QString, QVariant>> items{{QStringLiteral("Each row's own"), QString()}};
+                const Target &t = m_targets.at(m_plan.targetOfColumn.at(c));
+                const records::Kind &k = m_plan.kind->kind();
+                for (const records::Field &f : k.fields)
+                    if (f.control == records::Control::Units && f.measures && t.name == QLatin1String(f.measures))
+                        for (const records::Unit &u : f.units)
+                            items.append({QString::fromLatin1(u.word), QString::fromLatin1(u.word)});
+                box = addCombo(tblDecisions, row, 2, QStringLiteral("cboUnit(%1)").arg(c),
+                               QStringLiteral("Unit of column %1, %2").arg(c + 1).arg(heading), items, choice.unit);
+                connect(box, &QComboBox::currentIndexChanged, this, [this, c, box] {
+                    m_plan.choices[c].unit = box->currentData().toString();
+                    choiceChanged();
+                });
+                break;
+            }
+            case Decision::Rounding:
+                what = QStringLiteral("Decimals");
+                box = addCombo(
+                    tblDecisions, row, 2, QStringLiteral("cboRound(%1)").arg(c),
+                    QStringLiteral("Decimals in column %1, %2").arg(c + 1).arg(heading),
+                    {{QStringLiteral("Refuse their rows"), false}, {QStringLiteral("Round to whole numbers"), true}},
+                    choice.round);
+                connect(box, &QComboBox::currentIndexChanged, this, [this, c, box] {
+                    m_plan.choices[c].round = box->currentData().toBool();
+                    choiceChanged();
+                });
+                break;
+            case Decision::Values:
+                what = QStringLiteral("Values");
+                tblDecisions->setItem(row, 2, cell(QStringLiteral("In the list below")));
+                break;
+            }
+            tblDecisions->setItem(row, 1, cell(what));
+            tblDecisions->setItem(row, 3, cell(decisionNote(m_plan, c, d)));
+        }
+        if (!decisionsOf(m_plan, c).contains(Decision::Values))
+            continue;
+        const QString field = m_targets.at(m_plan.targetOfColumn.at(c)).name;
+        const QList<std::pair<QString, qint64>> values = m_plan.facts.value(c).values;
+        for (int v = 0; v < values.size(); ++v) {
+            const auto &[value, rows] = values.at(v);
+            const int row = tblValues->rowCount();
+            tblValues->insertRow(row);
+            tblValues->setItem(row, 0, cell(column));
+            tblValues->setItem(row, 1, cell(value));
+            auto *count = cell(QLocale().toString(rows));
+            count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            tblValues->setItem(row, 2, count);
+            QList<std::pair<QString, QVariant>> items{{QStringLiteral("(as in the file)"), QString()}};
+            for (const QString &offered : m_offered.value(c))
+                items.append({offered, offered});
+            const QString key = value.toCaseFolded().toUpper().toCaseFolded();
+            QComboBox *box =
+                addCombo(tblValues, row, 3, QStringLiteral("cboValue(%1,%2)").arg(c).arg(v),
+                         QStringLiteral("Stored value for \"%1\" in column %2, %3").arg(value).arg(c + 1).arg(heading),
+                         items, choice.values.value(key));
+            connect(box, &QComboBox::currentIndexChanged, this, [this, c, box, key, field, value] {
+                const QString to = box->currentData().toString();
+                m_plan.choices[c].values.insert(key, to);
+                try {
+                    rememberValue(*m_plan.kind, field, value, to);
+                } catch (const std::exception &e) {
+                    lblFileInfo->setText(QStringLiteral("The choice could not be remembered: ") +
+                                         asAppError(e).description);
+                }
+                choiceChanged();
+            });
+        }
+    }
+    tblDecisions->resizeColumnsToContents();
+    tblDecisions->setColumnWidth(2, std::max(tblDecisions->columnWidth(2), 230));
+    tblValues->resizeColumnsToContents();
+    tblValues->setColumnWidth(3, std::max(tblValues->columnWidth(3), 230));
+    const bool decisions = tblDecisions->rowCount() > 0, values = tblValues->rowCount() > 0;
+    lblDecisions->setVisible(decisions);
+    tblDecisions->setVisible(decisions);
+    lblValues->setVisible(values);
+    tblValues->setVisible(values);
+    m_filling = false;
+    // The old choices are deleted later: the new one of the same name takes the focus.
+    for (QTableWidget *table : {tblDecisions, tblValues})
+        for (int r = 0; r < table->rowCount() && !focusName.isEmpty(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (QWidget *again = table->cellWidget(r, c); again && again->objectName() == focusName)
+                    again->setFocus(Qt::OtherFocusReason);
+}
+
+void frmImport::choiceChanged() {
+    if (m_filling)
+        return;
+    // The tables are rebuilt when the new preview is shown, after the combo's signal is done.
     startPreview();
 }
 
@@ -371,6 +619,8 @@ void frmImport::startPreview() {
         return;
     m_plan.updateByIdentifier = chkUpdate->isChecked();
     m_plan.addMissingAnimals = !chkAddAnimals->isHidden() && chkAddAnimals->isChecked();
+    m_plan.passOverDuplicates = chkDuplicates->isChecked();
+    m_plan.keepNotUtf8 = !chkNotUtf8->isHidden() && chkNotUtf8->isChecked();
     m_plan.locale = QLocale();
     m_preview = Preview();
     lblSummary->setText(QStringLiteral("Reading the file..."));
@@ -381,7 +631,7 @@ void frmImport::startPreview() {
     m_thread = QThread::create([this, plan, stop, run, size] {
         Preview p;
         try {
-            const Holdings held = readHoldings(*plan.kind, keptOnUpdate(plan));
+            const Holdings held = readHoldings(plan);
             p = shell::importing::preview(plan, held, stop.get(), [this, run, size](qint64 bytes, qint64) {
                 postIfCurrent(
                     run, [this, bytes, size] { showProgress(QStringLiteral("Reading the file..."), bytes, size); });
@@ -396,12 +646,19 @@ void frmImport::startPreview() {
 
 void frmImport::showPreview(const Preview &p) {
     m_preview = p;
+    if (p.failure.isEmpty() && !p.facts.isEmpty()) {
+        m_plan.facts = p.facts;
+        m_plan.choices = p.choices;
+        m_plan.surveyed = true;
+        m_offered = p.offered;
+    }
+    fillDecisions();
     const records::Kind &k = m_plan.kind->kind();
     tblPreview->clear();
     tblPreview->setColumnCount(int(k.fields.size()));
     QStringList captions;
     for (const records::Field &f : k.fields)
-        captions << QString::fromLatin1(f.caption).remove(QLatin1Char('&'));
+        captions << withoutAccessKey(f.caption);
     tblPreview->setHorizontalHeaderLabels(captions);
     tblPreview->setRowCount(int(p.first.size()));
     for (int r = 0; r < p.first.size(); ++r)
@@ -429,12 +686,21 @@ void frmImport::showPreview(const Preview &p) {
                            .arg(counted(p.rows, "row", "rows"), QLocale().toString(p.accepted));
         if (p.updates > 0)
             text += QStringLiteral(" (%1 of them updates)").arg(QLocale().toString(p.updates));
-        text += QStringLiteral(", %1 refused.").arg(QLocale().toString(qint64(p.refused.size())));
+        if (p.duplicates > 0 && m_plan.passOverDuplicates)
+            text += QStringLiteral(", %1 already stored and passed over").arg(QLocale().toString(p.duplicates));
+        text += QStringLiteral(", %1 refused.").arg(QLocale().toString(p.refusedRows));
+        if (p.duplicates > 0 && !m_plan.passOverDuplicates)
+            text += QStringLiteral(" %1 already stored and will be stored again.")
+                        .arg(counted(p.duplicates, "row to import is", "rows to import are"));
+        if (p.rounded > 0)
+            text += QLatin1Char(' ') +
+                    counted(p.rounded, "value is rounded to a whole number", "values are rounded to whole numbers") +
+                    QLatin1Char('.');
         if (!p.newAnimals.isEmpty())
             text += QStringLiteral(" %1 added to the list: %2.")
                         .arg(counted(p.newAnimals.size(), "game animal", "game animals"),
                              p.newAnimals.join(QStringLiteral(", ")));
-        if (p.refused.size() > listed)
+        if (p.refusedRows > listed)
             text += QStringLiteral(" The first %1 refused rows are listed; Save Refused Rows... writes them all.")
                         .arg(QLocale().toString(listed));
         lblSummary->setText(text);
@@ -462,8 +728,12 @@ void frmImport::setWorking(bool working) {
     cmdBrowse->setEnabled(!locked);
     cboKind->setEnabled(!locked);
     tblColumns->setEnabled(!locked);
+    tblDecisions->setEnabled(!locked);
+    tblValues->setEnabled(!locked);
     chkUpdate->setEnabled(!locked && m_plan.targetOfColumn.size() > 0);
     chkAddAnimals->setEnabled(!locked);
+    chkDuplicates->setEnabled(!locked);
+    chkNotUtf8->setEnabled(!locked);
     cmdStarter->setEnabled(!locked);
     cmdCancel->setText(working ? QStringLiteral("Cancel") : QStringLiteral("Close"));
     updateButtons();
@@ -472,7 +742,7 @@ void frmImport::setWorking(bool working) {
 void frmImport::updateButtons() {
     const bool ready = !busy() && m_plan.kind && m_preview.failure.isEmpty() && m_preview.rows > 0;
     cmdImport->setEnabled(ready && m_preview.accepted > 0);
-    cmdSaveRefused->setEnabled(ready && !m_preview.refused.isEmpty());
+    cmdSaveRefused->setEnabled(ready && m_preview.refusedRows > 0);
     bool hasIdentifier = false;
     for (int t : m_plan.targetOfColumn)
         hasIdentifier = hasIdentifier || (t >= 0 && t < m_targets.size() && m_targets.at(t).role == Target::Identifier);
@@ -564,8 +834,14 @@ void frmImport::finishImport(const Outcome &o) {
         if (o.animalsAdded > 0)
             text += QLatin1Char(' ') + counted(o.animalsAdded, "game animal was", "game animals were") +
                     QStringLiteral(" added to the list.");
+        if (o.rounded > 0)
+            text += QLatin1Char(' ') +
+                    counted(o.rounded, "value was rounded to a whole number.", "values were rounded to whole numbers.");
         if (o.refused > 0)
             text += QLatin1Char(' ') + counted(o.refused, "refused row was", "refused rows were") +
+                    QStringLiteral(" passed over.");
+        if (o.duplicates > 0)
+            text += QLatin1Char(' ') + counted(o.duplicates, "row already stored was", "rows already stored were") +
                     QStringLiteral(" passed over.");
         if (!o.backup.isEmpty())
             text += crlf + crlf + QStringLiteral("The database as it was before is kept in") + crlf + crlf +
@@ -586,7 +862,7 @@ void frmImport::finishImport(const Outcome &o) {
 }
 
 void frmImport::cmdSaveRefused_Click() {
-    if (busy() || m_preview.refused.isEmpty())
+    if (busy() || m_preview.refusedRows == 0)
         return;
     const QString stem = QFileInfo(m_plan.path).completeBaseName();
     const QString path = Dialogs::saveFileName(QStringLiteral("Save Refused Rows"),
@@ -595,9 +871,9 @@ void frmImport::cmdSaveRefused_Click() {
     if (path.isEmpty())
         return;
     try {
-        saveRefused(m_plan, m_preview.refused, path);
-        Dialogs::show(counted(m_preview.refused.size(), "refused row", "refused rows") +
-                          QStringLiteral(" written to ") + QDir::toNativeSeparators(path) + QLatin1Char('.'),
+        const qint64 written = saveRefused(m_plan, path);
+        Dialogs::show(counted(written, "refused row", "refused rows") + QStringLiteral(" written to ") +
+                          QDir::toNativeSeparators(path) + QLatin1Char('.'),
                       Dialogs::Ok, Dialogs::Information, AppInfo::title());
     } catch (const std::exception &e) {
         Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical, AppInfo::title());

@@ -25,7 +25,10 @@ class Job;
 // Utilities, Import...: a CSV file and the kind of record it holds, its
 // columns matched to the kind's fields (the program's own export by itself,
 // other headings by a drop-down per column, remembered for that set of
-// headings), the first rows as they will be stored and every refused row
+// headings), the column decisions a pass over the whole file leaves open
+// (day and month, name order, a measure's unit, rounding, the values of list
+// columns mapped to the program's own, remembered), the first rows as they
+// will be stored and every refused row
 // with its line and reason. Import makes a checked backup, then stores every
 // accepted row in one transaction on a thread of its own; Cancel or any
 // failure leaves the database as it was.
@@ -59,8 +62,14 @@ public:
     QComboBox *cboKind = nullptr;
     QLabel *lblFileInfo = nullptr;
     QTableWidget *tblColumns = nullptr;
+    QLabel *lblDecisions = nullptr;
+    QTableWidget *tblDecisions = nullptr;
+    QLabel *lblValues = nullptr;
+    QTableWidget *tblValues = nullptr;
     QCheckBox *chkUpdate = nullptr;
     QCheckBox *chkAddAnimals = nullptr;
+    QCheckBox *chkDuplicates = nullptr;
+    QCheckBox *chkNotUtf8 = nullptr;
     QLabel *lblStarter = nullptr;
     QComboBox *cboStarter = nullptr;
     QPushButton *cmdStarter = nullptr;
@@ -81,6 +90,9 @@ private:
     void kindChanged();
     void columnChosen(int column, int target);
     void fillColumns(const shell::importing::Mapping &mapping);
+    // The column decisions and the value maps, as the last preview found them.
+    void fillDecisions();
+    void choiceChanged();
     void startPreview();
     void showPreview(const shell::importing::Preview &preview);
     void finishImport(const shell::importing::Outcome &outcome);
@@ -100,6 +112,7 @@ private:
     shell::importing::Plan m_plan;
     shell::importing::Preview m_preview;
     QList<shell::importing::Target> m_targets;
+    QList<QStringList> m_offered;
     QString m_columnReasons;
     QThread *m_thread = nullptr;
     int m_run = 0;

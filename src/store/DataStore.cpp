@@ -309,11 +309,6 @@ AppError notFound(const QString &id) {
     return AppError(ErrorNumber::RecordNotFound, QStringLiteral("The record %1 was not found.").arg(id));
 }
 
-AppError alreadyStored(const QString &id) {
-    return AppError(ErrorNumber::DuplicateValue,
-                    QStringLiteral("A record with the identifier %1 is already stored.").arg(id));
-}
-
 // AddDate and ModDate: the program's clock when it gave one.
 QDate today() {
     const auto &clock = shared().clock;
@@ -440,9 +435,17 @@ bool exists(Connection &c, const char *sql, const QString &id) {
 // The identifier an add stores, taken inside the add's own transaction: the
 // one passed in while its number is above the counter, else the next number
 // after the counter (another copy of the program took the one passed in).
-// The counter moves to the number taken.
+// A number already stored (rows another program wrote leave the counter
+// behind them) moves on to the next free one. The counter moves to the
+// number taken.
 QString takeIdentifier(Connection &c, const QString &id, const char *prefix, const char *counter,
                        const char *existsSql) {
+    const auto exhausted = [prefix] {
+        return AppError(ErrorNumber::InvalidArgument,
+                        QStringLiteral("No new identifier can be made: every number up to %1%2 has been handed out.")
+                            .arg(QLatin1String(prefix))
+                            .arg(LargestIdentifier));
+    };
     std::int64_t number = identifierNumber(id, prefix);
     std::int64_t current = 0;
     {
@@ -453,16 +456,15 @@ QString takeIdentifier(Connection &c, const QString &id, const char *prefix, con
     }
     if (number <= current) {
         if (current >= LargestIdentifier)
-            throw AppError(ErrorNumber::InvalidArgument,
-                           QStringLiteral("No new identifier can be made: every number up to %1%2 has been handed "
-                                          "out.")
-                               .arg(QLatin1String(prefix))
-                               .arg(LargestIdentifier));
+            throw exhausted();
         number = current + 1;
     }
-    const QString taken = QLatin1String(prefix) + QString::number(number);
-    if (exists(c, existsSql, taken))
-        throw alreadyStored(taken);
+    QString taken = QLatin1String(prefix) + QString::number(number);
+    while (exists(c, existsSql, taken)) {
+        if (number >= LargestIdentifier)
+            throw exhausted();
+        taken = QLatin1String(prefix) + QString::number(++number);
+    }
     StatementUse q(c.cached(SetCounter));
     q->bind(1, QString::fromLatin1(counter)).bind(2, number).run();
     return taken;

@@ -16,13 +16,14 @@
 //
 // Writes return their success flag; on false, lastError() says why (3163 a
 // text longer than its field takes, 5 an empty or malformed identifier, 3167
-// a record that is not stored, 3022 an identifier or game animal name that
-// is stored already).
+// a record that is not stored, 3022 a game animal name that is stored
+// already).
 //
 // An add takes its identifier inside its own transaction: the one in the
 // array while its number is above the record type's counter, else the next
-// number after the counter (another copy of the program may have taken it);
-// the identifier really stored is written back into the array. Numbers run
+// number after the counter (another copy of the program may have taken it),
+// moved on past any number already stored (rows another program wrote); the
+// identifier really stored is written back into the array. Numbers run
 // from 1 to 2147483647. Each write is one transaction: a refused write leaves
 // nothing behind. Reads return a row set and throw AppError when the read
 // fails. Dates come back as QDate, money as float, whole numbers as int.

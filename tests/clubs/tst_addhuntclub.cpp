@@ -231,6 +231,49 @@ private slots:
         QCOMPARE(c.value("Notes").toString(), QStringLiteral("Dogs allowed."));
     }
 
+    // Dues are read as the import reads them, in each region: the plain dot
+    // form everywhere, an amount that reads two ways asked about after the
+    // club's own checks, another region's grouping refused by the dues rule.
+    void duesByTheSharedRule_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("dues");
+        QTest::addColumn<double>("stored"); // 0: nothing stored
+        QTest::addColumn<QString>("message");
+        const QLocale de(QLocale::German, QLocale::Germany);
+        const QLocale sv(QLocale::Swedish, QLocale::Sweden);
+        const QString duesRule = QStringLiteral("If you pay no dues or the amount is unknown leave this field empty! ");
+        QTest::newRow("de_DE, a dot and cents") << de << "1300.75" << 1300.75 << "";
+        QTest::newRow("de_DE, German form") << de << "1.300,75" << 1300.75 << "";
+        QTest::newRow("sv_SE, a dot and cents") << sv << "1300.75" << 1300.75 << "";
+        QTest::newRow("de_DE, 1,300 reads two ways")
+            << de << "1,300" << 0.0 << "\"1,300\" could mean 1300 or 1.3; write 1300 or 1.3 to say which.";
+        QTest::newRow("de_DE, English grouping") << de << "1,300.75" << 0.0 << duesRule;
+        QTest::newRow("sv_SE, English grouping") << sv << "1,300.75" << 0.0 << duesRule;
+    }
+    void duesByTheSharedRule() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, dues);
+        QFETCH(double, stored);
+        QFETCH(QString, message);
+        const auto restore = qScopeGuard([was = QLocale()] { QLocale::setDefault(was); });
+        QLocale::setDefault(locale);
+        fill(window, typedClub(QStringLiteral("Delta Club"), dues));
+        clickOption(0);
+        if (message.isEmpty()) {
+            dialogs().answer(Dialogs::No);
+            click(window, "cmdSave");
+            QCOMPARE(storedClubs().value(QStringLiteral("C-1")).value("Dues").toDouble(), stored);
+            return;
+        }
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdSave");
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QCOMPARE(window->focusWidget(), box(window, 9));
+        QCOMPARE(box(window, 9)->selectedText(), dues);
+        QVERIFY(storedClubs().isEmpty());
+    }
+
     void addAnotherClearsForTheNextClub() {
         fill(window, typedClub(QStringLiteral("Delta Club")));
         clickOption(2);
@@ -260,9 +303,11 @@ private slots:
     }
 
     void storeRefusalKeepsTheFields() {
-        // A club stored behind the store's back: the counter still says none,
-        // so the new identifier C-1 is taken.
+        // A club stored behind the store's back, and a file that refuses any
+        // new club (an identifier already taken moves on to the next free one).
         QVERIFY(program->execSql(QStringLiteral("INSERT INTO tblClubs (ClubID, ClubName) VALUES ('C-1', 'Old');")));
+        QVERIFY(program->execSql(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON tblClubs BEGIN SELECT RAISE(ABORT, 'no new clubs'); END;")));
         const QStringList typed = typedClub(QStringLiteral("Delta Club"));
         fill(window, typed);
         clickOption(2);

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "hunters/frmAddHunter.h"
 #include "platform/DataWindow.h"
+#include "store/Connection.h"
 
 #include <QPointer>
 
@@ -225,6 +226,28 @@ private slots:
         answerAddReview(dialogs());
         click(window, "cmdSave");
         QCOMPARE(storedHunters().value(QStringLiteral("H-10")).value("Hunter").toString(), QStringLiteral("ten th"));
+    }
+
+    // Hunters another program wrote into the file, unknown to the counter,
+    // do not block the adds: each one is stored under the next free number.
+    void huntersWrittenByAnotherProgramArePassedOver() {
+        {
+            store::Connection other(program->databasePath(), TestProgram::password());
+            other.exec("INSERT INTO tblHunters (HunterID, Hunter, FName, LName) VALUES"
+                       " ('H-1', 'Cy Ames', 'Cy', 'Ames'), ('H-2', 'Di Ames', 'Di', 'Ames');");
+        }
+        for (const QString &name : {QStringLiteral("ann"), QStringLiteral("bob")}) {
+            fill(window, typedHunter(name, QStringLiteral("lee")));
+            dialogs().answer(Dialogs::Yes, [](const ShownBox &b) { QCOMPARE(int(b.icon), int(Dialogs::Question)); });
+            answerAddReview(dialogs());
+            click(window, "cmdSave");
+        }
+        QCOMPARE(dialogs().shown.size(), 4);
+        const auto stored = storedHunters();
+        QCOMPARE(stored.keys(), (QStringList{"H-1", "H-2", "H-3", "H-4"}));
+        QCOMPARE(stored.value("H-1").value("Hunter").toString(), QStringLiteral("Cy Ames"));
+        QCOMPARE(stored.value("H-3").value("Hunter").toString(), QStringLiteral("ann lee"));
+        QCOMPARE(stored.value("H-4").value("Hunter").toString(), QStringLiteral("bob lee"));
     }
 
     void storeRefusalKeepsTheBoxes() {

@@ -87,6 +87,16 @@ QByteArray repeated(char c, int n) {
     return QByteArray(n, c);
 }
 
+// The text as a spreadsheet saves "Unicode text": UTF-16 with its byte-order mark.
+QByteArray utf16(const QString &text, bool littleEndian) {
+    QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        out.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    return out;
+}
+
 } // namespace
 
 class tst_csvreader : public QObject {
@@ -158,6 +168,33 @@ private slots:
             << QByteArray("a,\xC3") << Records{{"a", "Ã"}} << Lines{1} << ",";
         QTest::newRow("nothing at all") << QByteArray() << Records{} << Lines{} << ",";
         QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << Records{} << Lines{} << ",";
+        QTest::newRow("UTF-16 LE, tabs, as saved as Unicode text")
+            << utf16(QString::fromUtf8("Name\tNotes\r\nJosé Müller\t鹿 🦌\r\n"), true)
+            << Records{{"Name", "Notes"}, {"José Müller", "鹿 🦌"}} << Lines{1, 2} << "\t";
+        QTest::newRow("UTF-16 BE, commas") << utf16(QString::fromUtf8("Name,Notes\nÅse,\"a,b\"\n"), false)
+                                           << Records{{"Name", "Notes"}, {"Åse", "a,b"}} << Lines{1, 2} << ",";
+        QTest::newRow("UTF-16 with a separator line")
+            << utf16(QString::fromUtf8("sep=;\r\nName;Notes\r\nZoë;x\r\n"), true)
+            << Records{{"Name", "Notes"}, {"Zoë", "x"}} << Lines{2, 3} << ";";
+        QTest::newRow("separator line, semicolons, cp1252, CR LF")
+            << QByteArray("sep=;\r\nName;Notes\r\nJos\xE9 M\xFCller;a,b\r\n")
+            << Records{{"Name", "Notes"}, {"José Müller", "a,b"}} << Lines{2, 3} << ";";
+        QTest::newRow("separator line names a comma over semicolons")
+            << QByteArray("sep=,\nName;Notes,Last\na;b,c\n") << Records{{"Name;Notes", "Last"}, {"a;b", "c"}}
+            << Lines{2, 3} << ",";
+        QTest::newRow("separator line after a UTF-8 mark, in capitals")
+            << QByteArray("\xEF\xBB\xBFSEP=|\nName|Notes\nElk|x\n") << Records{{"Name", "Notes"}, {"Elk", "x"}}
+            << Lines{2, 3} << "|";
+        QTest::newRow("separator line with nothing after it") << QByteArray("sep=;") << Records{} << Lines{} << ";";
+        QTest::newRow("separator line in quotes") << QByteArray("\"sep=;\"\r\nName;Notes\r\nElk;x\r\n")
+                                                  << Records{{"Name", "Notes"}, {"Elk", "x"}} << Lines{2, 3} << ";";
+        QTest::newRow("a quoted heading that begins with sep= is a heading")
+            << QByteArray("\"sep=;x\",y\na,b\n") << Records{{"sep=;x", "y"}, {"a", "b"}} << Lines{1, 2} << ",";
+        QTest::newRow("a heading that begins with sep= is a heading")
+            << QByteArray("sep=x,y\na,b\n") << Records{{"sep=x", "y"}, {"a", "b"}} << Lines{1, 2} << ",";
+        QTest::newRow("lone CRs count lines, quotes and all")
+            << QByteArray("a,b\r\"x\ry\",z\r\rc,d\r") << Records{{"a", "b"}, {"x\ry", "z"}, {"c", "d"}}
+            << Lines{1, 2, 5} << ",";
     }
 
     void records() {
@@ -187,6 +224,132 @@ private slots:
         const Outcome utf8 = readAll("Name\r\n" + repeated('x', 100000) + "\r\nZo\xC3\xAB\r\n");
         QCOMPARE(utf8.encoding, CsvReader::Encoding::Utf8);
         QCOMPARE(utf8.records.last(), QStringList{QString::fromUtf8("Zoë")});
+    }
+
+    // A file that is UTF-8 but for a few bytes is read as UTF-8: those bytes
+    // read as U+FFFD and their records say so; a file whose bytes break
+    // UTF-8 as often as they make it is Windows-1252.
+    void notUtf8Places_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<Records>("records");
+        QTest::addColumn<QList<bool>>("marked");
+        QTest::addColumn<qint64>("places");
+        QTest::addColumn<qint64>("firstLine");
+        const QString bad(QChar::ReplacementCharacter);
+        QTest::newRow("one byte in cp1252 among UTF-8 lines")
+            << QByteArray("Name,City\r\nJos\xC3\xA9 M\xC3\xBCller,Z\xC3\xBCrich\r\nAnn Lee,Caf\xE9\r\n\xC3\x85se,x\r\n")
+            << true << Records{{"Name", "City"}, {"José Müller", "Zürich"}, {"Ann Lee", "Caf" + bad}, {"Åse", "x"}}
+            << QList<bool>{false, false, true, false} << qint64(1) << qint64(3);
+        QTest::newRow("lone CRs, two lines with bytes that break it")
+            << QByteArray("Name\rJos\xC3\xA9\rM\xC3\xBCller\rZo\xC3\xAB\r\xE9"
+                          "a\r\"b\rc\x80\"\r")
+            << true << Records{{"Name"}, {"José"}, {"Müller"}, {"Zoë"}, {bad + "a"}, {"b\rc" + bad}}
+            << QList<bool>{false, false, false, false, true, true} << qint64(2) << qint64(5);
+        QTest::newRow("a sequence cut short by a line break")
+            << QByteArray("Name\nJos\xC3\xA9\nZo\xC3\xAB\nx\xC3\ny\n") << true
+            << Records{{"Name"}, {"José"}, {"Zoë"}, {"x" + bad}, {"y"}} << QList<bool>{false, false, false, true, false}
+            << qint64(1) << qint64(4);
+        QTest::newRow("encoded surrogates among UTF-8 lines")
+            << QByteArray("Name\nJos\xC3\xA9\nM\xC3\xBCller\nx\xED\xA0\x80y\n") << true
+            << Records{{"Name"}, {"José"}, {"Müller"}, {"x" + bad + "y"}} << QList<bool>{false, false, false, true}
+            << qint64(1) << qint64(4);
+        QTest::newRow("a U+FEFF after a broken sequence")
+            << QByteArray("Name\nJos\xC3\xA9\nM\xC3\xBCller\nen\xE9\xEF\xBB\xBF"
+                          "Animal\n")
+            << true << Records{{"Name"}, {"José"}, {"Müller"}, {"en" + bad + QChar(0xFEFF) + "Animal"}}
+            << QList<bool>{false, false, false, true} << qint64(1) << qint64(4);
+        QTest::newRow("encoded surrogates alone are not UTF-8")
+            << QByteArray("Name\nx\xED\xA0\x80y\n") << false << Records{{"Name"}, {QString::fromUtf8("xí\u00A0€y")}}
+            << QList<bool>{false, false} << qint64(0) << qint64(0);
+        QTest::newRow("Windows-1252 throughout") << QByteArray("Name\nJos\xE9 M\xFCller\nZ\xFCrich\n") << false
+                                                 << Records{{"Name"}, {"José Müller"}, {"Zürich"}}
+                                                 << QList<bool>{false, false, false} << qint64(0) << qint64(0);
+    }
+
+    void notUtf8Places() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, utf8);
+        QFETCH(Records, records);
+        QFETCH(QList<bool>, marked);
+        QFETCH(qint64, places);
+        QFETCH(qint64, firstLine);
+        // A pipe is judged by its first bytes, here all of them: the same.
+        for (const bool pipe : {false, true})
+            for (const qsizetype piece : {1, 2, 3, 64 * 1024}) {
+                QBuffer buffer;
+                buffer.setData(bytes);
+                buffer.open(QIODevice::ReadOnly);
+                Pipe sequential(bytes);
+                CsvReader reader(pipe ? static_cast<QIODevice &>(sequential) : buffer, {.chunkBytes = piece});
+                CsvRecord record;
+                Records read;
+                QList<bool> notUtf8;
+                while (reader.next(record)) {
+                    read.append(record.fields);
+                    notUtf8.append(record.notUtf8);
+                }
+                QCOMPARE(reader.error(), QString());
+                QCOMPARE(reader.encoding(), utf8 ? CsvReader::Encoding::Utf8 : CsvReader::Encoding::Windows1252);
+                QCOMPARE(read, records);
+                QCOMPARE(notUtf8, marked);
+                QCOMPARE(reader.notUtf8Places(), places);
+                QCOMPARE(reader.firstNotUtf8Line(), firstLine);
+            }
+    }
+
+    // A pipe judged UTF-8 but for a few bytes by its first 64 KiB mends the
+    // bad bytes that come later too, instead of stopping at them.
+    void pipeMostlyUtf8() {
+        QByteArray bytes = "Name\r\nCaf\xE9\r\n";
+        for (int i = 0; i < 5000; ++i)
+            bytes += "Jos\xC3\xA9 M\xC3\xBCller " + QByteArray::number(i) + "\r\n";
+        QVERIFY(bytes.size() > 64 * 1024);
+        bytes += "Ren\xE9\r\nZo\xC3\xAB\r\n";
+        Pipe pipe(bytes);
+        CsvReader reader(pipe);
+        CsvRecord record;
+        QList<qint64> marked;
+        Records read;
+        while (reader.next(record)) {
+            read.append(record.fields);
+            if (record.notUtf8)
+                marked.append(record.line);
+        }
+        QCOMPARE(reader.error(), QString());
+        QCOMPARE(reader.encoding(), CsvReader::Encoding::Utf8);
+        QCOMPARE(read.size(), 5004);
+        QCOMPARE(read.at(1), QStringList{QStringLiteral("Caf\uFFFD")});
+        QCOMPARE(read.at(2), QStringList{QStringLiteral("José Müller 0")});
+        QCOMPARE(read.at(5002), QStringList{QStringLiteral("Ren\uFFFD")});
+        QCOMPARE(read.last(), QStringList{QStringLiteral("Zoë")});
+        QCOMPARE(marked, (QList<qint64>{2, 5003}));
+    }
+
+    // The longest record allowed is read; one character more is refused,
+    // however its line ends and wherever a piece ends.
+    void longestRecord_data() {
+        QTest::addColumn<QByteArray>("ending");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("lone CR") << QByteArray("\r");
+        QTest::newRow("none, last in the file") << QByteArray();
+    }
+
+    void longestRecord() {
+        QFETCH(QByteArray, ending);
+        for (const qsizetype piece : {1, 7, 999, 1000, 1001, 1002, 64 * 1024}) {
+            const QByteArray longest = repeated('x', 990) + ",\"a\r\nb\"," + "yy";
+            QCOMPARE(longest.size(), 1000);
+            CsvReader::Options options{.chunkBytes = piece, .maxRecordChars = 1000};
+            const Outcome out =
+                readAll("a,b,c\r\n" + longest + ending + (ending.isEmpty() ? "" : "z,z,z" + ending), options);
+            QVERIFY2(out.error.isEmpty(), qPrintable(QStringLiteral("pieces of %1: %2").arg(piece).arg(out.error)));
+            QCOMPARE(out.records.size(), ending.isEmpty() ? 2 : 3);
+            QCOMPARE(out.records.at(1).at(1), "a\r\nb");
+            const Outcome over = readAll("a,b,c\r\nx" + longest + ending, options);
+            QCOMPARE(over.error, "The record that begins on line 2 is longer than 1000 characters.");
+        }
     }
 
     void problems_data() {
@@ -234,9 +397,28 @@ private slots:
         QTest::newRow("record longer than the longest record")
             << QByteArray("a\nb\n" + repeated('x', 5000) + "\n") << false << qsizetype(1000)
             << "The record that begins on line 3 is longer than 1000 characters." << qint64(3) << 2;
-        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE\x61\0,\0\x62\0", 8) << false << big
-                                << "The file is in UTF-16; save it as CSV in UTF-8 and import that file." << qint64(0)
-                                << 0;
+        QTest::newRow("a zero byte after lone CRs")
+            << QByteArray("a,b\rc,d\re,\0f\r", 13) << false << big
+            << "Line 3 holds a zero byte: the file is not a CSV text file." << qint64(3) << 0;
+        QTest::newRow("quote never closed after lone CRs")
+            << QByteArray("a,b\rc,d\re,\"open\rmore\r") << false << big
+            << "The quoted field that begins on line 3 is never closed: a closing quote (\") is missing." << qint64(3)
+            << 2;
+        QTest::newRow("a pipe with a zero byte late after lone CRs")
+            << QByteArray(longAsciiStart(3000)).replace("\r\n", "\r") + QByteArray("a\0b\r", 4) << true << big
+            << "Line 3002 holds a zero byte: the file is not a CSV text file." << qint64(3002) << -1;
+        QTest::newRow("a pipe turning from UTF-8 late after lone CRs")
+            << QByteArray(longAsciiStart(3000)).replace("\r\n", "\r") + "Caf\xE9\r" << true << big
+            << "Line 3002 is not valid UTF-8, though the lines before it are; save the file again as UTF-8."
+            << qint64(3002) << -1;
+        QTest::newRow("byte-order mark, lone CRs, then bytes that are not UTF-8")
+            << QByteArray("\xEF\xBB\xBFName\rElk\rCaf\xE9\r") << false << big
+            << "Line 3 is not valid UTF-8, though the file begins with a UTF-8 byte-order mark; save it again as "
+               "UTF-8."
+            << qint64(3) << 0;
+        QTest::newRow("one character past the longest record, CR LF")
+            << QByteArray("a\r\n" + repeated('x', 1001) + "\r\n") << false << qsizetype(1000)
+            << "The record that begins on line 2 is longer than 1000 characters." << qint64(2) << 1;
         QTest::newRow("byte-order mark, then bytes that are not UTF-8")
             << QByteArray("\xEF\xBB\xBFName\r\nElk\r\nCaf\xE9\r\n") << false << big
             << "Line 3 is not valid UTF-8, though the file begins with a UTF-8 byte-order mark; save it again as "
@@ -308,6 +490,10 @@ private slots:
                                       .toUtf8();
         QTest::newRow("UTF-8 with a mark") << "\xEF\xBB\xBF" + tricky;
         QTest::newRow("Windows-1252") << QByteArray("Name,Notes\r\n\"Caf\xE9\r\n\x80\",\"\"\"x\"\"\"\r\n\xE9\xE9,\r");
+        QTest::newRow("UTF-16 LE") << utf16(QString::fromUtf8(tricky), true);
+        QTest::newRow("UTF-16 BE") << utf16(QString::fromUtf8(tricky), false);
+        QTest::newRow("a separator line, Windows-1252")
+            << QByteArray("sep=;\r\nName;Notes\r\n\"Caf\xE9\r\n\x80\";\"\"\"x\"\"\"\r\n\xE9\xE9;\r");
     }
 
     void pieceSizes() {

@@ -105,6 +105,90 @@ private slots:
         QCOMPARE(p.reason, reason);
     }
 
+    // Day and month in numbers, read in the order a column proved or the
+    // user chose; the regional form itself without leading zeros.
+    void datesInAnOrder_data() {
+        using imports::DateOrder;
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        const int undecided = int(DateOrder::Undecided), day = int(DateOrder::DayFirst),
+                  month = int(DateOrder::MonthFirst);
+        QTest::newRow("German, no leading zeros") << german << undecided << "3.11.2024" << QDate(2024, 11, 3);
+        QTest::newRow("German, no leading zeros, two-digit year")
+            << german << undecided << "3.1.24" << QDate(2024, 1, 3);
+        QTest::newRow("US, leading zeros") << us << undecided << "07/05/2023" << QDate(2023, 7, 5);
+        QTest::newRow("US, day first chosen") << us << day << "07/05/2023" << QDate(2023, 5, 7);
+        QTest::newRow("US, day first, dots") << us << day << "7.5.2023" << QDate(2023, 5, 7);
+        QTest::newRow("German, month first chosen") << german << month << "10/31/2024" << QDate(2024, 10, 31);
+        QTest::newRow("Swedish, day first chosen, slashes") << swedish << day << "3/11/2024" << QDate(2024, 11, 3);
+        QTest::newRow("Swedish, ISO all the same") << swedish << day << "2024-11-03" << QDate(2024, 11, 3);
+        QTest::newRow("day first, no such month") << us << day << "10/31/2024" << QDate();
+        QTest::newRow("Swedish, slashes undecided") << swedish << undecided << "3/11/2024" << QDate();
+        QTest::newRow("US, dots undecided") << us << undecided << "3.11.2024" << QDate();
+        QTest::newRow("three-digit year") << us << month << "3/11/202" << QDate();
+    }
+
+    void datesInAnOrder() {
+        QFETCH(QLocale, locale);
+        QFETCH(int, order);
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        ReadRules rules{locale};
+        rules.dateOrder = imports::DateOrder(order);
+        const imports::Parsed<QDate> p = imports::parseDate(text, rules);
+        QCOMPARE(p.value.value_or(QDate()), date);
+        QCOMPARE(p.refused(), !date.isValid());
+    }
+
+    // What a cell tells of the order: a day past 12 proves it.
+    void dateReadings_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<bool>("dayFirst");
+        QTest::addColumn<bool>("monthFirst");
+        QTest::newRow("either") << "07/05/2023" << true << true << true;
+        QTest::newRow("day past 12 first") << "16/10/2024" << true << true << false;
+        QTest::newRow("day past 12 second") << "10/16/2024" << true << false << true;
+        QTest::newRow("German without zeros") << "3.11.2024" << true << true << true;
+        QTest::newRow("no such date either way") << "31/31/2024" << true << false << false;
+        QTest::newRow("29 February, day first only") << "29.02.2023" << true << false << false;
+        QTest::newRow("ISO is not day-month") << "2024-10-16" << false << false << false;
+        QTest::newRow("words") << "3 Nov 2024" << false << false << false;
+    }
+
+    void dateReadings() {
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QFETCH(bool, dayFirst);
+        QFETCH(bool, monthFirst);
+        const imports::DateReadings r = imports::dateReadings(text);
+        QCOMPARE(r.numeric, numeric);
+        QCOMPARE(r.dayFirst, dayFirst);
+        QCOMPARE(r.monthFirst, monthFirst);
+    }
+
+    void roundsHalfToEven_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("whole");
+        QTest::newRow("half down to even") << 36.5 << 36.0;
+        QTest::newRow("half up to even") << 37.5 << 38.0;
+        QTest::newRow("below half") << 37.2 << 37.0;
+        QTest::newRow("above half") << 37.51 << 38.0;
+        QTest::newRow("negative half to even") << -2.5 << -2.0;
+        QTest::newRow("negative half up to even") << -3.5 << -4.0;
+        QTest::newRow("negative below half") << -3.4 << -3.0;
+        QTest::newRow("half past the largest") << 32767.5 << 32768.0;
+        QTest::newRow("zero and a half") << 0.5 << 0.0;
+    }
+
+    void roundsHalfToEven() {
+        QFETCH(double, value);
+        QFETCH(double, whole);
+        QCOMPARE(imports::roundHalfEven(value), whole);
+    }
+
     void numbers_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<bool>("ownExport");

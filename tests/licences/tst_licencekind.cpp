@@ -356,6 +356,14 @@ private slots:
             << QList<QDate>{today.addDays(30), today.addDays(3)}
             << "2 licences run out within 30 days: L-2 (Ann Lee, Deer A, to 6/18/26); L-1 (Ann Lee, Deer A, to "
                "7/15/26)";
+        QTest::newRow("three: all named")
+            << QList<QDate>{today.addDays(1), today.addDays(2), today.addDays(3)}
+            << "3 licences run out within 30 days: L-1 (Ann Lee, Deer A, to 6/16/26); L-2 (Ann Lee, Deer A, to "
+               "6/17/26); L-3 (Ann Lee, Deer A, to 6/18/26)";
+        QTest::newRow("four: three named, one counted")
+            << QList<QDate>{today.addDays(1), today.addDays(2), today.addDays(3), today.addDays(4)}
+            << "4 licences run out within 30 days: L-1 (Ann Lee, Deer A, to 6/16/26); L-2 (Ann Lee, Deer A, to "
+               "6/17/26); L-3 (Ann Lee, Deer A, to 6/18/26) and 1 more";
         QTest::newRow("five: three named")
             << QList<QDate>{today.addDays(1), today.addDays(2), today.addDays(3), today.addDays(4), today.addDays(5)}
             << "5 licences run out within 30 days: L-1 (Ann Lee, Deer A, to 6/16/26); L-2 (Ann Lee, Deer A, to "

@@ -309,6 +309,25 @@ private slots:
         QVERIFY(!app::SharedRowSet);
     }
 
+    // Values another program wrote longer than the boxes take typed show
+    // whole, so that nothing is cut off without the user seeing it; typing
+    // over one, its limit holds again.
+    void longerStoredValuesShowWhole() {
+        TestProgram program;
+        storeOwner(Typical);
+        QVERIFY(program.execSql("UPDATE tblOwner SET State = 'Vermont, USA', Zip = '05401-1234 X'"));
+        frmConfig w;
+        w.show();
+        QStringList expected = Typical;
+        expected[4] = "Vermont, USA";
+        expected[5] = "05401-1234 X";
+        QCOMPARE(boxes(w), expected);
+        w.txtBox[4]->selectAll();
+        QTest::keyClicks(w.txtBox[4], QStringLiteral("New Hampshire"));
+        QCOMPARE(w.txtBox[4]->text(), QStringLiteral("New Hampsh"));
+        QVERIFY(program.dialogs().shown.isEmpty());
+    }
+
     // A field that is Null in the store leaves its box as typed; an empty
     // text empties it.
     void reloadLeavesATypedBoxWhoseFieldIsNull() {

@@ -1,8 +1,10 @@
+#include "imports/ImportValues.h"
 #include "platform/Convert.h"
 #include "store/AppError.h"
 
 #include <QLocale>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -19,6 +21,10 @@ const QLocale german(QLocale::German, QLocale::Germany);
 const QLocale french(QLocale::French, QLocale::France);
 const QLocale india(QLocale::English, QLocale::India);
 const QLocale spain(QLocale::Spanish, QLocale::Spain);
+const QLocale sweden(QLocale::Swedish, QLocale::Sweden);
+const QLocale norway(QLocale::NorwegianBokmal, QLocale::Norway);
+const QLocale poland(QLocale::Polish, QLocale::Poland);
+const QLocale czechia(QLocale::Czech, QLocale::CzechRepublic);
 } // namespace
 
 class TestConvert : public QObject {
@@ -171,6 +177,114 @@ private slots:
         QLocale::setDefault(locale);
         QCOMPARE(Convert::currency(value), shown);
         QCOMPARE(Convert::toSingle(Convert::currency(value)), float(value));
+    }
+
+    // One rule for an amount of money, in the windows and the import alike:
+    // the region's own form, or the plain form other programs write (a dot,
+    // no grouping), taken everywhere; another region's grouped form refused
+    // everywhere; a text that reads as thousands in one region and as a
+    // fraction in another refused with both readings, never taken silently.
+    void moneyRule_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");   // the amount taken; NaN: refused
+        QTest::addColumn<QString>("reason"); // the refusal's text, or its start
+        const double refused = std::nan("");
+        const QString nbsp = QString(QChar(0x00A0));
+        const QString minus = QString(QChar(0x2212));
+        const auto notMoney = [](const QString &text, const QLocale &l) {
+            return QStringLiteral("\"%1\" is not an amount of money; write it as 1234.5 or %2.")
+                .arg(text, l.toCurrencyString(1234.5));
+        };
+        for (const QLocale &l : {us, german, sweden, norway, poland, czechia, french}) {
+            const QString n = l.name();
+            QTest::addRow("%s, plain with a dot", qPrintable(n)) << l << "1300.75" << 1300.75 << "";
+            QTest::addRow("%s, plain whole", qPrintable(n)) << l << "1300" << 1300.0 << "";
+            QTest::addRow("%s, as the list shows it", qPrintable(n))
+                << l << l.toCurrencyString(1300.75) << 1300.75 << "";
+            QTest::addRow("%s, a large amount as the list shows it", qPrintable(n))
+                << l << l.toCurrencyString(1e10) << 1e10 << "";
+            QTest::addRow("%s, negative as the list shows it", qPrintable(n))
+                << l << l.toCurrencyString(-1300.75) << -1300.75 << "";
+            QTest::addRow("%s, regional without a symbol", qPrintable(n))
+                << l << l.toString(1300.75, 'f', 2) << 1300.75 << "";
+            QTest::addRow("%s, 1.300 reads two ways", qPrintable(n))
+                << l << "1.300" << refused << "\"1.300\" could mean 1300 or 1.3; write 1300 or 1.3 to say which.";
+            QTest::addRow("%s, too large", qPrintable(n))
+                << l << "1e39" << refused << "\"1e39\" is too large an amount of money.";
+            QTest::addRow("%s, words", qPrintable(n)) << l << "lots" << refused << notMoney("lots", l);
+        }
+        QTest::newRow("en_US, grouped with a dot") << us << "1,300.75" << 1300.75 << "";
+        QTest::newRow("en_US, 1,300 is thousands here") << us << "1,300" << 1300.0 << "";
+        QTest::newRow("en_US, German form refused") << us << "1.300,75" << refused << notMoney("1.300,75", us);
+        QTest::newRow("en_US, decimal comma refused") << us << "1300,75" << refused << notMoney("1300,75", us);
+        QTest::newRow("en_US, parentheses") << us << "($1,300.75)" << -1300.75 << "";
+        QTest::newRow("de_DE, German form")
+            << german << QString("1.300,75" + nbsp + QString::fromUtf8("€")) << 1300.75 << "";
+        QTest::newRow("de_DE, German thousands, twice grouped") << german << "1.250.000" << 1250000.0 << "";
+        QTest::newRow("de_DE, English grouped form refused")
+            << german << "1,300.75" << refused << notMoney("1,300.75", german);
+        QTest::newRow("de_DE, 1,300 reads two ways")
+            << german << "1,300" << refused << "\"1,300\" could mean 1300 or 1.3; write 1300 or 1.3 to say which.";
+        QTest::newRow("de_DE, 1,30 is a fraction") << german << "1,30" << 1.3 << "";
+        QTest::newRow("sv_SE, Swedish form") << sweden << QString("1" + nbsp + "300,75 kr") << 1300.75 << "";
+        QTest::newRow("sv_SE, grouped by a space") << sweden << "1 300,75" << 1300.75 << "";
+        QTest::newRow("sv_SE, Swedish minus") << sweden << QString(minus + "1 300,75 kr") << -1300.75 << "";
+        QTest::newRow("sv_SE, 1,300 reads two ways")
+            << sweden << "1,300" << refused << "\"1,300\" could mean 1300 or 1.3; write 1300 or 1.3 to say which.";
+        QTest::newRow("sv_SE, English grouped form refused")
+            << sweden << "1,300.75" << refused << notMoney("1,300.75", sweden);
+        QTest::newRow("sv_SE, space grouping with a dot refused")
+            << sweden << "1 300.75" << refused << notMoney("1 300.75", sweden);
+        QTest::newRow("pl_PL, four digits ungrouped") << poland << QString::fromUtf8("1300,75 zł") << 1300.75 << "";
+        QTest::newRow("cs_CZ, Czech form")
+            << czechia << QString("1" + nbsp + QString::fromUtf8("300,75 Kč")) << 1300.75 << "";
+        QTest::newRow("empty") << german << "  " << refused << "";
+    }
+    void moneyRule() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(QString, reason);
+        QLocale::setDefault(locale);
+        const Convert::Money m = Convert::readMoney(text, locale);
+        QCOMPARE(m.reason, reason);
+        // The import reads a cell by the same rule.
+        const imports::Parsed<double> cell = imports::parseMoney(text, imports::ReadRules{locale});
+        QCOMPARE(cell.reason, reason);
+        if (std::isnan(value)) {
+            QVERIFY(!cell.value);
+            QVERIFY(m.refused() || text.trimmed().isEmpty());
+            return;
+        }
+        QVERIFY(!m.refused());
+        QCOMPARE(*m.value, value);
+        QCOMPARE(cell.value.value_or(-1), value);
+        // And the window's store call.
+        float single = 0;
+        QCOMPARE(errorOf([&] { single = Convert::toSingle(text); }), 0);
+        QCOMPARE(single, float(value));
+    }
+
+    // What the store call takes of a text that reads two ways: the region's
+    // reading, which is what the program's own texts mean (the window asks
+    // the user first; the import refuses such a cell).
+    void moneyOfTwoReadings_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<float>("single");
+        QTest::newRow("en_US 1.125") << us << "1.125" << 1.125f;
+        QTest::newRow("de_DE 1,125") << german << "1,125" << 1.125f;
+        QTest::newRow("de_DE 1.125") << german << "1.125" << 1125.0f;
+        QTest::newRow("sv_SE 1,125") << sweden << "1,125" << 1.125f;
+    }
+    void moneyOfTwoReadings() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        QFETCH(float, single);
+        QLocale::setDefault(locale);
+        QVERIFY(Convert::readMoney(text).twoReadings());
+        QCOMPARE(Convert::toSingle(text), single);
     }
 
     void duesFormat() {

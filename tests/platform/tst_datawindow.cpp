@@ -2,6 +2,7 @@
 #include "TestProgram.h"
 #include "platform/DataWindow.h"
 #include "platform/LimitedTextEdit.h"
+#include "platform/TextEntry.h"
 #include "store/RowSet.h"
 
 #include <QAccessible>
@@ -105,6 +106,82 @@ private slots:
         const QString stored = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
         w.box->setText(stored);
         QCOMPARE(w.box->text(), stored);
+    }
+
+    // A text the program shows is never cut to the box's limit; what the
+    // user types still is: it can make the text no longer than it was, and
+    // once the text is back within the limit, the limit holds again.
+    void typingLimitLeavesShownTextWhole_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<std::function<void(QLineEdit *)>>("typing");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("limitAfter");
+        const QString long14 = QStringLiteral("1 250 000,50 k");
+        using Typing = std::function<void(QLineEdit *)>;
+        QTest::newRow("shown whole") << long14 << Typing([](QLineEdit *) {}) << long14 << 14;
+        QTest::newRow("typing at the end adds nothing") << long14 << Typing([](QLineEdit *b) {
+            QTest::keyClick(b, Qt::Key_End);
+            QTest::keyClicks(b, QStringLiteral("r"));
+        }) << long14 << 14;
+        QTest::newRow("a typed character replaces a selected one") << long14 << Typing([](QLineEdit *b) {
+            b->setSelection(0, 1);
+            QTest::keyClicks(b, QStringLiteral("9"));
+        }) << QStringLiteral("9 250 000,50 k") << 14;
+        QTest::newRow("a digit deleted, another typed") << long14 << Typing([](QLineEdit *b) {
+            b->setCursorPosition(3);
+            QTest::keyClick(b, Qt::Key_Backspace);
+            QTest::keyClicks(b, QStringLiteral("37"));
+        }) << QStringLiteral("1 350 000,50 k") << 14;
+        QTest::newRow("back within the limit, the limit holds") << long14 << Typing([](QLineEdit *b) {
+            b->selectAll();
+            QTest::keyClicks(b, QStringLiteral("12345678901234"));
+        }) << QStringLiteral("123456789012") << 12;
+        QTest::newRow("typed over the whole, the cursor where typing left it") << long14 << Typing([](QLineEdit *b) {
+            b->selectAll();
+            QTest::keyClicks(b, QStringLiteral("1234"));
+            QTest::keyClick(b, Qt::Key_Home);
+            QTest::keyClicks(b, QStringLiteral("-"));
+        }) << QStringLiteral("-1234") << 12;
+        QTest::newRow("emptied by deleting, the limit holds") << long14 << Typing([](QLineEdit *b) {
+            QTest::keyClick(b, Qt::Key_End);
+            for (int i = 0; i < 14; ++i)
+                QTest::keyClick(b, Qt::Key_Backspace);
+            QTest::keyClicks(b, QStringLiteral("12345678901234"));
+        }) << QStringLiteral("123456789012") << 12;
+        QTest::newRow("cleared, the limit holds") << long14 << Typing([](QLineEdit *b) {
+            b->clear();
+            QTest::keyClicks(b, QStringLiteral("12345678901234"));
+        }) << QStringLiteral("123456789012") << 12;
+        QTest::newRow("pasted over the whole, cut to the limit") << long14 << Typing([](QLineEdit *b) {
+            b->selectAll();
+            QGuiApplication::clipboard()->setText(QStringLiteral("abcdefghijklmnopq"));
+            b->paste();
+        }) << QStringLiteral("abcdefghijkl") << 12;
+        QTest::newRow("a short text shown after a long one")
+            << long14 << Typing([](QLineEdit *b) { TextEntry::showWhole(b, QStringLiteral("$5.00")); })
+            << QStringLiteral("$5.00") << 12;
+        QTest::newRow("within the limit, as ever") << QStringLiteral("12,50") << Typing([](QLineEdit *b) {
+            QTest::keyClicks(b, QStringLiteral("1234567890"));
+        }) << QStringLiteral("12,501234567") << 12;
+    }
+    void typingLimitLeavesShownTextWhole() {
+        QFETCH(QString, shown);
+        QFETCH(std::function<void(QLineEdit *)>, typing);
+        QFETCH(QString, after);
+        QFETCH(int, limitAfter);
+        TestProgram program;
+        SampleWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.box->setFocus();
+        TextEntry::showWhole(w.box, shown);
+        QCOMPARE(w.box->text(), shown);
+        // A text longer than the limit shows from its start.
+        QCOMPARE(w.box->cursorPosition(), shown.size() > 12 ? 0 : int(shown.size()));
+        typing(w.box);
+        QCOMPARE(w.box->text(), after);
+        QCOMPARE(w.box->maxLength(), limitAfter);
+        QCOMPARE(TextEntry::typingLimit(w.box), 12);
     }
 
     void arrayNames() {

@@ -51,6 +51,7 @@ private slots:
         QTest::newRow("About text only shared") << "/text/About.rtf" << false << true << true;
         QTest::newRow("manual only shared") << "/help/index.html" << false << true << true;
         QTest::newRow("icon only shared") << "/icons/hicolor/16x16/apps/tallowby.png" << false << true << true;
+        QTest::newRow("starter list only shared") << "/lists/game-animals-north-america.csv" << false << true << true;
         QTest::newRow("in neither: the folder's path") << "/help/index.html" << false << false << false;
         // Data is the user's own: never taken from elsewhere.
         QTest::newRow("database") << "/mdb/hunter.mdb" << false << true << false;
@@ -69,6 +70,28 @@ private slots:
         if (inShared)
             put(m_shared + relative);
         QCOMPARE(ProgramFolder::file(relative), (fromShared ? m_shared : m_own) + relative);
+    }
+
+    // Whatever the package ships, a user's folder without it finds it in the
+    // shared folder: each folder of program/ (a new one cannot be forgotten)
+    // and the icons the build draws.
+    void everyShippedFolderIsFoundShared_data() {
+        QTest::addColumn<QString>("relative");
+        const QDir program(QStringLiteral(TALLOWBY_SOURCE_DIR "/program"));
+        const QStringList folders = program.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QVERIFY(folders.contains(QStringLiteral("lists")));
+        for (const QString &folder : folders) {
+            const QStringList files = QDir(program.filePath(folder)).entryList(QDir::Files, QDir::Name);
+            QVERIFY2(!files.isEmpty(), qPrintable(folder));
+            const QString relative = QLatin1Char('/') + folder + QLatin1Char('/') + files.first();
+            QTest::newRow(qPrintable(relative)) << relative;
+        }
+        QTest::newRow("/icons/") << QStringLiteral("/icons/hicolor/256x256/apps/tallowby.png");
+    }
+    void everyShippedFolderIsFoundShared() {
+        QFETCH(QString, relative);
+        put(m_shared + relative);
+        QCOMPARE(ProgramFolder::file(relative), m_shared + relative);
     }
 
     // The package: the program in <prefix>/lib/tallowby, the shared files in

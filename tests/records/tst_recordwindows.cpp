@@ -5,6 +5,7 @@
 
 #include "WindowKit.h"
 
+#include "animals/AnimalKind.h"
 #include "animals/frmAddAnimal.h"
 #include "clubs/ClubKind.h"
 #include "clubs/frmAddHuntClub.h"
@@ -126,6 +127,128 @@ const WindowRow windows[] = {
     {"frmConfig", opener<frmConfig>(), false, false},
 };
 
+// A record at the edges of its boxes' ranges, stored through the kind's own
+// store call: the largest amounts the boxes take typed (and beyond), the
+// 16-bit ends, dates before a picker's earliest year, texts at their limits.
+struct EdgeRow {
+    const char *name;
+    std::function<QWidget *()> open;
+    const records::Kind &kind;
+    Values record;
+    bool review; // a saved update asks whether to review it
+    QList<std::pair<const records::Kind *, Values>> needs = {};
+};
+
+QString chars(int n, char c) {
+    return QString(n, QLatin1Char(c));
+}
+
+const QList<EdgeRow> &edgeRows() {
+    static const Values annLee{{"HunterID", "H-1"}, {"FName", "Ann"}, {"LName", "Lee"}, {"City", "Elk"}};
+    static const QList<EdgeRow> rows{
+        {"hunter, texts at their limits",
+         opener<frmUpdateHunter>(),
+         hunterKind(),
+         {{"HunterID", "H-1"},
+          {"FName", chars(35, 'f')},
+          {"LName", chars(35, 'l')},
+          {"Add1", chars(35, 'a')},
+          {"Add2", chars(35, 'b')},
+          {"City", chars(35, 'c')},
+          {"State", chars(10, 'S')},
+          {"Zip", chars(10, 'Z')},
+          {"Phone1", chars(35, '1')},
+          {"Phone2", chars(35, '2')},
+          {"Email", chars(35, 'e')},
+          {"Notes", chars(255, 'n')}},
+         true},
+        {"weapon, amounts of a thousand and more",
+         opener<frmUpdateWeapon>(),
+         weaponKind(),
+         {{"WeaponID", "W-1"},
+          {"WeaponType", "Rifle"},
+          {"Manufacturer", "Sako"},
+          {"Model", "85"},
+          {"Cost", "1250.5"},
+          {"ValueNow", "1300.75"},
+          {"DateAccquired", "2019-03-02"}},
+         true},
+        {"weapon, the largest amounts",
+         opener<frmUpdateWeapon>(),
+         weaponKind(),
+         {{"WeaponID", "W-1"},
+          {"WeaponType", "Bow - Long Bow"},
+          {"Manufacturer", chars(35, 'm')},
+          {"Model", chars(35, 'o')},
+          {"DrawLength", chars(10, 'l')},
+          {"DrawWeight", chars(10, 'w')},
+          {"Arrow", chars(35, 'a')},
+          {"Cost", "9999999999"},
+          {"ValueNow", "340282346638528859811704183484516925440"},
+          {"DateAccquired", "1890-05-01"}},
+         true},
+        {"kill, 16-bit ends",
+         opener<frmUpdateKill>(),
+         killKind(),
+         {{"KillID", "K-1"},
+          {"Hunter", "Ann Lee"},
+          {"Animal", "Elk"},
+          {"KillDate", "1760-11-02"},
+          {"Location", chars(50, 'l')},
+          {"Weather", chars(50, 'w')},
+          {"Weapon", "Rifle"},
+          {"Weight", "32767"},
+          {"WType", "Kilos"},
+          {"Rack", "-32768"},
+          {"BCPoints", chars(7, '9')},
+          {"Distance", "-32768"},
+          {"DType", "Meters"},
+          {"Qty", "32767"},
+          {"GPS", chars(50, 'g')}},
+         true,
+         {{&hunterKind(), annLee}, {&animalKind(), {{"AnimalID", "A-1"}, {"Animal", "Elk"}}}}},
+        {"club, the largest dues and early and late seasons",
+         opener<frmUpdateHuntClub>(),
+         clubKind(),
+         {{"ClubID", "C-1"},
+          {"ClubName", "Delta Club"},
+          {"Add1", "1 Levee Road"},
+          {"City", "Elk"},
+          {"State", chars(10, 'S')},
+          {"DuesPaid", "Yearly"},
+          {"Dues", "9999999999"},
+          {"SeasonOpens", "1999-09-01"},
+          {"SeasonEnds", "9999-12-31"}},
+         false},
+        {"licence, the largest cost, season and tags",
+         opener<frmUpdateLicence>(),
+         licenceKind(),
+         {{"LicenceID", "L-1"},
+          {"Hunter", "Ann Lee"},
+          {"State", chars(10, 'S')},
+          {"LicenceName", "Deer A"},
+          {"Season", "9999"},
+          {"Tags", "999"},
+          {"Cost", "9999999999"},
+          {"ValidFrom", "1899-04-01"},
+          {"ValidTo", "9999-12-31"}},
+         true,
+         {{&hunterKind(), annLee}}},
+    };
+    return rows;
+}
+
+// Where regional forms run longest: grouping blanks, symbols after the
+// amount, four-digit years.
+const QList<QLocale> &edgeLocales() {
+    static const QList<QLocale> locales{
+        QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Swedish, QLocale::Sweden),
+        QLocale(QLocale::German, QLocale::Germany),       QLocale(QLocale::NorwegianBokmal, QLocale::Norway),
+        QLocale(QLocale::Polish, QLocale::Poland),        QLocale(QLocale::Czech, QLocale::CzechRepublic),
+    };
+    return locales;
+}
+
 } // namespace
 
 class TestRecordWindows : public QObject {
@@ -215,6 +338,40 @@ private slots:
         expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
     }
 
+    // What Clear forgets of the record chosen in the list, in every update
+    // window: a weapon stays chosen (Save acts on it), a club's list row
+    // stays lit while the club is forgotten, the others forget the record
+    // and their list's choice, so Save or Delete cannot act on a record no
+    // longer shown.
+    void clearForgetsTheChosenRecord_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("keepsId");
+        QTest::addColumn<bool>("keepsChoice");
+        QTest::newRow("frmUpdateHunter") << 0 << false << false;
+        QTest::newRow("frmUpdateWeapon") << 1 << true << true;
+        QTest::newRow("frmUpdateHuntClub") << 2 << false << true;
+        QTest::newRow("frmUpdateKill") << 3 << false << false;
+        QTest::newRow("frmUpdateLicence") << 4 << false << false;
+    }
+    void clearForgetsTheChosenRecord() {
+        QFETCH(int, row);
+        QFETCH(bool, keepsId);
+        QFETCH(bool, keepsChoice);
+        const UpdateRow &r = ::row(row);
+        store(r);
+        open(r);
+        clickListRow(list(r), 0);
+        auto *id = found<QLabel>(window, QStringLiteral("lblID"));
+        const QString key = r.record.value(r.kind.idField);
+        QCOMPARE(id->text(), key);
+        QCOMPARE(list(r)->selectedRow(), 0);
+        click(window, "cmdClear");
+        QCOMPARE(id->text(), keepsId ? key : QString());
+        QCOMPARE(list(r)->selectedRow(), keepsChoice ? 0 : -1);
+        QCOMPARE(list(r)->rowCount(), 1);
+        QCOMPARE(dialogs().shown.size(), 0);
+    }
+
     // Each marked letter (Alt+letter) reaches one control only, and a child
     // window's letters leave the main window's menus (File, Utilities,
     // Reports, Owner, Windows, Help) alone, as those would take the key first.
@@ -268,6 +425,74 @@ private slots:
             QWidget *taker = buddy->focusProxy() ? buddy->focusProxy() : buddy;
             QVERIFY2(taker->focusPolicy() & Qt::TabFocus, qPrintable(text));
         }
+    }
+
+    // What a row click shows, every box whole, saves back unchanged when the
+    // user touches nothing: in every locale, at the edges of every money,
+    // number and date box (Qt cuts a text set from code to the box's typing
+    // limit, and a picker moves a date up to its earliest).
+    void shownValuesSaveBackUnchanged_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QLocale>("locale");
+        for (int i = 0; i < edgeRows().size(); ++i)
+            for (const QLocale &l : edgeLocales())
+                QTest::addRow("%s, %s", edgeRows()[i].name, qPrintable(l.name())) << i << l;
+    }
+    void shownValuesSaveBackUnchanged() {
+        QFETCH(int, row);
+        QFETCH(QLocale, locale);
+        const EdgeRow &r = edgeRows()[row];
+        const QString idField = QString::fromLatin1(r.kind.idField);
+        const auto restore = qScopeGuard([was = QLocale()] { QLocale::setDefault(was); });
+        QLocale::setDefault(QLocale::c());
+        {
+            ::DataStore ds;
+            try {
+                for (auto [kind, values] : r.needs)
+                    QVERIFY2(kind->add(ds, values), qPrintable(ds.lastError().description));
+                Values v = r.record;
+                QVERIFY2(r.kind.add(ds, v), qPrintable(ds.lastError().description));
+            } catch (const std::exception &e) {
+                QFAIL(e.what());
+            }
+        }
+        const auto stored = [&] {
+            QVariantMap kept = storedRows((::DataStore().*r.kind.read)(), idField).value(r.record.value(idField));
+            kept.remove(QStringLiteral("ModDate"));
+            return kept;
+        };
+        const QVariantMap before = stored();
+        QVERIFY(!before.isEmpty());
+
+        QLocale::setDefault(locale);
+        window = r.open();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *list = found<KeyedListView>(window, QString::fromLatin1(r.kind.listName));
+        clickListRow(list, 0);
+        auto *records = qobject_cast<records::RecordWindow *>(window.data());
+        QVERIFY(records);
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << list->cellText(0, c);
+        for (const records::Field &f : r.kind.fields) {
+            const auto *box = qobject_cast<QLineEdit *>(records->control(QString::fromLatin1(f.field)));
+            if (!box)
+                continue;
+            QCOMPARE(box->text(), FieldTables::cellOf(r.kind.columns, cells, f.field));
+        }
+
+        dialogs().answer(Dialogs::No, [](const ShownBox &b) {
+            QCOMPARE(int(b.icon), int(Dialogs::Question));
+            QVERIFY2(b.text.contains(QStringLiteral("update another")), qPrintable(b.text));
+        });
+        if (r.review)
+            answerReview(dialogs(), QStringLiteral("Do you want to review or print this updated Record?"));
+        click(window, qPrintable(QString::fromLatin1(r.kind.updateSaveName)));
+        QVERIFY(dialogs().verifyDone());
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(stored(), before);
     }
 
     void exitClosesWithRecordsListed_data() { addRowColumn(); }

@@ -175,20 +175,49 @@ private slots:
         QCOMPARE(reports::csv::quoted(text), quoted);
     }
 
-    // Each grid's file, read by a real CSV reader, holds the grid's captions
-    // and every stored row's shown fields.
+    // Each grid's file, read by a real CSV reader, holds every stored field
+    // of every row (the type offered first) or the grid's captions (its own
+    // type), compared with the database's rows.
     void exportMatchesDatabase_data() {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("columns"); // empty: the columns the grid shows
+        const QString shown = QStringLiteral("CSV files, as the grid shows them (*.csv)");
+        const QStringList hunters{"Hunter", "FName",  "LName",  "Add1",  "Add2",  "City",  "State",   "Zip",
+                                  "Phone1", "Phone2", "Phone3", "Email", "Notes", "Kills", "AddDate", "ModDate"};
+        const QStringList kills{"Hunter", "Animal", "KillDate", "Location", "Weather",  "Weapon",   "CalGauge",
+                                "Bullet", "Weight", "WType",    "Rack",     "BCPoints", "Distance", "DType",
+                                "Qty",    "GPS",    "Notes",    "AddDate",  "ModDate"};
+        const QStringList weapons{"WeaponType",    "Manufacturer", "Model",      "CalGauge", "SN",
+                                  "Cost",          "ValueNow",     "DrawLength", "Arrow",    "DrawWeight",
+                                  "DateAccquired", "Notes",        "AddDate",    "ModDate"};
+        const QStringList clubs{"ClubName",   "Add1",   "Add2",    "City",     "State", "Zip",
+                                "Phone1",     "Phone2", "Manager", "DuesPaid", "Dues",  "SeasonOpens",
+                                "SeasonEnds", "Notes",  "AddDate", "ModDate"};
+        const QStringList licences{"Hunter", "State", "LicenceName", "LicenceNo", "Season", "ValidFrom", "ValidTo",
+                                   "Animal", "Tags",  "TagsUsed",    "Cost",      "Notes",  "AddDate",   "ModDate"};
+        QTest::newRow("hunters, every field") << "hunters" << QString() << hunters;
+        QTest::newRow("kills, every field") << "kills" << QString() << kills;
+        QTest::newRow("weapons, every field") << "weapons" << QString() << weapons;
+        QTest::newRow("clubs, every field") << "clubs" << QString() << clubs;
+        QTest::newRow("licences, every field") << "licences" << QString() << licences;
+        QTest::newRow("hunters, type CSV files chosen") << "hunters"
+                                                        << "CSV files (*.csv)" << hunters;
+        QTest::newRow("clubs, type All files chosen") << "clubs"
+                                                      << "All files (*)" << clubs;
         for (const char *kind : {"hunters", "kills", "weapons", "clubs", "licences"})
-            QTest::newRow(kind) << QString::fromLatin1(kind);
+            QTest::newRow(qPrintable(QStringLiteral("%1, as the grid shows them").arg(QLatin1String(kind))))
+                << QString::fromLatin1(kind) << shown << QStringList();
     }
 
     void exportMatchesDatabase() {
         QFETCH(QString, kind);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, columns);
         addRows();
         auto w = open(kind);
         const QString path = program->file(QStringLiteral("/out.csv"));
-        program->dialogs().answerFileName(path);
+        program->dialogs().answerFileName(path, filter);
         program->dialogs().answer(Dialogs::Ok);
         QPushButton *button = kit::found<QPushButton>(w.get(), QStringLiteral("cmdExport"));
         QVERIFY(button);
@@ -205,7 +234,7 @@ private slots:
         QCOMPARE(said.buttons, Dialogs::Buttons(Dialogs::Ok));
 
         const QJsonArray rows = readCsv(path);
-        const QStringList captions = w->visibleColumns();
+        const QStringList captions = columns.isEmpty() ? w->visibleColumns() : columns;
         QCOMPARE(rows.size(), w->model()->rowCount() + 1);
         QCOMPARE(rows.at(0).toVariant().toStringList(), captions);
 
@@ -238,25 +267,23 @@ private slots:
         QCOMPARE(r, int(rows.size()));
     }
 
-    // The dialog's second file type writes the record identifiers first,
+    // The dialog's third file type writes the record identifiers first,
     // under the heading the import knows, and the kind's hidden fields last;
-    // the first type, offered first, writes the grid as it is shown.
+    // the second writes the grid as it is shown.
     void exportWithIdentifiers_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("before"); // the columns before the shown ones
         QTest::addColumn<QStringList>("after");  // and after them
         const QString ids = QStringLiteral("CSV with record identifiers (*.csv)");
+        const QString shown = QStringLiteral("CSV files, as the grid shows them (*.csv)");
         QTest::newRow("hunters") << "hunters" << ids << QStringList{"HunterID"}
                                  << QStringList{"FName", "LName", "Notes"};
         QTest::newRow("kills") << "kills" << ids << QStringList{"KillID"} << QStringList{};
         QTest::newRow("weapons") << "weapons" << ids << QStringList{"WeaponID"} << QStringList{};
         QTest::newRow("clubs") << "clubs" << ids << QStringList{"ClubID"} << QStringList{"Notes"};
         QTest::newRow("licences") << "licences" << ids << QStringList{"LicenceID"} << QStringList{};
-        QTest::newRow("plain CSV chosen") << "hunters"
-                                          << "CSV files (*.csv)" << QStringList{} << QStringList{};
-        QTest::newRow("all files chosen") << "clubs"
-                                          << "All files (*)" << QStringList{} << QStringList{};
+        QTest::newRow("the grid's own type chosen") << "hunters" << shown << QStringList{} << QStringList{};
     }
 
     void exportWithIdentifiers() {
@@ -276,7 +303,8 @@ private slots:
         QVERIFY(program->dialogs().verifyDone());
         QCOMPARE(program->dialogs().fileDialogs.size(), 1);
         QCOMPARE(program->dialogs().fileDialogs.first().filter,
-                 QStringLiteral("CSV files (*.csv);;CSV with record identifiers (*.csv);;All files (*)"));
+                 QStringLiteral("CSV files (*.csv);;CSV files, as the grid shows them (*.csv);;CSV with record "
+                                "identifiers (*.csv);;All files (*)"));
         const QJsonArray rows = readCsv(path);
         QCOMPARE(rows.size(), w->model()->rowCount() + 1);
         QCOMPARE(rows.at(0).toVariant().toStringList(), before + w->visibleColumns() + after);

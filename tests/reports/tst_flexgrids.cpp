@@ -404,6 +404,48 @@ private slots:
                  qPrintable(cells.join('|')));
     }
 
+    // Empty cells sort before every number, the smallest included: a cost
+    // of 0.00 or below is a cost, not an empty cell, whichever comes first.
+    void emptyCellsSortBeforeEveryNumber_data() {
+        QTest::addColumn<QList<double>>("values"); // NaN: an empty cell
+        QTest::addColumn<QList<double>>("ascending");
+        const double none = qQNaN();
+        QTest::newRow("zero costs and empty ones")
+            << QList<double>{0.0, none, 0.0, none, 12.5, none} << QList<double>{none, none, none, 0.0, 0.0, 12.5};
+        QTest::newRow("a refund below zero")
+            << QList<double>{5.0, -7.25, none, 0.0} << QList<double>{none, -7.25, 0.0, 5.0};
+        QTest::newRow("only zeros and empty cells")
+            << QList<double>{none, 0.0, none, 0.0} << QList<double>{none, none, 0.0, 0.0};
+        QTest::newRow("every cost below zero") << QList<double>{-1.0, none, -3.5} << QList<double>{none, -3.5, -1.0};
+    }
+    void emptyCellsSortBeforeEveryNumber() {
+        QFETCH(QList<double>, values);
+        QFETCH(QList<double>, ascending);
+        RowSetBuilder b({QStringLiteral("Cost")});
+        for (const double v : values) {
+            if (qIsNaN(v))
+                b.addNull();
+            else
+                b.addReal(v);
+        }
+        reports::ReportTableModel model(b.finish());
+        const auto column = [&] {
+            QStringList out;
+            for (int r = 0; r < model.rowCount(); ++r)
+                out << (model.value(r, 0).isNull() ? QStringLiteral("empty")
+                                                   : QString::number(model.value(r, 0).toDouble()));
+            return out;
+        };
+        QStringList wanted;
+        for (const double v : ascending)
+            wanted << (qIsNaN(v) ? QStringLiteral("empty") : QString::number(v));
+        model.sort(0, Qt::AscendingOrder);
+        QCOMPARE(column(), wanted);
+        model.sort(0, Qt::DescendingOrder);
+        std::reverse(wanted.begin(), wanted.end());
+        QCOMPARE(column(), wanted);
+    }
+
     // A tab or line break inside a cell would start a new column or row where
     // the copy is pasted; they are copied as spaces.
     void copiedCellKeepsItsColumns() {

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -327,6 +328,43 @@ private slots:
 
     // A piece after a short one, or of other fields, is not taken: rows are
     // found by their piece's number.
+    // The rows are read again (after a restore or a re-key) while a piece
+    // of the earlier read is still being packed: that piece, packed late,
+    // never takes the place of the rows read since, whether those are to be
+    // packed or not.
+    void pieceThatPacksLateLeavesTheRowsReadAgain_data() {
+        QTest::addColumn<int>("packAgainFrom");
+        QTest::newRow("read again, too few rows to pack") << 1000000;
+        QTest::newRow("read again, packed too") << 1;
+    }
+    void pieceThatPacksLateLeavesTheRowsReadAgain() {
+        QFETCH(int, packAgainFrom);
+        const auto rowsOf = [](const char *hunter, int count) {
+            RowSetBuilder b({QStringLiteral("KillID"), QStringLiteral("Hunter")});
+            for (int i = 0; i < count; ++i) {
+                b.addWhole(i);
+                b.addText(hunter, std::strlen(hunter));
+            }
+            return b.finish();
+        };
+        QObject owner;
+        store::PackedPieces pieces(&owner);
+        // The packing thread is held until the rows are read again.
+        QSemaphore go;
+        store::packingThread().start([&go] { go.acquire(); });
+        pieces.clear(1);
+        pieces.add(rowsOf("before the restore", 3000));
+        pieces.clear(packAgainFrom);
+        pieces.add(rowsOf("after the restore", 2000));
+        go.release();
+        QVERIFY(store::packingThread().waitForDone(60000));
+        QTRY_VERIFY(pieces.isPacked());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(pieces.size(), std::size_t(1));
+        QCOMPARE(pieces.value(0, 0, 1).toString(), QStringLiteral("after the restore"));
+        QCOMPARE(pieces.value(0, 1999, 1).toString(), QStringLiteral("after the restore"));
+    }
+
     void piecesOfTheWrongShapeAreRefused() {
         reports::ReportTableModel m(piece({{"b", 3}}), 2, {});
         m.appendPiece(piece({{"a", 1}}));

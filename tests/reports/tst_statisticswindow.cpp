@@ -26,10 +26,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
+#include <QValueAxis>
 
 using namespace fixtures;
 
@@ -72,6 +77,69 @@ private:
             const QString t = text->toPlainText();
             if (t.endsWith(QStringLiteral("...")) || t.endsWith(QChar(0x2026)))
                 out << t;
+        }
+        return out;
+    }
+
+    // A season of 25 game animals, as a party that hunts at home and abroad
+    // names them; the first has the most.
+    static QStringList manyAnimals() {
+        return {"White-tailed Deer",
+                "Rothirsch",
+                "Wildschwein",
+                "Mule Deer",
+                "Elk",
+                "Moose",
+                "Pronghorn Antelope",
+                "Black Bear",
+                "Wild Turkey",
+                "Ring-necked Pheasant",
+                "Canada Goose",
+                "Mallard",
+                "Ruffed Grouse",
+                "Bobwhite Quail",
+                "Mourning Dove",
+                "Eastern Cottontail",
+                "Snowshoe Hare",
+                "Gray Squirrel",
+                "Coyote",
+                "Red Fox",
+                "Rehbock",
+                "Damhirsch",
+                "Gemse",
+                "Feldhase",
+                "Fasan"};
+    }
+    void aSeasonOfManyAnimals() {
+        const QStringList names = manyAnimals();
+        QStringList values;
+        for (int i = 0; i < names.size(); ++i)
+            values << QStringLiteral("('M-%1', 'Anna', '%2', '2026-09-%3', 'Rifle', %4)")
+                          .arg(i)
+                          .arg(names[i])
+                          .arg(1 + i, 2, 10, QLatin1Char('0'))
+                          .arg(40 - i);
+        QVERIFY(program->execSql(
+            QStringLiteral("INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Qty) VALUES ") +
+            values.join(QStringLiteral(", "))));
+    }
+
+    // The texts a chart shows as it is drawn, left of its plot area (the
+    // value axis), below it (the bar names) or in it (the bars' numbers).
+    enum class Place { Left, Below, Inside };
+    static QList<QGraphicsTextItem *> textsAt(QChartView *view, Place place) {
+        const QRectF plot = view->chart()->plotArea();
+        QList<QGraphicsTextItem *> out;
+        for (QGraphicsItem *item : view->scene()->items()) {
+            auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item);
+            if (!text || !text->isVisible() || text->toPlainText().isEmpty())
+                continue;
+            const QPointF at = text->sceneBoundingRect().center();
+            const bool left = at.x() < plot.left();
+            const bool below = at.y() > plot.bottom();
+            if ((place == Place::Left && left && !below) || (place == Place::Below && below && !left) ||
+                (place == Place::Inside && plot.contains(at)))
+                out << text;
         }
         return out;
     }
@@ -147,6 +215,22 @@ private slots:
                  TestProgram::password());
         frmStatistics again;
         QCOMPARE(kit::found<QComboBox>(&again, QStringLiteral("cboStartMonth"))->currentData().toInt(), 1);
+    }
+
+    // The seasons are read in two halves of the kills, split halfway between
+    // the earliest and the latest date; a season with kills on both sides of
+    // that date is listed once.
+    void seasonAcrossTheSplitIsListedOnce() {
+        // Halfway between 2025-10-18 and 2026-08-01 is in March 2026: the
+        // 2025/26 season has kills before it and (May 2026) after it.
+        QVERIFY(program->execSql("INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Qty) "
+                                 "VALUES ('K-4', 'Bo', 'Elk', '2026-05-01', 'Rifle', 1)"));
+        frmStatistics w;
+        auto *season = kit::found<QComboBox>(&w, QStringLiteral("cboSeason"));
+        QStringList listed;
+        for (int i = 0; i < season->count(); ++i)
+            listed << season->itemText(i);
+        QCOMPARE(listed, (QStringList{"All seasons", "2026/27", "2025/26"}));
     }
 
     // The records list its species in the user's language order.
@@ -274,6 +358,207 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Elk: 2 kills, Qty 3")));
         QVERIFY(text.contains(QStringLiteral("Page 1 of ")));
         delete preview;
+    }
+
+    // Tab moves on from a table to the next control, as in the grids: the
+    // arrow keys move from cell to cell. Tab goes on to Print... and eXit,
+    // Shift+Tab comes back.
+    void tabLeavesTheTables_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("by game animal") << 0 << "tblGroup(0)";
+        QTest::newRow("by hunter") << 1 << "tblGroup(1)";
+        QTest::newRow("by weapon type") << 2 << "tblGroup(2)";
+        QTest::newRow("by month") << 3 << "tblGroup(3)";
+        QTest::newRow("records") << 4 << "tblRecords";
+    }
+    void tabLeavesTheTables() {
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        aFullSeason();
+        frmStatistics w;
+        w.resize(1280, 720);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        kit::found<QComboBox>(&w, QStringLiteral("cboSeason"))->setCurrentIndex(0); // all seasons
+        kit::found<QTabWidget>(&w, QStringLiteral("tabGroups"))->setCurrentIndex(page);
+        auto *t = kit::found<QTableWidget>(&w, table);
+        QVERIFY(t->rowCount() > 1);
+        t->setFocus();
+        t->setCurrentCell(0, 0);
+        QTRY_COMPARE(QApplication::focusWidget(), t);
+        QTest::keyClick(t, Qt::Key_Down);
+        QCOMPARE(t->currentRow(), 1);
+        QTest::keyClick(t, Qt::Key_Right);
+        QCOMPARE(t->currentColumn(), 1);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() != t, "Tab stayed in the table");
+        QCOMPARE(t->currentRow(), 1);
+        QCOMPARE(t->currentColumn(), 1);
+        auto *print = kit::found<QPushButton>(&w, QStringLiteral("cmdPrint"));
+        auto *exit = kit::found<QPushButton>(&w, QStringLiteral("cmdExit"));
+        // A chart's scroll area, on the pages with charts, and then the buttons.
+        for (int i = 0; i < 2 && QApplication::focusWidget() != print; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), print);
+        QTest::keyClick(print, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), exit);
+        for (int i = 0; i < 3 && QApplication::focusWidget() != t; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), t);
+        QTest::keyClick(t, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->metaObject()->className(), "QTabBar");
+    }
+
+    // The value axis counts in whole numbers from 0 at every size of count,
+    // its numbers and the bars' written as the tables write them.
+    void countAxisInWholeNumbers_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<qlonglong>("most");
+        for (const char *locale : {"en_US", "sv_SE", "de_DE"}) {
+            for (const qlonglong most :
+                 {1LL, 2LL, 3LL, 4LL, 5LL, 7LL, 9LL, 10LL, 13LL, 99LL, 1000LL, 123456LL, 3000000000LL}) {
+                if (QByteArray(locale) != "en_US" && most < 1000)
+                    continue;
+                QTest::addRow("%s, largest %lld", locale, most) << QString::fromLatin1(locale) << most;
+            }
+        }
+        QTest::newRow("no kills") << "en_US" << 0LL;
+    }
+    void countAxisInWholeNumbers() {
+        QFETCH(QString, locale);
+        QFETCH(qlonglong, most);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        std::vector<store::statistics::Count> counts;
+        if (most > 0)
+            counts = {{QStringLiteral("Elk"), 1, most}, {QStringLiteral("Deer"), 1, (most + 1) / 2}};
+        QChartView view(reports::makeBarChart(QStringLiteral("Qty by game animal"), counts, false));
+        view.resize(800, 420);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *y = qobject_cast<QValueAxis *>(view.chart()->axes(Qt::Vertical).first());
+        QCOMPARE(y->min(), 0.0);
+        QVERIFY(y->max() > double(most));
+
+        QList<qlonglong> ticks;
+        QStringList texts;
+        QTRY_VERIFY(!textsAt(&view, Place::Left).isEmpty());
+        for (QGraphicsTextItem *text : textsAt(&view, Place::Left)) {
+            if (text->toPlainText() == QStringLiteral("Qty"))
+                continue;
+            bool ok = false;
+            ticks << QLocale().toLongLong(text->toPlainText(), &ok);
+            texts << text->toPlainText();
+            QVERIFY2(ok, qPrintable(text->toPlainText()));
+        }
+        std::sort(ticks.begin(), ticks.end());
+        QVERIFY2(ticks.size() >= 2 && ticks.size() <= 9, qPrintable(texts.join(QLatin1Char(' '))));
+        QCOMPARE(ticks.first(), 0);
+        QVERIFY(ticks.last() >= most);
+        for (qsizetype i = 1; i < ticks.size(); ++i)
+            QCOMPARE(ticks[i] - ticks[i - 1], ticks[1]);
+        if (most > 0) {
+            QStringList bars;
+            for (QGraphicsTextItem *text : textsAt(&view, Place::Inside))
+                bars << text->toPlainText().replace(QChar(0xa0), QLatin1Char(' ')); // the text's own spaces
+            QString written = QLocale().toString(most);
+            written.replace(QChar(0xa0), QLatin1Char(' ')).replace(QChar(0x202f), QLatin1Char(' '));
+            QVERIFY2(bars.contains(written), qPrintable(bars.join(QLatin1Char('|'))));
+        }
+    }
+
+    // With 25 game animals every name under the chart reads in full, upright
+    // where they cannot stand side by side; where the window is too narrow
+    // even for that, the chart scrolls. A bar's tip gives its full name.
+    void manyBarNamesStayReadable_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("1280 x 720") << QSize(1280, 720) << false;
+        QTest::newRow("1000 x 560") << QSize(1000, 560) << true;
+        QTest::newRow("800 x 600") << QSize(800, 600) << true;
+        QTest::newRow("1920 x 1000") << QSize(1920, 1000) << false;
+    }
+    void manyBarNamesStayReadable() {
+        QFETCH(QSize, size);
+        QFETCH(bool, scrolls);
+        aSeasonOfManyAnimals();
+        frmStatistics w;
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *view = kit::found<QChartView>(&w, QStringLiteral("chtGroup(0)"));
+        auto *scroller = kit::found<QScrollArea>(&w, QStringLiteral("scrChart(0)"));
+        auto *x = qobject_cast<QBarCategoryAxis *>(view->chart()->axes(Qt::Horizontal).first());
+        QCOMPARE(x->count(), 26); // the 25 and the Deer of the other kills
+        QCOMPARE(x->labelsAngle(), -90);
+        QTRY_COMPARE(textsAt(view, Place::Below).size(), 26);
+        QTest::qWait(20);
+        QStringList shown;
+        for (QGraphicsTextItem *text : textsAt(view, Place::Below))
+            shown << text->toPlainText();
+        std::sort(shown.begin(), shown.end());
+        QStringList wanted = manyAnimals() << QStringLiteral("Deer");
+        std::sort(wanted.begin(), wanted.end());
+        QCOMPARE(shown, wanted);
+        QCOMPARE(scroller->horizontalScrollBar()->maximum() > 0, scrolls);
+        if (scrolls) { // from the keyboard too
+            QTest::keyClick(scroller, Qt::Key_Right);
+            QVERIFY(scroller->horizontalScrollBar()->value() > 0);
+            QTest::keyClick(scroller, Qt::Key_Left);
+            QCOMPARE(scroller->horizontalScrollBar()->value(), 0);
+        }
+        QVERIFY(view->height() <= scroller->viewport()->height() || scrolls);
+
+        auto *set = qobject_cast<QBarSeries *>(view->chart()->series().first())->barSets().first();
+        emit set->hovered(true, 9);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Ring-necked Pheasant"));
+        emit set->hovered(false, 9);
+        QTRY_VERIFY(QToolTip::text().isEmpty());
+    }
+
+    // Names of one letter stand side by side even where the bars are
+    // narrow, and the chart settles at the width they need: it is not
+    // resized over and over as it turns its names.
+    void shortNamesSettle_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("800 x 600") << QSize(800, 600);
+        QTest::newRow("1000 x 560") << QSize(1000, 560);
+        QTest::newRow("1280 x 720") << QSize(1280, 720);
+    }
+    void shortNamesSettle() {
+        QFETCH(QSize, size);
+        QStringList values;
+        for (int i = 0; i < 29; ++i)
+            values << QStringLiteral("('S-%1', '%2', 'Elk', '2027-09-01', 'Rifle', %3)")
+                          .arg(i)
+                          .arg(i < 26 ? QChar(u'A' + i) : QChar(u'1' + i - 26))
+                          .arg(40 - i);
+        QVERIFY(program->execSql(
+            QStringLiteral("INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Qty) VALUES ") +
+            values.join(QStringLiteral(", "))));
+        frmStatistics w;
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        kit::found<QTabWidget>(&w, QStringLiteral("tabGroups"))->setCurrentIndex(1);
+        auto *view = kit::found<QChartView>(&w, QStringLiteral("chtGroup(1)"));
+        QTRY_VERIFY(view->isVisible());
+        QTest::qWait(50);
+        struct Resizes : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                count += e->type() == QEvent::Resize;
+                return false;
+            }
+        } resizes;
+        view->installEventFilter(&resizes);
+        QTest::qWait(200);
+        QCOMPARE(resizes.count, 0);
+        QTRY_COMPARE(textsAt(view, Place::Below).size(), 29);
+        QVERIFY(cutTexts(view).isEmpty());
     }
 
     // A chart holds a bar per group up to 30; past that the smallest groups

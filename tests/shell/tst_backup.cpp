@@ -251,6 +251,11 @@ private slots:
             if (!monthlyKept.contains(QDate(2026, 6, 10).addMonths(-m)))
                 monthlyKept << QDate(2026, 6, 10).addMonths(-m);
         QTest::newRow("two a month for fifteen months") << monthly << monthlyKept;
+        // Dated ahead (the clock was ahead once): kept, and no place taken
+        // from the fourteen days before today.
+        QList<QDate> ahead = lastFourteen;
+        ahead << today.addDays(5) << today.addDays(16) << today.addYears(3);
+        QTest::newRow("three dated after today") << ahead << ahead;
         QTest::newRow("fewer than fourteen")
             << QList<QDate>{QDate(2025, 1, 1), QDate(2026, 6, 1)} << QList<QDate>{QDate(2025, 1, 1), QDate(2026, 6, 1)};
     }
@@ -694,6 +699,47 @@ private slots:
                 ++goodToday;
         QCOMPARE(goodToday, 1);
         QVERIFY(hiddenTemporaries(folder).isEmpty());
+        QCOMPARE(program.dialogs().shown.size(), 0);
+    }
+
+    // A backup that passed its check in this run and has changed since is
+    // checked again: one damaged in place, or cut short, is not today's
+    // backup, and a new one is written beside it.
+    void todaysBackupChangedSinceItsCheckIsCheckedAgain_data() {
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("damaged in place, same size") << false;
+        QTest::newRow("cut short") << true;
+    }
+    void todaysBackupChangedSinceItsCheckIsCheckedAgain() {
+        QFETCH(bool, cutShort);
+        TestProgram program;
+        addHunters(3);
+        QVERIFY(shell::Backups::Daily());
+        const QString file = shell::Backups::folder() + QLatin1Char('/') + dailyName(QDate(2026, 6, 15));
+        QCOMPARE(check(file, TestProgram::password()).state, State::Good);
+        QVERIFY(!shell::Backups::Daily()); // known good: not written again
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            if (cutShort) {
+                QVERIFY(f.resize(size / 2));
+            } else {
+                f.seek(size / 2);
+                f.write(QByteArray(2048, '\x5a'));
+                QCOMPARE(f.size(), size);
+            }
+            // Later than its check however coarse the file system's clock.
+            QVERIFY(f.setFileTime(QFileInfo(file).lastModified().addSecs(5), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(check(file, TestProgram::password()).state != State::Good);
+        QVERIFY(shell::Backups::Daily());
+        int goodToday = 0;
+        for (const Entry &e : list(shell::Backups::folder()))
+            if (e.made.date() == QDate(2026, 6, 15) && check(e.path, TestProgram::password()).state == State::Good)
+                ++goodToday;
+        QCOMPARE(goodToday, 1);
+        QVERIFY(QFileInfo::exists(file)); // left for the user to look at
         QCOMPARE(program.dialogs().shown.size(), 0);
     }
 

@@ -1,6 +1,7 @@
 #include "platform/AppInfo.h"
 #include "shell/CommandLine.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,126 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(QString::number(r.exitCode) + QLatin1Char(' ') + r.err));
         QCOMPARE(r.out, printed);
         QCOMPARE(r.err, QString());
+    }
+
+    // An argument the program does not take is refused before anything
+    // else: the usage on standard error, status 2, no display asked for.
+    // Qt's own options (and the value after one) pass.
+    void refusedArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown long option") << QStringList{"--bogus"} << "unknown option '--bogus'";
+        QTest::newRow("unknown short option") << QStringList{"-x"} << "unknown option '-x'";
+        QTest::newRow("a word") << QStringList{"hunters.csv"} << "unexpected argument 'hunters.csv'";
+        QTest::newRow("after a known option")
+            << QStringList{"--quit-after-start", "--bogus"} << "unknown option '--bogus'";
+        QTest::newRow("after a Qt option's value")
+            << QStringList{"-style", "fusion", "--bogus"} << "unknown option '--bogus'";
+        QTest::newRow("a Qt option's name with a value joined wrongly")
+            << QStringList{"-platform=offscreen"} << "unknown option '-platform=offscreen'";
+        QTest::newRow("before --help") << QStringList{"--bogus", "--help"} << "unknown option '--bogus'";
+        QTest::newRow("a Qt option without its value") << QStringList{"-style"} << "option '-style' needs a value";
+        QTest::newRow("an option with one dash too many") << QStringList{"---help"} << "unknown option '---help'";
+    }
+    void refusedArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        QTemporaryDir home;
+        const Run r = run(arguments, {QStringLiteral("TALLOWBY_HOME=") + home.filePath(QStringLiteral("folder"))});
+        QVERIFY2(r.status == QProcess::NormalExit, qPrintable(r.err));
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.err, QStringLiteral("tallowby: ") + reason + QStringLiteral("\n\n") + shell::usageText());
+        QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("folder"))));
+    }
+
+    // Arguments the program takes are not refused (without a display a start
+    // would fail, so only the decision is asked).
+    void takenArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("none") << QStringList{};
+        QTest::newRow("--quit-after-start") << QStringList{"--quit-after-start"};
+        QTest::newRow("Qt's with a value") << QStringList{"-style", "fusion", "--platform", "offscreen"};
+        QTest::newRow("Qt's with a value joined") << QStringList{"-style=fusion", "--stylesheet=a.qss"};
+        QTest::newRow("Qt's flags") << QStringList{"-reverse", "--widgetcount"};
+        QTest::newRow("a value that looks like an option") << QStringList{"-title", "--bogus"};
+    }
+    void takenArguments() {
+        QFETCH(QStringList, arguments);
+        std::vector<QByteArray> bytes{QByteArrayLiteral("tallowby")};
+        for (const QString &a : arguments)
+            bytes.push_back(a.toLocal8Bit());
+        std::vector<const char *> argv;
+        for (const QByteArray &b : bytes)
+            argv.push_back(b.constData());
+        QCOMPARE(shell::refusedArgument(int(argv.size()), argv.data()), QString());
+        QVERIFY(!shell::answerInfoOption(int(argv.size()), argv.data()));
+    }
+
+    // The package's command makes the user's program folder before it starts
+    // the program, but not for a command line the program refuses or only
+    // prints for. Run here from a copy that points at this build.
+    void launcherMakesAFolderOnlyForAStart_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("folderMade");
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << false;
+        QTest::newRow("unknown after a start option") << QStringList{"--quit-after-start", "-x"} << 2 << false;
+        QTest::newRow("unknown after a Qt option's value")
+            << QStringList{"-platform", "offscreen", "--bogus"} << 2 << false;
+        QTest::newRow("a Qt option without its value") << QStringList{"-style"} << 2 << false;
+        QTest::newRow("a word") << QStringList{"notes.txt"} << 2 << false;
+        QTest::newRow("version after a Qt option") << QStringList{"-reverse", "--version"} << 0 << false;
+        QTest::newRow("help") << QStringList{"--help"} << 0 << false;
+        QTest::newRow("a start with Qt's options")
+            << QStringList{"-style", "fusion", "-reverse", "--title", "Tallowby", "--quit-after-start"} << 0 << true;
+    }
+    void launcherMakesAFolderOnlyForAStart() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(bool, folderMade);
+        // The package's layout: the program in usr/lib/tallowby, the shipped
+        // files in usr/share/tallowby.
+        QTemporaryDir root;
+        const QString lib = root.filePath(QStringLiteral("usr/lib/tallowby"));
+        const QString shared = root.filePath(QStringLiteral("usr/share/tallowby"));
+        QVERIFY(QDir().mkpath(lib));
+        QVERIFY(QDir().mkpath(QFileInfo(shared).absolutePath()));
+        for (const char *name : {"tallowby", "libtallowby.so", "tallowby-mkdb"})
+            QVERIFY(QFile::copy(QStringLiteral(TALLOWBY_BINARY_DIR "/") + QLatin1String(name),
+                                lib + QLatin1Char('/') + QLatin1String(name)));
+        QVERIFY(QFile::link(QStringLiteral(TALLOWBY_SOURCE_DIR "/program"), shared));
+        QFile source(QStringLiteral(TALLOWBY_SOURCE_DIR "/packaging/tallowby"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(source.readAll());
+        for (const QString &line :
+             {QStringLiteral("\nlib=/usr/lib/tallowby\n"), QStringLiteral("\nshared=/usr/share/tallowby\n")})
+            QVERIFY2(text.contains(line), qPrintable(line));
+        text.replace(QStringLiteral("\nlib=/usr/lib/tallowby\n"), QStringLiteral("\nlib='%1'\n").arg(lib));
+        text.replace(QStringLiteral("\nshared=/usr/share/tallowby\n"), QStringLiteral("\nshared='%1'\n").arg(shared));
+        const QString launcher = root.filePath(QStringLiteral("tallowby"));
+        QFile copy(launcher);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(text.toUtf8());
+        copy.close();
+
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        if (folderMade)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("sh"), QStringList{launcher} + arguments);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit, qPrintable(err));
+        QVERIFY2(p.exitCode() == exitCode, qPrintable(QString::number(p.exitCode()) + QLatin1Char(' ') + err));
+        const QString folder = root.filePath(QStringLiteral("home/.local/share/tallowby"));
+        QCOMPARE(QFileInfo::exists(folder), folderMade);
+        if (exitCode == 2)
+            QVERIFY2(err.startsWith(QStringLiteral("tallowby: ")) && err.endsWith(shell::usageText()), qPrintable(err));
     }
 
     void usageNamesTheOptions() {

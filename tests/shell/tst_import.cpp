@@ -20,10 +20,12 @@
 #include "shell/frmImport.h"
 #include "store/Background.h"
 #include "store/Backup.h"
+#include "store/Batch.h"
 #include "store/Connection.h"
 #include "store/DataStore.h"
 #include "weapons/WeaponKind.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -35,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cfloat>
+#include <sqlcipher/sqlite3.h>
 
 using namespace shell::importing;
 
@@ -200,10 +203,11 @@ std::unique_ptr<reports::FlexGridWindow> grid(const QString &kind) {
     return std::make_unique<frmFlexClubs>();
 }
 
+// The grid's rows as it shows them, or with the record identifiers.
 void exportGrid(const QString &kind, const QString &path, bool withIdentifiers = false) {
     auto w = grid(kind);
     w->waitForAllRows();
-    w->exportTo(path, withIdentifiers);
+    w->exportTo(path, withIdentifiers ? reports::ExportShape::WithIdentifiers : reports::ExportShape::AsShown);
     reports::dataReport().close();
 }
 
@@ -260,6 +264,24 @@ Plan planFor(const QString &key, const QString &path) {
     plan.locale = QLocale();
     return plan;
 }
+
+// One hunter and one game animal, as kills and licences name them.
+void addAnnAndElk() {
+    add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+    addAnimal(QStringLiteral("Elk"));
+}
+
+// A plan as the window starts it: units from the headings, remembered values.
+Plan decidedPlan(const QString &key, const QString &path) {
+    Plan plan = planFor(key, path);
+    plan.choices = startingChoices(*plan.kind, plan.headings, plan.targetOfColumn);
+    return plan;
+}
+
+struct LocaleFor {
+    explicit LocaleFor(const QLocale &l) { QLocale::setDefault(l); }
+    ~LocaleFor() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+};
 
 Outcome runPlan(const Plan &plan, const QString &backup = QString(), const PhaseProgress &progress = {}) {
     auto job = store::Job::make();
@@ -393,6 +415,16 @@ private slots:
             << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
                           "Rifle;Merkel;K3;1.234,50;99,5;31.10.2024\r\n")
             << german << "Merkel|K3|1234.5|99.5|2024-10-31";
+        // Amounts by the windows' rule: the region's form, or the plain dot form.
+        QTest::newRow("Swedish spreadsheet, Windows-1252")
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                          "Rifle;Husqvarna;1640;1\xA0"
+                          "250,50 kr;1300.75;2019-03-02\r\n")
+            << QLocale(QLocale::Swedish, QLocale::Sweden) << "Husqvarna|1640|1250.5|1300.75|2019-03-02";
+        QTest::newRow("German file, plain dot amounts")
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                          "Rifle;Merkel;K3;1300.75;1.250,50 \x80;31.10.2024\r\n")
+            << german << "Merkel|K3|1300.75|1250.5|2024-10-31";
     }
 
     void regionalFiles() {
@@ -446,11 +478,21 @@ private slots:
             << "weapons" << weapons + "Rifle,Acme,M1,lots,5,\r\n"
             << "Original Cost: \"lots\" is not an amount of money; write it as 1234.5 or $1,234.50.";
         QTest::newRow("cost empty") << "weapons" << weapons + "Rifle,Acme,M1,,5,\r\n"
-                                    << "Original Cost: ERROR: 13   Type mismatch";
+                                    << "Original Cost: the cell is empty; write an amount such as 1234.5 or "
+                                       "$1,234.50 (0 where it is not known).";
         QTest::newRow("cost thousands or fraction")
             << "weapons"
             << QByteArray("Weapon Type,Manufacturer,Model,Original Cost,Current Value\r\nRifle,Acme,M1,1.500,5\r\n")
             << "Original Cost: \"1.500\" could mean 1500 or 1.5; write 1500 or 1.5 to say which.";
+        QTest::newRow("current value column missing")
+            << "weapons" << QByteArray("Weapon Type;Manufacturer;Model;Original Cost\r\nRifle;Acme;M1;10\r\n")
+            << "Current Value: the file has no column for it; choose its column under Columns, or add one with an "
+               "amount such as 1234.5 or $1,234.50 (0 where it is not known).";
+        QTest::newRow("cost empty, value empty")
+            << "weapons" << weapons + "Rifle,Acme,M1,,,\r\n"
+            << "Original Cost: the cell is empty; write an amount such as 1234.5 or $1,234.50 (0 where it is not "
+               "known). Current Value: the cell is empty; write an amount such as 1234.5 or $1,234.50 (0 where it "
+               "is not known).";
         const QByteArray clubs = "ClubName,Add1,City,State,DuesPaid,Dues\r\n";
         QTest::newRow("club without dues option") << "clubs" << clubs + "Pine,1 Road,Town,MT,,\r\n"
                                                   << "Dues Paid option is missing! If unknown or you pay no dues then "
@@ -511,6 +553,373 @@ private slots:
         QCOMPARE(p.refused.first().line, file.count('\n'));
         QCOMPARE(p.refused.first().reason, reason);
         QCOMPARE(p.accepted, p.rows - 1);
+    }
+
+    // Kills naming game animals not in the list, the box ticked: every animal
+    // an accepted row names is added once, whatever rows before it were
+    // refused; the preview, the outcome and the database agree.
+    void missingAnimalsOfAcceptedRows() {
+        TestProgram program;
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/kills.csv"));
+        writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
+                        "Nobody Here,Wapiti,2025-01-01,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,Wapiti,2025-01-02,Ridge,Clear,Rifle,1\r\n"
+                        "Nobody Here,Bison,2025-01-03,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,Moose,2025-01-04,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,moose,2025-01-05,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,Elk,2025-01-06,Ridge,Clear,Rifle,1\r\n");
+        Plan plan = planFor(QStringLiteral("kills"), path);
+        plan.addMissingAnimals = true;
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.accepted, 4);
+        QCOMPARE(p.refused.size(), 2);
+        QCOMPARE(p.newAnimals, (QStringList{"Wapiti", "Moose"}));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.added, 4);
+        QCOMPARE(o.animalsAdded, qint64(p.newAnimals.size()));
+        QCOMPARE(rowsOf(program, "SELECT Animal FROM tblAnimals ORDER BY Animal"),
+                 (QStringList{"Elk", "Moose", "Wapiti"}));
+        QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblKills WHERE Animal NOT IN (SELECT Animal FROM tblAnimals)"),
+                 QStringList{"0"});
+        QCOMPARE(rowsOf(program, "SELECT Animal FROM tblKills ORDER BY KillDate"),
+                 (QStringList{"Wapiti", "Moose", "Moose", "Elk"}));
+    }
+
+    // The order of day and month is judged per column from all its cells; a
+    // column that proves nothing is asked for, unless its dates have the
+    // regional form itself.
+    void dateOrderPerColumn_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("dates");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("refused");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        const int undecided = int(imports::DateOrder::Undecided), day = int(imports::DateOrder::DayFirst);
+        QTest::newRow("US setting, one day past 12 proves day first")
+            << us << QByteArray("07/05/2023|16/10/2024|01/02/2020") << undecided
+            << QStringList{"2023-05-07", "2024-10-16", "2020-02-01"} << "";
+        QTest::newRow("German setting, one day past 12 proves month first")
+            << german << QByteArray("10/31/2024|05/07/2023") << undecided << QStringList{"2024-10-31", "2023-05-07"}
+            << "";
+        QTest::newRow("German setting, without leading zeros")
+            << german << QByteArray("3.11.2024|7.5.2023") << undecided << QStringList{"2024-11-03", "2023-05-07"} << "";
+        QTest::newRow("US setting, its own form: month first")
+            << us << QByteArray("3/2/2019|4/5/2020") << undecided << QStringList{"2019-03-02", "2020-04-05"} << "";
+        QTest::newRow("US setting, dotted dates prove nothing: asked")
+            << us << QByteArray("07.05.2023") << undecided << QStringList{}
+            << "Date Accquired: \"07.05.2023\" could be Sunday, May 7, 2023 or Wednesday, July 5, 2023; choose the "
+               "order of day and month for the column \"Date Acquired\" under Column decisions.";
+        QTest::newRow("US setting, dotted dates, day first chosen")
+            << us << QByteArray("07.05.2023") << day << QStringList{"2023-05-07"} << "";
+        QTest::newRow("Swedish setting, slashes prove nothing: asked")
+            << swedish << QByteArray("07/05/2023") << undecided << QStringList{}
+            << "Date Accquired: \"07/05/2023\" could be söndag 7 maj 2023 or onsdag 5 juli 2023; choose the order "
+               "of day and month for the column \"Date Acquired\" under Column decisions.";
+        QTest::newRow("both orders in one column: only the either-way date asked")
+            << us << QByteArray("16/10/2024|10/16/2024|07/05/2023") << undecided
+            << QStringList{"2024-10-16", "2024-10-16"}
+            << "Date Accquired: \"07/05/2023\" could be Sunday, May 7, 2023 or Wednesday, July 5, 2023; choose the "
+               "order of day and month for the column \"Date Acquired\" under Column decisions.";
+        QTest::newRow("day first chosen refuses a month-first date")
+            << us << QByteArray("10/16/2024|07/05/2023") << day << QStringList{"2023-05-07"}
+            << "Date Accquired: \"10/16/2024\" is not a date; write it as 2024-10-31 or 10/31/2024.";
+    }
+
+    void dateOrderPerColumn() {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, dates);
+        QFETCH(int, chosen);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, refused);
+        TestProgram program;
+        const LocaleFor setting(locale);
+        // As a spreadsheet saves it: semicolons, Windows-1252, CRLF.
+        QByteArray file = "Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n";
+        for (const QByteArray &d : dates.split('|'))
+            file += "Rifle;Sauer \xE9l\xE8ve;M1;10;5;" + d + "\r\n";
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path, file);
+        Plan plan = decidedPlan(QStringLiteral("weapons"), path);
+        plan.choices[5].dateOrder = imports::DateOrder(chosen);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QVERIFY(p.failure.isEmpty());
+        QCOMPARE(p.refused.size(), refused.isEmpty() ? 0 : 1);
+        if (!refused.isEmpty())
+            QCOMPARE(p.refused.first().reason, refused);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT DateAccquired FROM tblWeapons ORDER BY ID"), stored);
+    }
+
+    // The program's own export re-saved by a spreadsheet in its own date
+    // form: the import stores the dates as the preview read them.
+    void ownExportResavedDates() {
+        TestProgram program;
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/kills-2026-06-15.csv"));
+        writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
+                        "Ann Lee,Elk,07/05/2023,Ridge,Clear,Rifle,1\r\n"
+                        "Ann Lee,Elk,16/10/2024,Ridge,Clear,Rifle,1\r\n");
+        const Plan plan = planFor(QStringLiteral("kills"), path);
+        QVERIFY(plan.ownExport);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.accepted, 2);
+        QCOMPARE(p.first.value(0).values.value("KillDate"), QStringLiteral("2023-05-07"));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done && o.added == 2, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT KillDate FROM tblKills ORDER BY ID"),
+                 (QStringList{"2023-05-07", "2024-10-16"}));
+    }
+
+    // A comma in a full name puts the last name first; without one the
+    // column's choice says which word comes first.
+    void namesSplit_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("stored");
+        const int firstLast = int(NameOrder::FirstLast), lastFirst = int(NameOrder::LastFirst);
+        QTest::newRow("last, first") << QByteArray("Wei\xDF, J\xFCrgen") << firstLast << "Jürgen|Weiß|Jürgen Weiß";
+        QTest::newRow("particle, first") << QByteArray("von Trapp, Maria") << firstLast
+                                         << "Maria|von Trapp|Maria von Trapp";
+        QTest::newRow("quoted with a comma and blanks")
+            << QByteArray("\"  Lee ,  Ann Marie \"") << firstLast << "Ann Marie|Lee|Ann Marie Lee";
+        QTest::newRow("first last") << QByteArray("Maria von Trapp") << firstLast << "Maria|von Trapp|Maria von Trapp";
+        QTest::newRow("comma wins over the order")
+            << QByteArray("Wei\xDF, J\xFCrgen") << lastFirst << "Jürgen|Weiß|Jürgen Weiß";
+        QTest::newRow("last first without a comma")
+            << QByteArray("Wei\xDF J\xFCrgen") << lastFirst << "Jürgen|Weiß|Jürgen Weiß";
+        QTest::newRow("last first, particle")
+            << QByteArray("von Trapp Maria") << lastFirst << "Maria|von Trapp|Maria von Trapp";
+    }
+
+    void namesSplit() {
+        QFETCH(QByteArray, name);
+        QFETCH(int, order);
+        QFETCH(QString, stored);
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/members.csv"));
+        writeFile(path, "Name;Address;City;State\r\n" + name + ";1 Road;Town;MT\r\n");
+        Plan plan = decidedPlan(QStringLiteral("hunters"), path);
+        plan.choices[0].nameOrder = NameOrder(order);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.size(), 0);
+        const bool comma = name.contains(',');
+        QCOMPARE(p.facts.value(0).commaNames, comma ? 1 : 0);
+        QCOMPARE(p.facts.value(0).plainNames, comma ? 0 : 1);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done && o.added == 1, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT FName, LName, Hunter FROM tblHunters"), QStringList{stored});
+    }
+
+    // A unit in the heading is every row's unit; a row that says another is refused.
+    void unitsFromHeadings() {
+        TestProgram program;
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/kills.csv"));
+        writeFile(path, "Hunter;Animal;KillDate;Location;Weather;Weapon;Gewicht (kg);Distance (yd);Entfernung m;"
+                        "WType\r\n"
+                        "Ann Lee;Elk;2025-01-01;Ridge;Clear;Rifle;310;120;;\r\n"
+                        "Ann Lee;Elk;2025-01-02;Ridge;Clear;Rifle;;80;;\r\n"
+                        "Ann Lee;Elk;2025-01-03;Ridge;Clear;Rifle;200;;;Pounds\r\n");
+        Plan plan = decidedPlan(QStringLiteral("kills"), path);
+        const QList<Target> all = targets(*plan.kind);
+        QCOMPARE(all.value(plan.targetOfColumn.at(7)).name, QStringLiteral("Distance"));
+        QCOMPARE(plan.targetOfColumn.at(6), -1); // German: mapped by hand
+        plan.targetOfColumn[6] =
+            int(std::find_if(all.begin(), all.end(), [](const Target &t) { return t.name == "Weight"; }) - all.begin());
+        plan.choices = startingChoices(*plan.kind, plan.headings, plan.targetOfColumn);
+        QCOMPARE(plan.choices.at(6).unit, QStringLiteral("Kilos"));
+        QCOMPARE(plan.choices.at(7).unit, QStringLiteral("Yards"));
+        QCOMPARE(headingUnit(QStringLiteral("Entfernung m")).unit, QStringLiteral("Meters"));
+        QCOMPARE(headingUnit(QStringLiteral("Entfernung m")).bare, QStringLiteral("Entfernung"));
+        QCOMPARE(headingUnit(QStringLiteral("Weight [lbs]")).unit, QStringLiteral("Pounds"));
+        QCOMPARE(headingUnit(QStringLiteral("Game Animal")).unit, QString());
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.size(), 1);
+        QCOMPARE(p.refused.first().line, 4);
+        QCOMPARE(p.refused.first().reason,
+                 QStringLiteral("Pounds or Kilos: the row says Pounds, the column \"Gewicht (kg)\" says Kilos."));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done && o.added == 2, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT Weight, WType, Distance, DType FROM tblKills ORDER BY ID"),
+                 (QStringList{"310|Kilos|120|Yards", "0||80|Yards"}));
+    }
+
+    // Decimals in a whole-number field: refused with the offer, rounded half
+    // to even when chosen and counted; a rounded value past the range is refused.
+    void roundingWholeNumbers_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("weight");
+        QTest::addColumn<bool>("round");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("refused");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        QTest::newRow("refused unless chosen")
+            << german << QByteArray("37,2") << false << ""
+            << "Weight of Animal: 37,2 is not a whole number; choose Round under Column decisions to store it as 37.";
+        QTest::newRow("refused unless chosen, US")
+            << us << QByteArray("37.6") << false << ""
+            << "Weight of Animal: 37.6 is not a whole number; choose Round under Column decisions to store it as 38.";
+        QTest::newRow("rounded down") << german << QByteArray("37,2") << true << "37"
+                                      << "";
+        QTest::newRow("half to even, down") << german << QByteArray("36,5") << true << "36"
+                                            << "";
+        QTest::newRow("half to even, up") << german << QByteArray("37,5") << true << "38"
+                                          << "";
+        QTest::newRow("half to even, US") << us << QByteArray("36.5") << true << "36"
+                                          << "";
+        QTest::newRow("half to even, Swedish") << swedish << QByteArray("37,5") << true << "38"
+                                               << "";
+        QTest::newRow("negative half") << german << QByteArray("-2,5") << true << "-2"
+                                       << "";
+        QTest::newRow("whole stays whole") << german << QByteArray("310") << true << "310"
+                                           << "";
+        QTest::newRow("rounded past the range")
+            << german << QByteArray("32767,5") << true << ""
+            << "Weight of Animal: 32767,5 is out of range; the field takes -32768 to 32767.";
+        QTest::newRow("rounded past the range, Swedish")
+            << swedish << QByteArray("-32768,6") << true << ""
+            << "Weight of Animal: -32768,6 is out of range; the field takes -32768 to 32767.";
+        QTest::newRow("smallest after rounding half to even, Swedish")
+            << swedish << QByteArray("-32768,5") << true << "-32768"
+            << "";
+        QTest::newRow("largest after rounding") << german << QByteArray("32766,5") << true << "32766"
+                                                << "";
+    }
+
+    void roundingWholeNumbers() {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, weight);
+        QFETCH(bool, round);
+        QFETCH(QString, stored);
+        QFETCH(QString, refused);
+        TestProgram program;
+        const LocaleFor setting(locale);
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/kills.csv"));
+        writeFile(path, "Hunter;Animal;KillDate;Location;Weather;Weapon;Weight;WType;Qty\r\n"
+                        "Ann Lee;Elk;2024-11-03;Ridge;Clear;Rifle;" +
+                            weight + ";kg;1\r\nAnn Lee;Elk;2024-11-04;Ridge;Clear;Rifle;300;kg;1\r\n");
+        Plan plan = decidedPlan(QStringLiteral("kills"), path);
+        plan.choices[6].round = round;
+        const bool fraction = !weight.endsWith('0') && (weight.contains(',') || weight.contains('.'));
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.facts.value(6).fractions, fraction ? 1 : 0);
+        QCOMPARE(p.refused.size(), refused.isEmpty() ? 0 : 1);
+        if (!refused.isEmpty())
+            QCOMPARE(p.refused.first().reason, refused);
+        const qint64 rounded = !refused.isEmpty() || !fraction ? 0 : 1;
+        QCOMPARE(p.rounded, rounded);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.rounded, rounded);
+        QStringList weights{"300"};
+        if (!stored.isEmpty())
+            weights.prepend(stored);
+        QCOMPARE(rowsOf(program, "SELECT Weight FROM tblKills ORDER BY KillDate"), weights);
+    }
+
+    // A money field that must have an amount: the reason says which field,
+    // what was found and an amount in the regional form.
+    void moneyReasons_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reason");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        const QByteArray noValue = "Weapon Type;Manufacturer;Model;Original Cost\r\nRifle;Acme;M1;10\r\n";
+        const QByteArray emptyValue =
+            "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\nRifle;Acme;M1;10;\r\n";
+        const QString missing = QStringLiteral("Current Value: the file has no column for it; choose its column under "
+                                               "Columns, or add one with an amount such as 1234.5 or %1 (0 where it "
+                                               "is not known).");
+        const QString empty = QStringLiteral(
+            "Current Value: the cell is empty; write an amount such as 1234.5 or %1 (0 where it is not known).");
+        QTest::newRow("no column, US") << us << noValue << missing.arg("$1,234.50");
+        QTest::newRow("no column, German") << german << noValue << missing.arg(QString::fromUtf8("1.234,50\u00A0€"));
+        QTest::newRow("no column, Swedish")
+            << swedish << noValue << missing.arg(QString::fromUtf8("1\u00A0234,50\u00A0kr"));
+        QTest::newRow("empty cell, German") << german << emptyValue << empty.arg(QString::fromUtf8("1.234,50\u00A0€"));
+        QTest::newRow("empty cell, Swedish")
+            << swedish << emptyValue << empty.arg(QString::fromUtf8("1\u00A0234,50\u00A0kr"));
+        QTest::newRow("not an amount, German")
+            << german
+            << QByteArray("Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\nRifle;Acme;M1;10;"
+                          "viel\r\n")
+            << QString::fromUtf8("Current Value: \"viel\" is not an amount of money; write it as 1234.5 or "
+                                 "1.234,50\u00A0€.");
+    }
+
+    void moneyReasons() {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        TestProgram program;
+        const LocaleFor setting(locale);
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path, file);
+        const Plan plan = decidedPlan(QStringLiteral("weapons"), path);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.size(), 1);
+        QCOMPARE(p.refused.first().reason, reason);
+    }
+
+    // The distinct values of a list column the program does not know, each
+    // mapped to one of its own once and remembered for the next import.
+    void valuesMapped() {
+        TestProgram program;
+        const LocaleFor setting(QLocale(QLocale::German, QLocale::Germany));
+        const QString path = program.file(QStringLiteral("/waffen.csv"));
+        writeFile(path, "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\n"
+                        "Flinte;Merkel;303E;4.500,00;3.900,00\r\n"
+                        "B\xFC"
+                        "chse;Sauer;404;3.200,50;3.000,00\r\n"
+                        "flinte;Beretta;S687;2.100,00;1.800,00\r\n"
+                        "Kipplaufb\xFC"
+                        "chse;Blaser;K95;2.950,00;2.500,00\r\n"
+                        "Rifle;Tikka;T3x;900;700\r\n");
+        Plan plan = decidedPlan(QStringLiteral("weapons"), path);
+        Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.size(), 4);
+        using Counted = std::pair<QString, qint64>;
+        QCOMPARE(p.facts.value(0).values,
+                 (QList<Counted>{
+                     {"Flinte", 2}, {QString::fromUtf8("Büchse"), 1}, {QString::fromUtf8("Kipplaufbüchse"), 1}}));
+        QVERIFY(p.offered.value(0).contains(QStringLiteral("Shotgun")));
+        QVERIFY(decisionsOf(plan, 0).isEmpty()); // nothing known before the pass
+        rememberValue(*plan.kind, QStringLiteral("WeaponType"), QStringLiteral("Flinte"), QStringLiteral("Shotgun"));
+        rememberValue(*plan.kind, QStringLiteral("WeaponType"), QString::fromUtf8("BÜCHSE"), QStringLiteral("Rifle"));
+        rememberValue(*plan.kind, QStringLiteral("WeaponType"), QString::fromUtf8("Kipplaufbüchse"),
+                      QStringLiteral("Rifle"));
+        // The next import of a file like it.
+        Plan next = decidedPlan(QStringLiteral("weapons"), path);
+        p = preview(next, readHoldings(*next.kind));
+        QVERIFY2(p.refused.isEmpty(), qPrintable(p.refused.value(0).reason));
+        const Outcome o = runPlan(next);
+        QVERIFY2(o.done && o.added == 5, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT WeaponType, Manufacturer, Cost FROM tblWeapons ORDER BY ID"),
+                 (QStringList{"Shotgun|Merkel|4500", "Rifle|Sauer|3200.5", "Shotgun|Beretta|2100", "Rifle|Blaser|2950",
+                              "Rifle|Tikka|900"}));
+        // Forgotten, the value is the file's again.
+        rememberValue(*plan.kind, QStringLiteral("WeaponType"), QStringLiteral("flinte"), QString());
+        Plan forgotten = decidedPlan(QStringLiteral("weapons"), path);
+        QCOMPARE(preview(forgotten, readHoldings(*forgotten.kind)).refused.size(), 2);
+        // Chosen in the plan without remembering: units and game animals too.
+        addAnnAndElk();
+        const QString kills = program.file(QStringLiteral("/kills.csv"));
+        writeFile(kills, "Hunter;Animal;KillDate;Location;Weather;Weapon;Weight;WType\r\n"
+                         "Ann Lee;Rothirsch;2025-01-01;Ridge;Clear;Rifle;120;Pfund\r\n");
+        Plan killPlan = decidedPlan(QStringLiteral("kills"), kills);
+        killPlan.choices[1].values.insert(QStringLiteral("rothirsch"), QStringLiteral("Elk"));
+        killPlan.choices[7].values.insert(QStringLiteral("pfund"), QStringLiteral("Pounds"));
+        const Outcome k = runPlan(killPlan);
+        QVERIFY2(k.done && k.added == 1, qPrintable(k.failure));
+        QCOMPARE(rowsOf(program, "SELECT Animal, Weight, WType FROM tblKills"), QStringList{"Elk|120|Pounds"});
     }
 
     // Cancel at any step, or any failure, leaves the database file byte for
@@ -581,6 +990,355 @@ private slots:
         QVERIFY(bytesOf(program.databasePath()) == file);
         QCOMPARE(rowsOf(program, tableSql[0]), hunters);
         QCOMPARE(rowsOf(program, "SELECT Name, Value FROM tblCounters ORDER BY Name"), counters);
+    }
+
+    // The refused rows' own file, mended, imports as the file it came from:
+    // its "Reason" column is read past and the program's own export stays
+    // its own ("1.500" one and a half); its cells a spreadsheet would run as
+    // formulas are guarded as the exports guard them, and come back as typed;
+    // a short row's reason stays under "Reason".
+    void refusedFileImportsAgain() {
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        const QByteArray headings = "WeaponType,Manufacturer,Model,CalGauge,SN,DrawLength,DrawWeight,Arrow,Cost,"
+                                    "ValueNow,DateAccquired,Notes\r\n";
+        writeFile(path, headings + "Rifle,Acme,M1,,,,,,1.500,2,2019-03-02,\r\n"
+                                   "Rifle,=HYPERLINK(\"http://x\"),,'=1+1,@SUM(1),-2+3,,,2.250,-1,,\"a\r\nb\"\r\n"
+                                   "Rifle,Short\r\n");
+        const Plan plan = planFor(QStringLiteral("weapons"), path);
+        QVERIFY(plan.ownExport);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.accepted, 1);
+        QCOMPARE(p.refusedRows, 2);
+        const QString refusedPath = program.file(QStringLiteral("/weapons-refused.csv"));
+        QCOMPARE(saveRefused(plan, refusedPath), 2);
+        const QList<QStringList> saved = readRecords(refusedPath);
+        QCOMPARE(saved.size(), 3);
+        QCOMPARE(saved.at(0).last(), QStringLiteral("Reason"));
+        QCOMPARE(saved.at(1).mid(0, 12), (QStringList{"Rifle", "'=HYPERLINK(\"http://x\")", "", "'=1+1", "'@SUM(1)",
+                                                      "'-2+3", "", "", "2.250", "-1", "", "a\r\nb"}));
+        QCOMPARE(saved.at(1).at(12), QStringLiteral("Please enter the Model of this weapon."));
+        // The short row: its cells padded, its reason in the last column.
+        QCOMPARE(saved.at(2).size(), 13);
+        QCOMPARE(saved.at(2).mid(0, 2), (QStringList{"Rifle", "Short"}));
+        QCOMPARE(saved.at(2).at(12),
+                 QStringLiteral("Please enter the Model of this weapon. Original Cost: the cell is empty; "
+                                "write an amount such as 1234.5 or $1,234.50 (0 where it is not "
+                                "known). Current Value: the cell is empty; write an amount such "
+                                "as 1234.5 or $1,234.50 (0 where it is not known)."));
+
+        // Mended: the models typed in, the reasons left as they are.
+        QList<QStringList> mended = saved;
+        mended[1][2] = QStringLiteral("M2");
+        mended[2][2] = QStringLiteral("M3");
+        mended[2][8] = QStringLiteral("5");
+        mended[2][9] = QStringLiteral("4.5");
+        writeRecords(refusedPath, mended);
+        const Plan again = planFor(QStringLiteral("weapons"), refusedPath);
+        QVERIFY(again.ownExport);
+        QCOMPARE(again.targetOfColumn.last(), -1);
+        const Mapping m = matchColumns(*again.kind, again.headings);
+        QCOMPARE(m.reasons.last(), QStringLiteral("Why the row was refused before; not imported."));
+        const Outcome o = runPlan(again);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.added, 2);
+        QCOMPARE(rowsOf(program, "SELECT Manufacturer, Model, CalGauge, SN, DrawLength, Cost, ValueNow, Notes FROM "
+                                 "tblWeapons ORDER BY ID"),
+                 (QStringList{"=HYPERLINK(\"http://x\")|M2|=1+1|@SUM(1)|-2+3|2.25|-1|a\r\nb", "Short|M3||||5|4.5|"}));
+    }
+
+    // In the refused rows' file a number in a number column stays as the
+    // user's region writes it; what no region reads as a number is guarded.
+    void refusedFileGuardsByRegion_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("saved"); // Original Cost, Current Value, Model
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        QTest::newRow("en_US") << us << QStringList{"-1.5", "'-1,5", "'-2+3"};
+        QTest::newRow("de_DE") << german << QStringList{"-1.5", "-1,5", "'-2+3"};
+        QTest::newRow("sv_SE") << swedish << QStringList{"-1.5", "-1,5", "'-2+3"};
+    }
+
+    void refusedFileGuardsByRegion() {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, saved);
+        TestProgram program;
+        QLocale::setDefault(locale);
+        const auto back = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path, "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\n;Acme;-2+3;-1.5;-1,5\r\n");
+        Plan plan = planFor(QStringLiteral("weapons"), path);
+        const QString refusedPath = program.file(QStringLiteral("/refused.csv"));
+        QCOMPARE(saveRefused(plan, refusedPath), 1);
+        const QList<QStringList> rows = readRecords(refusedPath);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE((QStringList{rows.at(1).at(3), rows.at(1).at(4), rows.at(1).at(2)}), saved);
+    }
+
+    // The refused rows' "Reason" is known whatever its case and blanks.
+    void reasonHeadingInAnyCase() {
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/in.csv"));
+        writeFile(path, "FName,LName,Add1,City,State, reason \r\nAnn,Lee,1 Road,Town,MT,Please enter it\r\n");
+        const Plan plan = planFor(QStringLiteral("hunters"), path);
+        QVERIFY(plan.ownExport);
+        QCOMPARE(plan.targetOfColumn.last(), -1);
+        QCOMPARE(runPlan(plan).added, 1);
+    }
+
+    // A whole number outside -32768..32767 is refused with its row in the
+    // preview, so the import stores the other rows instead of failing.
+    void wholeNumberLimits_data() {
+        QTest::addColumn<QByteArray>("weight");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("32767") << QByteArray("32767") << true;
+        QTest::newRow("32768") << QByteArray("32768") << false;
+        QTest::newRow("-32768") << QByteArray("-32768") << true;
+        QTest::newRow("-32769") << QByteArray("-32769") << false;
+    }
+
+    void wholeNumberLimits() {
+        QFETCH(QByteArray, weight);
+        QFETCH(bool, taken);
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        addAnimal(QStringLiteral("Elk"));
+        const QString path = program.file(QStringLiteral("/kills.csv"));
+        writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Weight,WType,Qty,Rack\r\n"
+                        "Ann Lee,Elk,2025-01-01,Ridge,Clear,Rifle,300,kg,1,1\r\n"
+                        "Ann Lee,Elk,2025-01-02,Ridge,Clear,Rifle," +
+                            weight + ",kg,1," + weight + "\r\n");
+        const Plan plan = planFor(QStringLiteral("kills"), path);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refusedRows, taken ? 0 : 1);
+        if (!taken)
+            QCOMPARE(
+                p.refused.first().reason,
+                QStringLiteral(
+                    "Weight of Animal: %1 is out of range; the field takes -32768 to 32767. Rack Size (Points): %1 "
+                    "is out of range; the field takes -32768 to 32767.")
+                    .arg(QString::fromLatin1(weight)));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.added, taken ? 2 : 1);
+        QCOMPARE(o.refused, taken ? 0 : 1);
+        QCOMPARE(rowsOf(program, "SELECT Weight, Rack FROM tblKills ORDER BY ID").last(),
+                 taken ? QString::fromLatin1(weight + "|" + weight) : QStringLiteral("300|1"));
+    }
+
+    // "123,456" (seven characters) reads as thousands in one region and as a
+    // fraction in another: where this program could read it either way it
+    // asks; where the comma only groups, it is the thousands.
+    void thousandsOrFraction_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("cost");
+        QTest::addColumn<QString>("reason");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany),
+            swedish(QLocale::Swedish, QLocale::Sweden);
+        QTest::newRow("en_US 123,456 groups") << us << QByteArray("\"123,456\"") << QString();
+        QTest::newRow("en_US 123.456 asks")
+            << us << QByteArray("123.456")
+            << "Original Cost: \"123.456\" could mean 123456 or 123.4560; write 123456 or 123.4560 to say which.";
+        QTest::newRow("de_DE 123,456 asks")
+            << german << QByteArray("\"123,456\"")
+            << "Original Cost: \"123,456\" could mean 123456 or 123.4560; write 123456 or 123.4560 to say which.";
+        QTest::newRow("sv_SE 123,456 asks")
+            << swedish << QByteArray("\"123,456\"")
+            << "Original Cost: \"123,456\" could mean 123456 or 123.4560; write 123456 or 123.4560 to say which.";
+        QTest::newRow("sv_SE 1234,456 is a fraction") << swedish << QByteArray("\"1234,456\"") << QString();
+    }
+
+    void thousandsOrFraction() {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, cost);
+        QFETCH(QString, reason);
+        TestProgram program;
+        QLocale::setDefault(locale);
+        const auto back = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const QString path = program.file(QStringLiteral("/weapons.csv"));
+        writeFile(path,
+                  "Weapon Type,Manufacturer,Model,Original Cost,Current Value\r\nRifle,Acme,M1," + cost + ",1\r\n");
+        Plan plan = planFor(QStringLiteral("weapons"), path);
+        QVERIFY(!plan.ownExport);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.refused.isEmpty() ? QString() : p.refused.first().reason, reason);
+    }
+
+    // Updating by identifier: the same identifier on a later line is refused,
+    // so the first line's values are the ones stored, not the last line's.
+    void identifierTwiceInAnUpdate() {
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        const QString path = program.file(QStringLiteral("/in.csv"));
+        writeFile(path, "HunterID,FName,LName,Add1,City,State\r\n"
+                        "H-1,Ann,Lee,2 First Road,Town,MT\r\n"
+                        "H-1,Ann,Lee,3 Second Road,Town,MT\r\n");
+        Plan plan = planFor(QStringLiteral("hunters"), path);
+        plan.updateByIdentifier = true;
+        const Preview p = preview(plan, readHoldings(*plan.kind, keptOnUpdate(plan)));
+        QCOMPARE(p.updates, 1);
+        QCOMPARE(p.refusedRows, 1);
+        QCOMPARE(p.refused.first().line, 3);
+        QCOMPARE(p.refused.first().reason, QStringLiteral("The identifier H-1 is on an earlier line of the file too."));
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.updated, 1);
+        QCOMPARE(o.refused, 1);
+        QCOMPARE(rowsOf(program, "SELECT HunterID, Add1 FROM tblHunters"), QStringList{"H-1|2 First Road"});
+    }
+
+    // Files as other programs save them: a spreadsheet's "sep=" line and
+    // Windows-1252, its Unicode text (UTF-16, tabs), an old Mac's lone CRs,
+    // and a UTF-8 file with one line in another encoding: the names stored as
+    // typed, the refusals on the file's own line numbers.
+    void spreadsheetFiles_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("keepNotUtf8");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("refused"); // "line: reason"
+        const auto utf16 = [](const QString &text, bool little) {
+            QByteArray out = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+            for (const QChar c : text) {
+                const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+                out.append(little ? low : high).append(little ? high : low);
+            }
+            return out;
+        };
+        const QString missingLast = QStringLiteral("Please enter the last name of this Hunter.");
+        QTest::newRow("sep line, semicolons, Windows-1252, CR LF")
+            << QByteArray(
+                   "sep=;\r\nFirst Name;Last Name;Address;City;State\r\nJos\xE9;M\xFCller;1 Road;Z\xFCrich;ZH\r\n"
+                   "Ann;;2 Road;Town;MT\r\n")
+            << false << QStringList{"José|Müller|Zürich"} << "4: " + missingLast;
+        QTest::newRow("UTF-16 LE, tabs, with a mark")
+            << utf16(QString::fromUtf8("First Name\tLast Name\tAddress\tCity\tState\r\nJosé\tMüller\t1 Road\t"
+                                       "Zürich\tZH\r\nЮрий\t\t2 Road\tМосква\tMSK\r\n"),
+                     true)
+            << false << QStringList{"José|Müller|Zürich"} << "3: " + missingLast;
+        QTest::newRow("UTF-16 BE, commas, with a mark")
+            << utf16(QString::fromUtf8("First Name,Last Name,Address,City,State\r\n山田,太郎,1 Road,東京,JP\r\n"),
+                     false)
+            << false << QStringList{"山田|太郎|東京"} << QString();
+        QTest::newRow("lone CRs")
+            << QByteArray("First Name,Last Name,Address,City,State\r\"Ann\rMarie\",Lee,1 Road,Town,MT\rBo,,2 Road,"
+                          "Town,MT\r")
+            << false << QStringList{"Ann\rMarie|Lee|Town"} << "4: " + missingLast;
+        const QByteArray oneBadByte = "First Name,Last Name,Address,City,State\r\n"
+                                      "Jos\xC3\xA9,M\xC3\xBCller,1 Road,Z\xC3\xBCrich,ZH\r\n"
+                                      "\xC3\x85se,Lind,2 Road,Malm\xC3\xB6,SK\r\n"
+                                      "Ren\xE9,Roy,3 Road,Town,QC\r\n";
+        QTest::newRow("UTF-8 but for one byte, its line refused")
+            << oneBadByte << false << QStringList{"José|Müller|Zürich", "Åse|Lind|Malmö"}
+            << "4: The line holds bytes that are not UTF-8 (shown as \uFFFD); mend them, or tick \"Import the lines "
+               "with bytes that are not UTF-8\".";
+        QTest::newRow("UTF-8 but for one byte, its line kept")
+            << oneBadByte << true << QStringList{"José|Müller|Zürich", "Åse|Lind|Malmö", "Ren\uFFFD|Roy|Town"}
+            << QString();
+    }
+
+    void spreadsheetFiles() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, keepNotUtf8);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, refused);
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/hunters.csv"));
+        writeFile(path, file);
+        Plan plan = planFor(QStringLiteral("hunters"), path);
+        plan.keepNotUtf8 = keepNotUtf8;
+        QCOMPARE(plan.headings.size(), 5);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QVERIFY2(p.failure.isEmpty(), qPrintable(p.failure));
+        QCOMPARE(p.refused.isEmpty()
+                     ? QString()
+                     : QStringLiteral("%1: %2").arg(p.refused.first().line).arg(p.refused.first().reason),
+                 refused);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(rowsOf(program, "SELECT FName, LName, City FROM tblHunters ORDER BY ID"), stored);
+    }
+
+    // However many rows are refused, the preview keeps the first few
+    // thousand; Save Refused Rows still writes every one.
+    void manyRefusedRows() {
+        TestProgram program;
+        const QString path = program.file(QStringLiteral("/hunters.csv"));
+        QByteArray csv = "FName,LName,Add1,City,State\r\nAnn,Lee,1 Road,Town,MT\r\n";
+        const int many = RefusedKept + 1500;
+        for (int i = 0; i < many; ++i)
+            csv += "Ann" + QByteArray::number(i) + ",,1 Road,Town,MT\r\n";
+        writeFile(path, csv);
+        const Plan plan = planFor(QStringLiteral("hunters"), path);
+        const Preview p = preview(plan, readHoldings(*plan.kind));
+        QCOMPARE(p.accepted, 1);
+        QCOMPARE(p.refusedRows, many);
+        QCOMPARE(p.refused.size(), RefusedKept);
+        QCOMPARE(p.refused.last().line, RefusedKept + 2);
+        const QString refusedPath = program.file(QStringLiteral("/refused.csv"));
+        QCOMPARE(saveRefused(plan, refusedPath), many);
+        const QList<QStringList> saved = readRecords(refusedPath);
+        QCOMPARE(saved.size(), many + 1);
+        QCOMPARE(saved.last().first(), QStringLiteral("Ann%1").arg(many - 1));
+    }
+
+    // Cancel pressed on the window's thread reaches the import's connection
+    // at any moment, also while one of its statements runs: the statement
+    // then ends as interrupted. That is the stop the user asked for: a
+    // cancel, never "The import failed", and the database as it was.
+    void stopDuringAStatement_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("file");
+        QByteArray hunters = "FName,LName,Add1,City,State\r\n";
+        QByteArray kills = "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n";
+        for (int i = 0; i < 3000; ++i) {
+            hunters += "Ann" + QByteArray::number(i) + ",Lee,1 Road,Town,MT\r\n";
+            kills += "Ann Lee,Beast " + QByteArray::number(i) + ",2025-01-01,Ridge,Clear,Rifle,1\r\n";
+        }
+        QTest::newRow("while a row is stored") << "hunters" << hunters;
+        QTest::newRow("while a game animal is added") << "kills" << kills;
+    }
+
+    void stopDuringAStatement() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, file);
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        const QString path = program.file(QStringLiteral("/in.csv"));
+        writeFile(path, file);
+        Plan plan = planFor(kind, path);
+        plan.addMissingAnimals = true;
+        DataStore::closeShared();
+        const QByteArray before = bytesOf(program.databasePath());
+        auto job = store::Job::make();
+        // Called by SQLite inside a running statement of the batch: Cancel
+        // arrives there, once, and the statement ends as interrupted.
+        struct Stopper {
+            store::Job *job;
+            int calls = 0;
+        } stopper{job.get()};
+        const auto stopInside = [](void *data) {
+            auto *s = static_cast<Stopper *>(data);
+            if (++s->calls > 1)
+                return 0;
+            s->job->stop();
+            return 1;
+        };
+        Outcome o;
+        {
+            store::Job::Running running(job);
+            o = run(plan, QString(), *job, [&](Phase phase, qint64 done, qint64) {
+                if (phase == Phase::Importing && done > 0 && stopper.calls == 0 && store::Batch::current())
+                    sqlite3_progress_handler(store::Batch::current()->connection().handle(), 1, stopInside, &stopper);
+            });
+        }
+        QCOMPARE(stopper.calls > 0, true);
+        QVERIFY2(o.failure.isEmpty(), qPrintable(o.failure));
+        QVERIFY(o.stopped);
+        QVERIFY(!o.done);
+        QCOMPARE(o.added, 0);
+        QCOMPARE(o.animalsAdded, 0);
+        DataStore::closeShared();
+        QVERIFY(bytesOf(program.databasePath()) == before);
     }
 
     // New records take the counters' next numbers; with the choice made, a
@@ -785,7 +1543,8 @@ private slots:
     }
 
     // Two imports within the same second: the second backup gets a name of
-    // its own beside the first, and both are listed, the later first.
+    // its own beside the first, and both are listed, the later first. (The
+    // same file twice: its row is stored again only when the user says so.)
     void backupsOfTheSameSecond() {
         TestProgram program;
         const QString path = program.file(QStringLiteral("/in.csv"));
@@ -797,6 +1556,8 @@ private slots:
             ImportWindow w;
             w->setKind(QStringLiteral("hunters"));
             w->setFile(path);
+            QTRY_VERIFY(!w->busy());
+            kit::found<QCheckBox>(&w, QStringLiteral("chkDuplicates"))->setChecked(false);
             QTRY_VERIFY(!w->busy());
             program.dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) {
                 QVERIFY2(b.text.endsWith(QStringLiteral("\r\n\r\n") + folder + QLatin1Char('/') + name),
@@ -913,6 +1674,250 @@ private slots:
             QStringLiteral("2 rows in the file: 2 to import, 0 refused. 1 game animal added to the list: Wapiti."));
     }
 
+    // The window names what it found in the file: its encoding (UTF-16 as
+    // well), a separator named by its first line, the lines whose bytes are
+    // not UTF-8, refused until the box is ticked; the preview's headings keep
+    // an "&" of a caption ("B & C Points").
+    void windowShowsTheFile() {
+        TestProgram program;
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        addAnimal(QStringLiteral("Elk"));
+        const QString kills = program.file(QStringLiteral("/kills-2026-06-15.csv"));
+        QByteArray unicode("\xFF\xFE");
+        for (const QChar c : QStringLiteral("sep=;\r\nHunter;Animal;KillDate;Location;Weather;Weapon;Qty;BCPoints\r\n"
+                                            "Ann Lee;Elk;2025-01-01;Ridge;Clear;Rifle;1;8 & 9\r\n"))
+            unicode.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        writeFile(kills, unicode);
+        ImportWindow w;
+        w->setFile(kills);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblFileInfo"))->text(),
+                 QStringLiteral("UTF-16 LE, semicolon-separated (as its first line says), 8 columns."));
+        QVERIFY(kit::found<QCheckBox>(&w, QStringLiteral("chkNotUtf8"))->isHidden());
+        auto *preview = kit::found<QTableWidget>(&w, QStringLiteral("tblPreview"));
+        QStringList headings;
+        for (int c = 0; c < preview->columnCount(); ++c)
+            headings << preview->horizontalHeaderItem(c)->text();
+        const qsizetype points = headings.indexOf(QStringLiteral("B & C Points"));
+        QVERIFY2(points >= 0, qPrintable(headings.join(QLatin1Char('|'))));
+        QCOMPARE(preview->item(0, int(points))->text(), QStringLiteral("8 & 9"));
+        QCOMPARE(headings.at(0), QStringLiteral("Hunter's Name"));
+
+        const QString hunters = program.file(QStringLiteral("/hunters.csv"));
+        writeFile(hunters, "First Name,Last Name,Address,City,State\r\n"
+                           "Jos\xC3\xA9,M\xC3\xBCller,1 Road,Z\xC3\xBCrich,ZH\r\n"
+                           "\xC3\x85se,Lind,2 Road,Malm\xC3\xB6,SK\r\n"
+                           "Ren\xE9,Roy,3 Road,Town,QC\r\n");
+        w->setKind(QStringLiteral("hunters"));
+        w->setFile(hunters);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblFileInfo"))->text(),
+                 QStringLiteral("UTF-8, comma-separated, 5 columns. 1 place holds bytes that are not UTF-8, the first "
+                                "on line 4; such lines are refused unless the box below is ticked."));
+        auto *keep = kit::found<QCheckBox>(&w, QStringLiteral("chkNotUtf8"));
+        QVERIFY(!keep->isHidden());
+        QVERIFY(!keep->isChecked());
+        QCOMPARE(w->preview().accepted, 2);
+        auto *refused = kit::found<QTableWidget>(&w, QStringLiteral("tblRefused"));
+        QCOMPARE(refused->rowCount(), 1);
+        QCOMPARE(refused->item(0, 0)->text(), QStringLiteral("4"));
+        keep->setChecked(true);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 3);
+        QCOMPARE(w->preview().first.last().values.value("FName"), QStringLiteral("Ren\uFFFD"));
+        QCOMPARE(refused->rowCount(), 0);
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
+                 QStringLiteral("3 rows in the file: 3 to import, 0 refused."));
+    }
+
+    // The column decisions of a German-style log: each column's date order,
+    // unit, rounding and values shown with why, each changeable from the
+    // keyboard, each change judged again; the values' choices remembered.
+    void windowColumnDecisions() {
+        TestProgram program;
+        ScriptedDialogs &dialogs = program.dialogs();
+        const LocaleFor setting(QLocale(QLocale::German, QLocale::Germany));
+        addAnnAndElk();
+        const QString path = program.file(QStringLiteral("/jagdbuch.csv"));
+        writeFile(path, "J\xE4ger;Wildart;Datum;Ort;Wetter;Waffe;Gewicht (kg);Entfernung m;Anzahl\r\n"
+                        "Ann Lee;Rothirsch;16.10.2024;Hochsitz Eiche;Nebel;B\xFC"
+                        "chse;137,5;120;1\r\n"
+                        "Ann Lee;Reh;7.5.2023;Feldrand;klar;B\xFC"
+                        "chse;16,5;80;1\r\n"
+                        "Ann Lee;Elk;3.11.2024;Ridge;Clear;Flinte;;;1\r\n");
+        const ImportKind &kills = *kindByKey(QStringLiteral("kills"));
+        const QList<Target> all = targets(kills);
+        QList<int> mapping;
+        for (const char *name :
+             {"Hunter", "Animal", "KillDate", "Location", "Weather", "Weapon", "Weight", "Distance", "Qty"})
+            mapping << int(std::find_if(all.begin(), all.end(), [&](const Target &t) { return t.name == name; }) -
+                           all.begin());
+        rememberMapping(kills, readHead(path).headings, mapping);
+
+        ImportWindow w;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w->setKind(QStringLiteral("kills"));
+        w->setFile(path);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 0);
+        auto *decisions = kit::found<QTableWidget>(&w, QStringLiteral("tblDecisions"));
+        QVERIFY(decisions->isVisible());
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblDecisions"))->buddy(), decisions);
+        QStringList rows;
+        for (int r = 0; r < decisions->rowCount(); ++r)
+            rows << decisions->item(r, 0)->text() + " | " + decisions->item(r, 1)->text() + " | " +
+                        decisions->item(r, 3)->text();
+        QCOMPARE(rows,
+                 (QStringList{
+                     "2. Wildart | Values | 2 values not in the program's list, 0 mapped in the list below.",
+                     "3. Datum | Day and month | Day first: 1 of the dates can only be read so (such as 16.10.2024).",
+                     "6. Waffe | Values | 2 values not in the program's list, 0 mapped in the list below.",
+                     "7. Gewicht (kg) | Unit | Kilos for every row, as the heading says.",
+                     "7. Gewicht (kg) | Decimals | 2 values have a fraction; the field takes whole numbers. Round "
+                     "them, or their rows are refused.",
+                     "8. Entfernung m | Unit | Meters for every row, as the heading says."}));
+        auto *round = kit::found<QComboBox>(&w, QStringLiteral("cboRound(6)"));
+        QCOMPARE(round->accessibleName(), QStringLiteral("Decimals in column 7, Gewicht (kg)"));
+        QCOMPARE(round->currentText(), QStringLiteral("Refuse their rows"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboDateOrder(2)"))->currentText(),
+                 QStringLiteral("As the file tells: Day first"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboUnit(6)"))->currentText(), QStringLiteral("Kilos"));
+
+        // From the keyboard: the choice is judged again and keeps the focus.
+        round->setFocus();
+        QTest::keyClick(round, Qt::Key_Down);
+        QTRY_VERIFY(!w->busy());
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                     QStringLiteral("cboRound(6)"));
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboRound(6)"))->currentText(),
+                 QStringLiteral("Round to whole numbers"));
+
+        auto *values = kit::found<QTableWidget>(&w, QStringLiteral("tblValues"));
+        QCOMPARE(values->rowCount(), 4);
+        QCOMPARE(values->item(2, 1)->text(), QStringLiteral("Büchse"));
+        QCOMPARE(values->item(2, 2)->text(), QStringLiteral("2"));
+        const auto choose = [&](const char *name, const char *value) {
+            auto *box = kit::found<QComboBox>(&w, QString::fromLatin1(name));
+            box->setCurrentIndex(box->findText(QString::fromLatin1(value)));
+            QTRY_VERIFY(!w->busy());
+        };
+        QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboValue(5,0)"))->accessibleName(),
+                 QStringLiteral("Stored value for \"Büchse\" in column 6, Waffe"));
+        choose("cboValue(5,0)", "Rifle");
+        choose("cboValue(5,1)", "Shotgun");
+        choose("cboValue(1,0)", "Elk");
+        QCOMPARE(w->preview().refused.size(), 1);
+        QCOMPARE(w->preview().refused.first().line, 3);
+        kit::found<QCheckBox>(&w, QStringLiteral("chkAddAnimals"))->setChecked(true);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 3);
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblSummary"))->text(),
+                 QStringLiteral("3 rows in the file: 3 to import, 0 refused. 2 values are rounded to whole numbers. 1 "
+                                "game animal added to the list: Reh."));
+
+        dialogs.answer(Dialogs::Ok, [&](const ShownBox &b) {
+            QVERIFY2(b.text.startsWith(QStringLiteral("The import is done: 3 added, 0 updated. 1 game animal was "
+                                                      "added to the list. 2 values were rounded to whole numbers.")),
+                     qPrintable(b.text));
+            QCOMPARE(int(b.icon), int(Dialogs::Information));
+            QCOMPARE(b.title, QStringLiteral("Tallowby"));
+            QCOMPARE(b.buttons, Dialogs::Ok);
+        });
+        kit::click(&w, "cmdImport");
+        QTRY_VERIFY(w.window.isNull());
+        QVERIFY(dialogs.verifyDone());
+        QCOMPARE(rowsOf(program,
+                        "SELECT Animal, KillDate, Weapon, Weight, WType, Distance, DType FROM tblKills ORDER BY "
+                        "ID"),
+                 (QStringList{"Elk|2024-10-16|Rifle|138|Kilos|120|Meters", "Reh|2023-05-07|Rifle|16|Kilos|80|Meters",
+                              "Elk|2024-11-03|Shotgun|0||0|"}));
+
+        // The next file of the same log: the values are mapped already.
+        ImportWindow again;
+        again->setKind(QStringLiteral("kills"));
+        again->setFile(path);
+        QTRY_VERIFY(!again->busy());
+        QCOMPARE(kit::found<QComboBox>(&again, QStringLiteral("cboValue(5,0)"))->currentText(),
+                 QStringLiteral("Rifle"));
+        QCOMPARE(kit::found<QComboBox>(&again, QStringLiteral("cboValue(1,0)"))->currentText(), QStringLiteral("Elk"));
+        QCOMPARE(kit::found<QTableWidget>(&again, QStringLiteral("tblDecisions"))->item(0, 3)->text(),
+                 QStringLiteral("1 value not in the program's list, 1 mapped in the list below."));
+    }
+
+    // A Swedish setting and a file of day-first dates that prove nothing: the
+    // rows wait for the order, chosen from the keyboard; a member list's
+    // names split at the comma, the others in the order chosen.
+    void windowDateAndNameChoices() {
+        TestProgram program;
+        const LocaleFor setting(QLocale(QLocale::Swedish, QLocale::Sweden));
+        const QString weapons = program.file(QStringLiteral("/vapen.csv"));
+        writeFile(weapons, "Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                           "Rifle;Sako;85;12 500,50;9 000;07/05/2023\r\n"
+                           "Shotgun;Beretta;686;18 000;15 000;03/04/2022\r\n");
+        ImportWindow w;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w->setKind(QStringLiteral("weapons"));
+        w->setFile(weapons);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 0);
+        QCOMPARE(w->preview().refused.value(1).reason,
+                 QStringLiteral("Date Accquired: \"03/04/2022\" could be söndag 3 april 2022 or fredag 4 mars 2022; "
+                                "choose the order of day and month for the column \"Date Acquired\" under Column "
+                                "decisions."));
+        auto *decisions = kit::found<QTableWidget>(&w, QStringLiteral("tblDecisions"));
+        QCOMPARE(decisions->rowCount(), 1);
+        QCOMPARE(decisions->item(0, 3)->text(),
+                 QStringLiteral("Nothing in the column tells day from month (such as 07/05/2023); choose the order. "
+                                "Until then the 2 rows whose dates could be either are refused."));
+        // Alt+E goes to the decisions, Tab on to the choice.
+        QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), decisions);
+        for (int i = 0; i < 4 && !qobject_cast<QComboBox *>(QApplication::focusWidget()); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto *order = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        QVERIFY(order);
+        QCOMPARE(order->objectName(), QStringLiteral("cboDateOrder(5)"));
+        QCOMPARE(order->currentText(), QStringLiteral("As the file tells: Not decided"));
+        QTest::keyClick(order, Qt::Key_Down);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(w->preview().accepted, 2);
+        QCOMPARE(w->preview().first.value(0).values.value("DateAccquired"), QStringLiteral("2023-05-07"));
+        QCOMPARE(w->preview().first.value(1).values.value("DateAccquired"), QStringLiteral("2022-04-03"));
+        QCOMPARE(decisions->item(0, 3)->text(), QStringLiteral("Day first, as chosen."));
+
+        const QString members = program.file(QStringLiteral("/medlemmar.csv"));
+        writeFile(members, "Name;Address;City;State\r\n"
+                           "\"Wei\xC3\x9F, J\xC3\xBCrgen\";Forstweg 3;Husum;SH\r\n"
+                           "Lee Ann;1 Road;Town;MT\r\n");
+        w->setKind(QStringLiteral("hunters"));
+        w->setFile(members);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(decisions->rowCount(), 1);
+        QCOMPARE(decisions->item(0, 3)->text(),
+                 QStringLiteral("1 name with a comma: last name first (\"Weiß, Jürgen\" is Jürgen Weiß); 1 name "
+                                "without: the first word is the first name."));
+        auto *preview = kit::found<QTableWidget>(&w, QStringLiteral("tblPreview"));
+        QCOMPARE(preview->item(0, 0)->text() + "|" + preview->item(0, 1)->text(), QStringLiteral("Jürgen|Weiß"));
+        QCOMPARE(preview->item(1, 0)->text() + "|" + preview->item(1, 1)->text(), QStringLiteral("Lee|Ann"));
+        auto *names = kit::found<QComboBox>(&w, QStringLiteral("cboNameOrder(0)"));
+        QCOMPARE(names->accessibleName(), QStringLiteral("Order of names in column 1, Name"));
+        names->setCurrentIndex(names->findText(QStringLiteral("Last name first")));
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(preview->item(0, 0)->text() + "|" + preview->item(0, 1)->text(), QStringLiteral("Jürgen|Weiß"));
+        QCOMPARE(preview->item(1, 0)->text() + "|" + preview->item(1, 1)->text(), QStringLiteral("Ann|Lee"));
+        QVERIFY(decisions->item(0, 3)->text().endsWith(QStringLiteral("without: the last word is the first name.")));
+
+        // A file that cannot be read leaves no decisions of the last one.
+        const QString empty = program.file(QStringLiteral("/empty.csv"));
+        writeFile(empty, "");
+        w->setFile(empty);
+        QTRY_VERIFY(!w->busy());
+        QVERIFY(decisions->isHidden());
+        QVERIFY(kit::found<QTableWidget>(&w, QStringLiteral("tblValues"))->isHidden());
+    }
+
     // Cancel while the import runs: the window says so and the database is as it was.
     void windowCancels() {
         TestProgram program;
@@ -942,6 +1947,8 @@ private slots:
         QVERIFY(!w.window.isNull());
         QCOMPARE(kit::button(&w, "cmdCancel")->text(), QStringLiteral("Close"));
         QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblHunters"), QStringList{"0"});
+        // A cancel is no failure: nothing in the error log.
+        QVERIFY(!QFile::exists(program.file(QStringLiteral("/error.log"))));
     }
 
     // A heading the window cannot place is chosen once from its drop-down and

@@ -31,12 +31,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <csignal>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
 
 using app::PasswordKept;
 
@@ -114,6 +116,30 @@ void lockKeyring() {
     QVERIFY(lock.waitForFinished(20000));
     QCOMPARE(lock.exitCode(), 0);
     QCOMPARE(int(Keyring::read().state), int(Keyring::State::Locked));
+}
+
+// A keyring in memory that counts what is written to it.
+struct MemoryKeyring : Keyring::Backend {
+    QHash<int, QString> items;
+    int *writes;
+    explicit MemoryKeyring(int *writeCount) : writes(writeCount) {}
+    Keyring::Read read(const QString &, Keyring::Slot slot) override {
+        const auto it = items.constFind(int(slot));
+        if (it == items.constEnd())
+            return {Keyring::State::Absent, QString(), QString()};
+        return {Keyring::State::Found, *it, QString()};
+    }
+    void write(const QString &, Keyring::Slot slot, const QString &password) override {
+        ++*writes;
+        items.insert(int(slot), password);
+    }
+    void remove(const QString &, Keyring::Slot slot) override { items.remove(int(slot)); }
+};
+
+// The file's inode: a rewrite through a temporary file and a rename changes it.
+quint64 inodeOf(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
 }
 
 // tallowby-mkdb on `folder` with `input` on its standard input.
@@ -487,6 +513,116 @@ private slots:
         w->close();
     }
 
+    // A password changed in keyring mode leaves the keyring holding the new
+    // password as the current item and no pending item, as soon as the
+    // change returns (not only once a later start settles it).
+    void keyringChangeLeavesNoPendingItem() {
+        int writes = 0;
+        Keyring::setBackend(std::make_unique<MemoryKeyring>(&writes));
+        const auto restore = qScopeGuard([] { Keyring::setBackend(nullptr); });
+        setUp(PasswordKept::Keyring, 2);
+        DataStore::configure(program->databasePath(), Chosen);
+        const QString next = QStringLiteral("Tr0ut=season 2026");
+        app::ChangeDatabasePassword(Chosen, next);
+        QCOMPARE(int(Keyring::read(Keyring::Slot::Pending).state), int(Keyring::State::Absent));
+        const Keyring::Read held = Keyring::read();
+        QCOMPARE(int(held.state), int(Keyring::State::Found));
+        QCOMPARE(held.password, next);
+        QCOMPARE(huntersIn(program->databasePath(), next), 2);
+    }
+
+    // A crash after the re-key, in keyring mode, with only the pending item
+    // in the keyring (the current item gone): the next start adopts the
+    // pending password, opens the database without asking and keeps it as
+    // the current item.
+    void startAdoptsAPendingItemLeftAlone() {
+        int writes = 0;
+        Keyring::setBackend(std::make_unique<MemoryKeyring>(&writes));
+        const auto restore = qScopeGuard([] { Keyring::setBackend(nullptr); });
+        setUp(PasswordKept::Keyring, 3);
+        const QString next = QStringLiteral("Tr0ut=season 2026");
+        Keyring::remove();
+        Keyring::write(next, Keyring::Slot::Pending);
+        DataStore::configure(program->databasePath(), Chosen);
+        store::backup::changePassword(Chosen, next);
+        forgetPassword();
+        typeInto({});
+
+        QCOMPARE(startUp(), QStringLiteral("started"));
+        QCOMPARE(prompts, QStringList());
+        QCOMPARE(app::passwordInEffect(), next);
+        QCOMPARE(DataStore().GetHunters()->recordCount(), 3);
+        QCOMPARE(Keyring::read().password, next);
+        QCOMPARE(int(Keyring::read(Keyring::Slot::Pending).state), int(Keyring::State::Absent));
+    }
+
+    // PasswordKept= as a user may write it by hand: any case, blanks
+    // around; a value it does not know keeps the password in the file.
+    void handWrittenKeptLine_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("kept");
+        const int file = int(PasswordKept::SettingsFile), keyring = int(PasswordKept::Keyring),
+                  ask = int(PasswordKept::Ask);
+        QTest::newRow("ask") << QByteArray("PasswordKept=ask") << ask;
+        QTest::newRow("ASK") << QByteArray("PasswordKept=ASK") << ask;
+        QTest::newRow("blanks after Ask") << QByteArray("PasswordKept= Ask  ") << ask;
+        QTest::newRow("keyring") << QByteArray("PasswordKept=keyring") << keyring;
+        QTest::newRow("KeyRing") << QByteArray("PasswordKept=KeyRing") << keyring;
+        QTest::newRow("settingsfile") << QByteArray("PasswordKept=settingsfile") << file;
+        QTest::newRow("a word it does not know") << QByteArray("PasswordKept=elsewhere") << file;
+        QTest::newRow("no line") << QByteArray() << file;
+    }
+    void handWrittenKeptLine() {
+        QFETCH(QByteArray, line);
+        QFETCH(int, kept);
+        program = std::make_unique<TestProgram>();
+        QFile conf(program->file(QStringLiteral("/tallowby.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write("; written by hand\r\n[Database]\r\n" + line + "\r\n");
+        conf.close();
+        QCOMPARE(int(app::passwordKept()), kept);
+    }
+
+    // The change itself, not only its window, refuses a current password
+    // that is not the one in effect: nothing is re-keyed, and neither the
+    // settings file nor the keyring is written.
+    void changeRefusesAWrongCurrentPassword_data() {
+        QTest::addColumn<int>("kept");
+        QTest::newRow("settings file") << int(PasswordKept::SettingsFile);
+        QTest::newRow("keyring") << int(PasswordKept::Keyring);
+        QTest::newRow("nowhere") << int(PasswordKept::Ask);
+    }
+    void changeRefusesAWrongCurrentPassword() {
+        QFETCH(int, kept);
+        int writes = 0;
+        Keyring::setBackend(std::make_unique<MemoryKeyring>(&writes));
+        const auto restore = qScopeGuard([] { Keyring::setBackend(nullptr); });
+        setUp(PasswordKept(kept), 2);
+        DataStore::configure(program->databasePath(), Chosen);
+        const QString conf = program->file(QStringLiteral("/tallowby.conf"));
+        const QByteArray confBytes = bytesOf(conf);
+        const quint64 confInode = inodeOf(conf);
+        const int writesBefore = writes;
+        const QString next = QStringLiteral("Tr0ut=season 2026");
+        for (const QString &wrong : {TestProgram::password(), Chosen.left(5), QString()}) {
+            try {
+                app::ChangeDatabasePassword(wrong, next);
+                QFAIL(qPrintable(QStringLiteral("changed with the current password given as ") + wrong));
+            } catch (const AppError &e) {
+                QCOMPARE(e.description, QStringLiteral("The current password is not right."));
+            }
+        }
+        QCOMPARE(inodeOf(conf), confInode);
+        QCOMPARE(bytesOf(conf), confBytes);
+        QCOMPARE(writes, writesBefore);
+        QCOMPARE(int(Keyring::read(Keyring::Slot::Pending).state), int(Keyring::State::Absent));
+        // Nor does the store's own re-key take a wrong one.
+        QVERIFY_THROWS_EXCEPTION(AppError, store::backup::changePassword(TestProgram::password(), next));
+        QCOMPARE(huntersIn(program->databasePath(), Chosen), 2);
+        QCOMPARE(huntersIn(program->databasePath(), next), -1);
+        QCOMPARE(app::passwordInEffect(), Chosen);
+    }
+
     // A keyring that refuses the password leaves everything as it was: the
     // settings file keeps the password and says nothing of a keyring.
     void keyringThatRefusesChangesNothing() {
@@ -599,6 +735,9 @@ private slots:
         else
             QVERIFY2(child.exitStatus() == QProcess::CrashExit, "the child was not stopped at its step");
 
+        // A change that ran to its end left no pending item for a start to settle.
+        if (step.isEmpty() && PasswordKept(to) == PasswordKept::Keyring)
+            QCOMPARE(int(Keyring::read(Keyring::Slot::Pending).state), int(Keyring::State::Absent));
         // What the next start does first, then where it finds the password.
         app::SettlePendingPassword();
         const PasswordKept kept = app::passwordKept();

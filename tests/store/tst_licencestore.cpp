@@ -203,6 +203,46 @@ private slots:
                  1);
     }
 
+    // What the licence windows allow at the edge of each limit the store
+    // takes too, on an add and on an update, and gives back.
+    void edgesTheWindowsAllowAreStored_data() {
+        QTest::addColumn<std::function<void(Licence &)>>("change");
+        QTest::addColumn<QString>("stored"); // SQL true of the stored licence
+        QTest::newRow("valid for one day") << std::function<void(Licence &)>([](Licence &l) {
+            l.dates[LicenceDatePos::ValidFrom] = QDate(2026, 6, 30);
+        }) << "ValidFrom = '2026-06-30' AND ValidTo = '2026-06-30'";
+        QTest::newRow("no dates") << std::function<void(Licence &)>([](Licence &l) {
+            l.dates[LicenceDatePos::ValidFrom] = QDate();
+            l.dates[LicenceDatePos::ValidTo] = QDate();
+        }) << "ValidFrom IS NULL AND ValidTo IS NULL";
+        QTest::newRow("no tags") << std::function<void(Licence &)>([](Licence &l) { l.numbers[LicenceNum::Tags] = 0; })
+                                 << "Tags = 0";
+        QTest::newRow("999 tags") << std::function<void(Licence &)>([](Licence &l) {
+            l.numbers[LicenceNum::Tags] = 999;
+        }) << "Tags = 999";
+        QTest::newRow("season 9999") << std::function<void(Licence &)>([](Licence &l) {
+            l.numbers[LicenceNum::Season] = 9999;
+        }) << "Season = 9999";
+        QTest::newRow("no cost") << std::function<void(Licence &)>([](Licence &l) { l.cost.reset(); })
+                                 << "Cost IS NULL";
+    }
+    void edgesTheWindowsAllowAreStored() {
+        QFETCH(std::function<void(Licence &)>, change);
+        QFETCH(QString, stored);
+        TestProgram program;
+        DataStore store;
+        addHunter(store, QStringLiteral("H-1"), QStringLiteral("Ann"), QStringLiteral("Lee"));
+        Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
+        change(l);
+        QVERIFY2(add(store, l), qPrintable(store.lastError().description));
+        QCOMPARE(count(program, ("SELECT count(*) FROM tblLicences WHERE " + stored.toUtf8()).constData()), 1);
+        Licence plain = licence(QStringLiteral("L-2"), QStringLiteral("Ann Lee"));
+        QVERIFY(add(store, plain));
+        change(plain);
+        QVERIFY2(update(store, plain), qPrintable(store.lastError().description));
+        QCOMPARE(count(program, ("SELECT count(*) FROM tblLicences WHERE " + stored.toUtf8()).constData()), 2);
+    }
+
     void updateAndDeleteOfAnUnknownLicenceAreRefused() {
         TestProgram program;
         DataStore store;

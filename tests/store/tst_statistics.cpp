@@ -137,6 +137,8 @@ private slots:
         QTest::newRow("after every date") << "9999-12-31";
         QTest::newRow("between two seasons") << "2025-03-01";
         QTest::newRow("on the date of a season's only kill") << "2023-08-01";
+        QTest::newRow("inside a season, kills on both sides") << "2025-12-01";
+        QTest::newRow("between two kills of one day") << "2025-10-18 04:00";
         QTest::newRow("halfway, as found") << QString();
     }
 
@@ -165,6 +167,71 @@ private slots:
             QCOMPARE(seasons(db, startMonth), wanted);
             QCOMPARE(mergedSeasons(seasonsBefore(db, startMonth, split), seasonsFrom(db, startMonth, split)), wanted);
         }
+    }
+
+    // The heaviest animal and the longest shot are picked in one unit:
+    // kilos and meters count for more than their numbers say, never less.
+    void bestInEitherUnit_data() {
+        QTest::addColumn<QString>("first");  // amount and unit of the first kill
+        QTest::addColumn<QString>("second"); // and of the second
+        QTest::addColumn<QString>("weight"); // the heavier, as stored
+        QTest::addColumn<QString>("distance");
+        QTest::newRow("290 m is farther than 300 yd") << "300 Pounds 300 Yards"
+                                                      << "140 Kilos 290 Meters"
+                                                      << "140 Kilos"
+                                                      << "290 Meters";
+        QTest::newRow("270 m is nearer than 300 yd") << "300 Pounds 300 Yards"
+                                                     << "130 Kilos 270 Meters"
+                                                     << "300 Pounds"
+                                                     << "300 Yards";
+        QTest::newRow("meters against meters") << "90 Kilos 120 Meters"
+                                               << "95 Kilos 110 Meters"
+                                               << "95 Kilos"
+                                               << "120 Meters";
+        QTest::newRow("320 yd is farther than 290 m") << "40 Pounds 320 Yards"
+                                                      << "19 Kilos 290 Meters"
+                                                      << "19 Kilos"
+                                                      << "320 Yards";
+    }
+    void bestInEitherUnit() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        TestProgram program;
+        QStringList rows;
+        int n = 0;
+        for (const QString &kill : {first, second}) {
+            const QStringList p = kill.split(QLatin1Char(' '));
+            rows << QStringLiteral("('K-%1', 'H%1', 'Elk', '2025-10-1%1', 'Rifle', %2, '%3', %4, '%5', 1)")
+                        .arg(++n)
+                        .arg(p[0], p[1], p[2], p[3]);
+        }
+        QVERIFY(program.execSql(
+            QStringLiteral("INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Distance,"
+                           " DType, Qty) VALUES ") +
+            rows.join(QStringLiteral(", "))));
+        store::Connection db(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+        const Summary s = compute(db, 7, 2025);
+        QCOMPARE(s.heaviest.size(), std::size_t(1));
+        QCOMPARE(s.longest.size(), std::size_t(1));
+        QTEST(QStringLiteral("%1 %2").arg(s.heaviest[0].amount).arg(s.heaviest[0].unit), "weight");
+        QTEST(QStringLiteral("%1 %2").arg(s.longest[0].amount).arg(s.longest[0].unit), "distance");
+    }
+
+    // Each grouping is ordered by the number killed (Qty), largest first,
+    // not by the number of kill records; equal numbers by name.
+    void groupsByNumberKilled() {
+        TestProgram program;
+        QVERIFY(program.execSql(
+            "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Qty) VALUES"
+            " ('K-1', 'Anna', 'Mallard', '2025-10-01', 'Shotgun', 1), ('K-2', 'Anna', 'Mallard', '2025-10-02',"
+            " 'Shotgun', 1), ('K-3', 'Anna', 'Mallard', '2025-10-03', 'Shotgun', 1), ('K-4', 'Bo', 'Canada Goose',"
+            " '2025-11-04', 'Bow', 6), ('K-5', 'Cy', 'Elk', '2025-12-05', 'Rifle', 1), ('K-6', 'Cy', 'Bison',"
+            " '2025-12-06', 'Rifle', 1), ('K-7', 'Di', 'Teal', '2025-12-07', 'Rifle', 2)"));
+        store::Connection db(program.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+        const Summary s = compute(db, 7, 2025);
+        QCOMPARE(joined(s.byAnimal), QStringLiteral("Canada Goose:1:6 Mallard:3:3 Teal:1:2 Bison:1:1 Elk:1:1"));
+        QCOMPARE(joined(s.byHunter), QStringLiteral("Bo:1:6 Anna:3:3 Cy:2:2 Di:1:2"));
+        QCOMPARE(joined(s.byWeapon), QStringLiteral("Bow:1:6 Rifle:3:4 Shotgun:3:3"));
     }
 
     void seasonLabels() {

@@ -1169,17 +1169,149 @@ private slots:
         QCOMPARE(store.GetHunters()->recordCount(), 1);
     }
 
-    void storedIdentifierAboveALoweredCounterIsRefused() {
+    void storedIdentifierAboveALoweredCounterMovesOn() {
         TestProgram program;
         DataStore store;
         auto f = hunter("H-1", "Ann", "Lee");
         QVERIFY(store.AddHunter(f));
         QVERIFY(program.execSql("UPDATE tblCounters SET Value = 0 WHERE Name = 'Hunter';"));
         auto again = hunter("H-1", "Bo", "Diddley");
-        QVERIFY(!store.AddHunter(again));
-        QCOMPARE(store.lastError().number, ErrorNumber::DuplicateValue);
-        QVERIFY(store.lastError().description.contains(QStringLiteral("H-1")));
-        QCOMPARE(store.GetHunters()->recordCount(), 1);
+        QVERIFY2(store.AddHunter(again), qPrintable(store.lastError().description));
+        QCOMPARE(again[HunterPos::HunterID], QStringLiteral("H-2"));
+        QCOMPARE(store.GetHunters()->recordCount(), 2);
+        QCOMPARE(rowWith(store.GetHunters(), "HunterID", "H-1").value("FName").toString(), QStringLiteral("Ann"));
+        QCOMPARE(counter(store.GetNewHunterID(), "NewHunterID"), 2);
+    }
+
+    // Rows another program wrote into the file (the counter knows nothing of
+    // them) are passed over: each add of that kind takes the next free
+    // number, writes it back into the array and moves the counter there.
+    void rowsWrittenByAnotherProgramArePassedOver_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QByteArray>("insert");
+        QTest::newRow("hunter") << "H-"
+                                << QByteArray("INSERT INTO tblHunters (HunterID, Hunter) VALUES ('H-1', 'Cy Ames'),"
+                                              " ('H-2', 'Di Ames'), ('H-4', 'Ed Ames');");
+        QTest::newRow("weapon") << "W-"
+                                << QByteArray("INSERT INTO tblWeapons (WeaponID, Model) VALUES ('W-1', 'a'),"
+                                              " ('W-2', 'b'), ('W-4', 'c');");
+        QTest::newRow("kill") << "K-"
+                              << QByteArray("INSERT INTO tblKills (KillID, Hunter, Qty) VALUES ('K-1', 'Cy Ames', 1),"
+                                            " ('K-2', 'Cy Ames', 1), ('K-4', 'Cy Ames', 1);");
+        QTest::newRow("club") << "C-"
+                              << QByteArray("INSERT INTO tblClubs (ClubID, ClubName) VALUES ('C-1', 'a'),"
+                                            " ('C-2', 'b'), ('C-4', 'c');");
+        QTest::newRow("game animal") << "A-"
+                                     << QByteArray("INSERT INTO tblAnimals (AnimalID, Animal) VALUES ('A-1', 'Ibex'),"
+                                                   " ('A-2', 'Lynx'), ('A-4', 'Wolf');");
+        QTest::newRow("licence") << "L-"
+                                 << QByteArray("INSERT INTO tblLicences (LicenceID, Hunter, Season) VALUES"
+                                               " ('L-1', 'Ann Lee', 2026), ('L-2', 'Ann Lee', 2026),"
+                                               " ('L-4', 'Ann Lee', 2026);");
+    }
+
+    void rowsWrittenByAnotherProgramArePassedOver() {
+        QFETCH(QString, prefix);
+        QFETCH(QByteArray, insert);
+        TestProgram program;
+        DataStore store;
+        if (prefix == QLatin1String("L-")) {
+            // A licence names a stored hunter.
+            auto owner = hunter("H-1", "Ann", "Lee");
+            QVERIFY(store.AddHunter(owner));
+        }
+        {
+            store::Connection other(program.databasePath(), TestProgram::password());
+            other.exec(insert.constData());
+        }
+        const char kind = prefix.at(0).toLatin1();
+        int made = 0;
+        // Adds the way a window does: the identifier made from the counter.
+        const auto addNext = [&](QString &id) {
+            ++made;
+            const QString name = QStringLiteral("New%1").arg(QChar(QLatin1Char('a' + made)));
+            switch (kind) {
+            case 'H': {
+                id = QStringLiteral("H-%1").arg(counter(store.GetNewHunterID(), "NewHunterID") + 1);
+                auto f = hunter(id, name, "Reed");
+                const bool ok = store.AddHunter(f);
+                id = f[HunterPos::HunterID];
+                return ok;
+            }
+            case 'W': {
+                id = QStringLiteral("W-%1").arg(counter(store.GetNewWeaponID(), "NewWeaponID") + 1);
+                auto t = weapon(id);
+                QDate d(2025, 1, 1);
+                WeaponNumbers n{};
+                const bool ok = store.AddWeapon(t, d, n);
+                id = t[WeaponPos::WeaponID];
+                return ok;
+            }
+            case 'K': {
+                id = QStringLiteral("K-%1").arg(counter(store.GetNewKillID(), "NewKillID") + 1);
+                auto t = kill(id, "Cy Ames");
+                KillInts n{0, 0, 0, 1, 0};
+                QDate d(2025, 1, 1);
+                const bool ok = store.AddKill(t, n, d);
+                id = t[KillPos::KillID];
+                return ok;
+            }
+            case 'C': {
+                id = QStringLiteral("C-%1").arg(counter(store.GetNewClubID(), "NewClubID") + 1);
+                auto t = club(id);
+                ClubDates cd{};
+                Dues dues;
+                const bool ok = store.AddClub(t, cd, dues);
+                id = t[ClubPos::ClubID];
+                return ok;
+            }
+            case 'A': {
+                id = QStringLiteral("A-%1").arg(counter(store.GetNewAnimalID(), "NewAnimalID") + 1);
+                auto f = animal(id, name);
+                const bool ok = store.AddAnimal(f);
+                id = f[AnimalPos::AnimalID];
+                return ok;
+            }
+            default: {
+                id = QStringLiteral("L-%1").arg(counter(store.GetNewLicenceID(), "NewLicenceID") + 1);
+                LicenceText t{};
+                t[LicencePos::LicenceID] = id;
+                t[LicencePos::Hunter] = QStringLiteral("Ann Lee");
+                t[LicencePos::LicenceName] = name;
+                LicenceDates d{};
+                LicenceInts n{};
+                n[LicenceNum::Season] = 2026;
+                LicenceCost cost;
+                const bool ok = store.AddLicence(t, d, n, cost);
+                id = t[LicencePos::LicenceID];
+                return ok;
+            }
+            }
+        };
+        // 1 and 2 are taken, 3 is free, 4 is taken, 5 is free.
+        for (const char *expected : {"3", "5", "6"}) {
+            QString id;
+            QVERIFY2(addNext(id), qPrintable(store.lastError().description));
+            QCOMPARE(id, prefix + QLatin1String(expected));
+        }
+        const RowSetPtr counters = [&] {
+            switch (kind) {
+            case 'H':
+                return store.GetNewHunterID();
+            case 'W':
+                return store.GetNewWeaponID();
+            case 'K':
+                return store.GetNewKillID();
+            case 'C':
+                return store.GetNewClubID();
+            case 'A':
+                return store.GetNewAnimalID();
+            default:
+                return store.GetNewLicenceID();
+            }
+        }();
+        counters->moveFirst();
+        QCOMPARE(counters->value(0).toInt(), 6);
     }
 
     void animalNamesCompareWithFullCaseFolding_data() {

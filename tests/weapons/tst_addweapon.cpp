@@ -325,6 +325,64 @@ private slots:
         QCOMPARE(typeList(window)->currentText(), QStringLiteral("Rifle"));
     }
 
+    // Amounts typed in another region's plain form are taken as the import
+    // takes them; one that reads two ways asks which is meant and stores
+    // nothing; another region's grouped form is the store call's mismatch.
+    void amountsByTheSharedRule_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<float>("stored"); // 0: nothing stored
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale de(QLocale::German, QLocale::Germany);
+        const QLocale sv(QLocale::Swedish, QLocale::Sweden);
+        const int none = int(Dialogs::NoIcon), warning = int(Dialogs::Warning);
+        QTest::newRow("de_DE, a dot and cents") << de << "1300.75" << 1300.75f << "" << none;
+        QTest::newRow("de_DE, German form") << de << QString::fromUtf8("1.300,75 €") << 1300.75f << "" << none;
+        QTest::newRow("sv_SE, a dot and cents") << sv << "1300.75" << 1300.75f << "" << none;
+        QTest::newRow("sv_SE, Swedish form") << sv << "1 300,75" << 1300.75f << "" << none;
+        QTest::newRow("de_DE, 1,300 reads two ways")
+            << de << "1,300" << 0.0f << "\"1,300\" could mean 1300 or 1.3; write 1300 or 1.3 to say which." << warning;
+        QTest::newRow("sv_SE, 1,300 reads two ways")
+            << sv << "1,300" << 0.0f << "\"1,300\" could mean 1300 or 1.3; write 1300 or 1.3 to say which." << warning;
+        QTest::newRow("en_US, 1.300 reads two ways")
+            << us << "1.300" << 0.0f << "\"1.300\" could mean 1300 or 1.3; write 1300 or 1.3 to say which." << warning;
+        QTest::newRow("de_DE, English grouping") << de << "1,300.75" << 0.0f << "ERROR: 13   Type mismatch" << none;
+    }
+    void amountsByTheSharedRule() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, cost);
+        QFETCH(float, stored);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        const auto restore = qScopeGuard([was = QLocale()] { QLocale::setDefault(was); });
+        QLocale::setDefault(locale);
+        QStringList typed = typedWeapon();
+        typed[7] = cost;
+        typed[8] = QStringLiteral("900");
+        fill(window, typed);
+        choose(QStringLiteral("Rifle"));
+        if (message.isEmpty()) {
+            dialogs().answer(Dialogs::No);
+            answerAddReview(dialogs());
+            click(window, "cmdSave");
+            QCOMPARE(storedWeapons().value(QStringLiteral("W-1")).value("Cost").toFloat(), stored);
+            return;
+        }
+        dialogs().answer(Dialogs::Ok);
+        click(window, "cmdSave");
+        QCOMPARE(dialogs().shown.size(), 1);
+        expectBox(dialogs().shown[0], message, Dialogs::Icon(icon));
+        QVERIFY(storedWeapons().isEmpty());
+        QCOMPARE(box(window, 7)->text(), cost);
+        if (icon == int(Dialogs::Warning)) {
+            // The amount at fault has the focus, selected whole for typing over.
+            QCOMPARE(window->focusWidget(), box(window, 7));
+            QCOMPARE(box(window, 7)->selectedText(), cost);
+        }
+    }
+
     void addAnotherYesClearsThenReviews() {
         fill(window, typedWeapon());
         choose(QStringLiteral("Rifle"));
