@@ -6,12 +6,15 @@
 # install's lock), checks that every file of program/ is in /usr/share/tallowby
 # and that an unknown option makes no folder, starts the installed program as a
 # throwaway ordinary user in a temporary home (headless, --quit-after-start),
-# checks the program folder the launcher made and its modes, starts again
+# checks the program folder the launcher made and its modes, checks that the
+# programs, the Qt plugins a start loads (and the desktop's xcb) and every
+# library they link come from the package's Depends closure, starts again
 # (the folder is used as it is), removes the package and checks that the
 # user's data is still there. Root's steps go through sudo when an ordinary
 # user runs it (as in common.sh).
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$TALLOWBY_SOURCE/scripts/package-deps.sh"
 
 [ $# -eq 1 ] && [ -f "$1" ] || {
     echo "usage: check-package.sh tallowby_<version>_<arch>.deb" >&2
@@ -146,6 +149,19 @@ as_root test ! -e "$home/.local" || fail "tallowby --bogus made $home/.local."
 start_as_user ""
 grep -qx "Tallowby: made the program folder $folder" <<<"$last_output" || fail "no folder was made."
 check_folder "$folder"
+
+say "What a start needs comes from what the package depends on"
+# This machine has far more installed than an installation without
+# recommended packages; that one has only the Depends closure.
+run_as_user "" env QT_DEBUG_PLUGINS=1 timeout 300 tallowby --quit-after-start >"$work/plugins.log" 2>&1 ||
+    fail "the installed Tallowby did not start with QT_DEBUG_PLUGINS=1: $(tail -n 20 "$work/plugins.log")"
+mapfile -t plugins < <(plugins_needed_at_start "$work/plugins.log" /usr/share/tallowby)
+[ ${#plugins[@]} -gt 0 ] || fail "the start named no Qt plugin it loaded."
+printf '    %s\n' "${plugins[@]}"
+outside=$(outside_depends tallowby /usr/lib/tallowby/tallowby /usr/lib/tallowby/tallowby-mkdb \
+    /usr/lib/tallowby/libtallowby.so "${plugins[@]}") ||
+    fail "a start needs what the package does not depend on:
+$outside"
 
 say "Starting again: the folder is used as it is"
 run_as_user "" sh -c 'echo mine >"$HOME/.local/share/tallowby/notes.txt"'

@@ -297,6 +297,170 @@ private slots:
         QCOMPARE(QString::fromUtf8(file.readAll()), printed);
     }
 
+    // A package's Depends closure: what it depends on and what those depend
+    // on, each installed alternative, the installed providers of a virtual
+    // package; not what is only recommended, nor a package removed but for
+    // its settings.
+    void dependsClosure() {
+        QTemporaryDir dir;
+        QFile status(dir.filePath(QStringLiteral("status")));
+        QVERIFY(status.open(QIODevice::WriteOnly));
+        status.write("installed\ttallowby\t, libc6 (>= 2.35), libqt6gui6 (>= 6.1.2), fonts-any, qt6-qpa-plugins\t\n"
+                     "installed\tlibc6\t, \t\n"
+                     "installed\tlibqt6gui6\t, libqt6core6:any (>= 6.4.0), libgl1 | libgl1-mesa-glx\t\n"
+                     "installed\tlibqt6core6\tlibc6, shared-mime-info\t\n"
+                     "installed\tshared-mime-info\t, \t\n"
+                     "installed\tlibgl1-mesa-glx\t, \t\n"
+                     "installed\tfonts-liberation\t, \tfonts-any, fonts-truetype\n"
+                     "config-files\tqt6-qpa-plugins\t, libqt6network6\t\n"
+                     "installed\tlibqt6network6\t, \t\n"
+                     "installed\tqt6-gtk-platformtheme\t, libgtk-3-0\t\n"
+                     "installed\tlibgtk-3-0\t, \t\n");
+        status.close();
+        const Ran r = withCommon(QStringLiteral("source \"$TALLOWBY_SOURCE/scripts/package-deps.sh\"\n"
+                                                "dpkg-query() { cat '%1'; }\n"
+                                                "depends_closure tallowby")
+                                     .arg(status.fileName()));
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("fonts-liberation\nlibc6\nlibgl1-mesa-glx\nlibqt6core6\nlibqt6gui6\n"
+                                       "shared-mime-info\ntallowby\n"));
+    }
+
+    // Each file a start needs, and each library it links, is held by a
+    // package of the Depends closure; what is not is named, and the check
+    // fails.
+    void outsideDepends_data() {
+        QTest::addColumn<QString>("pluginOwner"); // empty: held by none
+        QTest::addColumn<QStringList>("linked");  // ldd's lines
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said");
+        const QString core = QStringLiteral("\tlibQt6Core.so.6 => /lib/x86_64-linux-gnu/libQt6Core.so.6 (0x7f00)");
+        QTest::newRow("all within") << "libqt6gui6" << QStringList{core, "\tlinux-vdso.so.1 (0x7fff)"} << 0 << "";
+        QTest::newRow("a merged /usr: dpkg knows the /usr path")
+            << "libqt6gui6" << QStringList{"\tlibX11.so.6 => /lib/x86_64-linux-gnu/libX11.so.6 (0x7f00)"} << 0 << "";
+        QTest::newRow("plugin of a package not depended on")
+            << "qt6-qpa-plugins" << QStringList{core} << 1
+            << "PLUGIN: in qt6-qpa-plugins, which tallowby does not depend on\n";
+        QTest::newRow("plugin in no package") << "" << QStringList{core} << 1 << "PLUGIN: in no package\n";
+        QTest::newRow("a library not installed")
+            << "libqt6gui6" << QStringList{core, "\tlibxcb-cursor.so.0 => not found"} << 1
+            << "PLUGIN: needs libxcb-cursor.so.0, which is not installed\n";
+        QTest::newRow("a library of a package not depended on")
+            << "libqt6gui6" << QStringList{"\tlibXcursor.so.1 => /lib/x86_64-linux-gnu/libXcursor.so.1 (0x7f00)", core}
+            << 1
+            << "PLUGIN: needs /lib/x86_64-linux-gnu/libXcursor.so.1, in libxcursor1, which tallowby does not "
+               "depend on\n";
+        QTest::newRow("a library in no package")
+            << "libqt6gui6" << QStringList{"\tlibmine.so.1 => /usr/local/lib/libmine.so.1 (0x7f00)"} << 1
+            << "PLUGIN: needs /usr/local/lib/libmine.so.1, which is in no package\n";
+    }
+    void outsideDepends() {
+        QFETCH(QString, pluginOwner);
+        QFETCH(QStringList, linked);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString plugin = dir.filePath(QStringLiteral("platforms/libqxcb.so"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("platforms"))));
+        QFile file(plugin);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const auto write = [&dir](const char *name, const QString &text) {
+            QFile f(dir.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8());
+        };
+        write("status", QStringLiteral("installed\ttallowby\t, libqt6gui6\t\n"
+                                       "installed\tlibqt6gui6\t, libqt6core6, libx11-6\t\n"
+                                       "installed\tlibqt6core6\t, \t\n"
+                                       "installed\tlibx11-6\t, \t\n"
+                                       "installed\tqt6-qpa-plugins\t, \t\n"
+                                       "installed\tlibxcursor1\t, \t\n"));
+        // dpkg's answers, one "owners: path" a line, as dpkg -S prints them.
+        QString owners = QStringLiteral("libqt6core6:amd64: /lib/x86_64-linux-gnu/libQt6Core.so.6\n"
+                                        "libx11-6:amd64: /usr/lib/x86_64-linux-gnu/libX11.so.6\n"
+                                        "libxcursor1:amd64: /lib/x86_64-linux-gnu/libXcursor.so.1\n");
+        if (!pluginOwner.isEmpty())
+            owners += pluginOwner + QStringLiteral(":amd64: ") + plugin + QLatin1Char('\n');
+        write("owners", owners);
+        write("ldd", linked.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        const Ran r = withCommon(
+            QStringLiteral("source \"$TALLOWBY_SOURCE/scripts/package-deps.sh\"\n"
+                           "dir='%1'\n"
+                           "dpkg-query() {\n"
+                           "  if [ \"$1\" = -W ]; then cat \"$dir/status\"; return; fi\n"
+                           "  shift; local p found=1\n"
+                           "  for p; do grep -F -x -e \"libqt6core6:amd64: $p\" -e \"libx11-6:amd64: $p\" "
+                           "-e \"libxcursor1:amd64: $p\" -e \"%2:amd64: $p\" \"$dir/owners\" || found=0; done\n"
+                           "  [ $found = 1 ]; }\n"
+                           "ldd() { [ \"$1\" = '%3' ] && cat \"$dir/ldd\"; }\n"
+                           "status=0; outside_depends tallowby '%3' || status=$?; echo \"status $status\"")
+                .arg(dir.path(), pluginOwner.isEmpty() ? QStringLiteral("none") : pluginOwner, plugin));
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out,
+                 QString(said).replace(QStringLiteral("PLUGIN"), plugin) + QStringLiteral("status %1\n").arg(code));
+        QCOMPARE(r.err, QString());
+    }
+
+    // The plugins a start needs, from Qt's plugin log: those it loaded, and
+    // the desktop's xcb beside its platform plugin; of the image readers,
+    // which Qt loads all of when it probes a picture, only those that read a
+    // kind of file the package ships.
+    void pluginsNeededAtStart_data() {
+        QTest::addColumn<QStringList>("shipped");
+        QTest::addColumn<QStringList>("needed");
+        QTest::newRow("icons and pictures")
+            << QStringList{"icons/tallowby.ico", "pictures/deer.png", "help/index.html"}
+            << QStringList{"imageformats/libqico.so", "platforms/libqoffscreen.so", "platforms/libqxcb.so"};
+        QTest::newRow("a TIFF picture shipped")
+            << QStringList{"pictures/Map.TIF"}
+            << QStringList{"imageformats/libqtiff.so", "platforms/libqoffscreen.so", "platforms/libqxcb.so"};
+    }
+    void pluginsNeededAtStart() {
+        QFETCH(QStringList, shipped);
+        QFETCH(QStringList, needed);
+        QTemporaryDir dir;
+        for (const QString &name : shipped) {
+            QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(QStringLiteral("share/") + name)).path()));
+            QFile f(dir.filePath(QStringLiteral("share/") + name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        // As Qt 6.4 writes it, cut short.
+        const QString plugins = QStringLiteral("/usr/lib/x86_64-linux-gnu/qt6/plugins/");
+        QString log = QStringLiteral("qt.core.plugin.factoryloader: checking directory path \"%1platforms\" ...\n"
+                                     "qt.core.library: \"%1platforms/libqoffscreen.so\" loaded library\n");
+        for (const char *format : {"gif\"", "ico\", \"cur\"", "jpg\", \"jpeg\"", "tif\", \"tiff\""}) {
+            const QString keys = QLatin1String(format);
+            const QString name = QStringLiteral("libq") +
+                                 (keys.startsWith(QLatin1String("tif")) ? QStringLiteral("tiff")
+                                                                        : keys.section(QLatin1Char('"'), 0, 0)) +
+                                 QStringLiteral(".so");
+            log += QStringLiteral("qt.core.plugin.factoryloader: looking at \"%1imageformats/") + name +
+                   QStringLiteral("\"\nqt.core.plugin.loader: Found metadata in lib %1imageformats/") + name +
+                   QStringLiteral(
+                       ", metadata=\n{\n    \"IID\": \"org.qt-project.Qt.QImageIOHandlerFactoryInterface\",\n}\n\n"
+                       "qt.core.plugin.factoryloader: Got keys from plugin meta data QList(\"") +
+                   keys + QStringLiteral(")\n");
+        }
+        log += QStringLiteral("qt.core.library: \"Xcursor\" cannot load: Cannot load library Xcursor\n");
+        for (const char *name : {"libqgif.so", "libqico.so", "libqjpeg.so", "libqtiff.so"})
+            log += QStringLiteral("qt.core.library: \"%1imageformats/") + QLatin1String(name) +
+                   QStringLiteral("\" loaded library\n");
+        log += QStringLiteral("\"%1imageformats/libqgif.so\" unloaded library (faked)\nTallowby started.\n");
+        QFile file(dir.filePath(QStringLiteral("start.log")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(log.arg(plugins).toUtf8());
+        file.close();
+        const Ran r = withCommon(QStringLiteral("source \"$TALLOWBY_SOURCE/scripts/package-deps.sh\"\n"
+                                                "plugins_needed_at_start '%1' '%2'")
+                                     .arg(file.fileName(), dir.filePath(QStringLiteral("share"))));
+        QCOMPARE(r.code, 0);
+        QStringList expected;
+        for (const QString &name : needed)
+            expected << plugins + name;
+        QCOMPARE(r.out, expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+
     // An ordinary user's program folder is their own; the manual names it
     // before root's wherever it names a default folder.
     void manualNamesTheUsersFolderFirst() {
