@@ -15,12 +15,14 @@ using namespace kit;
 
 namespace {
 
-void storeAnimal(const QString &id, const QString &name) {
-    ::DataStore ds;
-    AnimalFields f;
-    f[AnimalPos::AnimalID] = id;
-    f[AnimalPos::Animal] = name;
-    QVERIFY2(ds.AddAnimal(f), qPrintable(ds.lastError().description));
+[[nodiscard]] bool storeAnimal(const QString &id, const QString &name) {
+    return kit::steps([&] {
+        ::DataStore ds;
+        AnimalFields f;
+        f[AnimalPos::AnimalID] = id;
+        f[AnimalPos::Animal] = name;
+        QVERIFY2(ds.AddAnimal(f), qPrintable(ds.lastError().description));
+    });
 }
 
 // Stored names keyed by identifier.
@@ -57,18 +59,20 @@ class TestAddAnimal : public QObject {
         return names;
     }
 
-    void clickName(const QString &name) {
-        const auto found = lst()->findItems(name, Qt::MatchExactly);
-        QVERIFY(!found.isEmpty());
-        QTest::mouseClick(lst()->viewport(), Qt::LeftButton, {}, lst()->visualItemRect(found.first()).center());
+    [[nodiscard]] bool clickName(const QString &name) {
+        return kit::steps([&] {
+            const auto found = lst()->findItems(name, Qt::MatchExactly);
+            QVERIFY(!found.isEmpty());
+            QTest::mouseClick(lst()->viewport(), Qt::LeftButton, {}, lst()->visualItemRect(found.first()).center());
+        });
     }
 
 private slots:
     void init() {
         program = std::make_unique<TestProgram>();
-        storeAnimal(QStringLiteral("A-1"), QStringLiteral("Turkey"));
-        storeAnimal(QStringLiteral("A-2"), QStringLiteral("deer"));
-        storeAnimal(QStringLiteral("A-3"), QStringLiteral("Elk"));
+        QVERIFY(storeAnimal(QStringLiteral("A-1"), QStringLiteral("Turkey")));
+        QVERIFY(storeAnimal(QStringLiteral("A-2"), QStringLiteral("deer")));
+        QVERIFY(storeAnimal(QStringLiteral("A-3"), QStringLiteral("Elk")));
         window = new frmAddAnimal;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
@@ -175,7 +179,7 @@ private slots:
         QLocale::setDefault(locale);
         int id = 10;
         for (const char *name : {"Zebra", "Örn", "élan", "Älg"})
-            storeAnimal(QStringLiteral("A-%1").arg(++id), QString::fromUtf8(name));
+            QVERIFY(storeAnimal(QStringLiteral("A-%1").arg(++id), QString::fromUtf8(name)));
         window->LoadAnimals();
         QCOMPARE(listed(), expected);
         QVERIFY(lst()->selectedItems().isEmpty());
@@ -184,7 +188,7 @@ private slots:
 
     void clickingANameFillsTheEntry() {
         entry()->setText(QStringLiteral("typed"));
-        clickName(QStringLiteral("Elk"));
+        QVERIFY(clickName(QStringLiteral("Elk")));
         QCOMPARE(entry()->text(), QStringLiteral("Elk"));
         QTest::keyClick(lst(), Qt::Key_Down);
         QCOMPARE(entry()->text(), QStringLiteral("Turkey"));
@@ -204,29 +208,29 @@ private slots:
         QFETCH(QString, message);
         entry()->setText(QStringLiteral("    "));
         dialogs().answer(Dialogs::Ok);
-        click(window, buttonName.constData());
+        QVERIFY(click(window, buttonName.constData()));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QVERIFY(expectBox(dialogs().shown[0], message, Dialogs::Warning));
         QCOMPARE(storedAnimals().size(), 3);
     }
 
     void saveThenAnother() {
         entry()->setText(QStringLiteral("  Black Bear "));
         dialogs().answer(Dialogs::Yes, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("New Animal record saved. Do you want to add another Animal record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            QVERIFY(expectBox(b, QStringLiteral("New Animal record saved. Do you want to add another Animal record? "),
+                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
             // Stored trimmed; not listed before the answer.
             QCOMPARE(storedAnimals().value(QStringLiteral("A-4")), QStringLiteral("Black Bear"));
             QVERIFY(!listed().contains(QStringLiteral("Black Bear")));
         });
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(listed(), (QStringList{"Black Bear", "deer", "Elk", "Turkey"}));
         QCOMPARE(entry()->text(), QString());
         QCOMPARE(window->focusWidget(), entry());
 
         entry()->setText(QStringLiteral("Quail"));
         dialogs().answer(Dialogs::No);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(storedAnimals().value(QStringLiteral("A-5")), QStringLiteral("Quail"));
         QTRY_VERIFY(window.isNull());
     }
@@ -235,7 +239,7 @@ private slots:
         // Still handed to the store, which refuses the name in another case.
         entry()->setText(QStringLiteral("ELK"));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
         const ShownBox &b = dialogs().shown[0];
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
@@ -252,14 +256,14 @@ private slots:
     }
     void deleteThroughTheList() {
         QFETCH(bool, another);
-        clickName(QStringLiteral("deer"));
+        QVERIFY(clickName(QStringLiteral("deer")));
         dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("Animal record deleted. Do you want to delete another Animal record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            QVERIFY(expectBox(b, QStringLiteral("Animal record deleted. Do you want to delete another Animal record? "),
+                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
             // Removed before the only question.
             QVERIFY(!storedAnimals().values().contains(QStringLiteral("deer")));
         });
-        click(window, "cmdDelete");
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 1);
         if (another) {
             QCOMPARE(listed(), (QStringList{"Elk", "Turkey"}));
@@ -286,7 +290,7 @@ private slots:
                                                  "clicking on the name. ");
         QWidget box;
         if (afterDelete) {
-            clickName(QStringLiteral("deer"));
+            QVERIFY(clickName(QStringLiteral("deer")));
             lst()->setFocus(Qt::MouseFocusReason);
             QCOMPARE(entry()->text(), QStringLiteral("deer"));
             // A real box takes the focus while it is up; the window gets it
@@ -304,9 +308,9 @@ private slots:
             QCOMPARE(listed(), (QStringList{"Elk", "Turkey"}));
         } else {
             dialogs().answer(Dialogs::Ok);
-            click(window, "cmdDelete");
+            QVERIFY(click(window, "cmdDelete"));
             QCOMPARE(dialogs().shown.size(), 1);
-            expectBox(dialogs().shown[0], pickFirst, Dialogs::Warning);
+            QVERIFY(expectBox(dialogs().shown[0], pickFirst, Dialogs::Warning));
         }
         QTRY_VERIFY(lst()->hasFocus());
         QCOMPARE(entry()->text(), QString());
@@ -316,7 +320,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
         QTRY_COMPARE(dialogs().shown.size(), 2);
-        expectBox(dialogs().shown[1], pickFirst, Dialogs::Warning);
+        QVERIFY(expectBox(dialogs().shown[1], pickFirst, Dialogs::Warning));
         QCOMPARE(storedAnimals().size(), stored);
 
         // A key in the list still picks: Space chooses the current row.
@@ -327,23 +331,23 @@ private slots:
     void deletingANameNotStored() {
         entry()->setText(QStringLiteral("Unicorn"));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("Animal record was NOT deleted! "), Dialogs::Warning);
+        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("Animal record was NOT deleted! "), Dialogs::Warning));
         QCOMPARE(entry()->text(), QStringLiteral("Unicorn"));
         QCOMPARE(storedAnimals().size(), 3);
     }
 
     void clearEmptiesTheEntry() {
-        clickName(QStringLiteral("Elk"));
-        click(window, "cmdClear");
+        QVERIFY(clickName(QStringLiteral("Elk")));
+        QVERIFY(click(window, "cmdClear"));
         QCOMPARE(entry()->text(), QString());
         QVERIFY(lst()->selectedItems().isEmpty());
         QCOMPARE(window->focusWidget(), entry());
     }
 
     void exitCloses() {
-        click(window, "cmdExit");
+        QVERIFY(click(window, "cmdExit"));
         QTRY_VERIFY(window.isNull());
     }
 };

@@ -171,9 +171,9 @@ private slots:
             clickOption(chosen);
         box(window, 7)->setFocus();
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QVERIFY(expectBox(dialogs().shown[0], message, Dialogs::Warning));
         QCOMPARE(window->focusWidget(), focusBox >= 0 ? static_cast<QWidget *>(box(window, focusBox))
                                                       : static_cast<QWidget *>(button(window, "cmdSave")));
         if (focusBox == 9) {
@@ -204,10 +204,11 @@ private slots:
         picker(window, 1)->setDate(QDate(2026, 2, 1));
         notes(window)->setPlainText(QStringLiteral(" Dogs allowed. "));
         dialogs().answer(Dialogs::No, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("New Hunt Club record saved. Do you want to add another Hunt Club record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            QVERIFY(expectBox(
+                b, QStringLiteral("New Hunt Club record saved. Do you want to add another Hunt Club record? "),
+                Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
         });
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         // No review question for clubs: the window simply closes.
         QCOMPARE(dialogs().shown.size(), 1);
         QTRY_VERIFY(window.isNull());
@@ -261,14 +262,14 @@ private slots:
         clickOption(0);
         if (message.isEmpty()) {
             dialogs().answer(Dialogs::No);
-            click(window, "cmdSave");
+            QVERIFY(click(window, "cmdSave"));
             QCOMPARE(storedClubs().value(QStringLiteral("C-1")).value("Dues").toDouble(), stored);
             return;
         }
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QVERIFY(expectBox(dialogs().shown[0], message, Dialogs::Warning));
         QCOMPARE(window->focusWidget(), box(window, 9));
         QCOMPARE(box(window, 9)->selectedText(), dues);
         QVERIFY(storedClubs().isEmpty());
@@ -280,7 +281,7 @@ private slots:
         picker(window, 0)->setDate(QDate(2026, 11, 1));
         notes(window)->setPlainText(QStringLiteral("notes"));
         dialogs().answer(Dialogs::Yes);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QVERIFY(window->isVisible());
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(optionState(window), QStringLiteral("-1 BBB"));
@@ -295,7 +296,7 @@ private slots:
         fill(window, typedClub(QStringLiteral("Second Club"), QString()));
         clickOption(0);
         dialogs().answer(Dialogs::No);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         const auto clubs = storedClubs();
         QCOMPARE(clubs.keys(), (QStringList{"C-1", "C-2"}));
         QCOMPARE(clubs.value("C-2").value("ClubName").toString(), QStringLiteral("Second Club"));
@@ -312,7 +313,7 @@ private slots:
         fill(window, typed);
         clickOption(2);
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
         const ShownBox &b = dialogs().shown[0];
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
@@ -328,16 +329,16 @@ private slots:
         fill(window, typedClub(QStringLiteral("Delta Club"), QStringLiteral("1e39")));
         clickOption(0);
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("ERROR: 6   Overflow"), Dialogs::NoIcon);
+        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("ERROR: 6   Overflow"), Dialogs::NoIcon));
         QCOMPARE(box(window, 9)->text(), QStringLiteral("1e39"));
         QVERIFY(storedClubs().isEmpty());
     }
 
     void exitCloses() {
         fill(window, typedClub(QStringLiteral("Delta Club")));
-        click(window, "cmdExit");
+        QVERIFY(click(window, "cmdExit"));
         QTRY_VERIFY(window.isNull());
         QVERIFY(storedClubs().isEmpty());
     }

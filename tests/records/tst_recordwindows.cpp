@@ -268,25 +268,29 @@ class TestRecordWindows : public QObject {
             QTest::newRow(row(i).name) << i;
     }
 
-    void store(const UpdateRow &r) {
-        Values v = r.record;
-        ::DataStore ds;
-        try {
-            Values needed = r.needs;
-            if (r.needsKind)
-                QVERIFY2(r.needsKind->add(ds, needed), qPrintable(ds.lastError().description));
-            QVERIFY2(r.kind.add(ds, v), qPrintable(ds.lastError().description));
-        } catch (const std::exception &e) {
-            QFAIL(e.what());
-        }
+    [[nodiscard]] bool store(const UpdateRow &r) {
+        return kit::steps([&] {
+            Values v = r.record;
+            ::DataStore ds;
+            try {
+                Values needed = r.needs;
+                if (r.needsKind)
+                    QVERIFY2(r.needsKind->add(ds, needed), qPrintable(ds.lastError().description));
+                QVERIFY2(r.kind.add(ds, v), qPrintable(ds.lastError().description));
+            } catch (const std::exception &e) {
+                QFAIL(e.what());
+            }
+        });
     }
 
-    void open(const UpdateRow &r) {
-        window = r.open();
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(window->objectName(), QString::fromLatin1(r.name));
+    [[nodiscard]] bool open(const UpdateRow &r) {
+        return kit::steps([&] {
+            window = r.open();
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QCOMPARE(window->objectName(), QString::fromLatin1(r.name));
+        });
     }
 
 private slots:
@@ -304,9 +308,10 @@ private slots:
         QFETCH(int, row);
         const UpdateRow &r = ::row(row);
         dialogs().answer(Dialogs::Ok);
-        open(r);
+        QVERIFY(open(r));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "),
+                          Dialogs::Critical));
         QCOMPARE(list(r)->rowCount(), 0);
         QCOMPARE(found<QLabel>(window, QStringLiteral("lblID"))->text(), QString());
     }
@@ -317,15 +322,16 @@ private slots:
     void deletingTheLastRecordEmptiesTheList() {
         QFETCH(int, row);
         const UpdateRow &r = ::row(row);
-        store(r);
-        open(r);
-        clickListRow(list(r), 0);
+        QVERIFY(store(r));
+        QVERIFY(open(r));
+        QVERIFY(clickListRow(list(r), 0));
         QCOMPARE(found<QLabel>(window, QStringLiteral("lblID"))->text(), r.record.value(r.kind.idField));
         dialogs().answer(Dialogs::Yes);
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 2);
-        expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QVERIFY(expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "),
+                          Dialogs::Critical));
         QCOMPARE(list(r)->rowCount(), 0);
         for (QLineEdit *box : window->findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^txtBox"))))
             QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
@@ -335,7 +341,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QTest::mouseClick(list(r)->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
         QCOMPARE(dialogs().shown.size(), 3);
-        expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
+        QVERIFY(expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical));
     }
 
     // What Clear forgets of the record chosen in the list, in every update
@@ -358,14 +364,14 @@ private slots:
         QFETCH(bool, keepsId);
         QFETCH(bool, keepsChoice);
         const UpdateRow &r = ::row(row);
-        store(r);
-        open(r);
-        clickListRow(list(r), 0);
+        QVERIFY(store(r));
+        QVERIFY(open(r));
+        QVERIFY(clickListRow(list(r), 0));
         auto *id = found<QLabel>(window, QStringLiteral("lblID"));
         const QString key = r.record.value(r.kind.idField);
         QCOMPARE(id->text(), key);
         QCOMPARE(list(r)->selectedRow(), 0);
-        click(window, "cmdClear");
+        QVERIFY(click(window, "cmdClear"));
         QCOMPARE(id->text(), keepsId ? key : QString());
         QCOMPARE(list(r)->selectedRow(), keepsChoice ? 0 : -1);
         QCOMPARE(list(r)->rowCount(), 1);
@@ -470,7 +476,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *list = found<KeyedListView>(window, QString::fromLatin1(r.kind.listName));
-        clickListRow(list, 0);
+        QVERIFY(clickListRow(list, 0));
         auto *records = qobject_cast<records::RecordWindow *>(window.data());
         QVERIFY(records);
         QStringList cells;
@@ -489,7 +495,7 @@ private slots:
         });
         if (r.review)
             answerReview(dialogs(), QStringLiteral("Do you want to review or print this updated Record?"));
-        click(window, qPrintable(QString::fromLatin1(r.kind.updateSaveName)));
+        QVERIFY(click(window, qPrintable(QString::fromLatin1(r.kind.updateSaveName))));
         QVERIFY(dialogs().verifyDone());
         QLocale::setDefault(QLocale::c());
         QCOMPARE(stored(), before);
@@ -499,10 +505,10 @@ private slots:
     void exitClosesWithRecordsListed() {
         QFETCH(int, row);
         const UpdateRow &r = ::row(row);
-        store(r);
-        open(r);
+        QVERIFY(store(r));
+        QVERIFY(open(r));
         QCOMPARE(list(r)->rowCount(), 1);
-        click(window, "cmdExit");
+        QVERIFY(click(window, "cmdExit"));
         QTRY_VERIFY(window.isNull());
         QCOMPARE(dialogs().shown.size(), 0);
     }

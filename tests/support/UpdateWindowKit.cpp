@@ -1,0 +1,88 @@
+#include "UpdateWindowKit.h"
+
+#include "shell/frmMain.h"
+#include "store/Connection.h"
+#include "store/DataStore.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace kit {
+
+UpdateWindowKit::UpdateWindowKit(UpdateWindowKind k) : kind(std::move(k)) {}
+
+UpdateWindowKit::~UpdateWindowKit() = default;
+
+void UpdateWindowKit::startProgram() {
+    program = std::make_unique<TestProgram>();
+}
+
+void UpdateWindowKit::endProgram() {
+    if (program)
+        dialogs().verifyDone();
+    delete window.data();
+    mainWindow.reset();
+    program.reset();
+}
+
+bool UpdateWindowKit::open() {
+    return steps([&] {
+        window = kind.make();
+        QVERIFY(window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->objectName(), QString::fromLatin1(kind.windowName));
+    });
+}
+
+bool UpdateWindowKit::openThroughMenu() {
+    return steps([&] {
+        QVERIFY2(kind.menuName, kind.windowName);
+        mainWindow = std::make_unique<shell::frmMain>();
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
+        QVERIFY(trigger(mainWindow.get(), kind.menuName));
+        QMdiSubWindow *sub = found<QMdiArea>(mainWindow.get())->activeSubWindow();
+        QVERIFY2(sub, kind.menuName);
+        window = sub->widget();
+        QVERIFY(window);
+        QCOMPARE(window->objectName(), QString::fromLatin1(kind.windowName));
+    });
+}
+
+KeyedListView *UpdateWindowKit::list(std::source_location where) {
+    return found<KeyedListView>(window, QString::fromLatin1(kind.listName), where);
+}
+
+QLabel *UpdateWindowKit::lblID(std::source_location where) {
+    return found<QLabel>(window, QString::fromLatin1(kind.labelName), where);
+}
+
+bool UpdateWindowKit::clickRow(int row) {
+    return clickListRow(list(), row);
+}
+
+bool UpdateWindowKit::clickKey(const QString &key) {
+    return steps([&] {
+        const int row = list()->rowOfKey(key);
+        QVERIFY2(row >= 0,
+                 qPrintable(QStringLiteral("no row keyed %1 in %2").arg(key, QString::fromLatin1(kind.listName))));
+        QVERIFY(clickListRow(list(), row));
+    });
+}
+
+bool UpdateWindowKit::alterDatabase(const QList<const char *> &statements) {
+    return steps([&] {
+        ::DataStore::closeShared();
+        try {
+            store::Connection c(program->databasePath(), TestProgram::password());
+            for (const char *sql : statements)
+                c.exec(sql);
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+    });
+}
+
+} // namespace kit

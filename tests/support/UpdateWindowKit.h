@@ -1,0 +1,65 @@
+#pragma once
+
+// One base for the tests of every kind's update window: the program folder,
+// the window opened directly or through the main window's menu, its list, its
+// identifier label and its controls by objectName, and the database behind
+// it altered as the store never would. What differs by kind comes in as data.
+
+#include "Steps.h"
+#include "WindowKit.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace kit {
+
+struct UpdateWindowKind {
+    const char *windowName;          // "frmUpdateHunter"
+    std::function<QWidget *()> make; // makes the window on its own
+    const char *listName;            // "lvHunters"
+    const char *menuName = nullptr;  // the main window's command, "mnuUtilsUpdateHunter"
+    const char *labelName = "lblID"; // the hidden label naming the chosen record
+};
+
+template <class Window> std::function<QWidget *()> made() {
+    return [] { return new Window; };
+}
+
+class UpdateWindowKit {
+public:
+    explicit UpdateWindowKit(UpdateWindowKind kind);
+    virtual ~UpdateWindowKit();
+
+    // A fresh program folder and database (init); the window closed and every
+    // queued answer used (cleanup).
+    void startProgram();
+    void endProgram();
+
+    ScriptedDialogs &dialogs() { return program->dialogs(); }
+
+    // The window on its own, shown, of the kind's class.
+    [[nodiscard]] bool open();
+    // The window as the user opens it: the main window's menu command.
+    [[nodiscard]] bool openThroughMenu();
+
+    KeyedListView *list(std::source_location where = std::source_location::current());
+    QLabel *lblID(std::source_location where = std::source_location::current());
+    QStringList listedKeys() { return kit::listedKeys(list()); }
+
+    // A listed row clicked, by place or by key.
+    [[nodiscard]] bool clickRow(int row);
+    [[nodiscard]] bool clickKey(const QString &key);
+
+    // Runs SQL on the file behind the store's back, to make states the store
+    // itself never leaves (Null fields, a repeated identifier).
+    [[nodiscard]] bool alterDatabase(const QList<const char *> &statements);
+
+    const UpdateWindowKind kind;
+    std::unique_ptr<TestProgram> program;
+    QPointer<QWidget> window;
+    // Set by openThroughMenu.
+    std::unique_ptr<QWidget> mainWindow;
+};
+
+} // namespace kit
