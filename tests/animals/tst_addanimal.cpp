@@ -210,7 +210,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, buttonName.constData()));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], message, Dialogs::Warning));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         QCOMPARE(storedAnimals().size(), 3);
     }
 
@@ -241,7 +241,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Animal Record was NOT saved! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -310,7 +310,7 @@ private slots:
             dialogs().answer(Dialogs::Ok);
             QVERIFY(click(window, "cmdDelete"));
             QCOMPARE(dialogs().shown.size(), 1);
-            QVERIFY(expectBox(dialogs().shown[0], pickFirst, Dialogs::Warning));
+            QVERIFY(expectBox(shownBox(dialogs(), 0), pickFirst, Dialogs::Warning));
         }
         QTRY_VERIFY(lst()->hasFocus());
         QCOMPARE(entry()->text(), QString());
@@ -320,7 +320,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
         QTRY_COMPARE(dialogs().shown.size(), 2);
-        QVERIFY(expectBox(dialogs().shown[1], pickFirst, Dialogs::Warning));
+        QVERIFY(expectBox(shownBox(dialogs(), 1), pickFirst, Dialogs::Warning));
         QCOMPARE(storedAnimals().size(), stored);
 
         // A key in the list still picks: Space chooses the current row.
@@ -333,7 +333,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("Animal record was NOT deleted! "), Dialogs::Warning));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("Animal record was NOT deleted! "), Dialogs::Warning));
         QCOMPARE(entry()->text(), QStringLiteral("Unicorn"));
         QCOMPARE(storedAnimals().size(), 3);
     }

@@ -173,7 +173,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], message, Dialogs::Warning));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         QCOMPARE(window->focusWidget(), focusBox >= 0 ? static_cast<QWidget *>(box(window, focusBox))
                                                       : static_cast<QWidget *>(button(window, "cmdSave")));
         if (focusBox == 9) {
@@ -269,7 +269,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], message, Dialogs::Warning));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         QCOMPARE(window->focusWidget(), box(window, 9));
         QCOMPARE(box(window, 9)->selectedText(), dues);
         QVERIFY(storedClubs().isEmpty());
@@ -315,7 +315,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Hunt Club Record was NOT saved! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -331,7 +331,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("ERROR: 6   Overflow"), Dialogs::NoIcon));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("ERROR: 6   Overflow"), Dialogs::NoIcon));
         QCOMPARE(box(window, 9)->text(), QStringLiteral("1e39"));
         QVERIFY(storedClubs().isEmpty());
     }

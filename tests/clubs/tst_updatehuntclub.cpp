@@ -208,7 +208,7 @@ private slots:
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
         QVERIFY(
-            expectBox(dialogs().shown[0],
+            expectBox(shownBox(dialogs(), 0),
                       QStringLiteral("ERROR: 5  No record identifier was given.    Hunt Club Record was NOT updated! "),
                       Dialogs::Critical));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("New Club"));
@@ -251,8 +251,8 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(
-            expectBox(dialogs().shown[0], QStringLiteral("Please select a record to delete. "), Dialogs::Information));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("Please select a record to delete. "),
+                          Dialogs::Information));
         QCOMPARE(storedClubs().size(), 2);
     }
 
@@ -268,7 +268,8 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("Hunt Club record was NOT deleted! "), Dialogs::Warning));
+        QVERIFY(
+            expectBox(shownBox(dialogs(), 0), QStringLiteral("Hunt Club record was NOT deleted! "), Dialogs::Warning));
         QCOMPARE(lblID()->text(), QStringLiteral("C-1"));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("Delta Club"));
     }

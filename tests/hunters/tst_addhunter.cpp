@@ -40,9 +40,9 @@ private slots:
         window = new frmAddHunter;
         window->setAttribute(Qt::WA_DeleteOnClose);
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY2(dialogs().shown[0].text.startsWith(QStringLiteral("Form Load ERROR: 53  File not found: ")),
-                 qPrintable(dialogs().shown[0].text));
-        QCOMPARE(int(dialogs().shown[0].icon), int(Dialogs::NoIcon));
+        QVERIFY2(shownBox(dialogs(), 0).text.startsWith(QStringLiteral("Form Load ERROR: 53  File not found: ")),
+                 qPrintable(shownBox(dialogs(), 0).text));
+        QCOMPARE(int(shownBox(dialogs(), 0).icon), int(Dialogs::NoIcon));
         // The window still opens with what it has, ready for input.
         window->show();
         QVERIFY(box(window, 0)->isEnabled());
@@ -143,7 +143,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], message, Dialogs::Warning));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         QCOMPARE(window->focusWidget(), box(window, emptied));
         QCOMPARE(box(window, emptied)->text(), QString());
         QVERIFY(storedHunters().isEmpty());
@@ -259,7 +259,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Hunter Record was NOT saved! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -274,7 +274,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0],
+        QVERIFY(expectBox(shownBox(dialogs(), 0),
                           QStringLiteral("Save ERROR: 91   Object variable or With block variable not set"),
                           Dialogs::NoIcon));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("ann"));

@@ -137,7 +137,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, buttonName.constData()));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], message, Dialogs::Warning));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         const auto stored = storedHunters();
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.value("H-1").value("FName").toString(), QStringLiteral("ann"));
@@ -180,8 +180,7 @@ private slots:
         fill(window, typedHunter(QStringLiteral("rob"), QStringLiteral("ray")));
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
-        QVERIFY(
-            expectBox(dialogs().shown.last(), QStringLiteral("Please select a record to update. "), Dialogs::Warning));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("Please select a record to update. "), Dialogs::Warning));
         QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Hunter").toString(), QStringLiteral("bob Smith"));
         QCOMPARE(storedHunters().value(QStringLiteral("H-1")).value("Hunter").toString(), QStringLiteral("ann lee"));
     }
@@ -220,7 +219,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("Please enter the city name of this Hunter. "),
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("Please enter the city name of this Hunter. "),
                           Dialogs::Warning));
         QCOMPARE(window->focusWidget(), box(window, 4));
         QCOMPARE(storedHunters().value(QStringLiteral("H-1")).value("City").toString(), QStringLiteral("Springfield"));
@@ -266,12 +265,12 @@ private slots:
         }
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdDelete"));
-        QVERIFY(expectBox(dialogs().shown.last(), QStringLiteral("Hunter record was NOT deleted! "), Dialogs::Warning));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("Hunter record was NOT deleted! "), Dialogs::Warning));
 
         fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
-        const ShownBox &b = dialogs().shown.last();
+        const ShownBox &b = lastBox(dialogs());
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Hunter Record was NOT updated! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -291,7 +290,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("LoadHunters Load Error 35602  -  ")), qPrintable(b.text));
         QVERIFY2(b.text.contains(QStringLiteral("\"H-2\"")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -314,12 +313,11 @@ private slots:
         fill(window, typedHunter(QStringLiteral("zed"), QStringLiteral("new")));
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
-        QVERIFY(
-            expectBox(dialogs().shown.last(), QStringLiteral("Please select a record to update. "), Dialogs::Warning));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("Please select a record to update. "), Dialogs::Warning));
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdDelete"));
-        QVERIFY(expectBox(dialogs().shown.last(), QStringLiteral("Please select a Hunter record to delete"),
-                          Dialogs::Warning));
+        QVERIFY(
+            expectBox(lastBox(dialogs()), QStringLiteral("Please select a Hunter record to delete"), Dialogs::Warning));
         QCOMPARE(storedHunters().keys(), (QStringList{"H-1", "H-2"}));
         QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Hunter").toString(), QStringLiteral("bob ray"));
     }

@@ -296,7 +296,7 @@ private slots:
         dialogs().answer(Dialogs::Ok, [&](const ShownBox &) { hourglass = Pointer::isHourglass(); });
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], message, Dialogs::Warning));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         QCOMPARE(hourglass, hourglassDuringMessage);
         QCOMPARE(window->focusWidget()->objectName(), focus);
         QVERIFY(!Pointer::isHourglass());
@@ -431,7 +431,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("Save ERROR: 6  Overflow"), Dialogs::NoIcon));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("Save ERROR: 6  Overflow"), Dialogs::NoIcon));
         QVERIFY(storedKills().isEmpty());
         QVERIFY(!kit::box(window, box)->text().isEmpty());
         QVERIFY(!Pointer::isHourglass());
@@ -487,7 +487,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Record was NOT updated! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -517,7 +517,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("AddKill Form Load Error: 53  ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::NoIcon));
         // The lists are not filled; the window stays open.

@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(kit::list(window, KillList::Hunter)->currentIndex(), -1);
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdUpdate"));
-        QVERIFY(expectBox(dialogs().shown.last(), QStringLiteral("Please select the Hunter's name for this kill. "),
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("Please select the Hunter's name for this kill. "),
                           Dialogs::Warning));
         QCOMPARE(window->focusWidget(), kit::list(window, KillList::Hunter));
         QCOMPARE(storedKills().value("K-3").value("Hunter").toString(), QStringLiteral("Gone Hunter"));
@@ -181,7 +181,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, buttonName.constData()));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("No record selected. "), Dialogs::Warning));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("No record selected. "), Dialogs::Warning));
         QCOMPARE(storedKills().keys(), (QStringList{"K-1", "K-2"}));
     }
 
@@ -264,7 +264,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdUpdate"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("Update ERROR: 6  Overflow"), Dialogs::NoIcon));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("Update ERROR: 6  Overflow"), Dialogs::NoIcon));
         QCOMPARE(storedKills().value("K-1").value("Weight").toInt(), 95);
         QCOMPARE(box(window, KillBox::Weight)->text(), QStringLiteral("40000"));
     }
@@ -280,13 +280,13 @@ private slots:
         }
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdUpdate"));
-        const ShownBox &b = dialogs().shown.last();
+        const ShownBox &b = lastBox(dialogs());
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Record was NOT updated! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdDelete"));
-        QVERIFY(expectBox(dialogs().shown.last(), QStringLiteral("Kill record was NOT deleted! "), Dialogs::Warning));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("Kill record was NOT deleted! "), Dialogs::Warning));
         QCOMPARE(storedKills().keys(), QStringList{QStringLiteral("K-2")});
     }
 
@@ -327,13 +327,13 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 2);
-        QVERIFY(expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "),
+        QVERIFY(expectBox(shownBox(dialogs(), 1), QStringLiteral("No records found matching selected Item! "),
                           Dialogs::Critical));
         QCOMPARE(list()->rowCount(), 0);
 
         dialogs().answer(Dialogs::Ok);
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
-        QVERIFY(expectBox(dialogs().shown.last(), QStringLiteral("No records found! "), Dialogs::Critical));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("No records found! "), Dialogs::Critical));
     }
 
     void clearForgetsTheChosenKill() {
@@ -360,7 +360,7 @@ private slots:
         QVERIFY(open());
         dialogs().answer(Dialogs::Ok);
         QVERIFY(clickKey(QStringLiteral("K-2")));
-        QVERIFY(expectBox(dialogs().shown.last(), QStringLiteral("LoadKills Click Error 13  -  Type mismatch"),
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("LoadKills Click Error 13  -  Type mismatch"),
                           Dialogs::Critical));
         // Filled up to the date, not beyond.
         QCOMPARE(lblID()->text(), QStringLiteral("K-2"));
@@ -372,7 +372,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "),
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("No records found matching selected Item! "),
                           Dialogs::Critical));
         // The entry lists are still filled.
         QCOMPARE(kit::list(window, KillList::Hunter)->count(), 3);

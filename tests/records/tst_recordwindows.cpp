@@ -310,7 +310,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(open(r));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "),
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("No records found matching selected Item! "),
                           Dialogs::Critical));
         QCOMPARE(list(r)->rowCount(), 0);
         QCOMPARE(found<QLabel>(window, QStringLiteral("lblID"))->text(), QString());
@@ -330,7 +330,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 2);
-        QVERIFY(expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "),
+        QVERIFY(expectBox(shownBox(dialogs(), 1), QStringLiteral("No records found matching selected Item! "),
                           Dialogs::Critical));
         QCOMPARE(list(r)->rowCount(), 0);
         for (QLineEdit *box : window->findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^txtBox"))))
@@ -341,7 +341,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QTest::mouseClick(list(r)->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
         QCOMPARE(dialogs().shown.size(), 3);
-        QVERIFY(expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical));
+        QVERIFY(expectBox(shownBox(dialogs(), 2), QStringLiteral("No records found! "), Dialogs::Critical));
     }
 
     // What Clear forgets of the record chosen in the list, in every update

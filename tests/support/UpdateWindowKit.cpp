@@ -43,11 +43,12 @@ bool UpdateWindowKit::openThroughMenu() {
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
         QVERIFY(trigger(mainWindow.get(), kind.menuName));
-        QMdiSubWindow *sub = found<QMdiArea>(mainWindow.get())->activeSubWindow();
-        QVERIFY2(sub, kind.menuName);
-        window = sub->widget();
-        QVERIFY(window);
-        QCOMPARE(window->objectName(), QString::fromLatin1(kind.windowName));
+        const QString name = QString::fromLatin1(kind.windowName);
+        for (QMdiSubWindow *sub : found<QMdiArea>(mainWindow.get())->subWindowList())
+            if (sub->widget() && sub->widget()->objectName() == name)
+                window = sub->widget();
+        QVERIFY2(window, qPrintable(QStringLiteral("%1 opened no %2").arg(QString::fromLatin1(kind.menuName), name)));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
     });
 }
 

@@ -109,6 +109,10 @@ inline const ShownBox &shownBox(const ScriptedDialogs &d, qsizetype i,
     return none;
 }
 
+inline const ShownBox &lastBox(const ScriptedDialogs &d, std::source_location where = std::source_location::current()) {
+    return shownBox(d, d.shown.size() - 1, where);
+}
+
 // The focus chain from `first` onwards, as Tab walks it, `count` widgets long.
 inline QList<QWidget *> tabChain(QWidget *first, int count) {
     QList<QWidget *> chain{first};

@@ -235,7 +235,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], message, Dialogs::Warning));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         QCOMPARE(window->focusWidget()->objectName(), focus);
         QVERIFY(storedWeapons().isEmpty());
     }
@@ -321,7 +321,7 @@ private slots:
             return;
         }
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], QStringLiteral("ERROR: 13   Type mismatch"), Dialogs::NoIcon));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("ERROR: 13   Type mismatch"), Dialogs::NoIcon));
         QVERIFY(storedWeapons().isEmpty());
         // The fields stay (trimmed) for another try.
         typed[8] = typed[8].trimmed();
@@ -377,7 +377,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], message, Dialogs::Icon(icon)));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Icon(icon)));
         QVERIFY(storedWeapons().isEmpty());
         QCOMPARE(box(window, 7)->text(), cost);
         if (icon == int(Dialogs::Warning)) {
@@ -440,7 +440,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Weapon Record was NOT saved! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -455,7 +455,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0],
+        QVERIFY(expectBox(shownBox(dialogs(), 0),
                           QStringLiteral("ERROR: 91   Object variable or With block variable not set"),
                           Dialogs::NoIcon));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("Remington"));

@@ -184,7 +184,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, buttonName.constData()));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], selectFirst, Dialogs::Information));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), selectFirst, Dialogs::Information));
         QCOMPARE(storedWeapons().keys(), (QStringList{"W-1", "W-2", "W-3"}));
         QCOMPARE(storedWeapons().value("W-1").value("Manufacturer").toString(), QStringLiteral("Colt"));
     }
@@ -311,7 +311,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(dialogs().shown[0], message, Dialogs::Icon(icon)));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Icon(icon)));
         if (icon == Dialogs::Warning)
             QCOMPARE(window->focusWidget(), box(window, boxIndex));
         const QVariantMap colt = storedWeapons().value(QStringLiteral("W-1"));
@@ -371,11 +371,11 @@ private slots:
         }
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdDelete"));
-        QVERIFY(expectBox(dialogs().shown.last(), QStringLiteral("Weapon record was NOT deleted! "), Dialogs::Warning));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("Weapon record was NOT deleted! "), Dialogs::Warning));
 
         dialogs().answer(Dialogs::Ok);
         QVERIFY(click(window, "cmdSave"));
-        const ShownBox &b = dialogs().shown.last();
+        const ShownBox &b = lastBox(dialogs());
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Weapon Record was NOT updated! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -393,7 +393,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("LoadWeapons Load Error 35602  -  ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
         QCOMPARE(listedKeys(), (QStringList{"W-1", "W-2", "W-3"}));
@@ -401,7 +401,7 @@ private slots:
         // A row without a date cannot set the picker: the rest is not filled.
         dialogs().answer(Dialogs::Ok);
         QVERIFY(clickKey(QStringLiteral("W-1")));
-        QVERIFY(expectBox(dialogs().shown.last(), QStringLiteral("LoadWeapons Click Error 13  -  Type mismatch"),
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("LoadWeapons Click Error 13  -  Type mismatch"),
                           Dialogs::Critical));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("Colt"));
         QCOMPARE(notes(window)->toPlainText(), QString());
