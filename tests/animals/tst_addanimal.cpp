@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "UpdateWindowKit.h"
 #include "WindowKit.h"
 
 #include "animals/AnimalKind.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QListWidget>
-#include <QPointer>
 
 using namespace kit;
 
@@ -42,13 +42,13 @@ QMap<QString, QString> storedAnimals() {
 
 } // namespace
 
-class TestAddAnimal : public QObject {
+class TestAddAnimal : public QObject, public RecordWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmAddAnimal> window;
+public:
+    TestAddAnimal() : RecordWindowKit("frmAddAnimal", made<frmAddAnimal>(), "mnuFileAddAnimal") {}
 
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
+private:
     QLineEdit *entry() { return kit::found<QLineEdit>(window, QStringLiteral("txtBox")); }
     QListWidget *lst() { return kit::found<QListWidget>(window, QStringLiteral("lstBox")); }
 
@@ -69,22 +69,15 @@ class TestAddAnimal : public QObject {
 
 private slots:
     void init() {
-        program = std::make_unique<TestProgram>();
+        startProgram();
         QVERIFY(storeAnimal(QStringLiteral("A-1"), QStringLiteral("Turkey")));
         QVERIFY(storeAnimal(QStringLiteral("A-2"), QStringLiteral("deer")));
         QVERIFY(storeAnimal(QStringLiteral("A-3"), QStringLiteral("Elk")));
-        window = new frmAddAnimal;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 0);
     }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     // The kind's store calls, as import uses them: a name added under the
     // next identifier, which comes back in the values, and deleted by name.
@@ -180,7 +173,9 @@ private slots:
         int id = 10;
         for (const char *name : {"Zebra", "Örn", "élan", "Älg"})
             QVERIFY(storeAnimal(QStringLiteral("A-%1").arg(++id), QString::fromUtf8(name)));
-        window->LoadAnimals();
+        auto *animals = qobject_cast<frmAddAnimal *>(window.data());
+        QVERIFY(animals);
+        animals->LoadAnimals();
         QCOMPARE(listed(), expected);
         QVERIFY(lst()->selectedItems().isEmpty());
         QCOMPARE(entry()->text(), QString());

@@ -1,37 +1,28 @@
 #include "ClubTestKit.h"
+#include "UpdateWindowKit.h"
 
 #include "app/Globals.h"
 #include "clubs/frmAddHuntClub.h"
 
-#include <QPointer>
-
 using namespace kit;
 
-class TestAddHuntClub : public QObject {
+class TestAddHuntClub : public QObject, public RecordWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmAddHuntClub> window;
+public:
+    TestAddHuntClub() : RecordWindowKit("frmAddHuntClub", made<frmAddHuntClub>(), "mnuFileAddHuntClub") {}
 
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
-
+private:
     void clickOption(int i) { QTest::mouseClick(option(window, i), Qt::LeftButton); }
 
 private slots:
     void init() {
-        program = std::make_unique<TestProgram>();
-        window = new frmAddHuntClub;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        startProgram();
+        QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 0);
     }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void opensEmptyWithTodaysDates() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Hunt Club Records      Tallowby    Version 1.0.37"));

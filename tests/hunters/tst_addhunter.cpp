@@ -1,37 +1,27 @@
 #include "HunterTestKit.h"
+#include "UpdateWindowKit.h"
 
 #include "app/Globals.h"
 #include "hunters/frmAddHunter.h"
 #include "platform/DataWindow.h"
 #include "store/Connection.h"
 
-#include <QPointer>
-
 using namespace kit;
 
-class TestAddHunter : public QObject {
+class TestAddHunter : public QObject, public RecordWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmAddHunter> window;
-
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
+public:
+    TestAddHunter() : RecordWindowKit("frmAddHunter", made<frmAddHunter>(), "mnuFileAddHunter") {}
 
 private slots:
     void init() {
-        program = std::make_unique<TestProgram>();
-        window = new frmAddHunter;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        startProgram();
+        QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 0);
     }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void missingIconIsTheLoadError() {
         delete window.data();

@@ -1,4 +1,5 @@
 #include "KillTestKit.h"
+#include "UpdateWindowKit.h"
 
 #include "app/Globals.h"
 #include "app/WeaponTypes.h"
@@ -6,28 +7,17 @@
 #include "platform/Pointer.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QSet>
 
 using namespace kit;
 
-class TestAddKill : public QObject {
+class TestAddKill : public QObject, public RecordWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmAddKill> window;
+public:
+    TestAddKill() : RecordWindowKit("frmAddKill", made<frmAddKill>(), "mnuFileAddKill") {}
 
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
-
-    [[nodiscard]] bool open() {
-        return kit::steps([&] {
-            window = new frmAddKill;
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-        });
-    }
-
+private:
     // Saves and answers No to another and to the review.
     [[nodiscard]] bool saveAndClose() {
         return kit::steps([&] {
@@ -39,15 +29,11 @@ class TestAddKill : public QObject {
 
 private slots:
     void init() {
-        program = std::make_unique<TestProgram>();
+        startProgram();
         QVERIFY(huntersAndAnimals());
     }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void looksLikeADataWindow() {
         QVERIFY(open());

@@ -7,10 +7,15 @@
 
 #include "UpdateWindowKit.h"
 
+#include "animals/frmAddAnimal.h"
+#include "clubs/frmAddHuntClub.h"
 #include "clubs/frmUpdateHuntClub.h"
+#include "hunters/frmAddHunter.h"
 #include "hunters/frmUpdateHunter.h"
+#include "kills/frmAddKill.h"
 #include "kills/frmUpdateKill.h"
 #include "licences/frmUpdateLicence.h"
+#include "weapons/frmAddWeapon.h"
 #include "weapons/frmUpdateWeapon.h"
 
 #include <QProcess>
@@ -29,6 +34,15 @@ const QList<UpdateWindowKind> &kinds() {
     };
     return all;
 }
+
+// One record of every kind, for the main window's checks before it opens a window.
+const QList<const char *> oneOfEach{
+    "INSERT INTO tblHunters (HunterID, FName, LName, Hunter) VALUES ('H-1', 'ann', 'lee', 'ann lee');",
+    "INSERT INTO tblWeapons (WeaponID, WeaponType) VALUES ('W-1', 'Rifle');",
+    "INSERT INTO tblClubs (ClubID, ClubName) VALUES ('C-1', 'Delta Club');",
+    "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate) VALUES ('K-1', 'ann lee', 'Deer', '2026-06-01');",
+    "INSERT INTO tblLicences (LicenceID, Hunter) VALUES ('L-1', 'ann lee');",
+    "INSERT INTO tblAnimals (AnimalID, Animal) VALUES ('A-1', 'Deer');"};
 
 const QString emptyStore = QStringLiteral("No records found matching selected Item! ");
 const char *const probeVariable = "TALLOWBY_KIT_PROBE";
@@ -108,13 +122,7 @@ private slots:
         kit.startProgram();
         const auto end = qScopeGuard([&] { kit.endProgram(); });
         if (throughMenu) {
-            QVERIFY(kit.alterDatabase(
-                {"INSERT INTO tblHunters (HunterID, FName, LName, Hunter) VALUES ('H-1', 'ann', 'lee', 'ann lee');",
-                 "INSERT INTO tblWeapons (WeaponID, WeaponType) VALUES ('W-1', 'Rifle');",
-                 "INSERT INTO tblClubs (ClubID, ClubName) VALUES ('C-1', 'Delta Club');",
-                 "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate) VALUES ('K-1', 'ann lee', 'Deer', "
-                 "'2026-06-01');",
-                 "INSERT INTO tblLicences (LicenceID, Hunter) VALUES ('L-1', 'ann lee');"}));
+            QVERIFY(kit.alterDatabase(oneOfEach));
             QVERIFY(kit.openThroughMenu());
             QCOMPARE(kit.dialogs().shown.size(), 0);
             QCOMPARE(kit.listedKeys(), QStringList{key});
@@ -127,6 +135,35 @@ private slots:
         QVERIFY(kit.window->isVisible());
         QVERIFY(kit.lblID()->isHidden());
         QCOMPARE(kit.lblID()->text(), QString());
+    }
+
+    // The add windows through the same kit, from the File menu.
+    void addWindowsOpenThroughTheMenu_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("frmAddHunter") << "frmAddHunter"
+                                      << "mnuFileAddHunter";
+        QTest::newRow("frmAddWeapon") << "frmAddWeapon"
+                                      << "mnuFileAddWeapon";
+        QTest::newRow("frmAddHuntClub") << "frmAddHuntClub"
+                                        << "mnuFileAddHuntClub";
+        QTest::newRow("frmAddKill") << "frmAddKill"
+                                    << "mnuFileAddKill";
+        QTest::newRow("frmAddAnimal") << "frmAddAnimal"
+                                      << "mnuFileAddAnimal";
+    }
+    void addWindowsOpenThroughTheMenu() {
+        QFETCH(QString, name);
+        QFETCH(QString, menu);
+        const QByteArray windowName = name.toLatin1();
+        const QByteArray menuName = menu.toLatin1();
+        RecordWindowKit kit(windowName.constData(), {}, menuName.constData());
+        kit.startProgram();
+        const auto end = qScopeGuard([&] { kit.endProgram(); });
+        QVERIFY(kit.alterDatabase(oneOfEach));
+        QVERIFY(kit.openThroughMenu());
+        QVERIFY(kit.window->isVisible());
+        QCOMPARE(kit.dialogs().shown.size(), 0);
     }
 
     // Each probe fails one step: the child reports that step's reason at its

@@ -9,15 +9,19 @@
 
 namespace kit {
 
-UpdateWindowKit::UpdateWindowKit(UpdateWindowKind k) : kind(std::move(k)) {}
+RecordWindowKit::RecordWindowKit(const char *windowName, std::function<QWidget *()> make, const char *menuName)
+    : m_windowName(windowName), m_make(std::move(make)), m_menuName(menuName) {}
 
-UpdateWindowKit::~UpdateWindowKit() = default;
+RecordWindowKit::~RecordWindowKit() = default;
 
-void UpdateWindowKit::startProgram() {
+UpdateWindowKit::UpdateWindowKit(UpdateWindowKind k)
+    : RecordWindowKit(k.windowName, k.make, k.menuName), kind(std::move(k)) {}
+
+void RecordWindowKit::startProgram() {
     program = std::make_unique<TestProgram>();
 }
 
-void UpdateWindowKit::endProgram() {
+void RecordWindowKit::endProgram() {
     if (program)
         dialogs().verifyDone();
     delete window.data();
@@ -25,29 +29,29 @@ void UpdateWindowKit::endProgram() {
     program.reset();
 }
 
-bool UpdateWindowKit::open() {
+bool RecordWindowKit::open() {
     return steps([&] {
-        window = kind.make();
+        window = m_make();
         QVERIFY(window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(window->objectName(), QString::fromLatin1(kind.windowName));
+        QCOMPARE(window->objectName(), QString::fromLatin1(m_windowName));
     });
 }
 
-bool UpdateWindowKit::openThroughMenu() {
+bool RecordWindowKit::openThroughMenu() {
     return steps([&] {
-        QVERIFY2(kind.menuName, kind.windowName);
+        QVERIFY2(m_menuName, m_windowName);
         mainWindow = std::make_unique<shell::frmMain>();
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
-        QVERIFY(trigger(mainWindow.get(), kind.menuName));
-        const QString name = QString::fromLatin1(kind.windowName);
+        QVERIFY(trigger(mainWindow.get(), m_menuName));
+        const QString name = QString::fromLatin1(m_windowName);
         for (QMdiSubWindow *sub : found<QMdiArea>(mainWindow.get())->subWindowList())
             if (sub->widget() && sub->widget()->objectName() == name)
                 window = sub->widget();
-        QVERIFY2(window, qPrintable(QStringLiteral("%1 opened no %2").arg(QString::fromLatin1(kind.menuName), name)));
+        QVERIFY2(window, qPrintable(QStringLiteral("%1 opened no %2").arg(QString::fromLatin1(m_menuName), name)));
         QVERIFY(QTest::qWaitForWindowExposed(window));
     });
 }
@@ -73,7 +77,7 @@ bool UpdateWindowKit::clickKey(const QString &key) {
     });
 }
 
-bool UpdateWindowKit::alterDatabase(const QList<const char *> &statements) {
+bool RecordWindowKit::alterDatabase(const QList<const char *> &statements) {
     return steps([&] {
         ::DataStore::closeShared();
         try {

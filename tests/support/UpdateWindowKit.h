@@ -14,22 +14,12 @@
 
 namespace kit {
 
-struct UpdateWindowKind {
-    const char *windowName;          // "frmUpdateHunter"
-    std::function<QWidget *()> make; // makes the window on its own
-    const char *listName;            // "lvHunters"
-    const char *menuName = nullptr;  // the main window's command, "mnuUtilsUpdateHunter"
-    const char *labelName = "lblID"; // the hidden label naming the chosen record
-};
-
-template <class Window> std::function<QWidget *()> made() {
-    return [] { return new Window; };
-}
-
-class UpdateWindowKit {
+// Any record window: the program folder and the window, made on its own or
+// opened through the main window's menu.
+class RecordWindowKit {
 public:
-    explicit UpdateWindowKit(UpdateWindowKind kind);
-    virtual ~UpdateWindowKit();
+    RecordWindowKit(const char *windowName, std::function<QWidget *()> make, const char *menuName = nullptr);
+    virtual ~RecordWindowKit();
 
     // A fresh program folder and database (init); the window closed and every
     // queued answer used (cleanup).
@@ -43,6 +33,39 @@ public:
     // The window as the user opens it: the main window's menu command.
     [[nodiscard]] bool openThroughMenu();
 
+    // Runs SQL on the file behind the store's back, to make states the store
+    // itself never leaves (Null fields, a repeated identifier).
+    [[nodiscard]] bool alterDatabase(const QList<const char *> &statements);
+
+    std::unique_ptr<TestProgram> program;
+    QPointer<QWidget> window;
+    // Set by openThroughMenu.
+    std::unique_ptr<QWidget> mainWindow;
+
+private:
+    const char *m_windowName;
+    std::function<QWidget *()> m_make;
+    const char *m_menuName;
+};
+
+struct UpdateWindowKind {
+    const char *windowName;          // "frmUpdateHunter"
+    std::function<QWidget *()> make; // makes the window on its own
+    const char *listName;            // "lvHunters"
+    const char *menuName = nullptr;  // the main window's command, "mnuUtilsUpdateHunter"
+    const char *labelName = "lblID"; // the hidden label naming the chosen record
+};
+
+template <class Window> std::function<QWidget *()> made() {
+    return [] { return new Window; };
+}
+
+// An update window: a record window with its list of records and the label
+// naming the one chosen.
+class UpdateWindowKit : public RecordWindowKit {
+public:
+    explicit UpdateWindowKit(UpdateWindowKind kind);
+
     KeyedListView *list(std::source_location where = std::source_location::current());
     QLabel *lblID(std::source_location where = std::source_location::current());
     QStringList listedKeys() { return kit::listedKeys(list()); }
@@ -51,15 +74,7 @@ public:
     [[nodiscard]] bool clickRow(int row);
     [[nodiscard]] bool clickKey(const QString &key);
 
-    // Runs SQL on the file behind the store's back, to make states the store
-    // itself never leaves (Null fields, a repeated identifier).
-    [[nodiscard]] bool alterDatabase(const QList<const char *> &statements);
-
     const UpdateWindowKind kind;
-    std::unique_ptr<TestProgram> program;
-    QPointer<QWidget> window;
-    // Set by openThroughMenu.
-    std::unique_ptr<QWidget> mainWindow;
 };
 
 } // namespace kit

@@ -1,10 +1,9 @@
+#include "UpdateWindowKit.h"
 #include "WeaponTestKit.h"
 
 #include "app/Globals.h"
 #include "app/WeaponTypes.h"
 #include "weapons/frmAddWeapon.h"
-
-#include <QPointer>
 
 using namespace kit;
 
@@ -15,24 +14,13 @@ const QString bowBoxes = QStringLiteral("110111111");
 const QString firearmBoxes = QStringLiteral("111100011");
 } // namespace
 
-class TestAddWeapon : public QObject {
+class TestAddWeapon : public QObject, public RecordWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmAddWeapon> window;
+public:
+    TestAddWeapon() : RecordWindowKit("frmAddWeapon", made<frmAddWeapon>(), "mnuFileAddWeapon") {}
 
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
-
-    [[nodiscard]] bool open() {
-        return kit::steps([&] {
-            window = new frmAddWeapon;
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            QCOMPARE(dialogs().shown.size(), 0);
-        });
-    }
-
+private:
     [[nodiscard]] bool choose(const QString &type) {
         return kit::steps([&] {
             const int at = typeList(window)->findText(type);
@@ -43,15 +31,12 @@ class TestAddWeapon : public QObject {
 
 private slots:
     void init() {
-        program = std::make_unique<TestProgram>();
+        startProgram();
         QVERIFY(open());
+        QCOMPARE(dialogs().shown.size(), 0);
     }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void looksLikeADataWindow() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Weapon Records      Tallowby    Version 1.0.37"));
