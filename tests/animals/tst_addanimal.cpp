@@ -211,13 +211,12 @@ private slots:
 
     void saveThenAnother() {
         entry()->setText(QStringLiteral("  Black Bear "));
-        dialogs().answer(Dialogs::Yes, [&](const ShownBox &b) {
-            QVERIFY(expectBox(b, QStringLiteral("New Animal record saved. Do you want to add another Animal record? "),
-                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
-            // Stored trimmed; not listed before the answer.
-            QCOMPARE(storedAnimals().value(QStringLiteral("A-4")), QStringLiteral("Black Bear"));
-            QVERIFY(!listed().contains(QStringLiteral("Black Bear")));
-        });
+        answerAnother(Dialogs::Yes,
+                      QStringLiteral("New Animal record saved. Do you want to add another Animal record? "), [&] {
+                          // Stored trimmed; not listed before the answer.
+                          QCOMPARE(storedAnimals().value(QStringLiteral("A-4")), QStringLiteral("Black Bear"));
+                          QVERIFY(!listed().contains(QStringLiteral("Black Bear")));
+                      });
         QVERIFY(click(window, "cmdSave"));
         QCOMPARE(listed(), (QStringList{"Black Bear", "deer", "Elk", "Turkey"}));
         QCOMPARE(entry()->text(), QString());
@@ -244,20 +243,15 @@ private slots:
         QCOMPARE(storedAnimals().size(), 3);
     }
 
-    void deleteThroughTheList_data() {
-        QTest::addColumn<bool>("another");
-        QTest::newRow("delete another: yes") << true;
-        QTest::newRow("delete another: no") << false;
-    }
+    void deleteThroughTheList_data() { anotherColumn("delete"); }
     void deleteThroughTheList() {
         QFETCH(bool, another);
         QVERIFY(clickName(QStringLiteral("deer")));
-        dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
-            QVERIFY(expectBox(b, QStringLiteral("Animal record deleted. Do you want to delete another Animal record? "),
-                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
-            // Removed before the only question.
-            QVERIFY(!storedAnimals().values().contains(QStringLiteral("deer")));
-        });
+        answerAnother(another ? Dialogs::Yes : Dialogs::No,
+                      QStringLiteral("Animal record deleted. Do you want to delete another Animal record? "), [&] {
+                          // Removed before the only question.
+                          QVERIFY(!storedAnimals().values().contains(QStringLiteral("deer")));
+                      });
         QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 1);
         if (another) {

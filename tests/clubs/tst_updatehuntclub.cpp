@@ -216,11 +216,7 @@ private slots:
         QCOMPARE(storedClubs().value(QStringLiteral("C-1")).value("ClubName").toString(), QStringLiteral("Delta Club"));
     }
 
-    void deleteThroughTheList_data() {
-        QTest::addColumn<bool>("another");
-        QTest::newRow("delete another: yes") << true;
-        QTest::newRow("delete another: no") << false;
-    }
+    void deleteThroughTheList_data() { anotherColumn("delete"); }
     void deleteThroughTheList() {
         QFETCH(bool, another);
         QVERIFY(twoClubs());

@@ -151,12 +151,11 @@ private slots:
         box(window, 5)->setText(QStringLiteral("tx"));
         box(window, 9)->setText(QStringLiteral("Bob@Example.com"));
         notes(window)->setPlainText(QStringLiteral("moved south"));
-        dialogs().answer(Dialogs::Yes, [&](const ShownBox &b) {
-            QVERIFY(expectBox(b, QStringLiteral("Hunter record updated. Do you want to update another Hunter record? "),
-                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
-            // Stored converted; the box keeps what was typed.
-            QCOMPARE(box(window, 5)->text(), QStringLiteral("tx"));
-        });
+        answerAnother(Dialogs::Yes,
+                      QStringLiteral("Hunter record updated. Do you want to update another Hunter record? "), [&] {
+                          // Stored converted; the box keeps what was typed.
+                          QCOMPARE(box(window, 5)->text(), QStringLiteral("tx"));
+                      });
         answerUpdateReview(dialogs());
         QVERIFY(click(window, "cmdSave"));
 
@@ -225,22 +224,17 @@ private slots:
         QCOMPARE(storedHunters().value(QStringLiteral("H-1")).value("City").toString(), QStringLiteral("Springfield"));
     }
 
-    void deleteThroughTheList_data() {
-        QTest::addColumn<bool>("another");
-        QTest::newRow("delete another: yes") << true;
-        QTest::newRow("delete another: no") << false;
-    }
+    void deleteThroughTheList_data() { anotherColumn("delete"); }
     void deleteThroughTheList() {
         QFETCH(bool, another);
         QVERIFY(twoHunters());
         QVERIFY(open());
         QVERIFY(clickRow(0));
-        dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
-            QVERIFY(expectBox(b, QStringLiteral("Hunter record deleted. Do you want to delete another Hunter record? "),
-                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
-            // Deleted before the question is asked.
-            QVERIFY(!storedHunters().contains(QStringLiteral("H-1")));
-        });
+        answerAnother(another ? Dialogs::Yes : Dialogs::No,
+                      QStringLiteral("Hunter record deleted. Do you want to delete another Hunter record? "), [&] {
+                          // Deleted before the question is asked.
+                          QVERIFY(!storedHunters().contains(QStringLiteral("H-1")));
+                      });
         QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(storedHunters().keys(), QStringList{QStringLiteral("H-2")});
         if (another) {

@@ -432,11 +432,8 @@ private slots:
         box(window, KillBox::Distance)->setText(QStringLiteral("60"));
         unit(window, KillUnit::Yards)->setChecked(true);
         notes(window)->setPlainText(QStringLiteral("Opening morning"));
-        dialogs().answer(Dialogs::Yes, [&](const ShownBox &b) {
-            QVERIFY(expectBox(b, QStringLiteral("Kill record saved. Do you want to add another Kill record? "),
-                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
-            QCOMPARE(storedKills().keys(), QStringList{QStringLiteral("K-1")});
-        });
+        answerAnother(Dialogs::Yes, QStringLiteral("Kill record saved. Do you want to add another Kill record? "),
+                      [&] { QCOMPARE(storedKills().keys(), QStringList{QStringLiteral("K-1")}); });
         answerAddReview(dialogs());
         QVERIFY(click(window, "cmdSave"));
         // Cleared before the review is offered.

@@ -290,11 +290,7 @@ private slots:
         QCOMPARE(storedKills().keys(), QStringList{QStringLiteral("K-2")});
     }
 
-    void deleteThroughTheList_data() {
-        QTest::addColumn<bool>("another");
-        QTest::newRow("delete another: yes") << true;
-        QTest::newRow("delete another: no") << false;
-    }
+    void deleteThroughTheList_data() { anotherColumn("delete"); }
     void deleteThroughTheList() {
         QFETCH(bool, another);
         QVERIFY(twoKills());

@@ -77,6 +77,20 @@ bool UpdateWindowKit::clickKey(const QString &key) {
     });
 }
 
+void RecordWindowKit::answerAnother(Dialogs::Button answer, const QString &question, std::function<void()> meanwhile) {
+    dialogs().answer(answer, [question, meanwhile](const ShownBox &b) {
+        QVERIFY(expectBox(b, question, Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
+        if (meanwhile)
+            meanwhile();
+    });
+}
+
+void RecordWindowKit::anotherColumn(const char *what) {
+    QTest::addColumn<bool>("another");
+    QTest::addRow("%s another: yes", what) << true;
+    QTest::addRow("%s another: no", what) << false;
+}
+
 bool RecordWindowKit::alterDatabase(const QList<const char *> &statements) {
     return steps([&] {
         ::DataStore::closeShared();

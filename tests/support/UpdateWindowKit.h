@@ -33,6 +33,12 @@ public:
     // The window as the user opens it: the main window's menu command.
     [[nodiscard]] bool openThroughMenu();
 
+    // Queues the answer to a "... another?" question (Yes or No, No the
+    // default), checking its text; `meanwhile` runs while it is asked.
+    void answerAnother(Dialogs::Button answer, const QString &question, std::function<void()> meanwhile = {});
+    // The column `another` of a _data table: the question answered Yes, then No.
+    static void anotherColumn(const char *what);
+
     // Runs SQL on the file behind the store's back, to make states the store
     // itself never leaves (Null fields, a repeated identifier).
     [[nodiscard]] bool alterDatabase(const QList<const char *> &statements);

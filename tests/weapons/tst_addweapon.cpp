@@ -234,11 +234,8 @@ private slots:
         QVERIFY(choose(QStringLiteral("Bow - Compound")));
         datePicker(window)->setDate(QDate(2026, 6, 15)); // today passes
         notes(window)->setPlainText(QStringLiteral("  Left-handed riser "));
-        dialogs().answer(Dialogs::No, [&](const ShownBox &b) {
-            QVERIFY(expectBox(b, QStringLiteral("New Wepon record saved. Do you want to add another Weapon record? "),
-                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
-            QCOMPARE(box(window, 0)->text(), QStringLiteral("Hoyt"));
-        });
+        answerAnother(Dialogs::No, QStringLiteral("New Wepon record saved. Do you want to add another Weapon record? "),
+                      [&] { QCOMPARE(box(window, 0)->text(), QStringLiteral("Hoyt")); });
         answerAddReview(dialogs());
         QVERIFY(click(window, "cmdSave"));
 

@@ -333,22 +333,17 @@ private slots:
         QCOMPARE(storedWeapons().value(QStringLiteral("W-1")).value("DateAccquired").toDate(), QDate(2019, 3, 2));
     }
 
-    void deleteThroughTheList_data() {
-        QTest::addColumn<bool>("another");
-        QTest::newRow("delete another: yes") << true;
-        QTest::newRow("delete another: no") << false;
-    }
+    void deleteThroughTheList_data() { anotherColumn("delete"); }
     void deleteThroughTheList() {
         QFETCH(bool, another);
         QVERIFY(threeWeapons());
         QVERIFY(open());
         QVERIFY(clickKey(QStringLiteral("W-2")));
-        dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
-            QVERIFY(expectBox(b, QStringLiteral("Weapon record deleted. Do you want to delete another Weapon record? "),
-                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
-            // Deleted before the question is asked.
-            QVERIFY(!storedWeapons().contains(QStringLiteral("W-2")));
-        });
+        answerAnother(another ? Dialogs::Yes : Dialogs::No,
+                      QStringLiteral("Weapon record deleted. Do you want to delete another Weapon record? "), [&] {
+                          // Deleted before the question is asked.
+                          QVERIFY(!storedWeapons().contains(QStringLiteral("W-2")));
+                      });
         QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(storedWeapons().keys(), (QStringList{"W-1", "W-3"}));
         if (another) {
