@@ -314,6 +314,7 @@ private slots:
 
         // A key in the list still picks: Space chooses the current row.
         QTest::keyClick(lst(), Qt::Key_Space);
+        QVERIFY(lst()->count() > 0);
         QCOMPARE(entry()->text(), lst()->item(0)->text());
     }
 

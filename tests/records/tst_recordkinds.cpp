@@ -3,6 +3,7 @@
 // order and the question when no record is chosen. A kind's own rules are
 // tested in its own folder.
 
+#include "UpdateWindowKit.h"
 #include "WindowKit.h"
 
 #include "animals/AnimalKind.h"
@@ -85,13 +86,8 @@ const records::Kind *kindOf(const QString &window) {
 
 } // namespace
 
-class TestRecordKinds : public QObject {
+class TestRecordKinds : public QObject, public RecordWindowKit {
     Q_OBJECT
-
-    std::unique_ptr<TestProgram> program;
-    QPointer<QWidget> window;
-
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
 
     void addWindowColumn() {
         QTest::addColumn<int>("row");
@@ -107,23 +103,14 @@ class TestRecordKinds : public QObject {
                     QVERIFY(
                         expectBox(b, QStringLiteral("No records found matching selected Item! "), Dialogs::Critical));
                 });
-            window = row.open();
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            QCOMPARE(window->objectName(), QString::fromLatin1(row.name));
+            QVERIFY(RecordWindowKit::open(row.name, row.open));
         });
     }
 
 private slots:
-    void init() { program = std::make_unique<TestProgram>(); }
+    void init() { startProgram(); }
 
-    void cleanup() {
-        if (program)
-            dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     // --- validation without a window --------------------------------------
 
@@ -281,7 +268,7 @@ private slots:
     void tabWalksTheFieldsThenTheButtons() {
         QFETCH(int, row);
         QVERIFY(open(windows[row]));
-        QWidget *first = window->findChild<QWidget *>(QString::fromLatin1(windows[row].firstField));
+        QWidget *first = found<QWidget>(window, QString::fromLatin1(windows[row].firstField));
         QVERIFY(first);
         const QList<QWidget *> chain = tabChain(first, windows[row].fields + 1);
         QCOMPARE(chain.size(), windows[row].fields + 1);
@@ -330,7 +317,7 @@ private slots:
         QVERIFY(open(windows[row]));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QDateEdit *picker = window->findChild<QDateEdit *>();
+        QDateEdit *picker = found<QDateEdit>(window);
         QVERIFY(picker);
         const QDate day = picker->date();
         picker->setFocus();

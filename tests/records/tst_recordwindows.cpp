@@ -3,6 +3,7 @@
 // last record deleted, eXit with records listed), and the access keys of
 // every record window. A kind's own rules are tested in its folder.
 
+#include "UpdateWindowKit.h"
 #include "WindowKit.h"
 
 #include "animals/AnimalKind.h"
@@ -251,13 +252,8 @@ const QList<QLocale> &edgeLocales() {
 
 } // namespace
 
-class TestRecordWindows : public QObject {
+class TestRecordWindows : public QObject, public RecordWindowKit {
     Q_OBJECT
-
-    std::unique_ptr<TestProgram> program;
-    QPointer<QWidget> window;
-
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
     KeyedListView *list(const UpdateRow &r) {
         return found<KeyedListView>(window, QString::fromLatin1(r.kind.listName));
     }
@@ -283,25 +279,12 @@ class TestRecordWindows : public QObject {
         });
     }
 
-    [[nodiscard]] bool open(const UpdateRow &r) {
-        return kit::steps([&] {
-            window = r.open();
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            QCOMPARE(window->objectName(), QString::fromLatin1(r.name));
-        });
-    }
+    [[nodiscard]] bool open(const UpdateRow &r) { return RecordWindowKit::open(r.name, r.open); }
 
 private slots:
-    void init() { program = std::make_unique<TestProgram>(); }
+    void init() { startProgram(); }
 
-    void cleanup() {
-        if (program)
-            dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void emptyStoreAtLoad_data() { addRowColumn(); }
     void emptyStoreAtLoad() {

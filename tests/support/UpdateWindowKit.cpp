@@ -30,13 +30,18 @@ void RecordWindowKit::endProgram() {
 }
 
 bool RecordWindowKit::open() {
+    return open(m_windowName, m_make);
+}
+
+bool RecordWindowKit::open(const char *windowName, const std::function<QWidget *()> &make) {
     return steps([&] {
-        window = m_make();
+        QVERIFY2(make, windowName);
+        window = make();
         QVERIFY(window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(window->objectName(), QString::fromLatin1(m_windowName));
+        QCOMPARE(window->objectName(), QString::fromLatin1(windowName));
     });
 }
 

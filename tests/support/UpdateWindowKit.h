@@ -19,6 +19,8 @@ namespace kit {
 class RecordWindowKit {
 public:
     RecordWindowKit(const char *windowName, std::function<QWidget *()> make, const char *menuName = nullptr);
+    // For tests that open a different window in each row.
+    RecordWindowKit() : RecordWindowKit(nullptr, {}) {}
     virtual ~RecordWindowKit();
 
     // A fresh program folder and database (init); the window closed and every
@@ -30,6 +32,8 @@ public:
 
     // The window on its own, shown, of the kind's class.
     [[nodiscard]] bool open();
+    // Another record window, shown, checked to be the named one.
+    [[nodiscard]] bool open(const char *windowName, const std::function<QWidget *()> &make);
     // The window as the user opens it: the main window's menu command.
     [[nodiscard]] bool openThroughMenu();
 
