@@ -18,8 +18,7 @@ private:
 private slots:
     void init() {
         startProgram();
-        QVERIFY(open());
-        QCOMPARE(dialogs().shown.size(), 0);
+        QVERIFY(openQuietly());
     }
 
     void cleanup() { endProgram(); }

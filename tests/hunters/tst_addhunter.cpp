@@ -17,8 +17,7 @@ public:
 private slots:
     void init() {
         startProgram();
-        QVERIFY(open());
-        QCOMPARE(dialogs().shown.size(), 0);
+        QVERIFY(openQuietly());
     }
 
     void cleanup() { endProgram(); }
@@ -260,13 +259,8 @@ private slots:
 
     void missingStoreGivesSaveError() {
         fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
-        app::DataStore.reset();
-        dialogs().answer(Dialogs::Ok);
-        QVERIFY(click(window, "cmdSave"));
-        QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(shownBox(dialogs(), 0),
-                          QStringLiteral("Save ERROR: 91   Object variable or With block variable not set"),
-                          Dialogs::NoIcon));
+        QVERIFY(saveWithoutStore("cmdSave",
+                                 QStringLiteral("Save ERROR: 91   Object variable or With block variable not set")));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("ann"));
     }
 

@@ -1,5 +1,6 @@
 #include "UpdateWindowKit.h"
 
+#include "app/Globals.h"
 #include "shell/frmMain.h"
 #include "store/Connection.h"
 #include "store/DataStore.h"
@@ -31,6 +32,23 @@ void RecordWindowKit::endProgram() {
 
 bool RecordWindowKit::open() {
     return open(m_windowName, m_make);
+}
+
+bool RecordWindowKit::openQuietly() {
+    return steps([&] {
+        QVERIFY(open());
+        QCOMPARE(dialogs().shown.size(), 0);
+    });
+}
+
+bool RecordWindowKit::saveWithoutStore(const char *saveButton, const QString &message) {
+    return steps([&] {
+        app::DataStore.reset();
+        dialogs().answer(Dialogs::Ok);
+        QVERIFY(click(window, saveButton));
+        QCOMPARE(dialogs().shown.size(), 1);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::NoIcon));
+    });
 }
 
 bool RecordWindowKit::open(const char *windowName, const std::function<QWidget *()> &make) {

@@ -32,11 +32,15 @@ public:
 
     // The window on its own, shown, of the kind's class.
     [[nodiscard]] bool open();
+    // The window on its own with no message box shown (an add window's start).
+    [[nodiscard]] bool openQuietly();
     // Another record window, shown, checked to be the named one.
     [[nodiscard]] bool open(const char *windowName, const std::function<QWidget *()> &make);
     // The window as the user opens it: the main window's menu command.
     [[nodiscard]] bool openThroughMenu();
 
+    // Saves with the store gone: one plain box says so.
+    [[nodiscard]] bool saveWithoutStore(const char *saveButton, const QString &message);
     // Queues the answer to a "... another?" question (Yes or No, No the
     // default), checking its text; `meanwhile` runs while it is asked.
     void answerAnother(Dialogs::Button answer, const QString &question, std::function<void()> meanwhile = {});

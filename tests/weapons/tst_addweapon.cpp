@@ -32,8 +32,7 @@ private:
 private slots:
     void init() {
         startProgram();
-        QVERIFY(open());
-        QCOMPARE(dialogs().shown.size(), 0);
+        QVERIFY(openQuietly());
     }
 
     void cleanup() { endProgram(); }
@@ -433,13 +432,8 @@ private slots:
     void missingStoreGivesTheErrorBox() {
         fill(window, typedWeapon());
         QVERIFY(choose(QStringLiteral("Pistol")));
-        app::DataStore.reset();
-        dialogs().answer(Dialogs::Ok);
-        QVERIFY(click(window, "cmdSave"));
-        QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY(expectBox(shownBox(dialogs(), 0),
-                          QStringLiteral("ERROR: 91   Object variable or With block variable not set"),
-                          Dialogs::NoIcon));
+        QVERIFY(
+            saveWithoutStore("cmdSave", QStringLiteral("ERROR: 91   Object variable or With block variable not set")));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("Remington"));
     }
 
