@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "UpdateWindowKit.h"
 #include "WindowKit.h"
 
 #include "animals/AnimalKind.h"
@@ -9,18 +10,19 @@
 
 #include <QApplication>
 #include <QListWidget>
-#include <QPointer>
 
 using namespace kit;
 
 namespace {
 
-void storeAnimal(const QString &id, const QString &name) {
-    ::DataStore ds;
-    AnimalFields f;
-    f[AnimalPos::AnimalID] = id;
-    f[AnimalPos::Animal] = name;
-    QVERIFY2(ds.AddAnimal(f), qPrintable(ds.lastError().description));
+[[nodiscard]] bool storeAnimal(const QString &id, const QString &name) {
+    return kit::steps([&] {
+        ::DataStore ds;
+        AnimalFields f;
+        f[AnimalPos::AnimalID] = id;
+        f[AnimalPos::Animal] = name;
+        QVERIFY2(ds.AddAnimal(f), qPrintable(ds.lastError().description));
+    });
 }
 
 // Stored names keyed by identifier.
@@ -40,13 +42,13 @@ QMap<QString, QString> storedAnimals() {
 
 } // namespace
 
-class TestAddAnimal : public QObject {
+class TestAddAnimal : public QObject, public RecordWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmAddAnimal> window;
+public:
+    TestAddAnimal() : RecordWindowKit("frmAddAnimal", made<frmAddAnimal>(), "mnuFileAddAnimal") {}
 
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
+private:
     QLineEdit *entry() { return kit::found<QLineEdit>(window, QStringLiteral("txtBox")); }
     QListWidget *lst() { return kit::found<QListWidget>(window, QStringLiteral("lstBox")); }
 
@@ -57,30 +59,25 @@ class TestAddAnimal : public QObject {
         return names;
     }
 
-    void clickName(const QString &name) {
-        const auto found = lst()->findItems(name, Qt::MatchExactly);
-        QVERIFY(!found.isEmpty());
-        QTest::mouseClick(lst()->viewport(), Qt::LeftButton, {}, lst()->visualItemRect(found.first()).center());
+    [[nodiscard]] bool clickName(const QString &name) {
+        return kit::steps([&] {
+            const auto found = lst()->findItems(name, Qt::MatchExactly);
+            QVERIFY(!found.isEmpty());
+            QTest::mouseClick(lst()->viewport(), Qt::LeftButton, {}, lst()->visualItemRect(found.first()).center());
+        });
     }
 
 private slots:
     void init() {
-        program = std::make_unique<TestProgram>();
-        storeAnimal(QStringLiteral("A-1"), QStringLiteral("Turkey"));
-        storeAnimal(QStringLiteral("A-2"), QStringLiteral("deer"));
-        storeAnimal(QStringLiteral("A-3"), QStringLiteral("Elk"));
-        window = new frmAddAnimal;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        startProgram();
+        QVERIFY(storeAnimal(QStringLiteral("A-1"), QStringLiteral("Turkey")));
+        QVERIFY(storeAnimal(QStringLiteral("A-2"), QStringLiteral("deer")));
+        QVERIFY(storeAnimal(QStringLiteral("A-3"), QStringLiteral("Elk")));
+        QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 0);
     }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     // The kind's store calls, as import uses them: a name added under the
     // next identifier, which comes back in the values, and deleted by name.
@@ -175,8 +172,10 @@ private slots:
         QLocale::setDefault(locale);
         int id = 10;
         for (const char *name : {"Zebra", "Örn", "élan", "Älg"})
-            storeAnimal(QStringLiteral("A-%1").arg(++id), QString::fromUtf8(name));
-        window->LoadAnimals();
+            QVERIFY(storeAnimal(QStringLiteral("A-%1").arg(++id), QString::fromUtf8(name)));
+        auto *animals = qobject_cast<frmAddAnimal *>(window.data());
+        QVERIFY(animals);
+        animals->LoadAnimals();
         QCOMPARE(listed(), expected);
         QVERIFY(lst()->selectedItems().isEmpty());
         QCOMPARE(entry()->text(), QString());
@@ -184,7 +183,7 @@ private slots:
 
     void clickingANameFillsTheEntry() {
         entry()->setText(QStringLiteral("typed"));
-        clickName(QStringLiteral("Elk"));
+        QVERIFY(clickName(QStringLiteral("Elk")));
         QCOMPARE(entry()->text(), QStringLiteral("Elk"));
         QTest::keyClick(lst(), Qt::Key_Down);
         QCOMPARE(entry()->text(), QStringLiteral("Turkey"));
@@ -204,29 +203,28 @@ private slots:
         QFETCH(QString, message);
         entry()->setText(QStringLiteral("    "));
         dialogs().answer(Dialogs::Ok);
-        click(window, buttonName.constData());
+        QVERIFY(click(window, buttonName.constData()));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         QCOMPARE(storedAnimals().size(), 3);
     }
 
     void saveThenAnother() {
         entry()->setText(QStringLiteral("  Black Bear "));
-        dialogs().answer(Dialogs::Yes, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("New Animal record saved. Do you want to add another Animal record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
-            // Stored trimmed; not listed before the answer.
-            QCOMPARE(storedAnimals().value(QStringLiteral("A-4")), QStringLiteral("Black Bear"));
-            QVERIFY(!listed().contains(QStringLiteral("Black Bear")));
-        });
-        click(window, "cmdSave");
+        answerAnother(Dialogs::Yes,
+                      QStringLiteral("New Animal record saved. Do you want to add another Animal record? "), [&] {
+                          // Stored trimmed; not listed before the answer.
+                          QCOMPARE(storedAnimals().value(QStringLiteral("A-4")), QStringLiteral("Black Bear"));
+                          QVERIFY(!listed().contains(QStringLiteral("Black Bear")));
+                      });
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(listed(), (QStringList{"Black Bear", "deer", "Elk", "Turkey"}));
         QCOMPARE(entry()->text(), QString());
         QCOMPARE(window->focusWidget(), entry());
 
         entry()->setText(QStringLiteral("Quail"));
         dialogs().answer(Dialogs::No);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(storedAnimals().value(QStringLiteral("A-5")), QStringLiteral("Quail"));
         QTRY_VERIFY(window.isNull());
     }
@@ -235,9 +233,9 @@ private slots:
         // Still handed to the store, which refuses the name in another case.
         entry()->setText(QStringLiteral("ELK"));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Animal Record was NOT saved! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -245,21 +243,16 @@ private slots:
         QCOMPARE(storedAnimals().size(), 3);
     }
 
-    void deleteThroughTheList_data() {
-        QTest::addColumn<bool>("another");
-        QTest::newRow("delete another: yes") << true;
-        QTest::newRow("delete another: no") << false;
-    }
+    void deleteThroughTheList_data() { anotherColumn("delete"); }
     void deleteThroughTheList() {
         QFETCH(bool, another);
-        clickName(QStringLiteral("deer"));
-        dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("Animal record deleted. Do you want to delete another Animal record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
-            // Removed before the only question.
-            QVERIFY(!storedAnimals().values().contains(QStringLiteral("deer")));
-        });
-        click(window, "cmdDelete");
+        QVERIFY(clickName(QStringLiteral("deer")));
+        answerAnother(another ? Dialogs::Yes : Dialogs::No,
+                      QStringLiteral("Animal record deleted. Do you want to delete another Animal record? "), [&] {
+                          // Removed before the only question.
+                          QVERIFY(!storedAnimals().values().contains(QStringLiteral("deer")));
+                      });
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 1);
         if (another) {
             QCOMPARE(listed(), (QStringList{"Elk", "Turkey"}));
@@ -286,7 +279,7 @@ private slots:
                                                  "clicking on the name. ");
         QWidget box;
         if (afterDelete) {
-            clickName(QStringLiteral("deer"));
+            QVERIFY(clickName(QStringLiteral("deer")));
             lst()->setFocus(Qt::MouseFocusReason);
             QCOMPARE(entry()->text(), QStringLiteral("deer"));
             // A real box takes the focus while it is up; the window gets it
@@ -304,9 +297,9 @@ private slots:
             QCOMPARE(listed(), (QStringList{"Elk", "Turkey"}));
         } else {
             dialogs().answer(Dialogs::Ok);
-            click(window, "cmdDelete");
+            QVERIFY(click(window, "cmdDelete"));
             QCOMPARE(dialogs().shown.size(), 1);
-            expectBox(dialogs().shown[0], pickFirst, Dialogs::Warning);
+            QVERIFY(expectBox(shownBox(dialogs(), 0), pickFirst, Dialogs::Warning));
         }
         QTRY_VERIFY(lst()->hasFocus());
         QCOMPARE(entry()->text(), QString());
@@ -316,34 +309,35 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
         QTRY_COMPARE(dialogs().shown.size(), 2);
-        expectBox(dialogs().shown[1], pickFirst, Dialogs::Warning);
+        QVERIFY(expectBox(shownBox(dialogs(), 1), pickFirst, Dialogs::Warning));
         QCOMPARE(storedAnimals().size(), stored);
 
         // A key in the list still picks: Space chooses the current row.
         QTest::keyClick(lst(), Qt::Key_Space);
+        QVERIFY(lst()->count() > 0);
         QCOMPARE(entry()->text(), lst()->item(0)->text());
     }
 
     void deletingANameNotStored() {
         entry()->setText(QStringLiteral("Unicorn"));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("Animal record was NOT deleted! "), Dialogs::Warning);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("Animal record was NOT deleted! "), Dialogs::Warning));
         QCOMPARE(entry()->text(), QStringLiteral("Unicorn"));
         QCOMPARE(storedAnimals().size(), 3);
     }
 
     void clearEmptiesTheEntry() {
-        clickName(QStringLiteral("Elk"));
-        click(window, "cmdClear");
+        QVERIFY(clickName(QStringLiteral("Elk")));
+        QVERIFY(click(window, "cmdClear"));
         QCOMPARE(entry()->text(), QString());
         QVERIFY(lst()->selectedItems().isEmpty());
         QCOMPARE(window->focusWidget(), entry());
     }
 
     void exitCloses() {
-        click(window, "cmdExit");
+        QVERIFY(click(window, "cmdExit"));
         QTRY_VERIFY(window.isNull());
     }
 };

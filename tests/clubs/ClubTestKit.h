@@ -65,22 +65,24 @@ inline QStringList typedClub(const QString &name, const QString &dues = QStringL
 }
 
 // Stores a club directly, bypassing the windows.
-inline void storeClub(const QString &id, const QString &name, const QString &duesPaid, Dues dues,
-                      const QDate &opens = QDate(2026, 9, 1), const QDate &ends = QDate(2027, 1, 31),
-                      const QString &notes = {}) {
-    ::DataStore ds;
-    ClubText t;
-    t[ClubPos::ClubID] = id;
-    t[ClubPos::ClubName] = name;
-    t[ClubPos::Add1] = QStringLiteral("1 Lodge Rd");
-    t[ClubPos::City] = QStringLiteral("Pine Bluff");
-    t[ClubPos::State] = QStringLiteral("AR");
-    t[ClubPos::Zip] = QStringLiteral("71601");
-    t[ClubPos::Manager] = QStringLiteral("Jo Dee");
-    t[ClubPos::DuesPaid] = duesPaid;
-    t[ClubPos::Notes] = notes;
-    ClubDates d{opens, ends, QDate()};
-    QVERIFY2(ds.AddClub(t, d, dues), qPrintable(ds.lastError().description));
+[[nodiscard]] inline bool storeClub(const QString &id, const QString &name, const QString &duesPaid, Dues dues,
+                                    const QDate &opens = QDate(2026, 9, 1), const QDate &ends = QDate(2027, 1, 31),
+                                    const QString &notes = {}) {
+    return kit::steps([&] {
+        ::DataStore ds;
+        ClubText t;
+        t[ClubPos::ClubID] = id;
+        t[ClubPos::ClubName] = name;
+        t[ClubPos::Add1] = QStringLiteral("1 Lodge Rd");
+        t[ClubPos::City] = QStringLiteral("Pine Bluff");
+        t[ClubPos::State] = QStringLiteral("AR");
+        t[ClubPos::Zip] = QStringLiteral("71601");
+        t[ClubPos::Manager] = QStringLiteral("Jo Dee");
+        t[ClubPos::DuesPaid] = duesPaid;
+        t[ClubPos::Notes] = notes;
+        ClubDates d{opens, ends, QDate()};
+        QVERIFY2(ds.AddClub(t, d, dues), qPrintable(ds.lastError().description));
+    });
 }
 
 // Every stored club's fields, keyed by identifier.

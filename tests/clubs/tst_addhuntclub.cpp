@@ -1,37 +1,27 @@
 #include "ClubTestKit.h"
+#include "UpdateWindowKit.h"
 
 #include "app/Globals.h"
 #include "clubs/frmAddHuntClub.h"
 
-#include <QPointer>
-
 using namespace kit;
 
-class TestAddHuntClub : public QObject {
+class TestAddHuntClub : public QObject, public RecordWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmAddHuntClub> window;
+public:
+    TestAddHuntClub() : RecordWindowKit("frmAddHuntClub", made<frmAddHuntClub>(), "mnuFileAddHuntClub") {}
 
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
-
+private:
     void clickOption(int i) { QTest::mouseClick(option(window, i), Qt::LeftButton); }
 
 private slots:
     void init() {
-        program = std::make_unique<TestProgram>();
-        window = new frmAddHuntClub;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(dialogs().shown.size(), 0);
+        startProgram();
+        QVERIFY(openQuietly());
     }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void opensEmptyWithTodaysDates() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Hunt Club Records      Tallowby    Version 1.0.37"));
@@ -171,9 +161,9 @@ private slots:
             clickOption(chosen);
         box(window, 7)->setFocus();
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         QCOMPARE(window->focusWidget(), focusBox >= 0 ? static_cast<QWidget *>(box(window, focusBox))
                                                       : static_cast<QWidget *>(button(window, "cmdSave")));
         if (focusBox == 9) {
@@ -204,10 +194,11 @@ private slots:
         picker(window, 1)->setDate(QDate(2026, 2, 1));
         notes(window)->setPlainText(QStringLiteral(" Dogs allowed. "));
         dialogs().answer(Dialogs::No, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("New Hunt Club record saved. Do you want to add another Hunt Club record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            QVERIFY(expectBox(
+                b, QStringLiteral("New Hunt Club record saved. Do you want to add another Hunt Club record? "),
+                Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
         });
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         // No review question for clubs: the window simply closes.
         QCOMPARE(dialogs().shown.size(), 1);
         QTRY_VERIFY(window.isNull());
@@ -261,14 +252,14 @@ private slots:
         clickOption(0);
         if (message.isEmpty()) {
             dialogs().answer(Dialogs::No);
-            click(window, "cmdSave");
+            QVERIFY(click(window, "cmdSave"));
             QCOMPARE(storedClubs().value(QStringLiteral("C-1")).value("Dues").toDouble(), stored);
             return;
         }
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         QCOMPARE(window->focusWidget(), box(window, 9));
         QCOMPARE(box(window, 9)->selectedText(), dues);
         QVERIFY(storedClubs().isEmpty());
@@ -280,7 +271,7 @@ private slots:
         picker(window, 0)->setDate(QDate(2026, 11, 1));
         notes(window)->setPlainText(QStringLiteral("notes"));
         dialogs().answer(Dialogs::Yes);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QVERIFY(window->isVisible());
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(optionState(window), QStringLiteral("-1 BBB"));
@@ -295,7 +286,7 @@ private slots:
         fill(window, typedClub(QStringLiteral("Second Club"), QString()));
         clickOption(0);
         dialogs().answer(Dialogs::No);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         const auto clubs = storedClubs();
         QCOMPARE(clubs.keys(), (QStringList{"C-1", "C-2"}));
         QCOMPARE(clubs.value("C-2").value("ClubName").toString(), QStringLiteral("Second Club"));
@@ -312,9 +303,9 @@ private slots:
         fill(window, typed);
         clickOption(2);
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Hunt Club Record was NOT saved! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -328,16 +319,16 @@ private slots:
         fill(window, typedClub(QStringLiteral("Delta Club"), QStringLiteral("1e39")));
         clickOption(0);
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("ERROR: 6   Overflow"), Dialogs::NoIcon);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("ERROR: 6   Overflow"), Dialogs::NoIcon));
         QCOMPARE(box(window, 9)->text(), QStringLiteral("1e39"));
         QVERIFY(storedClubs().isEmpty());
     }
 
     void exitCloses() {
         fill(window, typedClub(QStringLiteral("Delta Club")));
-        click(window, "cmdExit");
+        QVERIFY(click(window, "cmdExit"));
         QTRY_VERIFY(window.isNull());
         QVERIFY(storedClubs().isEmpty());
     }

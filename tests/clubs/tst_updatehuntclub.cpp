@@ -1,4 +1,5 @@
 #include "ClubTestKit.h"
+#include "UpdateWindowKit.h"
 
 #include "app/Globals.h"
 #include "clubs/frmUpdateHuntClub.h"
@@ -6,51 +7,37 @@
 #include "platform/KeyedListView.h"
 
 #include <QLocale>
-#include <QPointer>
 
 using namespace kit;
 
-class TestUpdateHuntClub : public QObject {
+class TestUpdateHuntClub : public QObject, public UpdateWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmUpdateHuntClub> window;
+public:
+    TestUpdateHuntClub()
+        : UpdateWindowKit({"frmUpdateHuntClub", made<frmUpdateHuntClub>(), "lvHuntClub", "mnuUtilsUpdateHuntClub"}) {}
 
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
-    KeyedListView *list() { return kit::found<KeyedListView>(window, QStringLiteral("lvHuntClub")); }
-    QLabel *lblID() { return kit::found<QLabel>(window, QStringLiteral("lblID")); }
-
-    void open() {
-        window = new frmUpdateHuntClub;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-    }
-
-    void clickRow(const QString &key) { kit::clickListRow(list(), list()->rowOfKey(key)); }
-
-    QStringList listedKeys() { return kit::listedKeys(list()); }
-
-    void twoClubs() {
-        storeClub(QStringLiteral("C-1"), QStringLiteral("Delta Club"), QStringLiteral("Yearly"), 150.0f,
-                  QDate(2026, 9, 1), QDate(2027, 1, 31), QStringLiteral("dogs allowed"));
-        storeClub(QStringLiteral("C-2"), QStringLiteral("Pine Ridge"), QString(), std::nullopt, QDate(2026, 10, 15),
-                  QDate(2026, 3, 1));
+private:
+    [[nodiscard]] bool twoClubs() {
+        return kit::steps([&] {
+            QVERIFY(storeClub(QStringLiteral("C-1"), QStringLiteral("Delta Club"), QStringLiteral("Yearly"), 150.0f,
+                              QDate(2026, 9, 1), QDate(2027, 1, 31), QStringLiteral("dogs allowed")));
+            QVERIFY(storeClub(QStringLiteral("C-2"), QStringLiteral("Pine Ridge"), QString(), std::nullopt,
+                              QDate(2026, 10, 15), QDate(2026, 3, 1)));
+        });
     }
 
 private slots:
-    void init() { program = std::make_unique<TestProgram>(); }
+    void init() { startProgram(); }
 
     void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
+        endProgram();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     void looksLikeAnUpdateWindow() {
-        twoClubs();
-        open();
+        QVERIFY(twoClubs());
+        QVERIFY(open());
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Hunt Club Records      Tallowby    Version 1.0.37"));
         QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("UPDATE  HUNT  CLUB  RECORD"));
@@ -81,8 +68,8 @@ private slots:
     }
 
     void listColumns() {
-        twoClubs();
-        open();
+        QVERIFY(twoClubs());
+        QVERIFY(open());
         const QStringList headings{"CONTROL",    "CLUB NAME",   "ADDRESS",      "ADDRESS",     "CITY",
                                    "STATE/PROV", "POSTAL CODE", "TELEPHONE",    "TELEPHONE",   "CLUB MANAGER",
                                    "PAID",       "DUES",        "SEASON OPENS", "SEASON ENDS", "NOTES"};
@@ -108,9 +95,9 @@ private slots:
     }
 
     void rowClickFillsTheFields() {
-        twoClubs();
-        open();
-        clickRow(QStringLiteral("C-1"));
+        QVERIFY(twoClubs());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("C-1")));
         QCOMPARE(lblID()->text(), QStringLiteral("C-1"));
         QCOMPARE(boxTexts(window), (QStringList{"Delta Club", "1 Lodge Rd", "", "Pine Bluff", "AR", "71601", "", "",
                                                 "Jo Dee", "150.00"}));
@@ -123,7 +110,7 @@ private slots:
         QCOMPARE(notes(window)->toPlainText(), QStringLiteral("dogs allowed"));
 
         // A club without a dues option leaves the last choice and its mark.
-        clickRow(QStringLiteral("C-2"));
+        QVERIFY(clickKey(QStringLiteral("C-2")));
         QCOMPARE(lblID()->text(), QStringLiteral("C-2"));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("Pine Ridge"));
         QCOMPARE(box(window, 9)->text(), QString());
@@ -150,19 +137,20 @@ private slots:
         QFETCH(Dues, dues);
         QFETCH(QString, shown);
         QLocale::setDefault(locale);
-        storeClub(QStringLiteral("C-1"), QStringLiteral("Delta Club"), QStringLiteral("Monthly"), dues,
-                  QDate(2026, 9, 1), QDate(2027, 1, 31));
-        open();
+        QVERIFY(storeClub(QStringLiteral("C-1"), QStringLiteral("Delta Club"), QStringLiteral("Monthly"), dues,
+                          QDate(2026, 9, 1), QDate(2027, 1, 31)));
+        QVERIFY(open());
         QCOMPARE(kit::rowByKey(list(), QStringLiteral("C-1"))->text(11), shown);
         QCOMPARE(kit::rowByKey(list(), QStringLiteral("C-1"))->text(12), Convert::shortDate(QDate(2026, 9, 1)));
-        clickRow(QStringLiteral("C-1"));
+        QVERIFY(clickKey(QStringLiteral("C-1")));
         QCOMPARE(box(window, 9)->text(), shown);
         // Saved without touching a field: the same values go back.
         dialogs().answer(Dialogs::No, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("Hunt Club record updated. Do you want to update another Hunt Club record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            QVERIFY(expectBox(
+                b, QStringLiteral("Hunt Club record updated. Do you want to update another Hunt Club record? "),
+                Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
         });
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
         QTRY_VERIFY(window.isNull());
         const QVariantMap c = storedClubs().value(QStringLiteral("C-1"));
@@ -175,14 +163,14 @@ private slots:
     }
 
     void updateThenAnother() {
-        twoClubs();
-        open();
-        clickRow(QStringLiteral("C-2"));
+        QVERIFY(twoClubs());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("C-2")));
         box(window, 0)->setText(QStringLiteral("  Pine Ridge Club "));
         box(window, 9)->setText(QStringLiteral("75"));
         QTest::mouseClick(option(window, 2), Qt::LeftButton);
         dialogs().answer(Dialogs::Yes);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         const QVariantMap c = storedClubs().value(QStringLiteral("C-2"));
         QCOMPARE(c.value("ClubName").toString(), QStringLiteral("Pine Ridge Club"));
         QCOMPARE(c.value("Dues").toDouble(), 75.0);
@@ -197,53 +185,51 @@ private slots:
     }
 
     void updateValidatesLikeAdd() {
-        twoClubs();
-        open();
-        clickRow(QStringLiteral("C-1"));
+        QVERIFY(twoClubs());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("C-1")));
         box(window, 9)->setText(QStringLiteral("ten"));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
-        expectBox(dialogs().shown.value(0),
-                  QStringLiteral("If you pay no dues or the amount is unknown leave this field empty! "),
-                  Dialogs::Warning);
+        QVERIFY(click(window, "cmdSave"));
+        QVERIFY(expectBox(dialogs().shown.value(0),
+                          QStringLiteral("If you pay no dues or the amount is unknown leave this field empty! "),
+                          Dialogs::Warning));
         QCOMPARE(window->focusWidget(), box(window, 9));
         QCOMPARE(box(window, 9)->selectedText(), QStringLiteral("ten"));
         QCOMPARE(storedClubs().value(QStringLiteral("C-1")).value("Dues").toDouble(), 150.0);
     }
 
     void saveWithNoClubChosenIsRefused() {
-        twoClubs();
-        open();
+        QVERIFY(twoClubs());
+        QVERIFY(open());
         fill(window, typedClub(QStringLiteral("New Club")));
         QTest::mouseClick(option(window, 0), Qt::LeftButton);
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0],
-                  QStringLiteral("ERROR: 5  No record identifier was given.    Hunt Club Record was NOT updated! "),
-                  Dialogs::Critical);
+        QVERIFY(
+            expectBox(shownBox(dialogs(), 0),
+                      QStringLiteral("ERROR: 5  No record identifier was given.    Hunt Club Record was NOT updated! "),
+                      Dialogs::Critical));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("New Club"));
         QCOMPARE(storedClubs().keys(), (QStringList{"C-1", "C-2"}));
         QCOMPARE(storedClubs().value(QStringLiteral("C-1")).value("ClubName").toString(), QStringLiteral("Delta Club"));
     }
 
-    void deleteThroughTheList_data() {
-        QTest::addColumn<bool>("another");
-        QTest::newRow("delete another: yes") << true;
-        QTest::newRow("delete another: no") << false;
-    }
+    void deleteThroughTheList_data() { anotherColumn("delete"); }
     void deleteThroughTheList() {
         QFETCH(bool, another);
-        twoClubs();
-        open();
-        clickRow(QStringLiteral("C-1"));
+        QVERIFY(twoClubs());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("C-1")));
         dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("Hunt Club record deleted. Do you want to delete another Hunt Club record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            QVERIFY(expectBox(
+                b, QStringLiteral("Hunt Club record deleted. Do you want to delete another Hunt Club record? "),
+                Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
             // Deleted before the question is asked.
             QVERIFY(!storedClubs().contains(QStringLiteral("C-1")));
         });
-        click(window, "cmdDelete");
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(storedClubs().keys(), QStringList{QStringLiteral("C-2")});
         if (another) {
             QCOMPARE(listedKeys(), QStringList{QStringLiteral("C-2")});
@@ -256,38 +242,40 @@ private slots:
     }
 
     void deleteNeedsAChosenClub() {
-        twoClubs();
-        open();
+        QVERIFY(twoClubs());
+        QVERIFY(open());
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("Please select a record to delete. "), Dialogs::Information);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("Please select a record to delete. "),
+                          Dialogs::Information));
         QCOMPARE(storedClubs().size(), 2);
     }
 
     void deletingAClubNoLongerStoredIsRefused() {
-        twoClubs();
-        open();
-        clickRow(QStringLiteral("C-1"));
+        QVERIFY(twoClubs());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("C-1")));
         {
             ::DataStore ds;
             QString id = QStringLiteral("C-1");
             QVERIFY(ds.DeleteClub(id));
         }
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("Hunt Club record was NOT deleted! "), Dialogs::Warning);
+        QVERIFY(
+            expectBox(shownBox(dialogs(), 0), QStringLiteral("Hunt Club record was NOT deleted! "), Dialogs::Warning));
         QCOMPARE(lblID()->text(), QStringLiteral("C-1"));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("Delta Club"));
     }
 
     void clearForgetsTheChosenClubButKeepsTheList() {
-        twoClubs();
-        open();
-        clickRow(QStringLiteral("C-1"));
+        QVERIFY(twoClubs());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("C-1")));
         picker(window, 1)->setFocus();
-        click(window, "cmdClear");
+        QVERIFY(click(window, "cmdClear"));
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(optionState(window), QStringLiteral("-1 BBB"));
         QCOMPARE(picker(window, 0)->date(), QDate(2026, 6, 15));

@@ -36,20 +36,23 @@ inline QStringList typedHunter(const QString &first, const QString &last) {
 }
 
 // Stores a hunter directly, bypassing the windows.
-inline void storeHunter(const QString &id, const QString &first, const QString &last, const QString &notes = {}) {
-    ::DataStore ds;
-    HunterFields f;
-    f[HunterPos::HunterID] = id;
-    f[HunterPos::FName] = first;
-    f[HunterPos::LName] = last;
-    f[HunterPos::Add1] = QStringLiteral("1 Main St");
-    f[HunterPos::City] = QStringLiteral("Springfield");
-    f[HunterPos::State] = QStringLiteral("MS");
-    f[HunterPos::Zip] = QStringLiteral("39000");
-    f[HunterPos::Email] = first + QStringLiteral("@example.com");
-    f[HunterPos::Hunter] = first + QLatin1Char(' ') + last;
-    f[HunterPos::Notes] = notes;
-    QVERIFY2(ds.AddHunter(f), qPrintable(ds.lastError().description));
+[[nodiscard]] inline bool storeHunter(const QString &id, const QString &first, const QString &last,
+                                      const QString &notes = {}) {
+    return kit::steps([&] {
+        ::DataStore ds;
+        HunterFields f;
+        f[HunterPos::HunterID] = id;
+        f[HunterPos::FName] = first;
+        f[HunterPos::LName] = last;
+        f[HunterPos::Add1] = QStringLiteral("1 Main St");
+        f[HunterPos::City] = QStringLiteral("Springfield");
+        f[HunterPos::State] = QStringLiteral("MS");
+        f[HunterPos::Zip] = QStringLiteral("39000");
+        f[HunterPos::Email] = first + QStringLiteral("@example.com");
+        f[HunterPos::Hunter] = first + QLatin1Char(' ') + last;
+        f[HunterPos::Notes] = notes;
+        QVERIFY2(ds.AddHunter(f), qPrintable(ds.lastError().description));
+    });
 }
 
 // Every stored hunter's fields, keyed by identifier.

@@ -1,37 +1,26 @@
 #include "HunterTestKit.h"
+#include "UpdateWindowKit.h"
 
 #include "app/Globals.h"
 #include "hunters/frmAddHunter.h"
 #include "platform/DataWindow.h"
 #include "store/Connection.h"
 
-#include <QPointer>
-
 using namespace kit;
 
-class TestAddHunter : public QObject {
+class TestAddHunter : public QObject, public RecordWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmAddHunter> window;
-
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
+public:
+    TestAddHunter() : RecordWindowKit("frmAddHunter", made<frmAddHunter>(), "mnuFileAddHunter") {}
 
 private slots:
     void init() {
-        program = std::make_unique<TestProgram>();
-        window = new frmAddHunter;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(dialogs().shown.size(), 0);
+        startProgram();
+        QVERIFY(openQuietly());
     }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void missingIconIsTheLoadError() {
         delete window.data();
@@ -40,9 +29,9 @@ private slots:
         window = new frmAddHunter;
         window->setAttribute(Qt::WA_DeleteOnClose);
         QCOMPARE(dialogs().shown.size(), 1);
-        QVERIFY2(dialogs().shown[0].text.startsWith(QStringLiteral("Form Load ERROR: 53  File not found: ")),
-                 qPrintable(dialogs().shown[0].text));
-        QCOMPARE(int(dialogs().shown[0].icon), int(Dialogs::NoIcon));
+        QVERIFY2(shownBox(dialogs(), 0).text.startsWith(QStringLiteral("Form Load ERROR: 53  File not found: ")),
+                 qPrintable(shownBox(dialogs(), 0).text));
+        QCOMPARE(int(shownBox(dialogs(), 0).icon), int(Dialogs::NoIcon));
         // The window still opens with what it has, ready for input.
         window->show();
         QVERIFY(box(window, 0)->isEnabled());
@@ -71,7 +60,7 @@ private slots:
         QCOMPARE(button(window, "cmdSave")->text(), QStringLiteral("&Save"));
         QCOMPARE(button(window, "cmdClear")->text(), QStringLiteral("&Clear"));
         QCOMPARE(button(window, "cmdExit")->text(), QStringLiteral("e&Xit"));
-        checkAccessKeys(window);
+        QVERIFY(checkAccessKeys(window));
     }
 
     void boxesHaveLabelsAndLimits_data() {
@@ -141,9 +130,9 @@ private slots:
                 values[later].clear();
         fill(window, values);
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         QCOMPARE(window->focusWidget(), box(window, emptied));
         QCOMPARE(box(window, emptied)->text(), QString());
         QVERIFY(storedHunters().isEmpty());
@@ -154,7 +143,7 @@ private slots:
                       QStringLiteral("Springfield"), QStringLiteral("MS")});
         dialogs().answer(Dialogs::No);
         answerAddReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         const auto stored = storedHunters();
         QCOMPARE(stored.size(), 1);
         const QVariantMap h = stored.value(QStringLiteral("H-1"));
@@ -169,11 +158,11 @@ private slots:
         QStringList boxesAtQuestion;
         dialogs().answer(Dialogs::No, [&](const ShownBox &) { boxesAtQuestion = boxTexts(window); });
         answerAddReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
 
-        expectBox(dialogs().shown.value(0),
-                  QStringLiteral("New Hunter record saved. Do you want to add another Hunter record? "),
-                  Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+        QVERIFY(expectBox(dialogs().shown.value(0),
+                          QStringLiteral("New Hunter record saved. Do you want to add another Hunter record? "),
+                          Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
         // The boxes show what was typed (trimmed), not the store's capitals and small letters.
         typed[0] = QStringLiteral("ann");
         typed[1] = QStringLiteral("lee");
@@ -200,7 +189,7 @@ private slots:
         notes(window)->setPlainText(QStringLiteral("Party of the north camp"));
         dialogs().answer(Dialogs::Yes);
         answerAddReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QVERIFY(!window.isNull());
         QVERIFY(window->isVisible());
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
@@ -211,7 +200,7 @@ private slots:
         fill(window, typedHunter(QStringLiteral("bob"), QStringLiteral("ray")));
         dialogs().answer(Dialogs::Yes);
         answerAddReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         const auto stored = storedHunters();
         QCOMPARE(stored.keys(), (QStringList{QStringLiteral("H-1"), QStringLiteral("H-2")}));
         QCOMPARE(stored.value("H-2").value("Hunter").toString(), QStringLiteral("bob ray"));
@@ -220,11 +209,12 @@ private slots:
 
     void tenthHunterIsH10() {
         for (int i = 1; i <= 9; ++i)
-            storeHunter(QStringLiteral("H-%1").arg(i), QStringLiteral("first%1").arg(i), QStringLiteral("last"));
+            QVERIFY(
+                storeHunter(QStringLiteral("H-%1").arg(i), QStringLiteral("first%1").arg(i), QStringLiteral("last")));
         fill(window, typedHunter(QStringLiteral("ten"), QStringLiteral("th")));
         dialogs().answer(Dialogs::No);
         answerAddReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(storedHunters().value(QStringLiteral("H-10")).value("Hunter").toString(), QStringLiteral("ten th"));
     }
 
@@ -240,7 +230,7 @@ private slots:
             fill(window, typedHunter(name, QStringLiteral("lee")));
             dialogs().answer(Dialogs::Yes, [](const ShownBox &b) { QCOMPARE(int(b.icon), int(Dialogs::Question)); });
             answerAddReview(dialogs());
-            click(window, "cmdSave");
+            QVERIFY(click(window, "cmdSave"));
         }
         QCOMPARE(dialogs().shown.size(), 4);
         const auto stored = storedHunters();
@@ -256,9 +246,9 @@ private slots:
         // Text set from code is not cut by the box; the store refuses it.
         notes(window)->setPlainText(QString(300, QLatin1Char('n')));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Hunter Record was NOT saved! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -269,12 +259,8 @@ private slots:
 
     void missingStoreGivesSaveError() {
         fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
-        app::DataStore.reset();
-        dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
-        QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("Save ERROR: 91   Object variable or With block variable not set"),
-                  Dialogs::NoIcon);
+        QVERIFY(saveWithoutStore("cmdSave",
+                                 QStringLiteral("Save ERROR: 91   Object variable or With block variable not set")));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("ann"));
     }
 
@@ -282,14 +268,14 @@ private slots:
         fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
         notes(window)->setPlainText(QStringLiteral("kept"));
         box(window, 7)->setFocus();
-        click(window, "cmdClear");
+        QVERIFY(click(window, "cmdClear"));
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(notes(window)->toPlainText(), QStringLiteral("kept"));
         QCOMPARE(window->focusWidget(), box(window, 0));
     }
 
     void exitCloses() {
-        click(window, "cmdExit");
+        QVERIFY(click(window, "cmdExit"));
         QTRY_VERIFY(window.isNull());
         QVERIFY(storedHunters().isEmpty());
     }

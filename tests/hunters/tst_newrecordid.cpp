@@ -25,14 +25,14 @@ private slots:
 
     void nextAfterNineIsTen() {
         for (int i = 1; i <= 9; ++i)
-            storeHunter(QStringLiteral("H-%1").arg(i), QStringLiteral("f%1").arg(i), QStringLiteral("l"));
+            QVERIFY(storeHunter(QStringLiteral("H-%1").arg(i), QStringLiteral("f%1").arg(i), QStringLiteral("l")));
         QCOMPARE(app::NewRecordID(QStringLiteral("H-"), &::DataStore::GetNewHunterID), QStringLiteral("H-10"));
         QVERIFY(!app::SharedRowSet);
     }
 
     void numbersAreNotReused() {
-        storeHunter(QStringLiteral("H-1"), QStringLiteral("ann"), QStringLiteral("lee"));
-        storeHunter(QStringLiteral("H-2"), QStringLiteral("bob"), QStringLiteral("ray"));
+        QVERIFY(storeHunter(QStringLiteral("H-1"), QStringLiteral("ann"), QStringLiteral("lee")));
+        QVERIFY(storeHunter(QStringLiteral("H-2"), QStringLiteral("bob"), QStringLiteral("ray")));
         ::DataStore ds;
         QString id = QStringLiteral("H-2");
         QVERIFY(ds.DeleteHunter(id));
@@ -66,7 +66,7 @@ private slots:
         HunterFields mine{};
         mine[HunterPos::HunterID] = app::NewRecordID(QStringLiteral("H-"), &::DataStore::GetNewHunterID);
         mine[HunterPos::FName] = QStringLiteral("ann");
-        storeHunter(QStringLiteral("H-1"), QStringLiteral("bob"), QStringLiteral("ray"));
+        QVERIFY(storeHunter(QStringLiteral("H-1"), QStringLiteral("bob"), QStringLiteral("ray")));
         ::DataStore ds;
         QVERIFY(ds.AddHunter(mine));
         QCOMPARE(mine[HunterPos::HunterID], QStringLiteral("H-2"));

@@ -1,63 +1,38 @@
 #include "HunterTestKit.h"
+#include "UpdateWindowKit.h"
 
 #include "app/Globals.h"
 #include "hunters/frmUpdateHunter.h"
 #include "platform/KeyedListView.h"
-#include "store/Connection.h"
-
-#include <QPointer>
 
 using namespace kit;
 
-class TestUpdateHunter : public QObject {
+class TestUpdateHunter : public QObject, public UpdateWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmUpdateHunter> window;
+public:
+    TestUpdateHunter()
+        : UpdateWindowKit({"frmUpdateHunter", made<frmUpdateHunter>(), "lvHunters", "mnuUtilsUpdateHunter"}) {}
 
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
-    KeyedListView *list() { return kit::found<KeyedListView>(window, QStringLiteral("lvHunters")); }
-    QLabel *lblID() { return kit::found<QLabel>(window, QStringLiteral("lblID")); }
-
-    void open() {
-        window = new frmUpdateHunter;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-    }
-
-    void clickRow(int row) { kit::clickListRow(list(), row); }
-
-    QStringList listedKeys() { return kit::listedKeys(list()); }
-
-    // Runs SQL on the file behind the store's back, to make states the store
-    // itself never leaves (Null fields, a repeated identifier).
-    void alterDatabase(const QList<const char *> &statements) {
-        ::DataStore::closeShared();
-        store::Connection c(program->databasePath(), TestProgram::password());
-        for (const char *sql : statements)
-            c.exec(sql);
-    }
-
-    void twoHunters() {
-        storeHunter(QStringLiteral("H-1"), QStringLiteral("ann"), QStringLiteral("lee"), QStringLiteral("north camp"));
-        storeHunter(QStringLiteral("H-2"), QStringLiteral("bob"), QStringLiteral("ray"));
+private:
+    [[nodiscard]] bool twoHunters() {
+        return kit::steps([&] {
+            QVERIFY(storeHunter(QStringLiteral("H-1"), QStringLiteral("ann"), QStringLiteral("lee"),
+                                QStringLiteral("north camp")));
+            QVERIFY(storeHunter(QStringLiteral("H-2"), QStringLiteral("bob"), QStringLiteral("ray")));
+        });
     }
 
 private slots:
-    void init() { program = std::make_unique<TestProgram>(); }
+    void init() { startProgram(); }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void looksLikeAnUpdateWindow() {
-        twoHunters();
-        open();
+        QVERIFY(twoHunters());
+        QVERIFY(open());
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Hunter Records      Tallowby    Version 1.0.37"));
-        checkAccessKeys(window);
+        QVERIFY(checkAccessKeys(window));
         QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("UPDATE  HUNTER  RECORDS"));
         QVERIFY(lblID()->isHidden());
@@ -75,8 +50,8 @@ private slots:
     }
 
     void listColumns() {
-        twoHunters();
-        open();
+        QVERIFY(twoHunters());
+        QVERIFY(open());
         const QStringList headings{"ID",         "FIRST NAME",  "LAST NAME", "ADDRESS", "ADDRESS", "CITY",
                                    "STATE/PROV", "POSTAL CODE", "HOME",      "CELL",    "EMAIL",   "NOTES"};
         const int twips[] = {800, 2000, 2000, 2000, 1500, 2000, 1500, 1500, 1500, 1500, 2000, 2500};
@@ -88,8 +63,8 @@ private slots:
     }
 
     void tabOrderRunsFromTheListDown() {
-        twoHunters();
-        open();
+        QVERIFY(twoHunters());
+        QVERIFY(open());
         QList<QWidget *> expected{list()};
         for (int i = 0; i < 10; ++i)
             expected << box(window, i);
@@ -100,9 +75,10 @@ private slots:
     }
 
     void listShowsEveryHunterKeyedByIdentifier() {
-        twoHunters();
-        alterDatabase({"UPDATE tblHunters SET Add2 = NULL, Notes = NULL, Email = NULL WHERE HunterID = 'H-2';"});
-        open();
+        QVERIFY(twoHunters());
+        QVERIFY(
+            alterDatabase({"UPDATE tblHunters SET Add2 = NULL, Notes = NULL, Email = NULL WHERE HunterID = 'H-2';"}));
+        QVERIFY(open());
         QCOMPARE(listedKeys(), (QStringList{"H-1", "H-2"}));
         QVERIFY(list()->containsKey(QStringLiteral("H-2")));
         const kit::ListRow ann = kit::rowByKey(list(), QStringLiteral("H-1"));
@@ -120,22 +96,22 @@ private slots:
     }
 
     void rowClickFillsTheBoxes() {
-        twoHunters();
-        open();
-        clickRow(0);
+        QVERIFY(twoHunters());
+        QVERIFY(open());
+        QVERIFY(clickRow(0));
         QCOMPARE(lblID()->text(), QStringLiteral("H-1"));
         QCOMPARE(boxTexts(window),
                  (QStringList{"ann", "lee", "1 Main St", "", "Springfield", "MS", "39000", "", "", "ann@example.com"}));
         QCOMPARE(notes(window)->toPlainText(), QStringLiteral("north camp"));
-        clickRow(1);
+        QVERIFY(clickRow(1));
         QCOMPARE(lblID()->text(), QStringLiteral("H-2"));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("bob"));
         QCOMPARE(notes(window)->toPlainText(), QString());
     }
 
     void keyboardChoosesARowToo() {
-        twoHunters();
-        open();
+        QVERIFY(twoHunters());
+        QVERIFY(open());
         list()->setFocus();
         QTest::keyClick(list(), Qt::Key_Down);
         QVERIFY(!lblID()->text().isEmpty());
@@ -154,35 +130,34 @@ private slots:
     void selectARecordFirst() {
         QFETCH(QByteArray, buttonName);
         QFETCH(QString, message);
-        twoHunters();
-        open();
+        QVERIFY(twoHunters());
+        QVERIFY(open());
         // Boxes filled by hand: still no field check and no store call.
         fill(window, typedHunter(QStringLiteral("new"), QStringLiteral("name")));
         dialogs().answer(Dialogs::Ok);
-        click(window, buttonName.constData());
+        QVERIFY(click(window, buttonName.constData()));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         const auto stored = storedHunters();
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.value("H-1").value("FName").toString(), QStringLiteral("ann"));
     }
 
     void updateThroughTheListThenAnother() {
-        twoHunters();
-        open();
-        clickRow(1);
+        QVERIFY(twoHunters());
+        QVERIFY(open());
+        QVERIFY(clickRow(1));
         box(window, 1)->setText(QStringLiteral("  Smith "));
         box(window, 5)->setText(QStringLiteral("tx"));
         box(window, 9)->setText(QStringLiteral("Bob@Example.com"));
         notes(window)->setPlainText(QStringLiteral("moved south"));
-        dialogs().answer(Dialogs::Yes, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("Hunter record updated. Do you want to update another Hunter record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
-            // Stored converted; the box keeps what was typed.
-            QCOMPARE(box(window, 5)->text(), QStringLiteral("tx"));
-        });
+        answerAnother(Dialogs::Yes,
+                      QStringLiteral("Hunter record updated. Do you want to update another Hunter record? "), [&] {
+                          // Stored converted; the box keeps what was typed.
+                          QCOMPARE(box(window, 5)->text(), QStringLiteral("tx"));
+                      });
         answerUpdateReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
 
         const QVariantMap bob = storedHunters().value(QStringLiteral("H-2"));
         QCOMPARE(bob.value("LName").toString(), QStringLiteral("Smith"));
@@ -203,14 +178,14 @@ private slots:
         // A person typed after Clear overwrites nobody: Save asks for a choice.
         fill(window, typedHunter(QStringLiteral("rob"), QStringLiteral("ray")));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
-        expectBox(dialogs().shown.last(), QStringLiteral("Please select a record to update. "), Dialogs::Warning);
+        QVERIFY(click(window, "cmdSave"));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("Please select a record to update. "), Dialogs::Warning));
         QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Hunter").toString(), QStringLiteral("bob Smith"));
         QCOMPARE(storedHunters().value(QStringLiteral("H-1")).value("Hunter").toString(), QStringLiteral("ann lee"));
     }
 
     void renamingKeepsTheKills() {
-        twoHunters();
+        QVERIFY(twoHunters());
         {
             ::DataStore ds;
             KillText text;
@@ -222,12 +197,12 @@ private slots:
             QDate day(2026, 6, 1);
             QVERIFY2(ds.AddKill(text, numbers, day), qPrintable(ds.lastError().description));
         }
-        open();
-        clickRow(1);
+        QVERIFY(open());
+        QVERIFY(clickRow(1));
         box(window, 1)->setText(QStringLiteral("Raye"));
         dialogs().answer(Dialogs::No);
         answerUpdateReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Kills").toInt(), 2);
         ::DataStore ds;
         RowSetPtr kills = ds.GetKills();
@@ -236,35 +211,31 @@ private slots:
     }
 
     void updateChecksTheRequiredFields() {
-        twoHunters();
-        open();
-        clickRow(0);
+        QVERIFY(twoHunters());
+        QVERIFY(open());
+        QVERIFY(clickRow(0));
         box(window, 4)->setText(QStringLiteral("   "));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("Please enter the city name of this Hunter. "), Dialogs::Warning);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("Please enter the city name of this Hunter. "),
+                          Dialogs::Warning));
         QCOMPARE(window->focusWidget(), box(window, 4));
         QCOMPARE(storedHunters().value(QStringLiteral("H-1")).value("City").toString(), QStringLiteral("Springfield"));
     }
 
-    void deleteThroughTheList_data() {
-        QTest::addColumn<bool>("another");
-        QTest::newRow("delete another: yes") << true;
-        QTest::newRow("delete another: no") << false;
-    }
+    void deleteThroughTheList_data() { anotherColumn("delete"); }
     void deleteThroughTheList() {
         QFETCH(bool, another);
-        twoHunters();
-        open();
-        clickRow(0);
-        dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("Hunter record deleted. Do you want to delete another Hunter record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
-            // Deleted before the question is asked.
-            QVERIFY(!storedHunters().contains(QStringLiteral("H-1")));
-        });
-        click(window, "cmdDelete");
+        QVERIFY(twoHunters());
+        QVERIFY(open());
+        QVERIFY(clickRow(0));
+        answerAnother(another ? Dialogs::Yes : Dialogs::No,
+                      QStringLiteral("Hunter record deleted. Do you want to delete another Hunter record? "), [&] {
+                          // Deleted before the question is asked.
+                          QVERIFY(!storedHunters().contains(QStringLiteral("H-1")));
+                      });
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(storedHunters().keys(), QStringList{QStringLiteral("H-2")});
         if (another) {
             QCOMPARE(listedKeys(), QStringList{QStringLiteral("H-2")});
@@ -277,9 +248,9 @@ private slots:
     }
 
     void actingOnADeletedHunterIsRefused() {
-        twoHunters();
-        open();
-        clickRow(0);
+        QVERIFY(twoHunters());
+        QVERIFY(open());
+        QVERIFY(clickRow(0));
         // Deleted behind the window's back: lblID names a hunter no longer stored.
         {
             ::DataStore ds;
@@ -287,13 +258,13 @@ private slots:
             QVERIFY(ds.DeleteHunter(id));
         }
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
-        expectBox(dialogs().shown.last(), QStringLiteral("Hunter record was NOT deleted! "), Dialogs::Warning);
+        QVERIFY(click(window, "cmdDelete"));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("Hunter record was NOT deleted! "), Dialogs::Warning));
 
         fill(window, typedHunter(QStringLiteral("ann"), QStringLiteral("lee")));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
-        const ShownBox &b = dialogs().shown.last();
+        QVERIFY(click(window, "cmdSave"));
+        const ShownBox &b = lastBox(dialogs());
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Hunter Record was NOT updated! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -302,18 +273,18 @@ private slots:
     }
 
     void repeatedIdentifierStopsTheList() {
-        twoHunters();
-        storeHunter(QStringLiteral("H-3"), QStringLiteral("cal"), QStringLiteral("day"));
+        QVERIFY(twoHunters());
+        QVERIFY(storeHunter(QStringLiteral("H-3"), QStringLiteral("cal"), QStringLiteral("day")));
         // A damaged file: the identifier's uniqueness dropped and H-2 stored twice,
         // followed by one more hunter.
-        alterDatabase({"CREATE TABLE tmpHunters AS SELECT * FROM tblHunters;", "DROP TABLE tblHunters;",
-                       "ALTER TABLE tmpHunters RENAME TO tblHunters;",
-                       "INSERT INTO tblHunters SELECT * FROM tblHunters WHERE HunterID = 'H-2';",
-                       "INSERT INTO tblHunters (HunterID, FName, LName) VALUES ('H-9', 'zed', 'last');"});
+        QVERIFY(alterDatabase({"CREATE TABLE tmpHunters AS SELECT * FROM tblHunters;", "DROP TABLE tblHunters;",
+                               "ALTER TABLE tmpHunters RENAME TO tblHunters;",
+                               "INSERT INTO tblHunters SELECT * FROM tblHunters WHERE HunterID = 'H-2';",
+                               "INSERT INTO tblHunters (HunterID, FName, LName) VALUES ('H-9', 'zed', 'last');"}));
         dialogs().answer(Dialogs::Ok);
-        open();
+        QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("LoadHunters Load Error 35602  -  ")), qPrintable(b.text));
         QVERIFY2(b.text.contains(QStringLiteral("\"H-2\"")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -322,10 +293,10 @@ private slots:
     }
 
     void clearForgetsTheChosenHunter() {
-        twoHunters();
-        open();
-        clickRow(1);
-        click(window, "cmdClear");
+        QVERIFY(twoHunters());
+        QVERIFY(open());
+        QVERIFY(clickRow(1));
+        QVERIFY(click(window, "cmdClear"));
         QCOMPARE(boxTexts(window), QStringList(10, QString()));
         QCOMPARE(notes(window)->toPlainText(), QString());
         QCOMPARE(lblID()->text(), QString());
@@ -335,11 +306,12 @@ private slots:
         // Save and Delete then ask for a choice and change nothing.
         fill(window, typedHunter(QStringLiteral("zed"), QStringLiteral("new")));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
-        expectBox(dialogs().shown.last(), QStringLiteral("Please select a record to update. "), Dialogs::Warning);
+        QVERIFY(click(window, "cmdSave"));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("Please select a record to update. "), Dialogs::Warning));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
-        expectBox(dialogs().shown.last(), QStringLiteral("Please select a Hunter record to delete"), Dialogs::Warning);
+        QVERIFY(click(window, "cmdDelete"));
+        QVERIFY(
+            expectBox(lastBox(dialogs()), QStringLiteral("Please select a Hunter record to delete"), Dialogs::Warning));
         QCOMPARE(storedHunters().keys(), (QStringList{"H-1", "H-2"}));
         QCOMPARE(storedHunters().value(QStringLiteral("H-2")).value("Hunter").toString(), QStringLiteral("bob ray"));
     }

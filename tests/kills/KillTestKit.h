@@ -47,25 +47,29 @@ inline QColor textColour(QWidget *w) {
 }
 
 // Hunters and animals stored directly, bypassing the windows.
-inline void storeHunter(const QString &id, const QString &first, const QString &last) {
-    ::DataStore ds;
-    HunterFields f;
-    f[HunterPos::HunterID] = id;
-    f[HunterPos::FName] = first;
-    f[HunterPos::LName] = last;
-    f[HunterPos::Add1] = QStringLiteral("1 Main St");
-    f[HunterPos::City] = QStringLiteral("Springfield");
-    f[HunterPos::State] = QStringLiteral("MS");
-    f[HunterPos::Hunter] = first + QLatin1Char(' ') + last;
-    QVERIFY2(ds.AddHunter(f), qPrintable(ds.lastError().description));
+[[nodiscard]] inline bool storeHunter(const QString &id, const QString &first, const QString &last) {
+    return kit::steps([&] {
+        ::DataStore ds;
+        HunterFields f;
+        f[HunterPos::HunterID] = id;
+        f[HunterPos::FName] = first;
+        f[HunterPos::LName] = last;
+        f[HunterPos::Add1] = QStringLiteral("1 Main St");
+        f[HunterPos::City] = QStringLiteral("Springfield");
+        f[HunterPos::State] = QStringLiteral("MS");
+        f[HunterPos::Hunter] = first + QLatin1Char(' ') + last;
+        QVERIFY2(ds.AddHunter(f), qPrintable(ds.lastError().description));
+    });
 }
 
-inline void storeAnimal(const QString &id, const QString &name) {
-    ::DataStore ds;
-    AnimalFields f;
-    f[AnimalPos::AnimalID] = id;
-    f[AnimalPos::Animal] = name;
-    QVERIFY2(ds.AddAnimal(f), qPrintable(ds.lastError().description));
+[[nodiscard]] inline bool storeAnimal(const QString &id, const QString &name) {
+    return kit::steps([&] {
+        ::DataStore ds;
+        AnimalFields f;
+        f[AnimalPos::AnimalID] = id;
+        f[AnimalPos::Animal] = name;
+        QVERIFY2(ds.AddAnimal(f), qPrintable(ds.lastError().description));
+    });
 }
 
 // A kill stored directly: hunter, animal, date, weight and unit, distance and unit, number.
@@ -89,32 +93,34 @@ inline void setKillCounter(const QByteArray &value) {
     c.exec(QByteArray("UPDATE tblCounters SET Value = " + value + " WHERE Name = 'Kill'").constData());
 }
 
-inline void storeKill(const StoredKill &k) {
-    setKillCounter(QByteArray::number(k.id.mid(2).toInt() - 1));
-    ::DataStore ds;
-    KillText text;
-    KillInts numbers{};
-    text[KillPos::KillID] = k.id;
-    text[KillPos::Hunter] = k.hunter;
-    text[KillPos::Animal] = k.animal;
-    text[KillPos::Location] = QStringLiteral("North ridge");
-    text[KillPos::Weather] = QStringLiteral("Clear, cold");
-    text[KillPos::Weapon] = QStringLiteral("Rifle");
-    text[KillPos::CalGauge] = QStringLiteral(".270");
-    text[KillPos::Bullet] = QStringLiteral("130 gr");
-    text[KillPos::WType] = k.wtype;
-    text[KillPos::BCPoints] = QStringLiteral("140");
-    text[KillPos::DType] = k.dtype;
-    text[KillPos::GPS] = QStringLiteral("32.1,-90.2");
-    text[KillPos::Notes] = k.notes;
-    numbers[KillNum::Weight] = k.weight;
-    numbers[KillNum::Rack] = 8;
-    numbers[KillNum::Distance] = k.distance;
-    numbers[KillNum::Qty] = k.qty;
-    QDate day = k.date;
-    QVERIFY2(ds.AddKill(text, numbers, day), qPrintable(ds.lastError().description));
-    QCOMPARE(text[KillPos::KillID], k.id);
-    setKillCounter("(SELECT MAX(CAST(SUBSTR(KillID, 3) AS INTEGER)) FROM tblKills)");
+[[nodiscard]] inline bool storeKill(const StoredKill &k) {
+    return kit::steps([&] {
+        setKillCounter(QByteArray::number(k.id.mid(2).toInt() - 1));
+        ::DataStore ds;
+        KillText text;
+        KillInts numbers{};
+        text[KillPos::KillID] = k.id;
+        text[KillPos::Hunter] = k.hunter;
+        text[KillPos::Animal] = k.animal;
+        text[KillPos::Location] = QStringLiteral("North ridge");
+        text[KillPos::Weather] = QStringLiteral("Clear, cold");
+        text[KillPos::Weapon] = QStringLiteral("Rifle");
+        text[KillPos::CalGauge] = QStringLiteral(".270");
+        text[KillPos::Bullet] = QStringLiteral("130 gr");
+        text[KillPos::WType] = k.wtype;
+        text[KillPos::BCPoints] = QStringLiteral("140");
+        text[KillPos::DType] = k.dtype;
+        text[KillPos::GPS] = QStringLiteral("32.1,-90.2");
+        text[KillPos::Notes] = k.notes;
+        numbers[KillNum::Weight] = k.weight;
+        numbers[KillNum::Rack] = 8;
+        numbers[KillNum::Distance] = k.distance;
+        numbers[KillNum::Qty] = k.qty;
+        QDate day = k.date;
+        QVERIFY2(ds.AddKill(text, numbers, day), qPrintable(ds.lastError().description));
+        QCOMPARE(text[KillPos::KillID], k.id);
+        setKillCounter("(SELECT MAX(CAST(SUBSTR(KillID, 3) AS INTEGER)) FROM tblKills)");
+    });
 }
 
 inline QMap<QString, QVariantMap> storedKills() {
@@ -128,13 +134,15 @@ inline int killsToDate(const QString &hunterId) {
 }
 
 // Two hunters, three animals in store order (not alphabetical).
-inline void huntersAndAnimals() {
-    storeHunter(QStringLiteral("H-1"), QStringLiteral("bob"), QStringLiteral("ray"));
-    storeHunter(QStringLiteral("H-2"), QStringLiteral("Ann"), QStringLiteral("Lee"));
-    storeHunter(QStringLiteral("H-3"), QStringLiteral("cal"), QStringLiteral("day"));
-    storeAnimal(QStringLiteral("A-1"), QStringLiteral("Turkey"));
-    storeAnimal(QStringLiteral("A-2"), QStringLiteral("Deer"));
-    storeAnimal(QStringLiteral("A-3"), QStringLiteral("Elk"));
+[[nodiscard]] inline bool huntersAndAnimals() {
+    return kit::steps([&] {
+        QVERIFY(storeHunter(QStringLiteral("H-1"), QStringLiteral("bob"), QStringLiteral("ray")));
+        QVERIFY(storeHunter(QStringLiteral("H-2"), QStringLiteral("Ann"), QStringLiteral("Lee")));
+        QVERIFY(storeHunter(QStringLiteral("H-3"), QStringLiteral("cal"), QStringLiteral("day")));
+        QVERIFY(storeAnimal(QStringLiteral("A-1"), QStringLiteral("Turkey")));
+        QVERIFY(storeAnimal(QStringLiteral("A-2"), QStringLiteral("Deer")));
+        QVERIFY(storeAnimal(QStringLiteral("A-3"), QStringLiteral("Elk")));
+    });
 }
 
 // The fields every save needs: hunter, animal, location, weather, weapon.

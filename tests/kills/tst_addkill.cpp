@@ -1,4 +1,5 @@
 #include "KillTestKit.h"
+#include "UpdateWindowKit.h"
 
 #include "app/Globals.h"
 #include "app/WeaponTypes.h"
@@ -6,47 +7,36 @@
 #include "platform/Pointer.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QSet>
 
 using namespace kit;
 
-class TestAddKill : public QObject {
+class TestAddKill : public QObject, public RecordWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmAddKill> window;
+public:
+    TestAddKill() : RecordWindowKit("frmAddKill", made<frmAddKill>(), "mnuFileAddKill") {}
 
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
-
-    void open() {
-        window = new frmAddKill;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-    }
-
+private:
     // Saves and answers No to another and to the review.
-    void saveAndClose() {
-        dialogs().answer(Dialogs::No);
-        answerAddReview(dialogs());
-        click(window, "cmdSave");
+    [[nodiscard]] bool saveAndClose() {
+        return kit::steps([&] {
+            dialogs().answer(Dialogs::No);
+            answerAddReview(dialogs());
+            QVERIFY(click(window, "cmdSave"));
+        });
     }
 
 private slots:
     void init() {
-        program = std::make_unique<TestProgram>();
-        huntersAndAnimals();
+        startProgram();
+        QVERIFY(huntersAndAnimals());
     }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void looksLikeADataWindow() {
-        open();
+        QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 0);
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Kill Records     Tallowby    Version 1.0.37"));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
@@ -68,7 +58,7 @@ private slots:
     }
 
     void listsAtLoad() {
-        open();
+        QVERIFY(open());
         // Hunters alphabetically regardless of case; animals in the store's order.
         QCOMPARE(items(list(window, KillList::Hunter)), (QStringList{"Ann Lee", "bob ray", "cal day"}));
         QCOMPARE(items(list(window, KillList::Animal)), (QStringList{"Turkey", "Deer", "Elk"}));
@@ -97,13 +87,13 @@ private slots:
     void hunterListInTheUsersLanguage() {
         QFETCH(QLocale, locale);
         QFETCH(QStringList, expected);
-        storeHunter(QStringLiteral("H-4"), QStringLiteral("Zeke"), QStringLiteral("Moss"));
-        storeHunter(QStringLiteral("H-5"), QStringLiteral("élodie"), QStringLiteral("Roy"));
-        storeHunter(QStringLiteral("H-6"), QStringLiteral("Örjan"), QStringLiteral("Lind"));
-        storeHunter(QStringLiteral("H-7"), QStringLiteral("Åsa"), QStringLiteral("Berg"));
-        storeHunter(QStringLiteral("H-8"), QStringLiteral("Ärla"), QStringLiteral("Nyman"));
+        QVERIFY(storeHunter(QStringLiteral("H-4"), QStringLiteral("Zeke"), QStringLiteral("Moss")));
+        QVERIFY(storeHunter(QStringLiteral("H-5"), QStringLiteral("élodie"), QStringLiteral("Roy")));
+        QVERIFY(storeHunter(QStringLiteral("H-6"), QStringLiteral("Örjan"), QStringLiteral("Lind")));
+        QVERIFY(storeHunter(QStringLiteral("H-7"), QStringLiteral("Åsa"), QStringLiteral("Berg")));
+        QVERIFY(storeHunter(QStringLiteral("H-8"), QStringLiteral("Ärla"), QStringLiteral("Nyman")));
         QLocale::setDefault(locale);
-        open();
+        QVERIFY(open());
         QCOMPARE(items(list(window, KillList::Hunter)), expected);
         QCOMPARE(list(window, KillList::Hunter)->currentIndex(), -1);
     }
@@ -138,7 +128,7 @@ private slots:
         QFETCH(bool, centred);
         QFETCH(QString, boxTip);
         QFETCH(QString, labelTip);
-        open();
+        QVERIFY(open());
         QLineEdit *b = box(window, index);
         QVERIFY(b);
         QCOMPARE(b->maxLength(), limit);
@@ -162,7 +152,7 @@ private slots:
     }
 
     void accessKeysAreDistinct() {
-        open();
+        QVERIFY(open());
         QStringList texts;
         for (QLabel *l : window->findChildren<QLabel *>())
             texts << l->text();
@@ -187,7 +177,7 @@ private slots:
     }
 
     void tabOrderRunsTopToBottom() {
-        open();
+        QVERIFY(open());
         QList<QWidget *> expected{list(window, 0), list(window, 1), date(window),   box(window, 0), box(window, 1),
                                   list(window, 2), box(window, 2),  box(window, 3), box(window, 4), unit(window, 0),
                                   unit(window, 1), box(window, 5),  box(window, 6), box(window, 7), unit(window, 2),
@@ -209,7 +199,7 @@ private slots:
     void unitPairs() {
         QFETCH(QList<int>, clicks);
         QFETCH(QList<bool>, checked);
-        open();
+        QVERIFY(open());
         for (int i : clicks)
             QTest::mouseClick(unit(window, i), Qt::LeftButton, {}, QPoint(8, unit(window, i)->height() / 2));
         for (int i = 0; i < KillUnit::Count; ++i) {
@@ -231,7 +221,7 @@ private slots:
     void unitBoxesStandBesideTheirBox() {
         QFETCH(int, box);
         QFETCH(int, first);
-        open();
+        QVERIFY(open());
         const QRect measured = kit::box(window, box)->geometry();
         int left = measured.right();
         for (int i : {first, first + 1}) {
@@ -271,7 +261,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         QFETCH(bool, hourglassDuringMessage);
-        open();
+        QVERIFY(open());
         // Every check after the failing one fails too: the first one wins.
         if (failing > 1)
             list(window, KillList::Hunter)->setCurrentText(QStringLiteral("Ann Lee"));
@@ -290,9 +280,9 @@ private slots:
         box(window, KillBox::Distance)->setText(QStringLiteral("120"));
         bool hourglass = false;
         dialogs().answer(Dialogs::Ok, [&](const ShownBox &) { hourglass = Pointer::isHourglass(); });
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         QCOMPARE(hourglass, hourglassDuringMessage);
         QCOMPARE(window->focusWidget()->objectName(), focus);
         QVERIFY(!Pointer::isHourglass());
@@ -300,10 +290,10 @@ private slots:
     }
 
     void killDateMayBeToday() {
-        open();
+        QVERIFY(open());
         fillRequired(window);
         date(window)->setDate(QDate(2026, 6, 15));
-        saveAndClose();
+        QVERIFY(saveAndClose());
         QCOMPARE(storedKills().value("K-1").value("KillDate").toDate(), QDate(2026, 6, 15));
     }
 
@@ -363,7 +353,7 @@ private slots:
         QFETCH(QString, distance);
         QFETCH(QString, rack);
         QFETCH(QString, number);
-        open();
+        QVERIFY(open());
         fillRequired(window);
         box(window, KillBox::Weight)->setText(weight);
         box(window, KillBox::Distance)->setText(distance);
@@ -371,7 +361,7 @@ private slots:
         box(window, KillBox::Number)->setText(number);
         for (int i : checks)
             unit(window, i)->setChecked(true);
-        saveAndClose();
+        QVERIFY(saveAndClose());
         const QVariantMap k = storedKills().value(QStringLiteral("K-1"));
         QVERIFY(!k.isEmpty());
         QTEST(k.value("Weight").toInt(), "storedWeight");
@@ -383,7 +373,7 @@ private slots:
     }
 
     void textsStoredTrimmed() {
-        open();
+        QVERIFY(open());
         fillRequired(window, QStringLiteral("bob ray"), QStringLiteral("Elk"));
         date(window)->setDate(QDate(2025, 11, 2));
         box(window, KillBox::Location)->setText(QStringLiteral("  O'Brien's lease  "));
@@ -393,7 +383,7 @@ private slots:
         box(window, KillBox::GPS)->setText(QStringLiteral("32.1, -90.2"));
         list(window, KillList::Weapon)->setCurrentText(QStringLiteral("Shotgun - Black Powder"));
         notes(window)->setPlainText(QStringLiteral("Dropped at the creek."));
-        saveAndClose();
+        QVERIFY(saveAndClose());
         const QVariantMap k = storedKills().value(QStringLiteral("K-1"));
         QCOMPARE(k.value("Hunter").toString(), QStringLiteral("bob ray"));
         QCOMPARE(k.value("Animal").toString(), QStringLiteral("Elk"));
@@ -417,7 +407,7 @@ private slots:
     }
     void numberBeyond16BitsStoresNothing() {
         QFETCH(int, box);
-        open();
+        QVERIFY(open());
         fillRequired(window);
         unit(window, KillUnit::Pounds)->setChecked(true);
         kit::box(window, box)
@@ -425,16 +415,16 @@ private slots:
                       : box == KillBox::Rack ? QStringLiteral("99999")
                                              : QStringLiteral("40000"));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("Save ERROR: 6  Overflow"), Dialogs::NoIcon);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("Save ERROR: 6  Overflow"), Dialogs::NoIcon));
         QVERIFY(storedKills().isEmpty());
         QVERIFY(!kit::box(window, box)->text().isEmpty());
         QVERIFY(!Pointer::isHourglass());
     }
 
     void anotherKillClearsAllButNotes() {
-        open();
+        QVERIFY(open());
         fillRequired(window);
         date(window)->setDate(QDate(2026, 6, 1));
         box(window, KillBox::Weight)->setText(QStringLiteral("180"));
@@ -442,13 +432,10 @@ private slots:
         box(window, KillBox::Distance)->setText(QStringLiteral("60"));
         unit(window, KillUnit::Yards)->setChecked(true);
         notes(window)->setPlainText(QStringLiteral("Opening morning"));
-        dialogs().answer(Dialogs::Yes, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("Kill record saved. Do you want to add another Kill record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
-            QCOMPARE(storedKills().keys(), QStringList{QStringLiteral("K-1")});
-        });
+        answerAnother(Dialogs::Yes, QStringLiteral("Kill record saved. Do you want to add another Kill record? "),
+                      [&] { QCOMPARE(storedKills().keys(), QStringList{QStringLiteral("K-1")}); });
         answerAddReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         // Cleared before the review is offered.
         QCOMPARE(boxTexts(window), QStringList(KillBox::Count, QString()));
         for (int i = 0; i < KillList::Count; ++i)
@@ -465,7 +452,7 @@ private slots:
         // The next kill takes the next identifier and the notes left in the box.
         fillRequired(window, QStringLiteral("Ann Lee"), QStringLiteral("Turkey"));
         box(window, KillBox::Number)->setText(QStringLiteral("3"));
-        saveAndClose();
+        QVERIFY(saveAndClose());
         const auto stored = storedKills();
         QCOMPARE(stored.keys(), (QStringList{"K-1", "K-2"}));
         QCOMPARE(stored.value("K-2").value("Notes").toString(), QStringLiteral("Opening morning"));
@@ -476,14 +463,14 @@ private slots:
     }
 
     void storeRefusalKeepsTheEntry() {
-        open();
+        QVERIFY(open());
         fillRequired(window);
         // Text set from code is not cut by the box; the store refuses it.
         notes(window)->setPlainText(QString(300, QLatin1Char('n')));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Record was NOT updated! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -492,12 +479,12 @@ private slots:
     }
 
     void clearKeepsNotes() {
-        open();
+        QVERIFY(open());
         fillRequired(window);
         date(window)->setDate(QDate(2026, 1, 3));
         unit(window, KillUnit::Meters)->setChecked(true);
         notes(window)->setPlainText(QStringLiteral("kept"));
-        click(window, "cmdClear");
+        QVERIFY(click(window, "cmdClear"));
         QCOMPARE(boxTexts(window), QStringList(KillBox::Count, QString()));
         QCOMPARE(list(window, KillList::Hunter)->currentIndex(), -1);
         QCOMPARE(list(window, KillList::Weapon)->currentIndex(), -1);
@@ -511,9 +498,9 @@ private slots:
     void missingIconStopsTheLoad() {
         QVERIFY(QFile::remove(program->file(QStringLiteral("/images/corvale.ico"))));
         dialogs().answer(Dialogs::Ok);
-        open();
+        QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("AddKill Form Load Error: 53  ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::NoIcon));
         // The lists are not filled; the window stays open.
@@ -523,8 +510,8 @@ private slots:
     }
 
     void exitCloses() {
-        open();
-        click(window, "cmdExit");
+        QVERIFY(open());
+        QVERIFY(click(window, "cmdExit"));
         QTRY_VERIFY(window.isNull());
         QVERIFY(storedKills().isEmpty());
     }

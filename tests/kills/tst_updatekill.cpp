@@ -1,78 +1,54 @@
 #include "KillTestKit.h"
+#include "UpdateWindowKit.h"
 
 #include "app/Globals.h"
 #include "kills/frmUpdateKill.h"
 #include "platform/KeyedListView.h"
-#include "store/Connection.h"
-
-#include <QPointer>
 
 using namespace kit;
 
-class TestUpdateKill : public QObject {
+class TestUpdateKill : public QObject, public UpdateWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmUpdateKill> window;
+public:
+    TestUpdateKill() : UpdateWindowKit({"frmUpdateKill", made<frmUpdateKill>(), "lvKills", "mnuUtilsUpdateKill"}) {}
 
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
-    KeyedListView *lv() { return kit::found<KeyedListView>(window, QStringLiteral("lvKills")); }
-    QLabel *lblID() { return kit::found<QLabel>(window, QStringLiteral("lblID")); }
-
-    void open() {
-        window = new frmUpdateKill;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-    }
-
-    void clickRow(const QString &key) { kit::clickListRow(lv(), lv()->rowOfKey(key)); }
-
-    QStringList listedKeys() { return kit::listedKeys(lv()); }
-
-    void alterDatabase(const QList<const char *> &statements) {
-        ::DataStore::closeShared();
-        store::Connection c(program->databasePath(), TestProgram::password());
-        for (const char *sql : statements)
-            c.exec(sql);
-    }
-
+private:
     // K-1: Ann's deer in kilos and meters; K-2: bob's turkey with no units
     // (stored in reverse identifier order to show the list keeps the store's order).
-    void twoKills() {
-        storeKill({.id = "K-2", .hunter = "bob ray", .animal = "Turkey", .date = QDate(2026, 4, 20), .qty = 2});
-        storeKill({.id = "K-1",
-                   .hunter = "Ann Lee",
-                   .animal = "Deer",
-                   .date = QDate(2025, 11, 2),
-                   .weight = 95,
-                   .wtype = "Kilos",
-                   .distance = 150,
-                   .dtype = "Meters",
-                   .qty = 1,
-                   .notes = "Ridge stand"});
+    [[nodiscard]] bool twoKills() {
+        return kit::steps([&] {
+            QVERIFY(storeKill(
+                {.id = "K-2", .hunter = "bob ray", .animal = "Turkey", .date = QDate(2026, 4, 20), .qty = 2}));
+            QVERIFY(storeKill({.id = "K-1",
+                               .hunter = "Ann Lee",
+                               .animal = "Deer",
+                               .date = QDate(2025, 11, 2),
+                               .weight = 95,
+                               .wtype = "Kilos",
+                               .distance = 150,
+                               .dtype = "Meters",
+                               .qty = 1,
+                               .notes = "Ridge stand"}));
+        });
     }
 
 private slots:
     void init() {
-        program = std::make_unique<TestProgram>();
-        huntersAndAnimals();
+        startProgram();
+        QVERIFY(huntersAndAnimals());
     }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void looksLikeAnUpdateWindow() {
-        twoKills();
-        open();
+        QVERIFY(twoKills());
+        QVERIFY(open());
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Kill Records     Tallowby    Version 1.0.37"));
         QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("SELECT  KILL  TO  UPDATE  BELOW"));
         QVERIFY(lblID()->isHidden());
-        QCOMPARE(lv()->toolTip(), QStringLiteral(" Click to select a record to update  "));
+        QCOMPARE(list()->toolTip(), QStringLiteral(" Click to select a record to update  "));
         QStringList captions;
         for (const char *name : {"cmdUpdate", "cmdDelete", "cmdClear", "cmdExit"})
             captions << button(window, name)->text();
@@ -86,51 +62,51 @@ private slots:
         for (int i : {KillBox::Weight, KillBox::BCPoints, KillBox::Distance})
             QCOMPARE(box(window, i)->toolTip(), QString());
         QCOMPARE(notes(window)->toolTip(), QStringLiteral(" Notes are limited to 250 characters max! "));
-        QCOMPARE(items(list(window, KillList::Hunter)), (QStringList{"Ann Lee", "bob ray", "cal day"}));
-        QCOMPARE(items(list(window, KillList::Animal)), (QStringList{"Turkey", "Deer", "Elk"}));
-        QCOMPARE(list(window, KillList::Weapon)->count(), 10);
+        QCOMPARE(items(kit::list(window, KillList::Hunter)), (QStringList{"Ann Lee", "bob ray", "cal day"}));
+        QCOMPARE(items(kit::list(window, KillList::Animal)), (QStringList{"Turkey", "Deer", "Elk"}));
+        QCOMPARE(kit::list(window, KillList::Weapon)->count(), 10);
         QCOMPARE(date(window)->date(), QDate(2026, 6, 15));
     }
 
     void listColumns() {
-        twoKills();
-        open();
+        QVERIFY(twoKills());
+        QVERIFY(open());
         const QStringList headings{"KIILL #", "HUNTER",      "ANIMAL",         "DATE",   "LOCATION", "WEATHER",
                                    "WEAPON",  "CAL / GAUGE", "BULLET / ARROW", "WEIGHT", "TYPE",     "RACK SIZE",
                                    "B&C PTS", "DISTANCE",    "TYPE",           "NUMBER", "GPS",      "NOTES"};
         const int twips[] = {1000, 2000, 2000, 1200, 2000, 2000, 1500, 1500, 1800,
                              1200, 1000, 1500, 1200, 1200, 1000, 1200, 15,   2500};
-        QCOMPARE(lv()->columnCount(), 18);
-        const kit::ListRow row = kit::rowByKey(lv(), QStringLiteral("K-1"));
+        QCOMPARE(list()->columnCount(), 18);
+        const kit::ListRow row = kit::rowByKey(list(), QStringLiteral("K-1"));
         for (int c = 0; c < 18; ++c) {
-            QCOMPARE(lv()->heading(c), headings[c]);
-            QCOMPARE(lv()->columnWidth(c), KeyedListView::twipsToPixels(twips[c], lv()));
+            QCOMPARE(list()->heading(c), headings[c]);
+            QCOMPARE(list()->columnWidth(c), KeyedListView::twipsToPixels(twips[c], list()));
             const bool centred = c >= 7 && c <= 15;
             QCOMPARE(bool(row->textAlignment(c) & Qt::AlignHCenter), centred);
         }
     }
 
     void listShowsEveryKillInStoreOrder() {
-        twoKills();
-        open();
+        QVERIFY(twoKills());
+        QVERIFY(open());
         QCOMPARE(listedKeys(), (QStringList{"K-2", "K-1"}));
-        const kit::ListRow k = kit::rowByKey(lv(), QStringLiteral("K-1"));
+        const kit::ListRow k = kit::rowByKey(list(), QStringLiteral("K-1"));
         const QStringList expected{"K-1",   "Ann Lee", "Deer",   "11/2/2025", "North ridge", "Clear, cold",
                                    "Rifle", ".270",    "130 gr", "95",        "Kilos",       "8",
                                    "140",   "150",     "Meters", "1",         "32.1,-90.2",  "Ridge stand"};
         for (int c = 0; c < 18; ++c)
             QCOMPARE(k->text(c), expected[c]);
-        QCOMPARE(kit::rowByKey(lv(), QStringLiteral("K-2"))->text(10), QString());
+        QCOMPARE(kit::rowByKey(list(), QStringLiteral("K-2"))->text(10), QString());
     }
 
     void rowClickFillsTheControls() {
-        twoKills();
-        open();
-        clickRow(QStringLiteral("K-1"));
+        QVERIFY(twoKills());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("K-1")));
         QCOMPARE(lblID()->text(), QStringLiteral("K-1"));
-        QCOMPARE(list(window, KillList::Hunter)->currentText(), QStringLiteral("Ann Lee"));
-        QCOMPARE(list(window, KillList::Animal)->currentText(), QStringLiteral("Deer"));
-        QCOMPARE(list(window, KillList::Weapon)->currentText(), QStringLiteral("Rifle"));
+        QCOMPARE(kit::list(window, KillList::Hunter)->currentText(), QStringLiteral("Ann Lee"));
+        QCOMPARE(kit::list(window, KillList::Animal)->currentText(), QStringLiteral("Deer"));
+        QCOMPARE(kit::list(window, KillList::Weapon)->currentText(), QStringLiteral("Rifle"));
         QCOMPARE(date(window)->date(), QDate(2025, 11, 2));
         QCOMPARE(boxTexts(window), (QStringList{"North ridge", "Clear, cold", ".270", "130 gr", "95", "8", "140", "150",
                                                 "1", "32.1,-90.2"}));
@@ -142,25 +118,25 @@ private slots:
     }
 
     void unitCellsCheckButNeverUncheck() {
-        twoKills();
-        storeKill({.id = "K-3",
-                   .hunter = "cal day",
-                   .animal = "Elk",
-                   .date = QDate(2025, 10, 1),
-                   .weight = 400,
-                   .wtype = "Pounds",
-                   .distance = 80,
-                   .dtype = "Yards"});
-        open();
+        QVERIFY(twoKills());
+        QVERIFY(storeKill({.id = "K-3",
+                           .hunter = "cal day",
+                           .animal = "Elk",
+                           .date = QDate(2025, 10, 1),
+                           .weight = 400,
+                           .wtype = "Pounds",
+                           .distance = 80,
+                           .dtype = "Yards"}));
+        QVERIFY(open());
         // Pounds first; then a Kilos row checks Kilograms and unchecks Pounds.
-        clickRow(QStringLiteral("K-3"));
+        QVERIFY(clickKey(QStringLiteral("K-3")));
         QVERIFY(unit(window, KillUnit::Pounds)->isChecked());
-        clickRow(QStringLiteral("K-1"));
+        QVERIFY(clickKey(QStringLiteral("K-1")));
         QVERIFY(unit(window, KillUnit::Kilograms)->isChecked());
         QVERIFY(!unit(window, KillUnit::Pounds)->isChecked());
         QCOMPARE(textColour(unit(window, KillUnit::Pounds)), QColor(0, 0, 192));
         // A row without units leaves the boxes as the previous row left them.
-        clickRow(QStringLiteral("K-2"));
+        QVERIFY(clickKey(QStringLiteral("K-2")));
         QVERIFY(unit(window, KillUnit::Kilograms)->isChecked());
         QVERIFY(unit(window, KillUnit::Meters)->isChecked());
         // Its weight, stored as 0 without a unit, shows as no weight so it saves back unchanged.
@@ -169,26 +145,26 @@ private slots:
     }
 
     void killOfADeletedHunterKeepsTheListsChoice() {
-        twoKills();
-        storeKill({.id = "K-3", .hunter = "Gone Hunter", .animal = "Moose", .date = QDate(2025, 9, 9)});
-        open();
-        clickRow(QStringLiteral("K-1"));
-        clickRow(QStringLiteral("K-3"));
+        QVERIFY(twoKills());
+        QVERIFY(storeKill({.id = "K-3", .hunter = "Gone Hunter", .animal = "Moose", .date = QDate(2025, 9, 9)}));
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("K-1")));
+        QVERIFY(clickKey(QStringLiteral("K-3")));
         QCOMPARE(lblID()->text(), QStringLiteral("K-3"));
         // Neither name is on the lists: they keep Ann Lee and Deer; the rest is filled.
-        QCOMPARE(list(window, KillList::Hunter)->currentText(), QStringLiteral("Ann Lee"));
-        QCOMPARE(list(window, KillList::Animal)->currentText(), QStringLiteral("Deer"));
+        QCOMPARE(kit::list(window, KillList::Hunter)->currentText(), QStringLiteral("Ann Lee"));
+        QCOMPARE(kit::list(window, KillList::Animal)->currentText(), QStringLiteral("Deer"));
         QCOMPARE(date(window)->date(), QDate(2025, 9, 9));
 
         // After Clear there is no choice left: saving stops at the hunter message.
-        click(window, "cmdClear");
-        clickRow(QStringLiteral("K-3"));
-        QCOMPARE(list(window, KillList::Hunter)->currentIndex(), -1);
+        QVERIFY(click(window, "cmdClear"));
+        QVERIFY(clickKey(QStringLiteral("K-3")));
+        QCOMPARE(kit::list(window, KillList::Hunter)->currentIndex(), -1);
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdUpdate");
-        expectBox(dialogs().shown.last(), QStringLiteral("Please select the Hunter's name for this kill. "),
-                  Dialogs::Warning);
-        QCOMPARE(window->focusWidget(), list(window, KillList::Hunter));
+        QVERIFY(click(window, "cmdUpdate"));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("Please select the Hunter's name for this kill. "),
+                          Dialogs::Warning));
+        QCOMPARE(window->focusWidget(), kit::list(window, KillList::Hunter));
         QCOMPARE(storedKills().value("K-3").value("Hunter").toString(), QStringLiteral("Gone Hunter"));
     }
 
@@ -199,13 +175,13 @@ private slots:
     }
     void noRecordSelected() {
         QFETCH(QByteArray, buttonName);
-        twoKills();
-        open();
+        QVERIFY(twoKills());
+        QVERIFY(open());
         fillRequired(window);
         dialogs().answer(Dialogs::Ok);
-        click(window, buttonName.constData());
+        QVERIFY(click(window, buttonName.constData()));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("No record selected. "), Dialogs::Warning);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("No record selected. "), Dialogs::Warning));
         QCOMPARE(storedKills().keys(), (QStringList{"K-1", "K-2"}));
     }
 
@@ -216,22 +192,22 @@ private slots:
     }
     void updateThroughTheList() {
         QFETCH(bool, another);
-        twoKills();
-        open();
+        QVERIFY(twoKills());
+        QVERIFY(open());
         QCOMPARE(killsToDate(QStringLiteral("H-1")), 2);
-        clickRow(QStringLiteral("K-2"));
-        list(window, KillList::Hunter)->setCurrentText(QStringLiteral("cal day"));
+        QVERIFY(clickKey(QStringLiteral("K-2")));
+        kit::list(window, KillList::Hunter)->setCurrentText(QStringLiteral("cal day"));
         box(window, KillBox::Number)->setText(QStringLiteral(" 3 "));
         box(window, KillBox::Weight)->setText(QStringLiteral("21"));
         unit(window, KillUnit::Pounds)->setChecked(true);
         box(window, KillBox::Distance)->setText(QString());
         notes(window)->setPlainText(QStringLiteral("Gobbler"));
         dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("Kill record updated. Do you want to update another Kill record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            QVERIFY(expectBox(b, QStringLiteral("Kill record updated. Do you want to update another Kill record? "),
+                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
         });
         answerUpdateReview(dialogs());
-        click(window, "cmdUpdate");
+        QVERIFY(click(window, "cmdUpdate"));
 
         const QVariantMap k = storedKills().value(QStringLiteral("K-2"));
         QCOMPARE(k.value("Hunter").toString(), QStringLiteral("cal day"));
@@ -249,8 +225,8 @@ private slots:
         if (another) {
             QCOMPARE(lblID()->text(), QString());
             QCOMPARE(notes(window)->toPlainText(), QString());
-            QCOMPARE(kit::rowByKey(lv(), QStringLiteral("K-2"))->text(1), QStringLiteral("cal day"));
-            QCOMPARE(kit::rowByKey(lv(), QStringLiteral("K-2"))->text(15), QStringLiteral("3"));
+            QCOMPARE(kit::rowByKey(list(), QStringLiteral("K-2"))->text(1), QStringLiteral("cal day"));
+            QCOMPARE(kit::rowByKey(list(), QStringLiteral("K-2"))->text(15), QStringLiteral("3"));
         } else {
             QTRY_VERIFY(window.isNull());
         }
@@ -264,15 +240,15 @@ private slots:
     }
     void untouchedRowSavesBackUnchanged() {
         QFETCH(QString, key);
-        twoKills();
-        open();
+        QVERIFY(twoKills());
+        QVERIFY(open());
         const QVariantMap before = storedKills().value(key);
         // The other row first, so that its unit boxes stay checked.
-        clickRow(key == QLatin1String("K-1") ? QStringLiteral("K-2") : QStringLiteral("K-1"));
-        clickRow(key);
+        QVERIFY(clickKey(key == QLatin1String("K-1") ? QStringLiteral("K-2") : QStringLiteral("K-1")));
+        QVERIFY(clickKey(key));
         dialogs().answer(Dialogs::No);
         answerUpdateReview(dialogs());
-        click(window, "cmdUpdate");
+        QVERIFY(click(window, "cmdUpdate"));
         QCOMPARE(dialogs().shown.size(), 2);
         QVariantMap after = storedKills().value(key);
         for (const char *field : {"Hunter", "Animal", "KillDate", "Location", "Weather", "Weapon", "CalGauge", "Bullet",
@@ -281,56 +257,52 @@ private slots:
     }
 
     void numberBeyond16BitsChangesNothing() {
-        twoKills();
-        open();
-        clickRow(QStringLiteral("K-1"));
+        QVERIFY(twoKills());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("K-1")));
         box(window, KillBox::Weight)->setText(QStringLiteral("40000"));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdUpdate");
+        QVERIFY(click(window, "cmdUpdate"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("Update ERROR: 6  Overflow"), Dialogs::NoIcon);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("Update ERROR: 6  Overflow"), Dialogs::NoIcon));
         QCOMPARE(storedKills().value("K-1").value("Weight").toInt(), 95);
         QCOMPARE(box(window, KillBox::Weight)->text(), QStringLiteral("40000"));
     }
 
     void updateOfAKillDeletedMeanwhile() {
-        twoKills();
-        open();
-        clickRow(QStringLiteral("K-1"));
+        QVERIFY(twoKills());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("K-1")));
         {
             ::DataStore ds;
             QString id = QStringLiteral("K-1");
             QVERIFY(ds.DeleteKill(id));
         }
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdUpdate");
-        const ShownBox &b = dialogs().shown.last();
+        QVERIFY(click(window, "cmdUpdate"));
+        const ShownBox &b = lastBox(dialogs());
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Record was NOT updated! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
-        expectBox(dialogs().shown.last(), QStringLiteral("Kill record was NOT deleted! "), Dialogs::Warning);
+        QVERIFY(click(window, "cmdDelete"));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("Kill record was NOT deleted! "), Dialogs::Warning));
         QCOMPARE(storedKills().keys(), QStringList{QStringLiteral("K-2")});
     }
 
-    void deleteThroughTheList_data() {
-        QTest::addColumn<bool>("another");
-        QTest::newRow("delete another: yes") << true;
-        QTest::newRow("delete another: no") << false;
-    }
+    void deleteThroughTheList_data() { anotherColumn("delete"); }
     void deleteThroughTheList() {
         QFETCH(bool, another);
-        twoKills();
-        open();
-        clickRow(QStringLiteral("K-2"));
+        QVERIFY(twoKills());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("K-2")));
         dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("Kill record deleted. Do you want to delete another Kill record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            QVERIFY(expectBox(b, QStringLiteral("Kill record deleted. Do you want to delete another Kill record? "),
+                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
             // Deleted at once, with no question before.
             QVERIFY(!storedKills().contains(QStringLiteral("K-2")));
         });
-        click(window, "cmdDelete");
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 1);
         QCOMPARE(storedKills().keys(), QStringList{QStringLiteral("K-1")});
         QCOMPARE(killsToDate(QStringLiteral("H-1")), 0);
@@ -344,31 +316,32 @@ private slots:
     }
 
     void deletingTheLastKillEmptiesTheList() {
-        storeKill({.id = "K-1", .hunter = "Ann Lee", .animal = "Deer", .date = QDate(2025, 11, 2)});
-        open();
-        clickRow(QStringLiteral("K-1"));
+        QVERIFY(storeKill({.id = "K-1", .hunter = "Ann Lee", .animal = "Deer", .date = QDate(2025, 11, 2)}));
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("K-1")));
         dialogs().answer(Dialogs::Yes);
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 2);
-        expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-        QCOMPARE(lv()->rowCount(), 0);
+        QVERIFY(expectBox(shownBox(dialogs(), 1), QStringLiteral("No records found matching selected Item! "),
+                          Dialogs::Critical));
+        QCOMPARE(list()->rowCount(), 0);
 
         dialogs().answer(Dialogs::Ok);
-        QTest::mouseClick(lv()->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
-        expectBox(dialogs().shown.last(), QStringLiteral("No records found! "), Dialogs::Critical);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("No records found! "), Dialogs::Critical));
     }
 
     void clearForgetsTheChosenKill() {
-        twoKills();
-        open();
-        clickRow(QStringLiteral("K-1"));
-        click(window, "cmdClear");
+        QVERIFY(twoKills());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("K-1")));
+        QVERIFY(click(window, "cmdClear"));
         QCOMPARE(lblID()->text(), QString());
         QCOMPARE(notes(window)->toPlainText(), QString());
         QCOMPARE(boxTexts(window), QStringList(KillBox::Count, QString()));
         for (int i = 0; i < KillList::Count; ++i)
-            QCOMPARE(list(window, i)->currentIndex(), -1);
+            QCOMPARE(kit::list(window, i)->currentIndex(), -1);
         for (int i = 0; i < KillUnit::Count; ++i)
             QVERIFY(!unit(window, i)->isChecked());
         QCOMPARE(date(window)->date(), QDate(2026, 6, 15));
@@ -378,32 +351,33 @@ private slots:
     }
 
     void rowWithoutADateStopsTheClick() {
-        twoKills();
-        alterDatabase({"UPDATE tblKills SET KillDate = NULL WHERE KillID = 'K-2';"});
-        open();
+        QVERIFY(twoKills());
+        QVERIFY(alterDatabase({"UPDATE tblKills SET KillDate = NULL WHERE KillID = 'K-2';"}));
+        QVERIFY(open());
         dialogs().answer(Dialogs::Ok);
-        clickRow(QStringLiteral("K-2"));
-        expectBox(dialogs().shown.last(), QStringLiteral("LoadKills Click Error 13  -  Type mismatch"),
-                  Dialogs::Critical);
+        QVERIFY(clickKey(QStringLiteral("K-2")));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("LoadKills Click Error 13  -  Type mismatch"),
+                          Dialogs::Critical));
         // Filled up to the date, not beyond.
         QCOMPARE(lblID()->text(), QStringLiteral("K-2"));
-        QCOMPARE(list(window, KillList::Hunter)->currentText(), QStringLiteral("bob ray"));
+        QCOMPARE(kit::list(window, KillList::Hunter)->currentText(), QStringLiteral("bob ray"));
         QCOMPARE(box(window, KillBox::Location)->text(), QString());
     }
 
     void emptyStoreAtLoad() {
         dialogs().answer(Dialogs::Ok);
-        open();
+        QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("No records found matching selected Item! "),
+                          Dialogs::Critical));
         // The entry lists are still filled.
-        QCOMPARE(list(window, KillList::Hunter)->count(), 3);
+        QCOMPARE(kit::list(window, KillList::Hunter)->count(), 3);
     }
 
     void exitCloses() {
-        twoKills();
-        open();
-        click(window, "cmdExit");
+        QVERIFY(twoKills());
+        QVERIFY(open());
+        QVERIFY(click(window, "cmdExit"));
         QTRY_VERIFY(window.isNull());
     }
 };

@@ -36,43 +36,49 @@ Values with(std::initializer_list<std::pair<const char *, const char *>> changes
     return v;
 }
 
-void addHunter(const char *id, const char *first, const char *last) {
-    DataStore ds;
-    HunterFields f;
-    f[HunterPos::HunterID] = QString::fromLatin1(id);
-    f[HunterPos::FName] = QString::fromLatin1(first);
-    f[HunterPos::LName] = QString::fromLatin1(last);
-    f[HunterPos::Hunter] = f[HunterPos::FName] + QLatin1Char(' ') + f[HunterPos::LName];
-    QVERIFY(ds.AddHunter(f));
+[[nodiscard]] bool addHunter(const char *id, const char *first, const char *last) {
+    return kit::steps([&] {
+        DataStore ds;
+        HunterFields f;
+        f[HunterPos::HunterID] = QString::fromLatin1(id);
+        f[HunterPos::FName] = QString::fromLatin1(first);
+        f[HunterPos::LName] = QString::fromLatin1(last);
+        f[HunterPos::Hunter] = f[HunterPos::FName] + QLatin1Char(' ') + f[HunterPos::LName];
+        QVERIFY(ds.AddHunter(f));
+    });
 }
 
-void addKill(const char *id, const char *hunter, const QDate &day, const char *animal = "Mule Deer") {
-    DataStore ds;
-    KillText t;
-    t[KillPos::KillID] = QString::fromLatin1(id);
-    t[KillPos::Hunter] = QString::fromLatin1(hunter);
-    t[KillPos::Animal] = QString::fromLatin1(animal);
-    KillInts n{};
-    n[KillNum::Qty] = 1;
-    QDate d = day;
-    QVERIFY(ds.AddKill(t, n, d));
+[[nodiscard]] bool addKill(const char *id, const char *hunter, const QDate &day, const char *animal = "Mule Deer") {
+    return kit::steps([&] {
+        DataStore ds;
+        KillText t;
+        t[KillPos::KillID] = QString::fromLatin1(id);
+        t[KillPos::Hunter] = QString::fromLatin1(hunter);
+        t[KillPos::Animal] = QString::fromLatin1(animal);
+        KillInts n{};
+        n[KillNum::Qty] = 1;
+        QDate d = day;
+        QVERIFY(ds.AddKill(t, n, d));
+    });
 }
 
-void addLicence(const char *id, const char *hunter, const QDate &from, const QDate &to, int tags = 2) {
-    DataStore ds;
-    LicenceText t;
-    t[LicencePos::LicenceID] = QString::fromLatin1(id);
-    t[LicencePos::Hunter] = QString::fromLatin1(hunter);
-    t[LicencePos::State] = QStringLiteral("MT");
-    t[LicencePos::LicenceName] = QStringLiteral("Deer A");
-    LicenceDates d{};
-    d[LicenceDatePos::ValidFrom] = from;
-    d[LicenceDatePos::ValidTo] = to;
-    LicenceInts n{};
-    n[LicenceNum::Season] = std::int16_t(from.year());
-    n[LicenceNum::Tags] = std::int16_t(tags);
-    LicenceCost cost;
-    QVERIFY2(ds.AddLicence(t, d, n, cost), qPrintable(ds.lastError().description));
+[[nodiscard]] bool addLicence(const char *id, const char *hunter, const QDate &from, const QDate &to, int tags = 2) {
+    return kit::steps([&] {
+        DataStore ds;
+        LicenceText t;
+        t[LicencePos::LicenceID] = QString::fromLatin1(id);
+        t[LicencePos::Hunter] = QString::fromLatin1(hunter);
+        t[LicencePos::State] = QStringLiteral("MT");
+        t[LicencePos::LicenceName] = QStringLiteral("Deer A");
+        LicenceDates d{};
+        d[LicenceDatePos::ValidFrom] = from;
+        d[LicenceDatePos::ValidTo] = to;
+        LicenceInts n{};
+        n[LicenceNum::Season] = std::int16_t(from.year());
+        n[LicenceNum::Tags] = std::int16_t(tags);
+        LicenceCost cost;
+        QVERIFY2(ds.AddLicence(t, d, n, cost), qPrintable(ds.lastError().description));
+    });
 }
 
 QStringList comboTexts(const QComboBox *list) {
@@ -141,7 +147,7 @@ private slots:
         // The window puts the next identifier in first.
         Values v = with({{"LicenceID", "L-1"}, {"Cost", "1,250.00"}, {"Animal", "Mule Deer"}});
         QVERIFY(records::refusals(licenceKind(), v).isEmpty());
-        addHunter("H-1", "Ann", "Lee");
+        QVERIFY(addHunter("H-1", "Ann", "Lee"));
         DataStore store;
         QVERIFY2(licenceKind().add(store, v), qPrintable(store.lastError().description));
         QCOMPARE(v.value("LicenceID"), QStringLiteral("L-1"));
@@ -165,8 +171,8 @@ private slots:
     // The add window: the hunters and animals in its drop-downs (species may
     // stay empty), a refusal with its text and focus, then a save.
     void addWindowSavesALicence() {
-        addHunter("H-1", "Ann", "Lee");
-        addHunter("H-2", "Bob", "Ray");
+        QVERIFY(addHunter("H-1", "Ann", "Lee"));
+        QVERIFY(addHunter("H-2", "Bob", "Ray"));
         {
             DataStore ds;
             AnimalFields a;
@@ -179,7 +185,7 @@ private slots:
         QPointer<QWidget> alive(w);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        checkAccessKeys(w);
+        QVERIFY(checkAccessKeys(w));
         QComboBox *hunter = found<QComboBox>(w, "cboBox(0)");
         QComboBox *species = found<QComboBox>(w, "cboBox(1)");
         QCOMPARE(comboTexts(hunter), QStringList({"Ann Lee", "Bob Ray"}));
@@ -196,20 +202,22 @@ private slots:
         box(w, 4)->setText(QStringLiteral("1"));
         box(w, 5)->setText(QStringLiteral("25.00"));
         program->dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
-            expectBox(b, QStringLiteral("The licence can't be valid to a date before the date it is valid from. "),
-                      Dialogs::Warning);
+            QVERIFY(expectBox(b,
+                              QStringLiteral("The licence can't be valid to a date before the date it is valid from. "),
+                              Dialogs::Warning));
         });
-        click(w, "cmdSave");
+        QVERIFY(click(w, "cmdSave"));
         QCOMPARE(w->focusWidget(), found<QDateEdit>(w, "datBox(1)"));
         QVERIFY(DataStore().GetLicences()->isEmpty());
 
         found<QDateEdit>(w, "datBox(1)")->setDate(QDate(2026, 12, 15));
         program->dialogs().answer(Dialogs::No, [](const ShownBox &b) {
-            expectBox(b, QStringLiteral("New Licence record saved. Do you want to add another Licence record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            QVERIFY(expectBox(b,
+                              QStringLiteral("New Licence record saved. Do you want to add another Licence record? "),
+                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
         });
         answerReview(program->dialogs(), QStringLiteral("Do you want to review or print this new Licence Record?"));
-        click(w, "cmdSave");
+        QVERIFY(click(w, "cmdSave"));
         QTRY_VERIFY(!alive);
         RowSetPtr rows = DataStore().GetLicences();
         QCOMPARE(rows->recordCount(), 1);
@@ -224,24 +232,24 @@ private slots:
     // its validity are offered, a tag goes on one and comes off again; a tag
     // number beyond the licence's tags is refused with the store's reason.
     void updateWindowPutsTagsOnAndTakesThemOff() {
-        addHunter("H-1", "Ann", "Lee");
-        addHunter("H-2", "Bob", "Ray");
-        addKill("K-1", "Ann Lee", QDate(2026, 5, 10));
-        addKill("K-2", "Ann Lee", QDate(2026, 7, 1));
-        addKill("K-3", "Bob Ray", QDate(2026, 5, 11));
-        addKill("K-4", "Ann Lee", QDate(2026, 4, 1));
-        addLicence("L-1", "Ann Lee", QDate(2026, 4, 1), QDate(2026, 6, 30));
+        QVERIFY(addHunter("H-1", "Ann", "Lee"));
+        QVERIFY(addHunter("H-2", "Bob", "Ray"));
+        QVERIFY(addKill("K-1", "Ann Lee", QDate(2026, 5, 10)));
+        QVERIFY(addKill("K-2", "Ann Lee", QDate(2026, 7, 1)));
+        QVERIFY(addKill("K-3", "Bob Ray", QDate(2026, 5, 11)));
+        QVERIFY(addKill("K-4", "Ann Lee", QDate(2026, 4, 1)));
+        QVERIFY(addLicence("L-1", "Ann Lee", QDate(2026, 4, 1), QDate(2026, 6, 30)));
         auto w = std::make_unique<frmUpdateLicence>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        checkAccessKeys(w.get());
+        QVERIFY(checkAccessKeys(w.get()));
         KeyedListView *tags = found<KeyedListView>(w.get(), "lvTags");
         QLineEdit *number = found<QLineEdit>(w.get(), "txtTag");
         QComboBox *kills = found<QComboBox>(w.get(), "cboKill");
         QVERIFY(!number->isEnabled());
         QVERIFY(!button(w.get(), "cmdTagKill")->isEnabled());
 
-        clickListRow(found<KeyedListView>(w.get(), "lvLicences"), 0);
+        QVERIFY(clickListRow(found<KeyedListView>(w.get(), "lvLicences"), 0));
         QCOMPARE(w->lblID->text(), QStringLiteral("L-1"));
         QVERIFY(number->isEnabled());
         QCOMPARE(number->text(), QStringLiteral("1"));
@@ -250,7 +258,7 @@ private slots:
         QVERIFY(kills->itemText(1).startsWith(QLatin1String("K-1")));
 
         kills->setCurrentIndex(1);
-        click(w.get(), "cmdTagKill");
+        QVERIFY(click(w.get(), "cmdTagKill"));
         QCOMPARE(listedKeys(tags), QStringList({"1"}));
         QCOMPARE(tags->cellText(0, 1), QStringLiteral("K-1"));
         QCOMPARE(number->text(), QStringLiteral("2"));
@@ -258,35 +266,37 @@ private slots:
 
         number->setText(QStringLiteral("3"));
         program->dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
-            expectBox(b,
-                      QStringLiteral("ERROR: 5  Licence L-1 has 2 tags: there is no tag number 3.    The tag was NOT "
-                                     "put on! "),
-                      Dialogs::Critical);
+            QVERIFY(expectBox(
+                b,
+                QStringLiteral("ERROR: 5  Licence L-1 has 2 tags: there is no tag number 3.    The tag was NOT "
+                               "put on! "),
+                Dialogs::Critical));
         });
-        click(w.get(), "cmdTagKill");
+        QVERIFY(click(w.get(), "cmdTagKill"));
         QCOMPARE(listedKeys(tags), QStringList({"1"}));
 
         number->setText(QStringLiteral("two"));
         program->dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
-            expectBox(b,
-                      QStringLiteral("Please enter the Tag No., a whole number from 1 up to the licence's Number of "
-                                     "Tags. "),
-                      Dialogs::Warning);
+            QVERIFY(expectBox(
+                b,
+                QStringLiteral("Please enter the Tag No., a whole number from 1 up to the licence's Number of "
+                               "Tags. "),
+                Dialogs::Warning));
         });
-        click(w.get(), "cmdTagKill");
+        QVERIFY(click(w.get(), "cmdTagKill"));
 
         program->dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
-            expectBox(b, QStringLiteral("Please select the tag to take off in the list of tags. "),
-                      Dialogs::Information);
+            QVERIFY(expectBox(b, QStringLiteral("Please select the tag to take off in the list of tags. "),
+                              Dialogs::Information));
         });
-        click(w.get(), "cmdUntag");
-        clickListRow(tags, 0);
-        click(w.get(), "cmdUntag");
+        QVERIFY(click(w.get(), "cmdUntag"));
+        QVERIFY(clickListRow(tags, 0));
+        QVERIFY(click(w.get(), "cmdUntag"));
         QVERIFY(listedKeys(tags).isEmpty());
         QCOMPARE(kills->count(), 2);
 
         // Clear forgets the licence and its tags.
-        click(w.get(), "cmdClear");
+        QVERIFY(click(w.get(), "cmdClear"));
         QVERIFY(w->lblID->text().isEmpty());
         QVERIFY(!number->isEnabled());
         QCOMPARE(kills->count(), 0);
@@ -304,14 +314,14 @@ private slots:
     }
     void killChoiceIsNotCutOff() {
         QFETCH(QString, animal);
-        addHunter("H-1", "Ann", "Lee");
+        QVERIFY(addHunter("H-1", "Ann", "Lee"));
         const QByteArray name = animal.toLatin1();
-        addKill("K-1000", "Ann Lee", QDate(2026, 12, 30), name.constData());
-        addLicence("L-1", "Ann Lee", QDate(2026, 4, 1), QDate(2026, 12, 31));
+        QVERIFY(addKill("K-1000", "Ann Lee", QDate(2026, 12, 30), name.constData()));
+        QVERIFY(addLicence("L-1", "Ann Lee", QDate(2026, 4, 1), QDate(2026, 12, 31)));
         auto w = std::make_unique<frmUpdateLicence>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        clickListRow(found<KeyedListView>(w.get(), "lvLicences"), 0);
+        QVERIFY(clickListRow(found<KeyedListView>(w.get(), "lvLicences"), 0));
         QComboBox *kills = found<QComboBox>(w.get(), "cboKill");
         QCOMPARE(kills->count(), 1);
         QVERIFY(kills->currentText().contains(animal));
@@ -330,14 +340,14 @@ private slots:
     }
 
     void licenceOfAHunterNoLongerStoredKeepsItsHunter() {
-        addHunter("H-1", "Ann", "Lee");
-        addHunter("H-2", "Cy", "Old");
-        addLicence("L-1", "Cy Old", QDate(2026, 4, 1), QDate(2026, 6, 30));
+        QVERIFY(addHunter("H-1", "Ann", "Lee"));
+        QVERIFY(addHunter("H-2", "Cy", "Old"));
+        QVERIFY(addLicence("L-1", "Cy Old", QDate(2026, 4, 1), QDate(2026, 6, 30)));
         QString gone = QStringLiteral("H-2");
         QVERIFY(DataStore().DeleteHunter(gone));
         auto w = std::make_unique<frmUpdateLicence>();
         w->show();
-        clickListRow(w->lvLicences, 0);
+        QVERIFY(clickListRow(w->lvLicences, 0));
         QCOMPARE(found<QComboBox>(w.get(), "cboBox(0)")->currentText(), QStringLiteral("Cy Old"));
     }
 
@@ -374,9 +384,10 @@ private slots:
         QFETCH(QList<QDate>, validTo);
         QFETCH(QString, note);
         program->setNow(QDateTime(QDate(2026, 6, 15), QTime(8, 0)));
-        addHunter("H-1", "Ann", "Lee");
+        QVERIFY(addHunter("H-1", "Ann", "Lee"));
         for (int i = 0; i < validTo.size(); ++i)
-            addLicence(qPrintable(QStringLiteral("L-%1").arg(i + 1)), "Ann Lee", QDate(2026, 1, 1), validTo[i]);
+            QVERIFY(
+                addLicence(qPrintable(QStringLiteral("L-%1").arg(i + 1)), "Ann Lee", QDate(2026, 1, 1), validTo[i]));
         app::NewDataStore();
         QMainWindow main;
         main.show();

@@ -1,4 +1,5 @@
 #include "ScriptedDialogs.h"
+#include "Steps.h"
 #include "TestProgram.h"
 #include "WindowKit.h"
 #include "app/Globals.h"
@@ -57,13 +58,15 @@ QStringList storedOwner() {
     return list;
 }
 
-void storeOwner(const QStringList &values) {
-    ::DataStore ds;
-    OwnerFields f{};
-    for (int i = 0; i < 9; ++i)
-        f[i] = values.at(i);
-    std::uint8_t oneUse = 1;
-    QVERIFY2(ds.SaveOwner(f, oneUse), qPrintable(ds.lastError().description));
+[[nodiscard]] bool storeOwner(const QStringList &values) {
+    return kit::steps([&] {
+        ::DataStore ds;
+        OwnerFields f{};
+        for (int i = 0; i < 9; ++i)
+            f[i] = values.at(i);
+        std::uint8_t oneUse = 1;
+        QVERIFY2(ds.SaveOwner(f, oneUse), qPrintable(ds.lastError().description));
+    });
 }
 
 } // namespace
@@ -292,7 +295,7 @@ private slots:
 
     void clearReloadAndExit() {
         TestProgram program;
-        storeOwner(Typical);
+        QVERIFY(storeOwner(Typical));
         frmConfig w;
         w.show();
         QCOMPARE(boxes(w), Typical);
@@ -314,7 +317,7 @@ private slots:
     // over one, its limit holds again.
     void longerStoredValuesShowWhole() {
         TestProgram program;
-        storeOwner(Typical);
+        QVERIFY(storeOwner(Typical));
         QVERIFY(program.execSql("UPDATE tblOwner SET State = 'Vermont, USA', Zip = '05401-1234 X'"));
         frmConfig w;
         w.show();
@@ -332,7 +335,7 @@ private slots:
     // text empties it.
     void reloadLeavesATypedBoxWhoseFieldIsNull() {
         TestProgram program;
-        storeOwner(Typical);
+        QVERIFY(storeOwner(Typical));
         QVERIFY(program.execSql("UPDATE tblOwner SET Add2 = NULL, Phone1 = NULL, URL = ''"));
         frmConfig w;
         w.show();
@@ -348,7 +351,7 @@ private slots:
 
     void missingIconStopsTheLoad() {
         TestProgram program;
-        storeOwner(Typical);
+        QVERIFY(storeOwner(Typical));
         QVERIFY(QFile::remove(program.file("/images/corvale.ico")));
         program.dialogs().answer(Dialogs::Ok);
         frmConfig w;

@@ -2,6 +2,7 @@
 // installed package keeps them once in a shared folder and each user's folder
 // holds only data. The program finds each shipped file in either.
 
+#include "Steps.h"
 #include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,12 @@ class tst_programfolder : public QObject {
     QTemporaryDir m_root;
     QString m_own, m_shared;
 
-    static void put(const QString &path) {
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
+    [[nodiscard]] static bool put(const QString &path) {
+        return kit::steps([&] {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        });
     }
 
 private slots:
@@ -66,9 +69,9 @@ private slots:
         QFETCH(bool, inShared);
         QFETCH(bool, fromShared);
         if (inOwn)
-            put(m_own + relative);
+            QVERIFY(put(m_own + relative));
         if (inShared)
-            put(m_shared + relative);
+            QVERIFY(put(m_shared + relative));
         QCOMPARE(ProgramFolder::file(relative), (fromShared ? m_shared : m_own) + relative);
     }
 
@@ -90,7 +93,7 @@ private slots:
     }
     void everyShippedFolderIsFoundShared() {
         QFETCH(QString, relative);
-        put(m_shared + relative);
+        QVERIFY(put(m_shared + relative));
         QCOMPARE(ProgramFolder::file(relative), m_shared + relative);
     }
 

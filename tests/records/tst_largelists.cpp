@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(list()->rowOfKey(QStringLiteral("H-19999")), 19998);
         QCOMPARE(list()->rowOfKey(QStringLiteral("H-513")), 512);
         QVERIFY(!list()->containsKey(QStringLiteral("H-%1").arg(Hunters + 1)));
-        kit::clickListRow(list(), Hunters - 2);
+        QVERIFY(kit::clickListRow(list(), Hunters - 2));
         QCOMPARE(kit::found<QLabel>(window, "lblID")->text(), QStringLiteral("H-19999"));
         QCOMPARE(list()->cellText(Hunters - 2, 1), QStringLiteral("First19999"));
     }
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(rowsOf(), sortedAsRead);
         const int row = list()->rowOfKey(QStringLiteral("H-19000"));
         QCOMPARE(list()->keyAt(row), QStringLiteral("H-19000"));
-        kit::clickListRow(list(), row);
+        QVERIFY(kit::clickListRow(list(), row));
         QCOMPARE(kit::found<QLabel>(window, "lblID")->text(), QStringLiteral("H-19000"));
     }
 

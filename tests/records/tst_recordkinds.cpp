@@ -3,6 +3,7 @@
 // order and the question when no record is chosen. A kind's own rules are
 // tested in its own folder.
 
+#include "UpdateWindowKit.h"
 #include "WindowKit.h"
 
 #include "animals/AnimalKind.h"
@@ -85,13 +86,8 @@ const records::Kind *kindOf(const QString &window) {
 
 } // namespace
 
-class TestRecordKinds : public QObject {
+class TestRecordKinds : public QObject, public RecordWindowKit {
     Q_OBJECT
-
-    std::unique_ptr<TestProgram> program;
-    QPointer<QWidget> window;
-
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
 
     void addWindowColumn() {
         QTest::addColumn<int>("row");
@@ -99,28 +95,22 @@ class TestRecordKinds : public QObject {
             QTest::newRow(windows[i].name) << i;
     }
 
-    void open(const WindowRow &row) {
-        // An update window's list says first that the empty store has no records.
-        if (QByteArray(row.name).contains("Update"))
-            dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
-                expectBox(b, QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
-            });
-        window = row.open();
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(window->objectName(), QString::fromLatin1(row.name));
+    [[nodiscard]] bool open(const WindowRow &row) {
+        return kit::steps([&] {
+            // An update window's list says first that the empty store has no records.
+            if (QByteArray(row.name).contains("Update"))
+                dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
+                    QVERIFY(
+                        expectBox(b, QStringLiteral("No records found matching selected Item! "), Dialogs::Critical));
+                });
+            QVERIFY(RecordWindowKit::open(row.name, row.open));
+        });
     }
 
 private slots:
-    void init() { program = std::make_unique<TestProgram>(); }
+    void init() { startProgram(); }
 
-    void cleanup() {
-        if (program)
-            dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     // --- validation without a window --------------------------------------
 
@@ -242,9 +232,9 @@ private slots:
     void exitCloses_data() { addWindowColumn(); }
     void exitCloses() {
         QFETCH(int, row);
-        open(windows[row]);
+        QVERIFY(open(windows[row]));
         const qsizetype before = dialogs().shown.size();
-        click(window, "cmdExit");
+        QVERIFY(click(window, "cmdExit"));
         QTRY_VERIFY(!window);
         QCOMPARE(dialogs().shown.size(), before);
     }
@@ -253,7 +243,7 @@ private slots:
     void enterPressesTheFocusedButton_data() { addWindowColumn(); }
     void enterPressesTheFocusedButton() {
         QFETCH(int, row);
-        open(windows[row]);
+        QVERIFY(open(windows[row]));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QPushButton *exit = button(window, "cmdExit");
@@ -265,11 +255,11 @@ private slots:
     void clearFocusesFirstField_data() { addWindowColumn(); }
     void clearFocusesFirstField() {
         QFETCH(int, row);
-        open(windows[row]);
+        QVERIFY(open(windows[row]));
         window->activateWindow();
         box(window, 1)->setText(QStringLiteral("typed"));
         box(window, 1)->setFocus();
-        click(window, "cmdClear");
+        QVERIFY(click(window, "cmdClear"));
         QCOMPARE(box(window, 1)->text(), QString());
         QCOMPARE(window->focusWidget()->objectName(), QString::fromLatin1(windows[row].firstField));
     }
@@ -277,8 +267,8 @@ private slots:
     void tabWalksTheFieldsThenTheButtons_data() { addWindowColumn(); }
     void tabWalksTheFieldsThenTheButtons() {
         QFETCH(int, row);
-        open(windows[row]);
-        QWidget *first = window->findChild<QWidget *>(QString::fromLatin1(windows[row].firstField));
+        QVERIFY(open(windows[row]));
+        QWidget *first = found<QWidget>(window, QString::fromLatin1(windows[row].firstField));
         QVERIFY(first);
         const QList<QWidget *> chain = tabChain(first, windows[row].fields + 1);
         QCOMPARE(chain.size(), windows[row].fields + 1);
@@ -291,7 +281,7 @@ private slots:
     void tabKeyStopsOncePerControl_data() { addWindowColumn(); }
     void tabKeyStopsOncePerControl() {
         QFETCH(int, row);
-        open(windows[row]);
+        QVERIFY(open(windows[row]));
         QWidget *first = found<QWidget>(window, QString::fromLatin1(windows[row].firstField));
         QList<QWidget *> expected;
         for (QWidget *w : tabChain(first, 100))
@@ -306,7 +296,7 @@ private slots:
     void fitsASmallScreen_data() { addWindowColumn(); }
     void fitsASmallScreen() {
         QFETCH(int, row);
-        open(windows[row]);
+        QVERIFY(open(windows[row]));
         QVERIFY2(window->height() <= 670, qPrintable(QString::number(window->height())));
         QVERIFY2(window->width() <= 1366 - 40, qPrintable(QString::number(window->width())));
     }
@@ -324,10 +314,10 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        open(windows[row]);
+        QVERIFY(open(windows[row]));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QDateEdit *picker = window->findChild<QDateEdit *>();
+        QDateEdit *picker = found<QDateEdit>(window);
         QVERIFY(picker);
         const QDate day = picker->date();
         picker->setFocus();
@@ -353,9 +343,9 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, text);
         QFETCH(int, icon);
-        open(windows[row]);
+        QVERIFY(open(windows[row]));
         dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) { expectBox(b, text, Dialogs::Icon(icon)); });
-        click(window, "cmdDelete");
+        QVERIFY(click(window, "cmdDelete"));
     }
 };
 

@@ -3,6 +3,7 @@
 // last record deleted, eXit with records listed), and the access keys of
 // every record window. A kind's own rules are tested in its folder.
 
+#include "UpdateWindowKit.h"
 #include "WindowKit.h"
 
 #include "animals/AnimalKind.h"
@@ -251,13 +252,8 @@ const QList<QLocale> &edgeLocales() {
 
 } // namespace
 
-class TestRecordWindows : public QObject {
+class TestRecordWindows : public QObject, public RecordWindowKit {
     Q_OBJECT
-
-    std::unique_ptr<TestProgram> program;
-    QPointer<QWidget> window;
-
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
     KeyedListView *list(const UpdateRow &r) {
         return found<KeyedListView>(window, QString::fromLatin1(r.kind.listName));
     }
@@ -268,45 +264,37 @@ class TestRecordWindows : public QObject {
             QTest::newRow(row(i).name) << i;
     }
 
-    void store(const UpdateRow &r) {
-        Values v = r.record;
-        ::DataStore ds;
-        try {
-            Values needed = r.needs;
-            if (r.needsKind)
-                QVERIFY2(r.needsKind->add(ds, needed), qPrintable(ds.lastError().description));
-            QVERIFY2(r.kind.add(ds, v), qPrintable(ds.lastError().description));
-        } catch (const std::exception &e) {
-            QFAIL(e.what());
-        }
+    [[nodiscard]] bool store(const UpdateRow &r) {
+        return kit::steps([&] {
+            Values v = r.record;
+            ::DataStore ds;
+            try {
+                Values needed = r.needs;
+                if (r.needsKind)
+                    QVERIFY2(r.needsKind->add(ds, needed), qPrintable(ds.lastError().description));
+                QVERIFY2(r.kind.add(ds, v), qPrintable(ds.lastError().description));
+            } catch (const std::exception &e) {
+                QFAIL(e.what());
+            }
+        });
     }
 
-    void open(const UpdateRow &r) {
-        window = r.open();
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(window->objectName(), QString::fromLatin1(r.name));
-    }
+    [[nodiscard]] bool open(const UpdateRow &r) { return RecordWindowKit::open(r.name, r.open); }
 
 private slots:
-    void init() { program = std::make_unique<TestProgram>(); }
+    void init() { startProgram(); }
 
-    void cleanup() {
-        if (program)
-            dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void emptyStoreAtLoad_data() { addRowColumn(); }
     void emptyStoreAtLoad() {
         QFETCH(int, row);
         const UpdateRow &r = ::row(row);
         dialogs().answer(Dialogs::Ok);
-        open(r);
+        QVERIFY(open(r));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("No records found matching selected Item! "),
+                          Dialogs::Critical));
         QCOMPARE(list(r)->rowCount(), 0);
         QCOMPARE(found<QLabel>(window, QStringLiteral("lblID"))->text(), QString());
     }
@@ -317,15 +305,16 @@ private slots:
     void deletingTheLastRecordEmptiesTheList() {
         QFETCH(int, row);
         const UpdateRow &r = ::row(row);
-        store(r);
-        open(r);
-        clickListRow(list(r), 0);
+        QVERIFY(store(r));
+        QVERIFY(open(r));
+        QVERIFY(clickListRow(list(r), 0));
         QCOMPARE(found<QLabel>(window, QStringLiteral("lblID"))->text(), r.record.value(r.kind.idField));
         dialogs().answer(Dialogs::Yes);
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(dialogs().shown.size(), 2);
-        expectBox(dialogs().shown[1], QStringLiteral("No records found matching selected Item! "), Dialogs::Critical);
+        QVERIFY(expectBox(shownBox(dialogs(), 1), QStringLiteral("No records found matching selected Item! "),
+                          Dialogs::Critical));
         QCOMPARE(list(r)->rowCount(), 0);
         for (QLineEdit *box : window->findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^txtBox"))))
             QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
@@ -335,7 +324,7 @@ private slots:
         dialogs().answer(Dialogs::Ok);
         QTest::mouseClick(list(r)->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
         QCOMPARE(dialogs().shown.size(), 3);
-        expectBox(dialogs().shown[2], QStringLiteral("No records found! "), Dialogs::Critical);
+        QVERIFY(expectBox(shownBox(dialogs(), 2), QStringLiteral("No records found! "), Dialogs::Critical));
     }
 
     // What Clear forgets of the record chosen in the list, in every update
@@ -358,14 +347,14 @@ private slots:
         QFETCH(bool, keepsId);
         QFETCH(bool, keepsChoice);
         const UpdateRow &r = ::row(row);
-        store(r);
-        open(r);
-        clickListRow(list(r), 0);
+        QVERIFY(store(r));
+        QVERIFY(open(r));
+        QVERIFY(clickListRow(list(r), 0));
         auto *id = found<QLabel>(window, QStringLiteral("lblID"));
         const QString key = r.record.value(r.kind.idField);
         QCOMPARE(id->text(), key);
         QCOMPARE(list(r)->selectedRow(), 0);
-        click(window, "cmdClear");
+        QVERIFY(click(window, "cmdClear"));
         QCOMPARE(id->text(), keepsId ? key : QString());
         QCOMPARE(list(r)->selectedRow(), keepsChoice ? 0 : -1);
         QCOMPARE(list(r)->rowCount(), 1);
@@ -470,7 +459,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *list = found<KeyedListView>(window, QString::fromLatin1(r.kind.listName));
-        clickListRow(list, 0);
+        QVERIFY(clickListRow(list, 0));
         auto *records = qobject_cast<records::RecordWindow *>(window.data());
         QVERIFY(records);
         QStringList cells;
@@ -489,7 +478,7 @@ private slots:
         });
         if (r.review)
             answerReview(dialogs(), QStringLiteral("Do you want to review or print this updated Record?"));
-        click(window, qPrintable(QString::fromLatin1(r.kind.updateSaveName)));
+        QVERIFY(click(window, qPrintable(QString::fromLatin1(r.kind.updateSaveName))));
         QVERIFY(dialogs().verifyDone());
         QLocale::setDefault(QLocale::c());
         QCOMPARE(stored(), before);
@@ -499,10 +488,10 @@ private slots:
     void exitClosesWithRecordsListed() {
         QFETCH(int, row);
         const UpdateRow &r = ::row(row);
-        store(r);
-        open(r);
+        QVERIFY(store(r));
+        QVERIFY(open(r));
         QCOMPARE(list(r)->rowCount(), 1);
-        click(window, "cmdExit");
+        QVERIFY(click(window, "cmdExit"));
         QTRY_VERIFY(window.isNull());
         QCOMPARE(dialogs().shown.size(), 0);
     }

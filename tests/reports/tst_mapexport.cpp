@@ -4,6 +4,7 @@
 #include "Confinement.h"
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
+#include "Steps.h"
 #include "TestProgram.h"
 #include "WindowKit.h"
 #include "reports/Coordinates.h"
@@ -31,13 +32,15 @@ QStringList filesIn(const QString &folder) {
 }
 
 // Fails the test unless the GPX file is valid by the published schema.
-void verifyGpxSchema(const QString &path) {
-    QProcess xmllint;
-    xmllint.start(QStringLiteral("xmllint"),
-                  {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                   TestProgram::sourceDir() + QStringLiteral("/tests/reports/data/gpx.xsd"), path});
-    QVERIFY(xmllint.waitForFinished(30000));
-    QVERIFY2(xmllint.exitCode() == 0, xmllint.readAllStandardError().constData());
+[[nodiscard]] bool verifyGpxSchema(const QString &path) {
+    return kit::steps([&] {
+        QProcess xmllint;
+        xmllint.start(QStringLiteral("xmllint"),
+                      {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                       TestProgram::sourceDir() + QStringLiteral("/tests/reports/data/gpx.xsd"), path});
+        QVERIFY(xmllint.waitForFinished(30000));
+        QVERIFY2(xmllint.exitCode() == 0, xmllint.readAllStandardError().constData());
+    });
 }
 
 // Every text of the elements called `name`, in file order.
@@ -156,7 +159,7 @@ private slots:
                                           "holds no coordinates:\n\nK-2  (by the creek)")
                                .arg(path));
         QCOMPARE(int(box.icon), int(Dialogs::Information));
-        verifyGpxSchema(path);
+        QVERIFY(verifyGpxSchema(path));
 
         // The first waypoint's place, name, time and description.
         QFile file(path);
@@ -261,7 +264,7 @@ private slots:
         QVERIFY(xml.readNextStartElement());
         QCOMPARE(xml.name().toString(), root);
         if (root == QLatin1String("gpx"))
-            verifyGpxSchema(path);
+            QVERIFY(verifyGpxSchema(path));
     }
 
     // Characters XML 1.0 cannot carry are left out; every kill is written
@@ -291,7 +294,7 @@ private slots:
             descriptions.first().contains(QStringLiteral("Location: Ridgetop ") + QString::fromUcs4(U"\U0001F600")),
             qPrintable(descriptions.first()));
         if (format.endsWith(QLatin1String("gpx")))
-            verifyGpxSchema(path);
+            QVERIFY(verifyGpxSchema(path));
     }
 
     void xmlTextKeepsWhatXmlCarries_data() {

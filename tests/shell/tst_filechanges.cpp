@@ -6,6 +6,7 @@
 #include "Confinement.h"
 #include "ProcessProbe.h"
 #include "ScriptedDialogs.h"
+#include "Steps.h"
 #include "TestProgram.h"
 #include "WindowKit.h"
 
@@ -110,14 +111,16 @@ HunterFields hunter(const QString &id, const QString &first) {
     return f;
 }
 
-void addKill(const QString &id) {
-    KillText t;
-    t[KillPos::KillID] = id;
-    t[KillPos::Hunter] = QStringLiteral("Ann Lee");
-    t[KillPos::Animal] = QStringLiteral("Elk");
-    KillInts n{0, 0, 0, 1, 0};
-    QDate day(2025, 10, 4);
-    QVERIFY(DataStore().AddKill(t, n, day));
+[[nodiscard]] bool addKill(const QString &id) {
+    return kit::steps([&] {
+        KillText t;
+        t[KillPos::KillID] = id;
+        t[KillPos::Hunter] = QStringLiteral("Ann Lee");
+        t[KillPos::Animal] = QStringLiteral("Elk");
+        KillInts n{0, 0, 0, 1, 0};
+        QDate day(2025, 10, 4);
+        QVERIFY(DataStore().AddKill(t, n, day));
+    });
 }
 
 void startPlainly() {
@@ -190,7 +193,7 @@ private slots:
             HunterFields ann = hunter(QStringLiteral("H-1"), QStringLiteral("Ann"));
             QVERIFY(store.AddHunter(ann));
         }
-        addKill(QStringLiteral("K-1"));
+        QVERIFY(addKill(QStringLiteral("K-1")));
         const QString backup = shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15.mdb");
         store::backup::write(backup);
         {
@@ -227,11 +230,11 @@ private slots:
     // new key, and sees what was saved since.
     void passwordChangeWithStatisticsOpen() {
         TestProgram program;
-        addKill(QStringLiteral("K-1"));
+        QVERIFY(addKill(QStringLiteral("K-1")));
         frmStatistics w;
         QCOMPARE(w.summary().records, 1);
         app::ChangeDatabasePassword(TestProgram::password(), QStringLiteral("Tr0ut;season"));
-        addKill(QStringLiteral("K-2"));
+        QVERIFY(addKill(QStringLiteral("K-2")));
         w.refresh();
         QVERIFY(program.dialogs().verifyDone());
         QCOMPARE(w.summary().records, 2);

@@ -3,6 +3,7 @@
 
 #include "Confinement.h"
 #include "ScriptedDialogs.h"
+#include "Steps.h"
 #include "TestProgram.h"
 #include "WindowKit.h"
 
@@ -38,18 +39,23 @@ QByteArray readAll(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+[[nodiscard]] bool writeAll(const QString &path, const QByteArray &bytes) {
+    return kit::steps([&] {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    });
 }
 
 // An ordinary unencrypted SQLite database with one table.
-void makePlainSqlite(const QString &path) {
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+[[nodiscard]] bool makePlainSqlite(const QString &path) {
+    return kit::steps([&] {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+    });
 }
 
 QStringList filesIn(const QString &folder) {
@@ -94,16 +100,21 @@ class tst_startup : public QObject {
         };
     }
 
-    void setOwner(const QString &values) {
-        QVERIFY(program->execSql(
-            QStringLiteral("DELETE FROM tblOwner; INSERT INTO tblOwner (Hunter, FName, LName, Add1, Add2, City, "
-                           "State, Zip, Phone1, EMail, URL, OneUse) VALUES (%1);")
-                .arg(values)));
+    [[nodiscard]] bool setOwner(const QString &values) {
+        return kit::steps([&] {
+            QVERIFY(program->execSql(
+                QStringLiteral("DELETE FROM tblOwner; INSERT INTO tblOwner (Hunter, FName, LName, Add1, Add2, City, "
+                               "State, Zip, Phone1, EMail, URL, OneUse) VALUES (%1);")
+                    .arg(values)));
+        });
     }
 
-    void setOwnerOneUse(const QString &oneUse) {
-        setOwner(QStringLiteral("'Ann Lee', 'Ann', 'Lee', '1 Elm St', '', 'Jackson', 'MS', '39201', '', '', '', %1")
-                     .arg(oneUse));
+    [[nodiscard]] bool setOwnerOneUse(const QString &oneUse) {
+        return kit::steps([&] {
+            QVERIFY(setOwner(
+                QStringLiteral("'Ann Lee', 'Ann', 'Lee', '1 Elm St', '', 'Jackson', 'MS', '39201', '', '', '', %1")
+                    .arg(oneUse)));
+        });
     }
 
     // Expects the start-up error box for `number` and answers it.
@@ -167,7 +178,7 @@ private slots:
 
     void startsWithMainWindowShown() {
         start();
-        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(setOwnerOneUse(QStringLiteral("1")));
         QVERIFY(QDir::setCurrent(QDir::tempPath()));
         QVERIFY(shell::Main());
         QCOMPARE(QDir::current().canonicalPath(), QDir(program->folder()).canonicalPath());
@@ -190,7 +201,7 @@ private slots:
     // shows (the fake clock's today is 15 June 2026), never in a box.
     void licenceRunningOutIsNamedAfterTheMainWindowShows() {
         start();
-        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(setOwnerOneUse(QStringLiteral("1")));
         QVERIFY(program->execSql(
             QStringLiteral("INSERT INTO tblLicences (LicenceID, Hunter, State, LicenceName, Season, ValidFrom, ValidTo,"
                            " Tags) VALUES ('L-1', 'Ann Lee', 'MS', 'Deer A', 2026, '2026-01-01', '2026-07-01', 2),"
@@ -216,7 +227,7 @@ private slots:
     void wholeFileIsCheckedAfterTheMainWindowShows() {
         QFETCH(bool, damaged);
         start();
-        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(setOwnerOneUse(QStringLiteral("1")));
         QVERIFY(program->execSql(
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
                            " INSERT INTO tblHunters (HunterID, Hunter, FName, LName, Notes)"
@@ -277,7 +288,7 @@ private slots:
     void fileErrorsInAStepArePassedOver() {
         QFETCH(int, number);
         start();
-        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(setOwnerOneUse(QStringLiteral("1")));
         shell::runSplash = [number] { throw AppError(number, QStringLiteral("File not found")); };
         QVERIFY(shell::Main());
         QVERIFY(shell::mainWindow() && shell::mainWindow()->isVisible());
@@ -287,7 +298,7 @@ private slots:
 
     void firstFailureCreatesLogWithTitleBlock() {
         start();
-        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(setOwnerOneUse(QStringLiteral("1")));
         const QString description = QStringLiteral("Object variable or With block variable not set");
         shell::runSplash = [&] { throw AppError(91, description); };
         program->dialogs().answer(Dialogs::Ok, [&](const ShownBox &box) {
@@ -334,7 +345,7 @@ private slots:
 
     void unwritableLogStillShowsTheBox() {
         start();
-        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(setOwnerOneUse(QStringLiteral("1")));
         QVERIFY(QDir().mkpath(logPath())); // a folder where the log would go
         shell::runSplash = [] { throw AppError(91, QStringLiteral("Object variable not set")); };
         expectStartupError(91);
@@ -381,16 +392,16 @@ private slots:
             ::DataStore::closeShared();
         } else if (kind == QLatin1String("plain")) {
             QVERIFY(QFile::remove(db));
-            makePlainSqlite(db);
+            QVERIFY(makePlainSqlite(db));
         } else if (kind == QLatin1String("empty")) {
-            writeAll(db, QByteArray());
+            QVERIFY(writeAll(db, QByteArray()));
         } else if (kind == QLatin1String("garbage")) {
             QByteArray bytes;
             for (int i = 0; i < 8192; ++i)
                 bytes.append(char((i * 7919) % 251));
-            writeAll(db, bytes);
+            QVERIFY(writeAll(db, bytes));
         } else {
-            writeAll(db, readAll(db).left(1536));
+            QVERIFY(writeAll(db, readAll(db).left(1536)));
         }
         const QByteArray before = readAll(db);
         program->dialogs().answer(Dialogs::Ok, [](const ShownBox &box) {
@@ -414,7 +425,7 @@ private slots:
     // without touching the database.
     void secondCopySaysSoAndLeavesTheFileAlone() {
         start();
-        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(setOwnerOneUse(QStringLiteral("1")));
         const QString db = program->databasePath();
         const QString lockPath = store::RunLock::pathFor(db);
         QCOMPARE(lockPath, program->file(QStringLiteral("/mdb/hunter.mdb.lock")));
@@ -448,7 +459,7 @@ private slots:
     // but not the lock: the next start goes on.
     void crashedCopyLeavesNoStuckLock() {
         start();
-        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(setOwnerOneUse(QStringLiteral("1")));
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
@@ -472,7 +483,7 @@ private slots:
     void unwritableDatabaseIsNamedAtStartUp() {
         QFETCH(QString, readOnly);
         start();
-        setOwnerOneUse(QStringLiteral("1"));
+        QVERIFY(setOwnerOneUse(QStringLiteral("1")));
         const QString db = program->databasePath();
         const QString mdb = program->file(QStringLiteral("/mdb"));
         const QByteArray before = readAll(db);
@@ -512,8 +523,8 @@ private slots:
 
     void emptyLogGetsItsTitleBlock() {
         start();
-        setOwnerOneUse(QStringLiteral("1"));
-        writeAll(logPath(), QByteArray());
+        QVERIFY(setOwnerOneUse(QStringLiteral("1")));
+        QVERIFY(writeAll(logPath(), QByteArray()));
         shell::runSplash = [] { throw AppError(91, QStringLiteral("Object variable not set")); };
         expectStartupError(91);
         QVERIFY(!shell::Main());
@@ -540,8 +551,8 @@ private slots:
         QFETCH(QByteArray, line);
         QFETCH(QString, password);
         start();
-        writeAll(program->file(QStringLiteral("/tallowby.conf")),
-                 "; settings\n[Other]\nPassword=not this one\n[Database]\n" + line + "\nOther=x\n");
+        QVERIFY(writeAll(program->file(QStringLiteral("/tallowby.conf")),
+                         "; settings\n[Other]\nPassword=not this one\n[Database]\n" + line + "\nOther=x\n"));
         QCOMPARE(ProgramFolder::databasePassword(), password);
     }
 
@@ -549,8 +560,8 @@ private slots:
         start(false);
         const QString password = QStringLiteral(" a,b; \"c\" \\d  ");
         ::DataStore::createDatabase(program->databasePath(), password);
-        writeAll(program->file(QStringLiteral("/tallowby.conf")),
-                 "[Database]\r\nPassword=" + password.toUtf8() + "\r\n");
+        QVERIFY(writeAll(program->file(QStringLiteral("/tallowby.conf")),
+                         "[Database]\r\nPassword=" + password.toUtf8() + "\r\n"));
         QVERIFY(shell::Main());
         QVERIFY(program->dialogs().shown.isEmpty());
         QCOMPARE(events.value(0), QStringLiteral("owner")); // the database was read
@@ -588,7 +599,7 @@ private slots:
         QFETCH(QString, oneUse);
         QFETCH(bool, ownerWindow);
         start();
-        setOwnerOneUse(oneUse);
+        QVERIFY(setOwnerOneUse(oneUse));
         app::NewDataStore();
         shell::LoadOwnerInfo();
         QCOMPARE(events.contains(QStringLiteral("owner")), ownerWindow);
@@ -647,7 +658,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, cityLine);
         start();
-        setOwner(values);
+        QVERIFY(setOwner(values));
         app::NewDataStore();
         shell::LoadOwnerInfo();
         QCOMPARE(app::OwnerName, name);

@@ -4,6 +4,7 @@
 // cancelled), and in files of older versions when they are first opened.
 
 #include "OlderSchema.h"
+#include "Steps.h"
 #include "TestProgram.h"
 #include "store/Batch.h"
 #include "store/Connection.h"
@@ -58,33 +59,49 @@ struct Tally {
     std::unique_ptr<store::Batch> batch;
     QDate day{2025, 1, 1};
 
-    void hunter(const QString &id, const QString &first, const QString &last) {
-        auto f = hunterFields(id, first, last);
-        QVERIFY2(store.AddHunter(f), qPrintable(store.lastError().description));
+    // Each step tells whether it ran clean; a table's steps are checked by the
+    // runner after each one, direct calls by their caller.
+    bool hunter(const QString &id, const QString &first, const QString &last) {
+        return kit::steps([&] {
+            auto f = hunterFields(id, first, last);
+            QVERIFY2(store.AddHunter(f), qPrintable(store.lastError().description));
+        });
     }
-    void rename(const QString &id, const QString &first, const QString &last, bool stored = true) {
-        auto f = hunterFields(id, first, last);
-        QCOMPARE(store.UpdateHunter(f), stored);
+    bool rename(const QString &id, const QString &first, const QString &last, bool stored = true) {
+        return kit::steps([&] {
+            auto f = hunterFields(id, first, last);
+            QCOMPARE(store.UpdateHunter(f), stored);
+        });
     }
-    void removeHunter(const QString &id) {
-        QString key = id;
-        QVERIFY2(store.DeleteHunter(key), qPrintable(store.lastError().description));
+    bool removeHunter(const QString &id) {
+        return kit::steps([&] {
+            QString key = id;
+            QVERIFY2(store.DeleteHunter(key), qPrintable(store.lastError().description));
+        });
     }
-    void add(const QString &id, const QString &hunter, std::int16_t qty, bool stored = true) {
-        auto t = killText(id, hunter);
-        KillInts n{0, 0, 0, qty, 0};
-        QCOMPARE(store.AddKill(t, n, day), stored);
+    bool add(const QString &id, const QString &hunter, std::int16_t qty, bool stored = true) {
+        return kit::steps([&] {
+            auto t = killText(id, hunter);
+            KillInts n{0, 0, 0, qty, 0};
+            QCOMPARE(store.AddKill(t, n, day), stored);
+        });
     }
-    void change(const QString &id, const QString &hunter, std::int16_t qty) {
-        auto t = killText(id, hunter);
-        KillInts n{0, 0, 0, qty, 0};
-        QVERIFY2(store.UpdateKill(t, n, day), qPrintable(store.lastError().description));
+    bool change(const QString &id, const QString &hunter, std::int16_t qty) {
+        return kit::steps([&] {
+            auto t = killText(id, hunter);
+            KillInts n{0, 0, 0, qty, 0};
+            QVERIFY2(store.UpdateKill(t, n, day), qPrintable(store.lastError().description));
+        });
     }
-    void remove(const QString &id, bool stored = true) {
-        QString key = id;
-        QCOMPARE(store.DeleteKill(key), stored);
+    bool remove(const QString &id, bool stored = true) {
+        return kit::steps([&] {
+            QString key = id;
+            QCOMPARE(store.DeleteKill(key), stored);
+        });
     }
-    void sql(const char *text) { QVERIFY(program.execSql(QString::fromUtf8(text))); }
+    bool sql(const char *text) {
+        return kit::steps([&] { QVERIFY(program.execSql(QString::fromUtf8(text))); });
+    }
     void begin() { batch = std::make_unique<store::Batch>(program.databasePath(), TestProgram::password()); }
     void commit() {
         batch->commit();
@@ -110,19 +127,23 @@ struct TallyCase {
 };
 
 // Ann Lee (H-1) with kills of 3 and 2, Bo Reed (H-2) with none.
-void household(Tally &t) {
-    t.hunter("H-1", "Ann", "Lee");
-    t.hunter("H-2", "Bo", "Reed");
-    t.add("K-1", "Ann Lee", 3);
-    t.add("K-2", "Ann Lee", 2);
+bool household(Tally &t) {
+    return kit::steps([&] {
+        QVERIFY(t.hunter("H-1", "Ann", "Lee"));
+        QVERIFY(t.hunter("H-2", "Bo", "Reed"));
+        QVERIFY(t.add("K-1", "Ann Lee", 3));
+        QVERIFY(t.add("K-2", "Ann Lee", 2));
+    });
 }
 
 // Two hunters of one name (H-1, H-2 Ann Lee) sharing kills of 3 and 2.
-void namesakes(Tally &t) {
-    t.hunter("H-1", "Ann", "Lee");
-    t.hunter("H-2", "Ann", "Lee");
-    t.add("K-1", "Ann Lee", 3);
-    t.add("K-2", "Ann Lee", 2);
+bool namesakes(Tally &t) {
+    return kit::steps([&] {
+        QVERIFY(t.hunter("H-1", "Ann", "Lee"));
+        QVERIFY(t.hunter("H-2", "Ann", "Lee"));
+        QVERIFY(t.add("K-1", "Ann Lee", 3));
+        QVERIFY(t.add("K-2", "Ann Lee", 2));
+    });
 }
 
 const std::vector<TallyCase> &tallyCases() {
@@ -187,16 +208,18 @@ const std::vector<TallyCase> &tallyCases() {
         {"rename refused after the kills moved",
          {household,
           [](Tally &t) {
-              t.sql("INSERT INTO tblLicences (LicenceID, Hunter) VALUES ('L-1', 'Ann Lee');"
-                    "CREATE TRIGGER refuse BEFORE UPDATE ON tblLicences BEGIN SELECT RAISE(ABORT, 'no'); END;");
+              QVERIFY(
+                  t.sql("INSERT INTO tblLicences (LicenceID, Hunter) VALUES ('L-1', 'Ann Lee');"
+                        "CREATE TRIGGER refuse BEFORE UPDATE ON tblLicences BEGIN SELECT RAISE(ABORT, 'no'); END;"));
           },
           [](Tally &t) { t.rename("H-1", "Ann", "Leigh", false); }},
          "H-1=5 H-2=0"},
         {"Qty missing",
          {household,
           [](Tally &t) {
-              t.sql("INSERT INTO tblKills (KillID, Hunter, Qty) VALUES ('K-3', 'Ann Lee', NULL), ('K-4', 'Bo Reed', "
-                    "NULL);");
+              QVERIFY(t.sql(
+                  "INSERT INTO tblKills (KillID, Hunter, Qty) VALUES ('K-3', 'Ann Lee', NULL), ('K-4', 'Bo Reed', "
+                  "NULL);"));
           },
           [](Tally &t) { t.sql("UPDATE tblKills SET Qty = 4 WHERE KillID = 'K-3';"); },
           [](Tally &t) { t.sql("UPDATE tblKills SET Qty = NULL WHERE KillID = 'K-1';"); },
@@ -224,10 +247,11 @@ const std::vector<TallyCase> &tallyCases() {
           [](Tally &t) {
               // A tag that may not go, so that a delete fails after the kill is gone,
               // and a Qty that may not be stored.
-              t.sql("INSERT INTO tblLicenceTags (LicenceID, TagNo, KillID) VALUES ('L-1', 1, 'K-1');"
-                    "CREATE TRIGGER refuseUntag BEFORE DELETE ON tblLicenceTags BEGIN SELECT RAISE(ABORT, 'no'); END;"
-                    "CREATE TRIGGER refuseQty AFTER INSERT ON tblKills WHEN NEW.Qty = 9 BEGIN"
-                    " SELECT RAISE(ABORT, 'no'); END;");
+              QVERIFY(t.sql(
+                  "INSERT INTO tblLicenceTags (LicenceID, TagNo, KillID) VALUES ('L-1', 1, 'K-1');"
+                  "CREATE TRIGGER refuseUntag BEFORE DELETE ON tblLicenceTags BEGIN SELECT RAISE(ABORT, 'no'); END;"
+                  "CREATE TRIGGER refuseQty AFTER INSERT ON tblKills WHEN NEW.Qty = 9 BEGIN"
+                  " SELECT RAISE(ABORT, 'no'); END;"));
           },
           [](Tally &t) { t.begin(); }, [](Tally &t) { t.add("K-3", "Ann Lee", 4); },
           [](Tally &t) { t.remove("K-1", false); }, [](Tally &t) { t.add("K-4", "Ann Lee", 9, false); },
@@ -344,8 +368,8 @@ private slots:
 
         // And they keep the totals from then on.
         Tally t{program};
-        t.add("K-9", "Ann Lee", 2);
-        t.rename("H-1", "Ann", "Leigh");
+        QVERIFY(t.add("K-9", "Ann Lee", 2));
+        QVERIFY(t.rename("H-1", "Ann", "Leigh"));
         QCOMPARE(t.reading([](store::Connection &r) { return r.scalar(Drifted); }), 0);
     }
 
@@ -354,7 +378,7 @@ private slots:
     void upgradeRunsAgain() {
         TestProgram program;
         Tally t{program};
-        namesakes(t);
+        QVERIFY(namesakes(t));
         QString madeNew;
         {
             store::Connection reader(program.databasePath(), TestProgram::password(),
@@ -379,14 +403,14 @@ private slots:
     void currentFileSetBackUpgrades() {
         TestProgram program;
         Tally t{program};
-        namesakes(t);
-        t.hunter("H-3", "Bo", "Reed");
+        QVERIFY(namesakes(t));
+        QVERIFY(t.hunter("H-3", "Bo", "Reed"));
         QVERIFY(program.execSql(QString::fromLatin1(AsVersion3)));
         QVERIFY(program.execSql(QStringLiteral("UPDATE tblHunters SET Kills = 1;")));
         DataStore::closeShared();
         DataStore::open();
         QCOMPARE(t.reading(totalsIn), QStringLiteral("H-1=5 H-2=5 H-3=0"));
-        t.change("K-1", "Bo Reed", 3);
+        QVERIFY(t.change("K-1", "Bo Reed", 3));
         QCOMPARE(t.reading(totalsIn), QStringLiteral("H-1=2 H-2=2 H-3=3"));
     }
 };

@@ -1,4 +1,5 @@
 #include "Confinement.h"
+#include "Steps.h"
 #include "TestProgram.h"
 #include "store/CipherKey.h"
 #include "store/Connection.h"
@@ -23,33 +24,39 @@ QStringList filesIn(const QString &folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+[[nodiscard]] bool writeFile(const QString &path, const QByteArray &bytes) {
+    return kit::steps([&] {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    });
 }
 
 // A database with enough rows to span many pages, closed cleanly.
-void fillWithHunters(const QString &path) {
-    DataStore::configure(path, TestProgram::password());
-    DataStore store;
-    for (int i = 1; i <= 60; ++i) {
-        HunterFields f;
-        f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(i);
-        f[HunterPos::Notes] = QString(200, QLatin1Char('n'));
-        QVERIFY(store.AddHunter(f));
-    }
-    DataStore::closeShared();
+[[nodiscard]] bool fillWithHunters(const QString &path) {
+    return kit::steps([&] {
+        DataStore::configure(path, TestProgram::password());
+        DataStore store;
+        for (int i = 1; i <= 60; ++i) {
+            HunterFields f;
+            f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(i);
+            f[HunterPos::Notes] = QString(200, QLatin1Char('n'));
+            QVERIFY(store.AddHunter(f));
+        }
+        DataStore::closeShared();
+    });
 }
 
 // An SQLite file written with another key, or none.
-void makeOtherDatabase(const QString &path, const QByteArray &key, const char *sql) {
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    if (!key.isEmpty())
-        sqlite3_key(db, key.constData(), int(key.size()));
-    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+[[nodiscard]] bool makeOtherDatabase(const QString &path, const QByteArray &key, const char *sql) {
+    return kit::steps([&] {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        if (!key.isEmpty())
+            sqlite3_key(db, key.constData(), int(key.size()));
+        QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    });
 }
 
 // The bytes of a -wal that holds committed changes not yet merged into its
@@ -160,15 +167,15 @@ private slots:
             password.clear();
             break;
         case Damage::PlainSqlite:
-            makeOtherDatabase(path, QByteArray(), "CREATE TABLE tblHunters (ID INTEGER);");
+            QVERIFY(makeOtherDatabase(path, QByteArray(), "CREATE TABLE tblHunters (ID INTEGER);"));
             break;
         case Damage::EmptyFile:
-            writeFile(path, QByteArray());
+            QVERIFY(writeFile(path, QByteArray()));
             break;
         case Damage::TruncatedInsidePageOne:
         case Damage::TruncatedToHalf: {
             DataStore::createDatabase(path, password);
-            fillWithHunters(path);
+            QVERIFY(fillWithHunters(path));
             QFile f(path);
             const qint64 size = f.size();
             QVERIFY(size > 8 * 1024);
@@ -177,7 +184,7 @@ private slots:
         }
         case Damage::PageOverwritten: {
             DataStore::createDatabase(path, password);
-            fillWithHunters(path);
+            QVERIFY(fillWithHunters(path));
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
             // Opening reads only the schema's pages (the rest is checked once
@@ -191,7 +198,7 @@ private slots:
             break;
         }
         case Damage::TextFile:
-            writeFile(path, QByteArray("Shopping list\r\nshells, 2 boxes\r\ngloves\r\n").repeated(100));
+            QVERIFY(writeFile(path, QByteArray("Shopping list\r\nshells, 2 boxes\r\ngloves\r\n").repeated(100)));
             break;
         case Damage::RandomBytes: {
             QByteArray bytes(8192, '\0');
@@ -202,22 +209,23 @@ private slots:
                 x ^= x << 5;
                 c = char(x);
             }
-            writeFile(path, bytes);
+            QVERIFY(writeFile(path, bytes));
             break;
         }
         case Damage::OtherProgramsEncryptedDatabase:
-            makeOtherDatabase(path, password.toUtf8(), "CREATE TABLE recipes (name TEXT); PRAGMA user_version = 1;");
+            QVERIFY(makeOtherDatabase(path, password.toUtf8(),
+                                      "CREATE TABLE recipes (name TEXT); PRAGMA user_version = 1;"));
             break;
         case Damage::NewerSchemaVersion:
             DataStore::createDatabase(path, password);
-            makeOtherDatabase(path, password.toUtf8(), "PRAGMA user_version = 99;");
+            QVERIFY(makeOtherDatabase(path, password.toUtf8(), "PRAGMA user_version = 99;"));
             break;
         }
         const QString walPath = path + QStringLiteral("-wal");
         if (withWal) {
             const QByteArray wal = liveWal(program.folder());
             QVERIFY(wal.size() > 4096);
-            writeFile(walPath, wal);
+            QVERIFY(writeFile(walPath, wal));
         }
         const QByteArray walBefore = hashOf(walPath);
         const QByteArray before = hashOf(path);
@@ -259,9 +267,9 @@ private slots:
     void goodBackupOverALeftoverWalIsLeftAlone() {
         TestProgram program;
         const QString path = program.databasePath();
-        fillWithHunters(path);
+        QVERIFY(fillWithHunters(path));
         const QByteArray wal = liveWal(program.folder());
-        writeFile(path + QStringLiteral("-wal"), wal);
+        QVERIFY(writeFile(path + QStringLiteral("-wal"), wal));
         const QByteArray before = hashOf(path), walBefore = hashOf(path + QStringLiteral("-wal"));
         DataStore::configure(path, TestProgram::password());
         try {
@@ -330,7 +338,7 @@ private slots:
         Confinement::SmallDisk disk(mdb, 1024 * 1024);
         if (!disk.ok())
             QSKIP(qPrintable(QStringLiteral("no small disk can be mounted here: ") + disk.why()));
-        writeFile(program.databasePath(), bytes);
+        QVERIFY(writeFile(program.databasePath(), bytes));
 
         DataStore store;
         int stored = 0;

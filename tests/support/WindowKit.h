@@ -5,6 +5,7 @@
 // the answer to the review-or-print question.
 
 #include "ScriptedDialogs.h"
+#include "Steps.h"
 #include "TestProgram.h"
 #include "platform/DataWindow.h"
 #include "platform/KeyedListView.h"
@@ -74,20 +75,42 @@ inline QPushButton *button(QWidget *w, const char *name, std::source_location wh
     return found<QPushButton>(w, QString::fromLatin1(name), where);
 }
 
-inline void click(QWidget *w, const char *name, std::source_location where = std::source_location::current()) {
-    QPushButton *b = button(w, name, where);
-    QVERIFY2(b && b->isEnabled(), name);
-    QTest::mouseClick(b, Qt::LeftButton);
+// The helpers below that check return whether they ran clean, for the
+// caller to check in turn: QVERIFY(click(window, "cmdSave")).
+inline bool click(QWidget *w, const char *name, std::source_location where = std::source_location::current()) {
+    return steps([&] {
+        QPushButton *b = button(w, name, where);
+        QVERIFY2(b && b->isEnabled(), name);
+        QTest::mouseClick(b, Qt::LeftButton);
+    });
 }
 
-inline void expectBox(const ShownBox &b, const QString &text, Dialogs::Icon icon,
+inline bool expectBox(const ShownBox &b, const QString &text, Dialogs::Icon icon,
                       Dialogs::Buttons buttons = Dialogs::Ok, Dialogs::Button defaultButton = Dialogs::NoButton) {
-    QCOMPARE(b.text, text);
-    QCOMPARE(int(b.icon), int(icon));
-    QCOMPARE(b.buttons, buttons);
-    QCOMPARE(b.title, QStringLiteral("Tallowby"));
-    if (defaultButton != Dialogs::NoButton)
-        QCOMPARE(int(b.defaultButton), int(defaultButton));
+    return steps([&] {
+        QCOMPARE(b.text, text);
+        QCOMPARE(int(b.icon), int(icon));
+        QCOMPARE(b.buttons, buttons);
+        QCOMPARE(b.title, QStringLiteral("Tallowby"));
+        if (defaultButton != Dialogs::NoButton)
+            QCOMPARE(int(b.defaultButton), int(defaultButton));
+    });
+}
+
+// The i-th message box shown, failing the test (not the program) when fewer
+// were shown; an empty box stands in.
+inline const ShownBox &shownBox(const ScriptedDialogs &d, qsizetype i,
+                                std::source_location where = std::source_location::current()) {
+    static const ShownBox none{};
+    if (i >= 0 && i < d.shown.size())
+        return d.shown[i];
+    QTest::qFail(qPrintable(QStringLiteral("message box %1 asked for, %2 shown").arg(i).arg(d.shown.size())),
+                 where.file_name(), int(where.line()));
+    return none;
+}
+
+inline const ShownBox &lastBox(const ScriptedDialogs &d, std::source_location where = std::source_location::current()) {
+    return shownBox(d, d.shown.size() - 1, where);
 }
 
 // The focus chain from `first` onwards, as Tab walks it, `count` widgets long.
@@ -135,23 +158,25 @@ inline void answerReview(ScriptedDialogs &dialogs, const QString &question) {
 
 // The access keys of a window's labels and buttons are unique and leave the
 // main window's menu letters (File, Utilities, Reports, Owner, Windows, Help) alone.
-inline void checkAccessKeys(QWidget *w) {
-    QStringList texts;
-    for (QLabel *l : w->findChildren<QLabel *>())
-        if (l->buddy())
-            texts << l->text();
-    for (QPushButton *b : w->findChildren<QPushButton *>())
-        texts << b->text();
-    QString seen;
-    for (const QString &t : texts) {
-        const qsizetype at = t.indexOf(QLatin1Char('&'));
-        if (at < 0 || at + 1 >= t.size() || t.at(at + 1) == QLatin1Char('&'))
-            continue;
-        const QChar key = t.at(at + 1).toUpper();
-        QVERIFY2(!QStringLiteral("FUROWH").contains(key), qPrintable(t + QStringLiteral(": a menu's letter")));
-        QVERIFY2(!seen.contains(key), qPrintable(t + QStringLiteral(": letter used twice")));
-        seen += key;
-    }
+[[nodiscard]] inline bool checkAccessKeys(QWidget *w) {
+    return steps([&] {
+        QStringList texts;
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->buddy())
+                texts << l->text();
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            texts << b->text();
+        QString seen;
+        for (const QString &t : texts) {
+            const qsizetype at = t.indexOf(QLatin1Char('&'));
+            if (at < 0 || at + 1 >= t.size() || t.at(at + 1) == QLatin1Char('&'))
+                continue;
+            const QChar key = t.at(at + 1).toUpper();
+            QVERIFY2(!QStringLiteral("FUROWH").contains(key), qPrintable(t + QStringLiteral(": a menu's letter")));
+            QVERIFY2(!seen.contains(key), qPrintable(t + QStringLiteral(": letter used twice")));
+            seen += key;
+        }
+    });
 }
 
 // Triggers a menu command, checking first that it exists and is enabled.
@@ -172,10 +197,12 @@ inline ListRow rowByKey(const KeyedListView *list, const QString &key) {
 }
 
 // Clicks a listed row in its first cell, as a person would.
-inline void clickListRow(KeyedListView *list, int row) {
-    QVERIFY2(row >= 0 && row < list->rowCount(), qPrintable(QString::number(row)));
-    list->scrollToRow(row);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->rowRect(row).center().y()));
+[[nodiscard]] inline bool clickListRow(KeyedListView *list, int row) {
+    return steps([&] {
+        QVERIFY2(row >= 0 && row < list->rowCount(), qPrintable(QString::number(row)));
+        list->scrollToRow(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->rowRect(row).center().y()));
+    });
 }
 
 inline QStringList listedKeys(const KeyedListView *list) {
@@ -185,11 +212,13 @@ inline QStringList listedKeys(const KeyedListView *list) {
     return keys;
 }
 
-inline void trigger(QWidget *mainWindow, const char *actionName) {
-    auto *a = mainWindow->findChild<QAction *>(QString::fromLatin1(actionName));
-    QVERIFY2(a, actionName);
-    QVERIFY2(a->isEnabled(), actionName);
-    a->trigger();
+inline bool trigger(QWidget *mainWindow, const char *actionName) {
+    return steps([&] {
+        auto *a = mainWindow->findChild<QAction *>(QString::fromLatin1(actionName));
+        QVERIFY2(a, actionName);
+        QVERIFY2(a->isEnabled(), actionName);
+        a->trigger();
+    });
 }
 
 // Rows of a table keyed by the given identifier field.

@@ -66,21 +66,23 @@ struct StoredWeapon {
 };
 
 // Stores a weapon directly, bypassing the windows.
-inline void storeWeapon(const StoredWeapon &w) {
-    ::DataStore ds;
-    WeaponText t{};
-    t[WeaponPos::WeaponID] = w.id;
-    t[WeaponPos::WeaponType] = w.type;
-    t[WeaponPos::Manufacturer] = w.maker;
-    t[WeaponPos::Model] = w.model;
-    t[WeaponPos::CalGauge] = QStringLiteral("cal ") + w.id;
-    t[WeaponPos::SN] = QStringLiteral("sn ") + w.id;
-    t[WeaponPos::Notes] = w.notes;
-    WeaponNumbers n{};
-    n[WeaponNum::Cost] = w.cost;
-    n[WeaponNum::ValueNow] = w.value;
-    QDate day = w.acquired;
-    QVERIFY2(ds.AddWeapon(t, day, n), qPrintable(ds.lastError().description));
+[[nodiscard]] inline bool storeWeapon(const StoredWeapon &w) {
+    return kit::steps([&] {
+        ::DataStore ds;
+        WeaponText t{};
+        t[WeaponPos::WeaponID] = w.id;
+        t[WeaponPos::WeaponType] = w.type;
+        t[WeaponPos::Manufacturer] = w.maker;
+        t[WeaponPos::Model] = w.model;
+        t[WeaponPos::CalGauge] = QStringLiteral("cal ") + w.id;
+        t[WeaponPos::SN] = QStringLiteral("sn ") + w.id;
+        t[WeaponPos::Notes] = w.notes;
+        WeaponNumbers n{};
+        n[WeaponNum::Cost] = w.cost;
+        n[WeaponNum::ValueNow] = w.value;
+        QDate day = w.acquired;
+        QVERIFY2(ds.AddWeapon(t, day, n), qPrintable(ds.lastError().description));
+    });
 }
 
 // Every stored weapon's fields, keyed by identifier.

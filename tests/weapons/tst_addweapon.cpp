@@ -1,10 +1,9 @@
+#include "UpdateWindowKit.h"
 #include "WeaponTestKit.h"
 
 #include "app/Globals.h"
 #include "app/WeaponTypes.h"
 #include "weapons/frmAddWeapon.h"
-
-#include <QPointer>
 
 using namespace kit;
 
@@ -15,39 +14,28 @@ const QString bowBoxes = QStringLiteral("110111111");
 const QString firearmBoxes = QStringLiteral("111100011");
 } // namespace
 
-class TestAddWeapon : public QObject {
+class TestAddWeapon : public QObject, public RecordWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmAddWeapon> window;
+public:
+    TestAddWeapon() : RecordWindowKit("frmAddWeapon", made<frmAddWeapon>(), "mnuFileAddWeapon") {}
 
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
-
-    void open() {
-        window = new frmAddWeapon;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(dialogs().shown.size(), 0);
-    }
-
-    void choose(const QString &type) {
-        const int at = typeList(window)->findText(type);
-        QVERIFY2(at >= 0 || type.isEmpty(), qPrintable(type));
-        typeList(window)->setCurrentIndex(at);
+private:
+    [[nodiscard]] bool choose(const QString &type) {
+        return kit::steps([&] {
+            const int at = typeList(window)->findText(type);
+            QVERIFY2(at >= 0 || type.isEmpty(), qPrintable(type));
+            typeList(window)->setCurrentIndex(at);
+        });
     }
 
 private slots:
     void init() {
-        program = std::make_unique<TestProgram>();
-        open();
+        startProgram();
+        QVERIFY(openQuietly());
     }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void looksLikeADataWindow() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Add Weapon Records      Tallowby    Version 1.0.37"));
@@ -171,8 +159,8 @@ private slots:
         const QStringList typed = typedWeapon();
         fill(window, typed);
         if (!before.isEmpty())
-            choose(before);
-        choose(chosen);
+            QVERIFY(choose(before));
+        QVERIFY(choose(chosen));
         QCOMPARE(enabledBoxes(window), open);
         // No box loses its text; nothing else changes.
         QCOMPARE(boxTexts(window), typed);
@@ -223,15 +211,15 @@ private slots:
         // A day long past: "today" is the program's clock, not the machine's.
         const QDate today(2001, 5, 5);
         program->setNow(QDateTime(today, QTime(9, 0)));
-        choose(type);
+        QVERIFY(choose(type));
         box(window, 0)->setText(maker);
         box(window, 1)->setText(model);
         datePicker(window)->setDate(today.addDays(daysAfterToday));
         button(window, "cmdSave")->setFocus();
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], message, Dialogs::Warning);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Warning));
         QCOMPARE(window->focusWidget()->objectName(), focus);
         QVERIFY(storedWeapons().isEmpty());
     }
@@ -242,16 +230,13 @@ private slots:
         typed[7] = QStringLiteral("$1,250.50");
         typed[8] = QStringLiteral(" 975 ");
         fill(window, typed);
-        choose(QStringLiteral("Bow - Compound"));
+        QVERIFY(choose(QStringLiteral("Bow - Compound")));
         datePicker(window)->setDate(QDate(2026, 6, 15)); // today passes
         notes(window)->setPlainText(QStringLiteral("  Left-handed riser "));
-        dialogs().answer(Dialogs::No, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("New Wepon record saved. Do you want to add another Weapon record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
-            QCOMPARE(box(window, 0)->text(), QStringLiteral("Hoyt"));
-        });
+        answerAnother(Dialogs::No, QStringLiteral("New Wepon record saved. Do you want to add another Weapon record? "),
+                      [&] { QCOMPARE(box(window, 0)->text(), QStringLiteral("Hoyt")); });
         answerAddReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
 
         const auto stored = storedWeapons();
         QCOMPARE(stored.keys(), QStringList{QStringLiteral("W-1")});
@@ -302,14 +287,14 @@ private slots:
         typed[7] = cost;
         typed[8] = value;
         fill(window, typed);
-        choose(QStringLiteral("Rifle"));
+        QVERIFY(choose(QStringLiteral("Rifle")));
         if (saved) {
             dialogs().answer(Dialogs::Yes);
             answerAddReview(dialogs());
         } else {
             dialogs().answer(Dialogs::Ok);
         }
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         if (saved) {
             const QVariantMap w = storedWeapons().value(QStringLiteral("W-1"));
             QCOMPARE(w.value("Cost").toFloat(), storedCost);
@@ -317,7 +302,7 @@ private slots:
             return;
         }
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("ERROR: 13   Type mismatch"), Dialogs::NoIcon);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), QStringLiteral("ERROR: 13   Type mismatch"), Dialogs::NoIcon));
         QVERIFY(storedWeapons().isEmpty());
         // The fields stay (trimmed) for another try.
         typed[8] = typed[8].trimmed();
@@ -362,18 +347,18 @@ private slots:
         typed[7] = cost;
         typed[8] = QStringLiteral("900");
         fill(window, typed);
-        choose(QStringLiteral("Rifle"));
+        QVERIFY(choose(QStringLiteral("Rifle")));
         if (message.isEmpty()) {
             dialogs().answer(Dialogs::No);
             answerAddReview(dialogs());
-            click(window, "cmdSave");
+            QVERIFY(click(window, "cmdSave"));
             QCOMPARE(storedWeapons().value(QStringLiteral("W-1")).value("Cost").toFloat(), stored);
             return;
         }
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], message, Dialogs::Icon(icon));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Icon(icon)));
         QVERIFY(storedWeapons().isEmpty());
         QCOMPARE(box(window, 7)->text(), cost);
         if (icon == int(Dialogs::Warning)) {
@@ -385,7 +370,7 @@ private slots:
 
     void addAnotherYesClearsThenReviews() {
         fill(window, typedWeapon());
-        choose(QStringLiteral("Rifle"));
+        QVERIFY(choose(QStringLiteral("Rifle")));
         datePicker(window)->setDate(QDate(2019, 3, 2));
         notes(window)->setPlainText(QStringLiteral("scope"));
         dialogs().answer(Dialogs::Yes);
@@ -394,7 +379,7 @@ private slots:
             // Cleared before the review question.
             QCOMPARE(boxTexts(window), QStringList(9, QString()));
         });
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 2);
         QVERIFY(!window.isNull());
         QCOMPARE(boxTexts(window), QStringList(9, QString()));
@@ -405,10 +390,10 @@ private slots:
         QCOMPARE(window->focusWidget(), typeList(window));
 
         fill(window, typedWeapon(QStringLiteral("Hoyt")));
-        choose(QStringLiteral("Bow - Recurve"));
+        QVERIFY(choose(QStringLiteral("Bow - Recurve")));
         dialogs().answer(Dialogs::No);
         answerAddReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         const auto stored = storedWeapons();
         QCOMPARE(stored.keys(), (QStringList{"W-1", "W-2"}));
         QCOMPARE(stored.value("W-1").value("DateAccquired").toDate(), QDate(2019, 3, 2));
@@ -417,12 +402,12 @@ private slots:
 
     void tenthWeaponIsW10() {
         for (int i = 1; i <= 9; ++i)
-            storeWeapon({.id = QStringLiteral("W-%1").arg(i), .type = QStringLiteral("Rifle")});
+            QVERIFY(storeWeapon({.id = QStringLiteral("W-%1").arg(i), .type = QStringLiteral("Rifle")}));
         fill(window, typedWeapon(QStringLiteral("Tenth")));
-        choose(QStringLiteral("Shotgun"));
+        QVERIFY(choose(QStringLiteral("Shotgun")));
         dialogs().answer(Dialogs::No);
         answerAddReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(storedWeapons().value(QStringLiteral("W-10")).value("Manufacturer").toString(),
                  QStringLiteral("Tenth"));
     }
@@ -430,13 +415,13 @@ private slots:
     void storeRefusalKeepsTheFields() {
         const QStringList typed = typedWeapon();
         fill(window, typed);
-        choose(QStringLiteral("Pistol"));
+        QVERIFY(choose(QStringLiteral("Pistol")));
         // Text set from code is not cut by the box; the store refuses it.
         notes(window)->setPlainText(QString(300, QLatin1Char('n')));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Weapon Record was NOT saved! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -446,23 +431,19 @@ private slots:
 
     void missingStoreGivesTheErrorBox() {
         fill(window, typedWeapon());
-        choose(QStringLiteral("Pistol"));
-        app::DataStore.reset();
-        dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
-        QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], QStringLiteral("ERROR: 91   Object variable or With block variable not set"),
-                  Dialogs::NoIcon);
+        QVERIFY(choose(QStringLiteral("Pistol")));
+        QVERIFY(
+            saveWithoutStore("cmdSave", QStringLiteral("ERROR: 91   Object variable or With block variable not set")));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("Remington"));
     }
 
     void clearOpensEveryBoxAndForgetsTheType() {
         fill(window, typedWeapon());
-        choose(QStringLiteral("Bow - Long Bow"));
+        QVERIFY(choose(QStringLiteral("Bow - Long Bow")));
         datePicker(window)->setDate(QDate(2010, 1, 1));
         notes(window)->setPlainText(QStringLiteral("gone"));
         box(window, 3)->setFocus();
-        click(window, "cmdClear");
+        QVERIFY(click(window, "cmdClear"));
         QCOMPARE(boxTexts(window), QStringList(9, QString()));
         QCOMPARE(enabledBoxes(window), allOpen);
         QCOMPARE(typeList(window)->currentIndex(), -1);
@@ -473,7 +454,7 @@ private slots:
 
     void exitCloses() {
         fill(window, typedWeapon());
-        click(window, "cmdExit");
+        QVERIFY(click(window, "cmdExit"));
         QTRY_VERIFY(window.isNull());
         QVERIFY(storedWeapons().isEmpty());
     }

@@ -1,11 +1,9 @@
+#include "UpdateWindowKit.h"
 #include "WeaponTestKit.h"
 
 #include "app/Globals.h"
 #include "platform/KeyedListView.h"
-#include "store/Connection.h"
 #include "weapons/frmUpdateWeapon.h"
-
-#include <QPointer>
 
 using namespace kit;
 
@@ -15,62 +13,39 @@ const QString firearmBoxes = QStringLiteral("111100011");
 const QString selectFirst = QStringLiteral("Please select a record to update. ");
 } // namespace
 
-class TestUpdateWeapon : public QObject {
+class TestUpdateWeapon : public QObject, public UpdateWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
-    QPointer<frmUpdateWeapon> window;
+public:
+    TestUpdateWeapon()
+        : UpdateWindowKit({"frmUpdateWeapon", made<frmUpdateWeapon>(), "lvWeapons", "mnuUtilsUpdateWeapon"}) {}
 
-    ScriptedDialogs &dialogs() { return program->dialogs(); }
-    KeyedListView *list() { return kit::found<KeyedListView>(window, QStringLiteral("lvWeapons")); }
-    QLabel *lblID() { return kit::found<QLabel>(window, QStringLiteral("lblID")); }
-
-    void open() {
-        window = new frmUpdateWeapon;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-    }
-
-    void clickKey(const QString &key) { kit::clickListRow(list(), list()->rowOfKey(key)); }
-
-    QStringList listedKeys() { return kit::listedKeys(list()); }
-
-    // Runs SQL on the file behind the store's back, to make states the store
-    // itself never leaves (Null fields, a repeated identifier).
-    void alterDatabase(const QList<const char *> &statements) {
-        ::DataStore::closeShared();
-        store::Connection c(program->databasePath(), TestProgram::password());
-        for (const char *sql : statements)
-            c.exec(sql);
-    }
-
+private:
     // A pistol, a long bow and a rifle.
-    void threeWeapons() {
-        storeWeapon({.id = "W-1",
-                     .type = "Pistol",
-                     .maker = "Colt",
-                     .model = "1911",
-                     .cost = 1250,
-                     .value = 1400.5f,
-                     .acquired = QDate(2019, 3, 2),
-                     .notes = "holster"});
-        storeWeapon({.id = "W-2", .type = "Bow - Long Bow", .maker = "Bear", .model = "Montana", .cost = 399.99f});
-        storeWeapon({.id = "W-3", .type = "Rifle", .maker = "Remington", .model = "700"});
+    [[nodiscard]] bool threeWeapons() {
+        return kit::steps([&] {
+            QVERIFY(storeWeapon({.id = "W-1",
+                                 .type = "Pistol",
+                                 .maker = "Colt",
+                                 .model = "1911",
+                                 .cost = 1250,
+                                 .value = 1400.5f,
+                                 .acquired = QDate(2019, 3, 2),
+                                 .notes = "holster"}));
+            QVERIFY(storeWeapon(
+                {.id = "W-2", .type = "Bow - Long Bow", .maker = "Bear", .model = "Montana", .cost = 399.99f}));
+            QVERIFY(storeWeapon({.id = "W-3", .type = "Rifle", .maker = "Remington", .model = "700"}));
+        });
     }
 
 private slots:
-    void init() { program = std::make_unique<TestProgram>(); }
+    void init() { startProgram(); }
 
-    void cleanup() {
-        dialogs().verifyDone();
-        delete window.data();
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void looksAndColumns() {
-        threeWeapons();
-        open();
+        QVERIFY(threeWeapons());
+        QVERIFY(open());
         QCOMPARE(window->windowTitle(), QStringLiteral("Update Weapon Records     Tallowby    Version 1.0.37"));
         QCOMPARE(kit::found<QLabel>(window, QStringLiteral("lblHeader"))->text(),
                  QStringLiteral("UPDATE  WEAPON  RECORDS"));
@@ -98,8 +73,8 @@ private slots:
     }
 
     void tabOrderRunsFromTheListDown() {
-        threeWeapons();
-        open();
+        QVERIFY(threeWeapons());
+        QVERIFY(open());
         QList<QWidget *> expected{list(), typeList(window)};
         for (int i = 0; i < 9; ++i)
             expected << box(window, i);
@@ -110,9 +85,9 @@ private slots:
     }
 
     void listShowsEveryWeapon() {
-        threeWeapons();
-        alterDatabase({"UPDATE tblWeapons SET SN = NULL, Notes = NULL WHERE WeaponID = 'W-3';"});
-        open();
+        QVERIFY(threeWeapons());
+        QVERIFY(alterDatabase({"UPDATE tblWeapons SET SN = NULL, Notes = NULL WHERE WeaponID = 'W-3';"}));
+        QVERIFY(open());
         QCOMPARE(listedKeys(), (QStringList{"W-1", "W-2", "W-3"}));
         const kit::ListRow colt = kit::rowByKey(list(), QStringLiteral("W-1"));
         const QStringList cells{"W-1", "Pistol", "Colt",      "1911",      "cal W-1",  "sn W-1", "",
@@ -127,9 +102,9 @@ private slots:
     }
 
     void rowClickFillsTheFieldsAndRunsTheRule() {
-        threeWeapons();
-        open();
-        clickKey(QStringLiteral("W-1"));
+        QVERIFY(threeWeapons());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("W-1")));
         QCOMPARE(lblID()->text(), QStringLiteral("W-1"));
         QCOMPARE(typeList(window)->currentText(), QStringLiteral("Pistol"));
         QCOMPARE(enabledBoxes(window), firearmBoxes);
@@ -138,7 +113,7 @@ private slots:
         QCOMPARE(datePicker(window)->date(), QDate(2019, 3, 2));
         QCOMPARE(notes(window)->toPlainText(), QStringLiteral("holster"));
 
-        clickKey(QStringLiteral("W-2"));
+        QVERIFY(clickKey(QStringLiteral("W-2")));
         QCOMPARE(lblID()->text(), QStringLiteral("W-2"));
         QCOMPARE(typeList(window)->currentText(), QStringLiteral("Bow - Long Bow"));
         QCOMPARE(enabledBoxes(window), bowBoxes);
@@ -166,14 +141,14 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, type);
         QFETCH(QString, enabled);
-        threeWeapons();
-        storeWeapon({.id = "W-4", .type = type, .maker = "Ends", .model = "E1"});
-        open();
+        QVERIFY(threeWeapons());
+        QVERIFY(storeWeapon({.id = "W-4", .type = type, .maker = "Ends", .model = "E1"}));
+        QVERIFY(open());
         QCOMPARE(typeList(window)->itemText(0), QStringLiteral("Bow - Compound"));
         QCOMPARE(typeList(window)->itemText(typeList(window)->count() - 1), QStringLiteral("Shotgun - Black Powder"));
-        clickKey(before);
+        QVERIFY(clickKey(before));
         QVERIFY(typeList(window)->currentText() != type);
-        clickKey(QStringLiteral("W-4"));
+        QVERIFY(clickKey(QStringLiteral("W-4")));
         QCOMPARE(lblID()->text(), QStringLiteral("W-4"));
         QCOMPARE(typeList(window)->currentText(), type);
         QCOMPARE(enabledBoxes(window), enabled);
@@ -181,11 +156,11 @@ private slots:
     }
 
     void unknownTypeKeepsThePreviousChoice() {
-        threeWeapons();
-        storeWeapon({.id = "W-4", .type = "Musket", .maker = "Brown Bess", .model = "Land Pattern"});
-        open();
-        clickKey(QStringLiteral("W-2"));
-        clickKey(QStringLiteral("W-4"));
+        QVERIFY(threeWeapons());
+        QVERIFY(storeWeapon({.id = "W-4", .type = "Musket", .maker = "Brown Bess", .model = "Land Pattern"}));
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("W-2")));
+        QVERIFY(clickKey(QStringLiteral("W-4")));
         QCOMPARE(dialogs().shown.size(), 0);
         QCOMPARE(lblID()->text(), QStringLiteral("W-4"));
         QCOMPARE(typeList(window)->currentText(), QStringLiteral("Bow - Long Bow"));
@@ -202,14 +177,14 @@ private slots:
     }
     void selectARecordFirst() {
         QFETCH(QByteArray, buttonName);
-        threeWeapons();
-        open();
+        QVERIFY(threeWeapons());
+        QVERIFY(open());
         fill(window, typedWeapon());
         typeList(window)->setCurrentIndex(0);
         dialogs().answer(Dialogs::Ok);
-        click(window, buttonName.constData());
+        QVERIFY(click(window, buttonName.constData()));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], selectFirst, Dialogs::Information);
+        QVERIFY(expectBox(shownBox(dialogs(), 0), selectFirst, Dialogs::Information));
         QCOMPARE(storedWeapons().keys(), (QStringList{"W-1", "W-2", "W-3"}));
         QCOMPARE(storedWeapons().value("W-1").value("Manufacturer").toString(), QStringLiteral("Colt"));
     }
@@ -233,13 +208,14 @@ private slots:
         QFETCH(float, cost);
         QFETCH(QString, shown);
         QLocale::setDefault(locale);
-        storeWeapon({.id = "W-1", .type = "Rifle", .cost = cost, .value = cost * 2, .acquired = QDate(2019, 3, 2)});
-        open();
-        clickKey(QStringLiteral("W-1"));
+        QVERIFY(storeWeapon(
+            {.id = "W-1", .type = "Rifle", .cost = cost, .value = cost * 2, .acquired = QDate(2019, 3, 2)}));
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("W-1")));
         QCOMPARE(box(window, 7)->text(), shown);
         dialogs().answer(Dialogs::No);
         answerUpdateReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         const QVariantMap w = storedWeapons().value(QStringLiteral("W-1"));
         QCOMPARE(w.value("Cost").toFloat(), cost);
         QCOMPARE(w.value("ValueNow").toFloat(), cost * 2);
@@ -247,17 +223,18 @@ private slots:
     }
 
     void updateThroughTheListThenAnother() {
-        threeWeapons();
-        open();
-        clickKey(QStringLiteral("W-2"));
+        QVERIFY(threeWeapons());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("W-2")));
         box(window, 1)->setText(QStringLiteral("  Super Montana "));
         box(window, 8)->setText(QStringLiteral("$2,000"));
         // A closed box keeps and saves its text.
         box(window, 2)->setText(QStringLiteral("none"));
         notes(window)->setPlainText(QStringLiteral("restrung"));
         dialogs().answer(Dialogs::Yes, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("New Wepon record updated. Do you want to update another Weapon record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            QVERIFY(expectBox(b,
+                              QStringLiteral("New Wepon record updated. Do you want to update another Weapon record? "),
+                              Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
         });
         dialogs().answer(Dialogs::No, [&](const ShownBox &b) {
             QCOMPARE(b.text, QStringLiteral("Do you want to review or print this updated Record?"));
@@ -265,7 +242,7 @@ private slots:
             QCOMPARE(kit::rowByKey(list(), QStringLiteral("W-2"))->text(3), QStringLiteral("Super Montana"));
             QCOMPARE(boxTexts(window), QStringList(9, QString()));
         });
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
 
         const QVariantMap bow = storedWeapons().value(QStringLiteral("W-2"));
         QCOMPARE(bow.value("Model").toString(), QStringLiteral("Super Montana"));
@@ -285,10 +262,10 @@ private slots:
     }
 
     void clearKeepsTheChosenWeapon() {
-        threeWeapons();
-        open();
-        clickKey(QStringLiteral("W-3"));
-        click(window, "cmdClear");
+        QVERIFY(threeWeapons());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("W-3")));
+        QVERIFY(click(window, "cmdClear"));
         QCOMPARE(boxTexts(window), QStringList(9, QString()));
         QCOMPARE(enabledBoxes(window), QStringLiteral("111111111"));
         QCOMPARE(typeList(window)->currentIndex(), -1);
@@ -302,7 +279,7 @@ private slots:
         typeList(window)->setCurrentIndex(typeList(window)->findText(QStringLiteral("Rifle")));
         dialogs().answer(Dialogs::No);
         answerUpdateReview(dialogs());
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(storedWeapons().value(QStringLiteral("W-3")).value("Manufacturer").toString(),
                  QStringLiteral("Ruger"));
         QCOMPARE(storedWeapons().size(), 3);
@@ -327,14 +304,14 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         QFETCH(int, icon);
-        threeWeapons();
-        open();
-        clickKey(QStringLiteral("W-1"));
+        QVERIFY(threeWeapons());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("W-1")));
         box(window, boxIndex)->setText(typed);
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
+        QVERIFY(click(window, "cmdSave"));
         QCOMPARE(dialogs().shown.size(), 1);
-        expectBox(dialogs().shown[0], message, Dialogs::Icon(icon));
+        QVERIFY(expectBox(shownBox(dialogs(), 0), message, Dialogs::Icon(icon)));
         if (icon == Dialogs::Warning)
             QCOMPARE(window->focusWidget(), box(window, boxIndex));
         const QVariantMap colt = storedWeapons().value(QStringLiteral("W-1"));
@@ -344,35 +321,30 @@ private slots:
     }
 
     void laterDateIsRefused() {
-        threeWeapons();
-        open();
-        clickKey(QStringLiteral("W-1"));
+        QVERIFY(threeWeapons());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("W-1")));
         datePicker(window)->setDate(QDate(2026, 6, 16));
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
-        expectBox(dialogs().shown.value(0), QStringLiteral("Date Accquired can't be later than the current date. "),
-                  Dialogs::Warning);
+        QVERIFY(click(window, "cmdSave"));
+        QVERIFY(expectBox(dialogs().shown.value(0),
+                          QStringLiteral("Date Accquired can't be later than the current date. "), Dialogs::Warning));
         QCOMPARE(window->focusWidget()->objectName(), QStringLiteral("datBox"));
         QCOMPARE(storedWeapons().value(QStringLiteral("W-1")).value("DateAccquired").toDate(), QDate(2019, 3, 2));
     }
 
-    void deleteThroughTheList_data() {
-        QTest::addColumn<bool>("another");
-        QTest::newRow("delete another: yes") << true;
-        QTest::newRow("delete another: no") << false;
-    }
+    void deleteThroughTheList_data() { anotherColumn("delete"); }
     void deleteThroughTheList() {
         QFETCH(bool, another);
-        threeWeapons();
-        open();
-        clickKey(QStringLiteral("W-2"));
-        dialogs().answer(another ? Dialogs::Yes : Dialogs::No, [&](const ShownBox &b) {
-            expectBox(b, QStringLiteral("Weapon record deleted. Do you want to delete another Weapon record? "),
-                      Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
-            // Deleted before the question is asked.
-            QVERIFY(!storedWeapons().contains(QStringLiteral("W-2")));
-        });
-        click(window, "cmdDelete");
+        QVERIFY(threeWeapons());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("W-2")));
+        answerAnother(another ? Dialogs::Yes : Dialogs::No,
+                      QStringLiteral("Weapon record deleted. Do you want to delete another Weapon record? "), [&] {
+                          // Deleted before the question is asked.
+                          QVERIFY(!storedWeapons().contains(QStringLiteral("W-2")));
+                      });
+        QVERIFY(click(window, "cmdDelete"));
         QCOMPARE(storedWeapons().keys(), (QStringList{"W-1", "W-3"}));
         if (another) {
             QCOMPARE(listedKeys(), (QStringList{"W-1", "W-3"}));
@@ -384,21 +356,21 @@ private slots:
     }
 
     void actingOnADeletedWeaponIsRefused() {
-        threeWeapons();
-        open();
-        clickKey(QStringLiteral("W-1"));
+        QVERIFY(threeWeapons());
+        QVERIFY(open());
+        QVERIFY(clickKey(QStringLiteral("W-1")));
         {
             ::DataStore ds;
             QString id = QStringLiteral("W-1");
             QVERIFY(ds.DeleteWeapon(id));
         }
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdDelete");
-        expectBox(dialogs().shown.last(), QStringLiteral("Weapon record was NOT deleted! "), Dialogs::Warning);
+        QVERIFY(click(window, "cmdDelete"));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("Weapon record was NOT deleted! "), Dialogs::Warning));
 
         dialogs().answer(Dialogs::Ok);
-        click(window, "cmdSave");
-        const ShownBox &b = dialogs().shown.last();
+        QVERIFY(click(window, "cmdSave"));
+        const ShownBox &b = lastBox(dialogs());
         QVERIFY2(b.text.startsWith(QStringLiteral("ERROR: ")), qPrintable(b.text));
         QVERIFY2(b.text.endsWith(QStringLiteral("    Weapon Record was NOT updated! ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
@@ -407,25 +379,25 @@ private slots:
     }
 
     void listAndClickErrorsNameTheRoutine() {
-        threeWeapons();
+        QVERIFY(threeWeapons());
         // A damaged file: W-2 stored twice and a weapon without a date after it.
-        alterDatabase({"CREATE TABLE tmpWeapons AS SELECT * FROM tblWeapons;", "DROP TABLE tblWeapons;",
-                       "ALTER TABLE tmpWeapons RENAME TO tblWeapons;",
-                       "UPDATE tblWeapons SET DateAccquired = NULL WHERE WeaponID = 'W-1';",
-                       "INSERT INTO tblWeapons SELECT * FROM tblWeapons WHERE WeaponID = 'W-2';"});
+        QVERIFY(alterDatabase({"CREATE TABLE tmpWeapons AS SELECT * FROM tblWeapons;", "DROP TABLE tblWeapons;",
+                               "ALTER TABLE tmpWeapons RENAME TO tblWeapons;",
+                               "UPDATE tblWeapons SET DateAccquired = NULL WHERE WeaponID = 'W-1';",
+                               "INSERT INTO tblWeapons SELECT * FROM tblWeapons WHERE WeaponID = 'W-2';"}));
         dialogs().answer(Dialogs::Ok);
-        open();
+        QVERIFY(open());
         QCOMPARE(dialogs().shown.size(), 1);
-        const ShownBox &b = dialogs().shown[0];
+        const ShownBox &b = shownBox(dialogs(), 0);
         QVERIFY2(b.text.startsWith(QStringLiteral("LoadWeapons Load Error 35602  -  ")), qPrintable(b.text));
         QCOMPARE(int(b.icon), int(Dialogs::Critical));
         QCOMPARE(listedKeys(), (QStringList{"W-1", "W-2", "W-3"}));
 
         // A row without a date cannot set the picker: the rest is not filled.
         dialogs().answer(Dialogs::Ok);
-        clickKey(QStringLiteral("W-1"));
-        expectBox(dialogs().shown.last(), QStringLiteral("LoadWeapons Click Error 13  -  Type mismatch"),
-                  Dialogs::Critical);
+        QVERIFY(clickKey(QStringLiteral("W-1")));
+        QVERIFY(expectBox(lastBox(dialogs()), QStringLiteral("LoadWeapons Click Error 13  -  Type mismatch"),
+                          Dialogs::Critical));
         QCOMPARE(box(window, 0)->text(), QStringLiteral("Colt"));
         QCOMPARE(notes(window)->toPlainText(), QString());
     }
