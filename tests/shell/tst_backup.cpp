@@ -291,7 +291,7 @@ private slots:
         QTest::addColumn<QByteArray>("step");
         QTest::addColumn<QString>("how");
         for (const char *step : {"copy-step", "copy-written", "check-begun"})
-            for (const char *how : {"close", "restore", "stop"})
+            for (const char *how : {"close", "restore", "re-key", "stop"})
                 QTest::addRow("%s, %s", how, step) << QByteArray(step) << QString::fromLatin1(how);
     }
 
@@ -329,8 +329,11 @@ private slots:
             for (const QString &name : filesIn(shell::Backups::folder()))
                 if (name != QFileInfo(earlier).fileName() && !name.startsWith(QStringLiteral("hunter-before-restore-")))
                     kept << name;
+        } else if (how == QLatin1String("re-key")) {
+            changePassword(TestProgram::password(), QStringLiteral("Another-Key-4417"));
+            QTRY_VERIFY_WITH_TIMEOUT(!shell::Backups::BackUpNowRunning(), 5000);
         } else {
-            shell::Backups::StopDaily(); // as before a re-key and at the program's end
+            shell::Backups::StopDaily(); // as at the program's end
         }
         QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
         setStepHook({});
