@@ -126,8 +126,8 @@ int main(int argc, char **argv) {
             f.open(QIODevice::WriteOnly);
             f.write("First Name,Last Name,Address,City,State\r\nZed,Quill,1 Road,Town,MT\r\n");
         }
-        QPointer<frmImport> window = new frmImport;
-        window->show();
+        // Opened from the main window, as Utilities, Import... opens it.
+        QPointer<frmImport> window = frmImport::showFor(&main);
         window->setKind(QStringLiteral("hunters"));
         window->setFile(csv);
         longestWait([&] { return window->busy(); });
