@@ -12,6 +12,7 @@
 #include "shell/ErrorLog.h"
 #include "shell/ProcessGuards.h"
 #include "shell/Startup.h"
+#include "shell/frmImport.h"
 #include "shell/frmMain.h"
 #include "shell/frmRestore.h"
 #include "store/Background.h"
@@ -349,6 +350,57 @@ private slots:
             QVERIFY(!w->findChild<QLabel *>(QStringLiteral("lblBackUpNow")));
             delete w;
         }
+    }
+
+    // The import's verified backup is written on the import's thread: held
+    // at a step of its copy or its check, the Import window shows what it
+    // does and repaints; released, the import ends with its backup named.
+    void importBackupLeavesTheWindowFree_data() {
+        QTest::addColumn<QByteArray>("step");
+        QTest::newRow("while copying") << QByteArray("copy-step");
+        QTest::newRow("while checking") << QByteArray("check-begun");
+    }
+
+    void importBackupLeavesTheWindowFree() {
+        QFETCH(QByteArray, step);
+        TestProgram program;
+        addHunters(2);
+        addManyKills(program);
+        const QString csv = program.file(QStringLiteral("/one-hunter.csv"));
+        {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("First Name,Last Name,Address,City,State\r\nZed,Quill,1 Road,Town,MT\r\n");
+        }
+        shell::frmMain w;
+        w.show();
+        QPointer<frmImport> window = frmImport::showFor(&w);
+        window->setKind(QStringLiteral("hunters"));
+        window->setFile(csv);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->busy(), 20000);
+        QVERIFY(window->cmdImport->isEnabled());
+        StepGate gate;
+        gate.step = step;
+        gate.install();
+        QString said;
+        program.dialogs().answer(Dialogs::Ok, [&said](const ShownBox &b) { said = b.text; });
+        window->cmdImport->click();
+        QTRY_VERIFY_WITH_TIMEOUT(gate.reached, 20000);
+        QVERIFY(gate.offWindowThread);
+        QTRY_COMPARE(window->lblProgress->text(), QStringLiteral("Backing up the database..."));
+        bool ran = false;
+        QTimer::singleShot(0, window, [&ran] { ran = true; });
+        QTRY_VERIFY(ran);
+        QVERIFY(program.dialogs().shown.isEmpty());
+        gate.released = true;
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !window->isVisible(), 20000);
+        setStepHook({});
+        QVERIFY(program.dialogs().verifyDone());
+        QVERIFY2(said.startsWith(QStringLiteral("The import is done: 1 added, 0 updated.")), qPrintable(said));
+        const QString backup = shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15-103000.mdb");
+        QVERIFY2(said.endsWith(QDir::toNativeSeparators(backup)), qPrintable(said));
+        QCOMPARE(huntersIn(backup, TestProgram::password()), 2);
+        QVERIFY(hiddenTemporaries(shell::Backups::folder()).isEmpty());
     }
 
     // Back Up Now twice within the same second: the second is written beside
