@@ -14,6 +14,8 @@
 #include "store/Background.h"
 #include "store/Backup.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QLabel>
@@ -190,6 +192,59 @@ void reportDailyFailure(const AppError &failure) {
            QStringLiteral("Daily Backup"), untouched, Dialogs::Warning);
 }
 
+// A backup's progress in the main window's status bar while it runs.
+class StatusNote {
+public:
+    StatusNote(const char *label, const char *bar, const char *accessibleName)
+        : m_labelName(QString::fromLatin1(label)), m_barName(QString::fromLatin1(bar)),
+          m_accessibleName(QString::fromLatin1(accessibleName)) {}
+
+    void show(QObject *owner, store::backup::Phase phase, std::int64_t done, std::int64_t all) {
+        auto *main = qobject_cast<QMainWindow *>(owner);
+        if (!main)
+            return;
+        if (!m_bar) {
+            m_hadStatusBar = main->findChild<QStatusBar *>() != nullptr;
+            QStatusBar *bar = main->statusBar();
+            m_label = new QLabel(bar);
+            m_label->setObjectName(m_labelName);
+            m_bar = new QProgressBar(bar);
+            m_bar->setObjectName(m_barName);
+            m_bar->setAccessibleName(m_accessibleName);
+            m_bar->setMaximumWidth(200);
+            bar->addWidget(m_label);
+            bar->addWidget(m_bar);
+            bar->show();
+        }
+        if (phase == store::backup::Phase::Copying) {
+            m_label->setText(QStringLiteral("Backing up the database..."));
+            m_bar->setRange(0, 100);
+            m_bar->setValue(all > 0 ? int(done * 100 / all) : 0);
+        } else {
+            m_label->setText(QStringLiteral("Checking the backup..."));
+            m_bar->setRange(0, 0); // no measure of how far a check is
+        }
+    }
+
+    void clear(QObject *owner) {
+        delete m_label.data();
+        delete m_bar.data();
+        if (!m_hadStatusBar)
+            if (auto *main = qobject_cast<QMainWindow *>(owner))
+                if (QStatusBar *bar = main->findChild<QStatusBar *>())
+                    // A note put there meanwhile (licences running out) keeps it.
+                    if (bar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).isEmpty())
+                        bar->hide();
+        m_hadStatusBar = true;
+    }
+
+private:
+    QString m_labelName, m_barName, m_accessibleName;
+    QPointer<QLabel> m_label;
+    QPointer<QProgressBar> m_bar;
+    bool m_hadStatusBar = true;
+};
+
 // The daily backup on a thread of its own, with its progress in the main
 // window's status bar.
 class DailyRunner : public QObject {
@@ -255,56 +310,144 @@ private:
     }
 
     void showProgress(store::backup::Phase phase, std::int64_t done, std::int64_t all) {
-        if (!m_thread)
-            return;
-        auto *main = qobject_cast<QMainWindow *>(parent());
-        if (!main)
-            return;
-        if (!m_bar) {
-            m_hadStatusBar = main->findChild<QStatusBar *>() != nullptr;
-            QStatusBar *bar = main->statusBar();
-            m_label = new QLabel(bar);
-            m_label->setObjectName(QStringLiteral("lblBackup"));
-            m_bar = new QProgressBar(bar);
-            m_bar->setObjectName(QStringLiteral("prgBackup"));
-            m_bar->setAccessibleName(QStringLiteral("Daily backup"));
-            m_bar->setMaximumWidth(200);
-            bar->addWidget(m_label);
-            bar->addWidget(m_bar);
-            bar->show();
-        }
-        if (phase == store::backup::Phase::Copying) {
-            m_label->setText(QStringLiteral("Backing up the database..."));
-            m_bar->setRange(0, 100);
-            m_bar->setValue(all > 0 ? int(done * 100 / all) : 0);
-        } else {
-            m_label->setText(QStringLiteral("Checking the backup..."));
-            m_bar->setRange(0, 0); // no measure of how far a check is
-        }
+        if (m_thread)
+            m_note.show(parent(), phase, done, all);
     }
 
-    void clearProgress() {
-        delete m_label.data();
-        delete m_bar.data();
-        if (!m_hadStatusBar)
-            if (auto *main = qobject_cast<QMainWindow *>(parent()))
-                if (QStatusBar *bar = main->findChild<QStatusBar *>())
-                    // A note put there meanwhile (licences running out) keeps it.
-                    if (bar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).isEmpty())
-                        bar->hide();
-    }
+    void clearProgress() { m_note.clear(parent()); }
 
     QThread *m_thread = nullptr;
     int m_run = 0;
     std::shared_ptr<store::Job> m_job;
     DailyOutcome m_outcome;
-    QPointer<QLabel> m_label;
-    QPointer<QProgressBar> m_bar;
-    bool m_hadStatusBar = true;
+    StatusNote m_note{"lblBackup", "prgBackup", "Daily backup"};
 };
 
 QPointer<DailyRunner> &dailyRunner() {
     static QPointer<DailyRunner> runner;
+    return runner;
+}
+
+// Back Up Now on a thread of its own and a connection of its own, so that the
+// window answers while a large logbook is copied and checked. Its menu item
+// waits until the backup is over. The owner going (the program ends) stops it
+// and removes its partial file; a restore or a re-key stops it the same way.
+class ManualRunner : public QObject {
+public:
+    explicit ManualRunner(QObject *owner) : QObject(owner) { setObjectName(QStringLiteral("backUpNow")); }
+    // The owner is being destroyed: no window or menu is touched.
+    ~ManualRunner() override {
+        if (!m_thread)
+            return;
+        m_job->stop();
+        m_thread->wait();
+        delete m_thread;
+    }
+
+    bool running() const { return m_thread != nullptr; }
+
+    void start() {
+        if (m_thread)
+            return;
+        // Clicked twice within a second: the second backup is written beside the first.
+        m_target =
+            folder() + QLatin1Char('/') + store::backup::freeName(folder(), store::backup::manualName(Clock::now()));
+        store::backup::Source source;
+        try {
+            source = store::backup::liveSource();
+        } catch (const std::exception &failure) {
+            reportFailure(asAppError(failure));
+            return;
+        }
+        m_failure.reset();
+        m_stopped = false;
+        m_job = store::Job::make();
+        m_thread = QThread::create([this, source, target = m_target, job = m_job] {
+            store::Job::Running running(job);
+            try {
+                m_counts = store::backup::writeFrom(
+                    source, target, *job, [this](store::backup::Phase phase, std::int64_t done, std::int64_t all) {
+                        QMetaObject::invokeMethod(
+                            this, [this, phase, done, all] { showProgress(phase, done, all); }, Qt::QueuedConnection);
+                    });
+            } catch (const store::Stopped &) {
+                m_stopped = true;
+            } catch (const std::exception &failure) {
+                m_failure = asAppError(failure);
+            }
+        });
+        connect(m_thread, &QThread::finished, this, [this, run = ++m_run] {
+            if (run == m_run)
+                end(true);
+        });
+        setMenuEnabled(false);
+        m_note.show(parent(), store::backup::Phase::Copying, 0, 0);
+        m_thread->start();
+    }
+
+    // Stops the backup (its partial copy is removed) and waits; nothing is shown.
+    void stopAndWait() {
+        if (!m_thread)
+            return;
+        m_job->stop();
+        end(false);
+    }
+
+    // Waits for the backup and shows its outcome.
+    void waitForEnd() { end(true); }
+
+private:
+    void end(bool showOutcome) {
+        if (!m_thread)
+            return;
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+        const bool stopped = m_stopped || (m_job && m_job->stopRequested());
+        m_job.reset();
+        m_note.clear(parent());
+        setMenuEnabled(true);
+        // A stopped backup left nothing behind and is not worth a message.
+        if (!showOutcome || stopped)
+            return;
+        if (m_failure) {
+            reportFailure(*m_failure);
+            return;
+        }
+        Pointer::arrow();
+        Dialogs::show(QStringLiteral("The backup was written and checked:") + crlf + crlf + native(m_target) + crlf +
+                          crlf + holds(m_counts),
+                      Dialogs::Ok, Dialogs::Information, AppInfo::title());
+    }
+
+    static void reportFailure(const AppError &failure) {
+        report(failure, QStringLiteral("The backup could not be made."), QStringLiteral("Back Up Now"), untouched,
+               Dialogs::Critical);
+    }
+
+    void showProgress(store::backup::Phase phase, std::int64_t done, std::int64_t all) {
+        if (m_thread)
+            m_note.show(parent(), phase, done, all);
+    }
+
+    void setMenuEnabled(bool enabled) {
+        if (parent())
+            if (auto *item = parent()->findChild<QAction *>(QStringLiteral("mnuUtilsBackUpNow")))
+                item->setEnabled(enabled);
+    }
+
+    QThread *m_thread = nullptr;
+    int m_run = 0;
+    std::shared_ptr<store::Job> m_job;
+    QString m_target;
+    store::backup::Counts m_counts{};
+    std::optional<AppError> m_failure;
+    bool m_stopped = false;
+    StatusNote m_note{"lblBackUpNow", "prgBackUpNow", "Back Up Now"};
+};
+
+QPointer<ManualRunner> &manualRunner() {
+    static QPointer<ManualRunner> runner;
     return runner;
 }
 
@@ -347,6 +490,8 @@ void WaitForDaily() {
 void StopDaily() {
     if (dailyRunner())
         dailyRunner()->stopAndWait(false);
+    if (manualRunner())
+        manualRunner()->stopAndWait();
     store::stopBackgroundWork();
 }
 
@@ -354,21 +499,30 @@ QStringList RemoveLeftovers() {
     return store::backup::removeLeftovers(ProgramFolder::file(QStringLiteral("/mdb/hunter.mdb")), folder());
 }
 
-void BackUpNow() {
-    // Clicked twice within a second: the second backup is written beside the first.
-    const QString target =
-        folder() + QLatin1Char('/') + store::backup::freeName(folder(), store::backup::manualName(Clock::now()));
-    try {
-        Pointer::hourglass();
-        const store::backup::Counts counts = store::backup::write(target);
-        Pointer::arrow();
-        Dialogs::show(QStringLiteral("The backup was written and checked:") + crlf + crlf + native(target) + crlf +
-                          crlf + holds(counts),
-                      Dialogs::Ok, Dialogs::Information, AppInfo::title());
-    } catch (const std::exception &failure) {
-        report(asAppError(failure), QStringLiteral("The backup could not be made."), QStringLiteral("Back Up Now"),
-               untouched, Dialogs::Critical);
+void BackUpNow(QObject *owner) {
+    if (!owner)
+        owner = mainWindow();
+    if (!owner)
+        owner = QCoreApplication::instance();
+    ManualRunner *runner = manualRunner();
+    // One backup at a time; a second click while it runs has nothing to add.
+    if (runner && runner->running())
+        return;
+    if (!runner || runner->parent() != owner) {
+        delete runner;
+        runner = new ManualRunner(owner);
+        manualRunner() = runner;
     }
+    runner->start();
+}
+
+bool BackUpNowRunning() {
+    return manualRunner() && manualRunner()->running();
+}
+
+void WaitForBackUpNow() {
+    if (manualRunner())
+        manualRunner()->waitForEnd();
 }
 
 bool Restore(const QString &file, const QString &filePassword) {

@@ -31,7 +31,7 @@ void StartDaily(QObject *owner);
 bool DailyRunning();
 // Waits for it to end and reports its outcome (tests).
 void WaitForDaily();
-// Stops the daily backup or its check and every other background job of the
+// Stops the daily backup or its check, Back Up Now, and every other background job of the
 // store (the whole-file check), removing their partial files, and waits for
 // them: before the program ends, a restore or a re-key.
 void StopDaily();
@@ -41,7 +41,14 @@ void StopDaily();
 QStringList RemoveLeftovers();
 
 // Utilities, Back Up Now: a backup stamped with the time, and where it is.
-void BackUpNow();
+// Runs on a thread of its own with its progress in `owner`'s status bar (the
+// main window when none is given); the outcome shows when it ends, and the
+// owner's Back Up Now item is disabled meanwhile. `owner` going stops it.
+void BackUpNow(QObject *owner = nullptr);
+// True while Back Up Now runs.
+bool BackUpNowRunning();
+// Waits for it to end and shows its outcome (tests).
+void WaitForBackUpNow();
 
 // Restores `file` (opened with `filePassword`) after closing the data
 // windows; the current database is first kept as a before-restore backup.

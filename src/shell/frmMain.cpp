@@ -744,7 +744,7 @@ void frmMain::mnuOwnerInfo_Click() {
 }
 
 void frmMain::mnuUtilsBackUpNow_Click() {
-    runCommand([] { Backups::BackUpNow(); });
+    runCommand([this] { Backups::BackUpNow(this); });
 }
 
 void frmMain::mnuUtilsRestore_Click() {

@@ -12,6 +12,7 @@
 #include "shell/ErrorLog.h"
 #include "shell/ProcessGuards.h"
 #include "shell/Startup.h"
+#include "shell/frmImport.h"
 #include "shell/frmMain.h"
 #include "shell/frmRestore.h"
 #include "store/Background.h"
@@ -192,11 +193,214 @@ private slots:
                            Dialogs::Information);
         });
         kit::trigger(&w, "mnuUtilsBackUpNow");
+        shell::Backups::WaitForBackUpNow();
         QVERIFY(program.dialogs().verifyDone());
         QCOMPARE(huntersIn(shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15-103000.mdb"),
                            TestProgram::password()),
                  2);
         expectNoMarker(shell::Backups::folder());
+    }
+
+    // On a large logbook Back Up Now takes seconds. Held at a step of its
+    // copy or its check, the backup leaves the window's thread free: a menu
+    // command opens its window, the status bar says what runs, and a second
+    // click starts no second backup. Released, it shows the same outcome.
+    void backUpNowLeavesTheWindowFree_data() {
+        QTest::addColumn<QByteArray>("step");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("while copying") << QByteArray("copy-step") << QStringLiteral("Backing up the database...");
+        QTest::newRow("while checking") << QByteArray("check-begun") << QStringLiteral("Checking the backup...");
+    }
+
+    void backUpNowLeavesTheWindowFree() {
+        QFETCH(QByteArray, step);
+        QFETCH(QString, status);
+        TestProgram program;
+        addHunters(2);
+        addManyKills(program);
+        shell::frmMain w;
+        w.show();
+        StepGate gate;
+        gate.step = step;
+        gate.install();
+        const QString path = shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15-103000.mdb");
+        program.dialogs().answer(Dialogs::Ok, [&path](const ShownBox &b) {
+            kit::expectBox(b,
+                           QStringLiteral("The backup was written and checked:\r\n\r\n") +
+                               QDir::toNativeSeparators(path) +
+                               QStringLiteral("\r\n\r\nIt holds 2 hunters, 0 weapons and 20000 kills."),
+                           Dialogs::Information);
+        });
+        kit::trigger(&w, "mnuUtilsBackUpNow");
+        // With the backup on the window's thread the gate is reached there,
+        // and holds nothing: the backup would already be over.
+        QTRY_VERIFY_WITH_TIMEOUT(gate.reached, 20000);
+        QVERIFY(gate.offWindowThread);
+        QVERIFY(shell::Backups::BackUpNowRunning());
+        QVERIFY(!kit::found<QAction>(&w, QStringLiteral("mnuUtilsBackUpNow"))->isEnabled());
+        QLabel *label = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (label = w.findChild<QLabel *>(QStringLiteral("lblBackUpNow"))) && label->text() == status, 20000);
+        QVERIFY(label->isVisible());
+        QVERIFY(w.findChild<QProgressBar *>(QStringLiteral("prgBackUpNow")));
+
+        kit::trigger(&w, "mnuFileAddHunter");
+        QVERIFY(w.findChild<QWidget *>(QStringLiteral("frmAddHunter")));
+        // A second click (the item is disabled; a shortcut or a script may still call it) waits for the first.
+        shell::Backups::BackUpNow(&w);
+        QCOMPARE(store::backgroundJobs(), 1);
+        QCOMPARE(program.dialogs().shown.size(), 0);
+
+        gate.released = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!shell::Backups::BackUpNowRunning(), 20000);
+        setStepHook({});
+        QVERIFY(program.dialogs().verifyDone());
+        QVERIFY(kit::found<QAction>(&w, QStringLiteral("mnuUtilsBackUpNow"))->isEnabled());
+        QVERIFY(!w.findChild<QLabel *>(QStringLiteral("lblBackUpNow")));
+        QVERIFY(!w.findChild<QProgressBar *>(QStringLiteral("prgBackUpNow")));
+        QCOMPARE(filesIn(shell::Backups::folder()), QStringList{QFileInfo(path).fileName()});
+        QCOMPARE(huntersIn(path, TestProgram::password()), 2);
+    }
+
+    // A failure on the backup's thread is reported as before, once it ends.
+    void backUpNowFailureIsReported() {
+        TestProgram program;
+        addHunters(2);
+        shell::frmMain w;
+        setStepHook([](const char *step) {
+            if (QByteArray(step) == "copy-written")
+                throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The disk went away."));
+        });
+        program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
+            kit::expectBox(b,
+                           QStringLiteral("The backup could not be made.\r\n\r\nThe disk went away.\r\n\r\n"
+                                          "The database and the earlier backups are unchanged."),
+                           Dialogs::Critical);
+        });
+        kit::trigger(&w, "mnuUtilsBackUpNow");
+        shell::Backups::WaitForBackUpNow();
+        setStepHook({});
+        QVERIFY(program.dialogs().verifyDone());
+        QCOMPARE(filesIn(shell::Backups::folder()), QStringList());
+        QVERIFY(kit::found<QAction>(&w, QStringLiteral("mnuUtilsBackUpNow"))->isEnabled());
+    }
+
+    // Closing the main window, a restore or a password change while Back Up
+    // Now copies or checks stops it: no backup and no partial file is kept,
+    // and nothing is shown for it.
+    void backUpNowStopsSafely_data() {
+        QTest::addColumn<QByteArray>("step");
+        QTest::addColumn<QString>("how");
+        for (const char *step : {"copy-step", "copy-written", "check-begun"})
+            for (const char *how : {"close", "restore", "re-key", "stop"})
+                QTest::addRow("%s, %s", how, step) << QByteArray(step) << QString::fromLatin1(how);
+    }
+
+    void backUpNowStopsSafely() {
+        QFETCH(QByteArray, step);
+        QFETCH(QString, how);
+        TestProgram program;
+        addHunters(3);
+        addManyKills(program);
+        const QString earlier =
+            shell::Backups::folder() + QLatin1Char('/') + manualName(QDateTime(QDate(2026, 6, 14), QTime(9, 0)));
+        if (how == QLatin1String("restore"))
+            write(earlier);
+        auto *w = new shell::frmMain;
+        w->show();
+        StepGate gate;
+        gate.step = step;
+        gate.install();
+        kit::trigger(w, "mnuUtilsBackUpNow");
+        QTRY_VERIFY_WITH_TIMEOUT(gate.reached, 20000);
+        QVERIFY(gate.offWindowThread);
+        QElapsedTimer took;
+        took.start();
+        QStringList kept;
+        if (how == QLatin1String("close")) {
+            delete w; // the main window goes as the program ends
+            w = nullptr;
+        } else if (how == QLatin1String("restore")) {
+            program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
+                QVERIFY2(b.text.startsWith(QStringLiteral("The database was restored from the backup")),
+                         qPrintable(b.text));
+            });
+            QVERIFY(shell::Backups::Restore(earlier, TestProgram::password()));
+            QVERIFY(program.dialogs().verifyDone());
+            for (const QString &name : filesIn(shell::Backups::folder()))
+                if (name != QFileInfo(earlier).fileName() && !name.startsWith(QStringLiteral("hunter-before-restore-")))
+                    kept << name;
+        } else if (how == QLatin1String("re-key")) {
+            changePassword(TestProgram::password(), QStringLiteral("Another-Key-4417"));
+            QTRY_VERIFY_WITH_TIMEOUT(!shell::Backups::BackUpNowRunning(), 5000);
+        } else {
+            shell::Backups::StopDaily(); // as at the program's end
+        }
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+        setStepHook({});
+        QVERIFY(!shell::Backups::BackUpNowRunning());
+        QCOMPARE(store::backgroundJobs(), 0);
+        if (how != QLatin1String("restore"))
+            kept = filesIn(shell::Backups::folder());
+        QCOMPARE(kept, QStringList());
+        QCoreApplication::processEvents();
+        QCOMPARE(program.dialogs().shown.size(), how == QLatin1String("restore") ? 1 : 0);
+        if (w) {
+            QVERIFY(kit::found<QAction>(w, QStringLiteral("mnuUtilsBackUpNow"))->isEnabled());
+            QVERIFY(!w->findChild<QLabel *>(QStringLiteral("lblBackUpNow")));
+            delete w;
+        }
+    }
+
+    // The import's verified backup is written on the import's thread: held
+    // at a step of its copy or its check, the Import window shows what it
+    // does and repaints; released, the import ends with its backup named.
+    void importBackupLeavesTheWindowFree_data() {
+        QTest::addColumn<QByteArray>("step");
+        QTest::newRow("while copying") << QByteArray("copy-step");
+        QTest::newRow("while checking") << QByteArray("check-begun");
+    }
+
+    void importBackupLeavesTheWindowFree() {
+        QFETCH(QByteArray, step);
+        TestProgram program;
+        addHunters(2);
+        addManyKills(program);
+        const QString csv = program.file(QStringLiteral("/one-hunter.csv"));
+        {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("First Name,Last Name,Address,City,State\r\nZed,Quill,1 Road,Town,MT\r\n");
+        }
+        shell::frmMain w;
+        w.show();
+        QPointer<frmImport> window = frmImport::showFor(&w);
+        window->setKind(QStringLiteral("hunters"));
+        window->setFile(csv);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->busy(), 20000);
+        QVERIFY(window->cmdImport->isEnabled());
+        StepGate gate;
+        gate.step = step;
+        gate.install();
+        QString said;
+        program.dialogs().answer(Dialogs::Ok, [&said](const ShownBox &b) { said = b.text; });
+        window->cmdImport->click();
+        QTRY_VERIFY_WITH_TIMEOUT(gate.reached, 20000);
+        QVERIFY(gate.offWindowThread);
+        QTRY_COMPARE(window->lblProgress->text(), QStringLiteral("Backing up the database..."));
+        bool ran = false;
+        QTimer::singleShot(0, window, [&ran] { ran = true; });
+        QTRY_VERIFY(ran);
+        QVERIFY(program.dialogs().shown.isEmpty());
+        gate.released = true;
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !window->isVisible(), 20000);
+        setStepHook({});
+        QVERIFY(program.dialogs().verifyDone());
+        QVERIFY2(said.startsWith(QStringLiteral("The import is done: 1 added, 0 updated.")), qPrintable(said));
+        const QString backup = shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15-103000.mdb");
+        QVERIFY2(said.endsWith(QDir::toNativeSeparators(backup)), qPrintable(said));
+        QCOMPARE(huntersIn(backup, TestProgram::password()), 2);
+        QVERIFY(hiddenTemporaries(shell::Backups::folder()).isEmpty());
     }
 
     // Back Up Now twice within the same second: the second is written beside
@@ -217,6 +421,7 @@ private slots:
                                Dialogs::Information);
             });
             kit::trigger(&w, "mnuUtilsBackUpNow");
+            shell::Backups::WaitForBackUpNow();
             QVERIFY(program.dialogs().verifyDone());
         }
         QCOMPARE(huntersIn(first, TestProgram::password()), 2);
