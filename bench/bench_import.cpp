@@ -357,6 +357,8 @@ bool importWindow(const QString &file, const std::vector<QVariantList> &rows) {
             return window.isNull();
         });
     });
+    // What the window's destruction queued (handing the freed memory back) runs first.
+    QCoreApplication::processEvents();
     const double peak = step.peakGrown();
     const double kept = step.grown();
     malloc_trim(0);

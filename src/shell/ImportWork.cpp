@@ -519,6 +519,14 @@ imports::DateOrder dateOrderOf(const Plan &plan, int column) {
     return DateOrder::Undecided;
 }
 
+QString unlistedNote(const ColumnFacts &facts, const QLocale &locale) {
+    if (!facts.moreValues)
+        return {};
+    return QStringLiteral("\u2026 and %1 (%2) not listed; map them in the file.")
+        .arg(counted(facts.unlistedValues, "more value", "more values", locale),
+             counted(facts.unlistedRows, "row", "rows", locale));
+}
+
 QString decisionNote(const Plan &plan, int column, Decision decision) {
     using imports::DateOrder;
     const ColumnChoice choice = plan.choices.value(column);
@@ -578,8 +586,11 @@ QString decisionNote(const Plan &plan, int column, Decision decision) {
         qint64 mapped = 0;
         for (const auto &[value, rows] : f.values)
             mapped += !choice.values.value(caseless(value)).isEmpty();
-        return QStringLiteral("%1 not in the program's list, %2 mapped in the list below.")
-            .arg(counted(f.values.size(), "value", "values", l), n(mapped));
+        QString note = QStringLiteral("%1 not in the program's list, %2 mapped in the list below.")
+                           .arg(counted(f.values.size(), "value", "values", l), n(mapped));
+        if (f.moreValues)
+            note += QLatin1Char(' ') + unlistedNote(f, l);
+        return note;
     }
     }
     return {};
@@ -598,6 +609,7 @@ bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::a
         QSet<QString> listed; // the same, caseless, where the import takes them in any case
 
         QHash<QString, qsizetype> at; // a value's place in the facts
+        QSet<QString> unlisted;       // caseless values past the listed ones, to count them once
     };
     const QList<Target> all = targets(*plan.kind);
     const qsizetype width = plan.headings.size();
@@ -707,6 +719,11 @@ bool survey(Plan &plan, const Holdings &holdings, QString &failure, const std::a
                             choice.values.insert(key, to);
                 } else {
                     facts.moreValues = true;
+                    ++facts.unlistedRows;
+                    if (!col.unlisted.contains(key)) {
+                        col.unlisted.insert(key);
+                        ++facts.unlistedValues;
+                    }
                 }
                 break;
             }
@@ -1212,7 +1229,7 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
     return out;
 }
 
-qint64 saveRefused(const Plan &plan, const QString &target) {
+qint64 saveRefused(const Plan &plan, const QString &target, const std::atomic<bool> *stop, const Progress &progress) {
     QFile source(plan.path);
     std::unique_ptr<imports::CsvReader> reader;
     QString failure;
@@ -1262,8 +1279,15 @@ qint64 saveRefused(const Plan &plan, const QString &target) {
     };
     line(plan.headings + QStringList{RefusedReasonHeading});
     imports::CsvRecord record;
-    qint64 written = 0;
+    qint64 written = 0, rows = 0;
     while (reader->next(record)) {
+        if ((++rows % 1000) == 0) {
+            // The file is thrown away when `file` goes: a cancel leaves nothing half-written.
+            if (stop && stop->load(std::memory_order_relaxed))
+                return -1;
+            if (progress)
+                progress(reader->bytesRead(), rows);
+        }
         const Row row = judge.judge(record);
         if (row.reason.isEmpty())
             continue;
@@ -1276,6 +1300,8 @@ qint64 saveRefused(const Plan &plan, const QString &target) {
     }
     if (reader->failed())
         throw AppError(ErrorNumber::PathFileAccess, reader->error());
+    if (stop && stop->load(std::memory_order_relaxed))
+        return -1;
     if (file.write(bytes) != bytes.size())
         file.fail(file.failure());
     file.commit();

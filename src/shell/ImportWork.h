@@ -107,6 +107,8 @@ struct ColumnFacts {
     // that a remembered choice maps), as first written, with their rows.
     QList<std::pair<QString, qint64>> values;
     bool moreValues = false; // more distinct values than are listed
+    // The values past the listed ones: how many distinct, in how many rows.
+    qint64 unlistedValues = 0, unlistedRows = 0;
 };
 
 // What is decided for one column beyond its field: chosen by the user, else
@@ -168,6 +170,9 @@ QList<Decision> decisionsOf(const Plan &plan, int column);
 imports::DateOrder dateOrderOf(const Plan &plan, int column);
 // What was decided, in words for the window ("Day first: 16/10/2024 and 3 more prove it.").
 QString decisionNote(const Plan &plan, int column, Decision decision);
+// A list column's values past the listed ones, in words ("… and 3 more values
+// (7 rows) not listed; map them in the file."); empty when every value is listed.
+QString unlistedNote(const ColumnFacts &facts, const QLocale &locale);
 
 // What the store holds that rows are checked against.
 struct Holdings {
@@ -282,8 +287,11 @@ inline const QString RefusedReasonHeading = QStringLiteral("Reason");
 // Reads the file again, judged as the preview judged it, and writes the rows
 // it refuses, as read, with a last column "Reason", as a CSV file of their
 // own to be mended and imported again; text a spreadsheet would run as a
-// formula is guarded as the exports guard it. Returns how many rows it wrote.
+// formula is guarded as the exports guard it. Returns how many rows it wrote,
+// or -1 when `stop` was set: then nothing is left at `target` (an older file
+// there stays as it was). `progress` is told the bytes read now and then.
 // Throws AppError.
-qint64 saveRefused(const Plan &plan, const QString &target);
+qint64 saveRefused(const Plan &plan, const QString &target, const std::atomic<bool> *stop = nullptr,
+                   const Progress &progress = {});
 
 } // namespace shell::importing

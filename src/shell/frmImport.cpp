@@ -1,5 +1,6 @@
 #include "shell/frmImport.h"
 
+#include "app/ChildWindows.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -26,6 +27,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
+#include <malloc.h>
 
 using namespace shell::importing;
 
@@ -90,6 +92,8 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import Records"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Queued: destroyed comes before the window's children, previews and tables are freed.
+    connect(this, &QObject::destroyed, QCoreApplication::instance(), &app::giveBackFreedMemory, Qt::QueuedConnection);
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QGridLayout;
@@ -571,6 +575,15 @@ void frmImport::fillDecisions() {
                 choiceChanged();
             });
         }
+        // The values past the listed ones have no choice here: say so, or
+        // the list reads as if it were the whole column.
+        if (const QString more = unlistedNote(m_plan.facts.value(c), QLocale()); !more.isEmpty()) {
+            const int row = tblValues->rowCount();
+            tblValues->insertRow(row);
+            tblValues->setItem(row, 0, cell(column));
+            tblValues->setItem(row, 1, cell(more));
+            tblValues->setSpan(row, 1, 1, 3);
+        }
     }
     tblDecisions->resizeColumnsToContents();
     tblDecisions->setColumnWidth(2, std::max(tblDecisions->columnWidth(2), 230));
@@ -610,6 +623,7 @@ void frmImport::stopWork() {
     m_thread = nullptr;
     m_job.reset();
     m_importing = false;
+    m_saving = false;
     setWorking(false);
 }
 
@@ -724,7 +738,8 @@ void frmImport::setWorking(bool working) {
         prgImport->hide();
         lblProgress->clear();
     }
-    const bool locked = working && m_importing;
+    // A change while the refused rows are saved would stop the saving: locked as for the import.
+    const bool locked = working && (m_importing || m_saving);
     cmdBrowse->setEnabled(!locked);
     cboKind->setEnabled(!locked);
     tblColumns->setEnabled(!locked);
@@ -746,7 +761,7 @@ void frmImport::updateButtons() {
     bool hasIdentifier = false;
     for (int t : m_plan.targetOfColumn)
         hasIdentifier = hasIdentifier || (t >= 0 && t < m_targets.size() && m_targets.at(t).role == Target::Identifier);
-    chkUpdate->setEnabled(hasIdentifier && !(busy() && m_importing));
+    chkUpdate->setEnabled(hasIdentifier && !(busy() && (m_importing || m_saving)));
 }
 
 void frmImport::cmdBrowse_Click() {
@@ -811,6 +826,21 @@ void frmImport::postIfCurrent(int run, std::function<void()> step) {
 }
 
 void frmImport::startThread(std::function<void()> whenDone) {
+    // The work thread's heap hands its free top back only when a large free
+    // reaches it, and only past the trim threshold, which glibc raises (up to
+    // 64 MB) after any large block is freed; small blocks in fast bins merge
+    // into the top later without a trim (malloc_trim leaves a thread heap's
+    // top alone). Either way the import's tens of MB stayed with the process
+    // after the window was gone. glibc's starting thresholds, fixed, and no
+    // fast bins (the per-thread cache in front of them stays).
+    static const bool fixed = [] {
+        constexpr int GlibcStart = 128 * 1024;
+        mallopt(M_TRIM_THRESHOLD, GlibcStart);
+        mallopt(M_MMAP_THRESHOLD, GlibcStart);
+        mallopt(M_MXFAST, 0);
+        return true;
+    }();
+    Q_UNUSED(fixed);
     QThread *thread = m_thread;
     connect(thread, &QThread::finished, this, [this, thread, whenDone = std::move(whenDone)] {
         if (m_thread != thread)
@@ -870,19 +900,50 @@ void frmImport::cmdSaveRefused_Click() {
                                                QStringLiteral("CSV files (*.csv);;All files (*)"), this);
     if (path.isEmpty())
         return;
-    try {
-        const qint64 written = saveRefused(m_plan, path);
-        Dialogs::show(counted(written, "refused row", "refused rows") + QStringLiteral(" written to ") +
-                          QDir::toNativeSeparators(path) + QLatin1Char('.'),
-                      Dialogs::Ok, Dialogs::Information, AppInfo::title());
-    } catch (const std::exception &e) {
-        Dialogs::show(asAppError(e).description, Dialogs::Ok, Dialogs::Critical, AppInfo::title());
+    // The file is read and judged again: on a thread, as the preview is.
+    const Plan plan = m_plan;
+    const int run = ++m_run;
+    const qint64 size = m_head.size;
+    auto stop = m_previewStop = std::make_shared<std::atomic<bool>>(false);
+    m_saving = true;
+    m_thread = QThread::create([this, plan, path, stop, run, size] {
+        qint64 written = 0;
+        QString failure;
+        try {
+            written = saveRefused(plan, path, stop.get(), [this, run, size](qint64 bytes, qint64) {
+                postIfCurrent(run, [this, bytes, size] {
+                    showProgress(QStringLiteral("Saving the refused rows..."), bytes, size);
+                });
+            });
+        } catch (const std::exception &e) {
+            failure = asAppError(e).description;
+        }
+        if (written >= 0)
+            postIfCurrent(run, [this, path, written, failure] { finishSave(path, written, failure); });
+    });
+    showProgress(QStringLiteral("Saving the refused rows..."), 0, size);
+    startThread([this] { m_saving = false; });
+}
+
+void frmImport::finishSave(const QString &path, qint64 written, const QString &failure) {
+    if (!failure.isEmpty()) {
+        Dialogs::show(failure, Dialogs::Ok, Dialogs::Critical, AppInfo::title());
+        return;
     }
+    Dialogs::show(counted(written, "refused row", "refused rows") + QStringLiteral(" written to ") +
+                      QDir::toNativeSeparators(path) + QLatin1Char('.'),
+                  Dialogs::Ok, Dialogs::Information, AppInfo::title());
 }
 
 void frmImport::cmdCancel_Click() {
     if (m_importing && m_job) {
         m_job->stop(); // the outcome says it was cancelled
+        return;
+    }
+    if (m_saving) {
+        stopWork(); // the half-written file is thrown away
+        Dialogs::show(QStringLiteral("Saving the refused rows was cancelled; no file was written."), Dialogs::Ok,
+                      Dialogs::Information, AppInfo::title());
         return;
     }
     if (busy()) {

@@ -96,6 +96,7 @@ private:
     void startPreview();
     void showPreview(const shell::importing::Preview &preview);
     void finishImport(const shell::importing::Outcome &outcome);
+    void finishSave(const QString &path, qint64 written, const QString &failure);
     void showProgress(const QString &text, qint64 done, qint64 total);
     void setWorking(bool working);
     // Runs a step on the window's thread, unless a later preview or import
@@ -117,6 +118,7 @@ private:
     QThread *m_thread = nullptr;
     int m_run = 0;
     bool m_importing = false;
+    bool m_saving = false; // the refused rows are being saved
     std::shared_ptr<std::atomic<bool>> m_previewStop;
     std::shared_ptr<store::Job> m_job;
     bool m_filling = false;

@@ -15,6 +15,7 @@
 #include "platform/ConfFile.h"
 #include "reports/CsvExport.h"
 #include "reports/DataReport.h"
+#include "reports/ExportFile.h"
 #include "reports/FlexGrids.h"
 #include "shell/ImportWork.h"
 #include "shell/frmImport.h"
@@ -28,9 +29,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
@@ -1622,6 +1625,7 @@ private slots:
             kit::expectBox(b, QStringLiteral("1 refused row written to %1.").arg(refusedPath), Dialogs::Information);
         });
         kit::click(&w, "cmdSaveRefused");
+        QTRY_VERIFY(!w->busy()); // saved on a thread of its own
         QCOMPARE(bytesOf(refusedPath), QByteArray("\xEF\xBB\xBFHunter,Add1,Add2,City,State,Zip,Phone1,Phone2,Email,"
                                                   "Kills,Reason\r\nBo,2 Road,,Town,MT,,,,,0,Please enter the last "
                                                   "name of this Hunter.\r\n"));
@@ -1948,6 +1952,168 @@ private slots:
         QCOMPARE(kit::button(&w, "cmdCancel")->text(), QStringLiteral("Close"));
         QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblHunters"), QStringList{"0"});
         // A cancel is no failure: nothing in the error log.
+        QVERIFY(!QFile::exists(program.file(QStringLiteral("/error.log"))));
+    }
+
+    // A list column lists its first 500 values not in the program's list;
+    // the window says how many more there are (counted in the setting's
+    // digits), and their rows stay refused as before, whatever the listed
+    // ones are mapped to. A spreadsheet's own save: semicolons, Windows-1252.
+    void windowSaysValuesUnlisted_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates)
+                               << QString::fromUtf8("… and 1,100 more values (2,200 rows) not listed; map them in "
+                                                    "the file.");
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany)
+                               << QString::fromUtf8("… and 1.100 more values (2.200 rows) not listed; map them in "
+                                                    "the file.");
+        QTest::newRow("sv_SE") << QLocale(QLocale::Swedish, QLocale::Sweden)
+                               << QString::fromUtf8("… and 1\u00A0100 more values (2\u00A0200 rows) not listed; map "
+                                                    "them in the file.");
+    }
+    void windowSaysValuesUnlisted() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, note);
+        TestProgram program;
+        const LocaleFor setting(locale);
+        const QString path = program.file(QStringLiteral("/waffen.csv"));
+        QByteArray csv = "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\n";
+        const int listed = 500, more = 1100;
+        for (int i = 0; i < listed + more; ++i)
+            for (int twice = 0; twice < 2; ++twice)
+                csv += "B\xFC"
+                       "chse " +
+                       QByteArray::number(i) + ";Sauer;404;900;700\r\n";
+        csv += "Rifle;Tikka;T3x;900;700\r\n";
+        writeFile(path, csv);
+        ImportWindow w;
+        w->show();
+        w->setKind(QStringLiteral("weapons"));
+        w->setFile(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 20000);
+        const ColumnFacts facts = w->plan().facts.value(0);
+        QCOMPARE(facts.values.size(), listed);
+        QVERIFY(facts.moreValues);
+        QCOMPARE(facts.unlistedValues, more);
+        QCOMPARE(facts.unlistedRows, 2 * more);
+        QCOMPARE(w->preview().refusedRows, 2 * (listed + more));
+
+        auto *values = kit::found<QTableWidget>(&w, QStringLiteral("tblValues"));
+        QCOMPARE(values->rowCount(), listed + 1);
+        QCOMPARE(values->item(listed, 1)->text(), note);
+        QCOMPARE(values->columnSpan(listed, 1), 3);
+        QVERIFY(values->cellWidget(listed, 3) == nullptr); // nothing to choose for them here
+        auto *decisions = kit::found<QTableWidget>(&w, QStringLiteral("tblDecisions"));
+        QCOMPARE(decisions->rowCount(), 1);
+        QVERIFY2(decisions->item(0, 3)->text().endsWith(QLatin1Char(' ') + note),
+                 qPrintable(decisions->item(0, 3)->text()));
+
+        // Every listed value mapped (remembered, as the window's choices
+        // are): the unlisted ones' rows are still refused.
+        const ImportKind &weapons = *kindByKey(QStringLiteral("weapons"));
+        for (int v = 0; v < listed; ++v)
+            rememberValue(weapons, QStringLiteral("WeaponType"), QString::fromUtf8("Büchse %1").arg(v),
+                          QStringLiteral("Rifle"));
+        w->setFile(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 20000);
+        QCOMPARE(w->preview().accepted, 2 * listed + 1);
+        QCOMPARE(w->preview().refusedRows, 2 * more);
+        QCOMPARE(kit::found<QTableWidget>(&w, QStringLiteral("tblValues"))->item(listed, 1)->text(), note);
+    }
+
+    // Save Refused Rows... reads the file again on a thread of its own: the
+    // window shows its progress and Cancel meanwhile, and says how it ended.
+    // A failed or cancelled save leaves the file that was there as it was,
+    // and nothing half-written beside it.
+    void windowSavesRefusedRows_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("written") << QStringLiteral("written");
+        QTest::newRow("full disk") << QStringLiteral("full");
+        QTest::newRow("no such folder") << QStringLiteral("nofolder");
+        QTest::newRow("cancelled") << QStringLiteral("cancel");
+    }
+    void windowSavesRefusedRows() {
+        QFETCH(QString, how);
+        TestProgram program;
+        ScriptedDialogs &dialogs = program.dialogs();
+        const QString path = program.file(QStringLiteral("/many.csv"));
+        const int many = 60000;
+        QByteArray csv = "FName,LName,Add1,City,State\r\nAnn,Lee,1 Road,Town,MT\r\n";
+        for (int i = 0; i < many; ++i)
+            csv += "Ann" + QByteArray::number(i) + ",,1 Road,Town,MT\r\n";
+        writeFile(path, csv);
+        ImportWindow w;
+        w->show();
+        w->setKind(QStringLiteral("hunters"));
+        w->setFile(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 20000);
+        QCOMPARE(w->preview().refusedRows, many);
+
+        const QString folder = program.file(QStringLiteral("/out"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = how == QLatin1String("nofolder") ? program.file(QStringLiteral("/gone/refused.csv"))
+                                                                : folder + QStringLiteral("/refused.csv");
+        if (how != QLatin1String("nofolder"))
+            writeFile(target, "the old file\r\n");
+        if (how == QLatin1String("full"))
+            reports::ExportFile::limitForTests(100 * 1024);
+        const auto unlimit = qScopeGuard([] { reports::ExportFile::limitForTests(-1); });
+        dialogs.answerFileName(target);
+        QString said;
+        dialogs.answer(Dialogs::Ok, [&](const ShownBox &b) {
+            said = b.text;
+            QCOMPARE(b.title, QStringLiteral("Tallowby"));
+            QCOMPARE(b.buttons, Dialogs::Buttons(Dialogs::Ok));
+            QCOMPARE(int(b.icon),
+                     int(how == QLatin1String("written") || how == QLatin1String("cancel") ? Dialogs::Information
+                                                                                           : Dialogs::Critical));
+        });
+        kit::click(&w, "cmdSaveRefused");
+        QCOMPARE(dialogs.fileDialogs.size(), 1);
+        QCOMPARE(dialogs.fileDialogs.first().caption, QStringLiteral("Save Refused Rows"));
+        // The window's thread is free: the work shows its progress and can be cancelled.
+        QVERIFY(w->busy());
+        QCOMPARE(kit::button(&w, "cmdCancel")->text(), QStringLiteral("Cancel"));
+        QVERIFY(!kit::button(&w, "cmdImport")->isEnabled());
+        QVERIFY(!kit::button(&w, "cmdSaveRefused")->isEnabled());
+        QVERIFY(!kit::found<QProgressBar>(&w, QStringLiteral("prgImport"))->isHidden());
+        QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblProgress"))->text(),
+                 QStringLiteral("Saving the refused rows..."));
+        if (how == QLatin1String("cancel"))
+            kit::click(&w, "cmdCancel");
+        QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 20000);
+        QTRY_COMPARE(dialogs.shown.size(), 1);
+        QVERIFY(dialogs.verifyDone());
+        QCOMPARE(kit::button(&w, "cmdCancel")->text(), QStringLiteral("Close"));
+        QVERIFY(kit::button(&w, "cmdSaveRefused")->isEnabled());
+        QVERIFY(kit::found<QProgressBar>(&w, QStringLiteral("prgImport"))->isHidden());
+        QVERIFY(!w.window.isNull());
+        const QString shown = QDir::toNativeSeparators(target);
+        if (how == QLatin1String("written")) {
+            QCOMPARE(said, QStringLiteral("%1 refused rows written to %2.").arg(QLocale().toString(many), shown));
+            const QList<QStringList> saved = readRecords(target);
+            QCOMPARE(saved.size(), many + 1);
+            QCOMPARE(saved.last().first(), QStringLiteral("Ann%1").arg(many - 1));
+            return;
+        }
+        if (how == QLatin1String("cancel"))
+            QCOMPARE(said, QStringLiteral("Saving the refused rows was cancelled; no file was written."));
+        else if (how == QLatin1String("full"))
+            QCOMPARE(said, QStringLiteral("The file %1 could not be written: The disk is full.")
+                               .arg(QFileInfo(target).absoluteFilePath()));
+        else
+            QVERIFY2(
+                said.startsWith(
+                    QStringLiteral("The file %1 could not be written: ").arg(QFileInfo(target).absoluteFilePath())),
+                qPrintable(said));
+        if (how == QLatin1String("nofolder")) {
+            QVERIFY(!QFileInfo::exists(target));
+        } else {
+            QCOMPARE(bytesOf(target), QByteArray("the old file\r\n"));
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("refused.csv")});
+        }
+        // A failure to save is said, no cancel is: neither is an import failure for the error log.
         QVERIFY(!QFile::exists(program.file(QStringLiteral("/error.log"))));
     }
 
