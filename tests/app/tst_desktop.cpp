@@ -3,6 +3,7 @@
 // alone, the menu entry is valid and the icon comes in every size. The user
 // is `nobody` when the test runs as root, else whoever runs it.
 
+#include "Steps.h"
 #include "TestProgram.h"
 
 #include <sqlite3.h>
@@ -98,10 +99,12 @@ class tst_desktop : public QObject {
         return code == 0;
     }
 
-    void verifyOwnerOnly(const QString &path, int mode) {
-        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
-        QCOMPARE(QFileInfo(path).ownerId(), m_uid);
-        QCOMPARE(modeText(modeOf(path)), modeText(mode));
+    [[nodiscard]] bool verifyOwnerOnly(const QString &path, int mode) {
+        return kit::steps([&] {
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            QCOMPARE(QFileInfo(path).ownerId(), m_uid);
+            QCOMPARE(modeText(modeOf(path)), modeText(mode));
+        });
     }
 
 private slots:
@@ -185,13 +188,13 @@ private slots:
             const QString path = all.next();
             QVERIFY2(QFileInfo(path).ownerId() == m_uid, qPrintable(path));
         }
-        verifyOwnerOnly(folder, 0700);
-        verifyOwnerOnly(folder + QStringLiteral("/tallowby.conf"), 0600);
-        verifyOwnerOnly(folder + QStringLiteral("/backup"), 0700);
-        verifyOwnerOnly(folder + QStringLiteral("/mdb"), 0700);
+        QVERIFY(verifyOwnerOnly(folder, 0700));
+        QVERIFY(verifyOwnerOnly(folder + QStringLiteral("/tallowby.conf"), 0600));
+        QVERIFY(verifyOwnerOnly(folder + QStringLiteral("/backup"), 0700));
+        QVERIFY(verifyOwnerOnly(folder + QStringLiteral("/mdb"), 0700));
         QDirIterator data(folder + QStringLiteral("/mdb"), QDir::Files | QDir::Hidden);
         while (data.hasNext())
-            verifyOwnerOnly(data.next(), 0600);
+            QVERIFY(verifyOwnerOnly(data.next(), 0600));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/mdb/hunter.mdb")));
 
         // The menu entry names the program by its full path and passes the validator.

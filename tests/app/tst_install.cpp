@@ -1,6 +1,7 @@
 // The installation lays out the program folder: program, library, shipped
 // files, settings and an empty database, never replacing settings or data.
 
+#include "Steps.h"
 #include "TestProgram.h"
 
 #include "store/DataStore.h"
@@ -29,32 +30,36 @@ QString passwordIn(const QString &folder) {
 class tst_install : public QObject {
     Q_OBJECT
 
-    void install(const QString &prefix) {
-        QProcess cmake;
-        cmake.setProcessChannelMode(QProcess::MergedChannels);
-        cmake.start(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(TALLOWBY_BINARY_DIR),
-                                              QStringLiteral("--prefix"), prefix});
-        QVERIFY(cmake.waitForFinished(120000));
-        const QByteArray output = cmake.readAll();
-        QVERIFY2(cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0, output.constData());
-        // The password stays out of the installation's output.
-        const QString password = passwordIn(prefix);
-        QVERIFY(!password.isEmpty());
-        QVERIFY(!output.contains(password.toUtf8()));
+    [[nodiscard]] bool install(const QString &prefix) {
+        return kit::steps([&] {
+            QProcess cmake;
+            cmake.setProcessChannelMode(QProcess::MergedChannels);
+            cmake.start(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(TALLOWBY_BINARY_DIR),
+                                                  QStringLiteral("--prefix"), prefix});
+            QVERIFY(cmake.waitForFinished(120000));
+            const QByteArray output = cmake.readAll();
+            QVERIFY2(cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0, output.constData());
+            // The password stays out of the installation's output.
+            const QString password = passwordIn(prefix);
+            QVERIFY(!password.isEmpty());
+            QVERIFY(!output.contains(password.toUtf8()));
+        });
     }
 
-    void verifyOpens(const QString &folder) {
-        ::DataStore::configure(folder + QStringLiteral("/mdb/hunter.mdb"), passwordIn(folder));
-        ::DataStore::open();
-        ::DataStore store;
-        QVERIFY(store.GetOwner()->isEmpty());
-        ::DataStore::closeShared();
+    [[nodiscard]] bool verifyOpens(const QString &folder) {
+        return kit::steps([&] {
+            ::DataStore::configure(folder + QStringLiteral("/mdb/hunter.mdb"), passwordIn(folder));
+            ::DataStore::open();
+            ::DataStore store;
+            QVERIFY(store.GetOwner()->isEmpty());
+            ::DataStore::closeShared();
+        });
     }
 
 private slots:
     void freshInstallation() {
         QTemporaryDir prefix;
-        install(prefix.path());
+        QVERIFY(install(prefix.path()));
         const QString home = prefix.path();
         QVERIFY(QFileInfo(home + QStringLiteral("/tallowby")).isExecutable());
         QVERIFY(QFileInfo::exists(home + QStringLiteral("/libtallowby.so")));
@@ -77,7 +82,7 @@ private slots:
         const QString db = home + QStringLiteral("/mdb/hunter.mdb");
         QVERIFY(QFileInfo(db).isFile());
         QCOMPARE(QFileInfo(db).permissions() & 0x0077, QFileDevice::Permissions());
-        verifyOpens(home);
+        QVERIFY(verifyOpens(home));
         QVERIFY(QFileInfo(home + QStringLiteral("/backup")).isDir());
         QCOMPARE(QFileInfo(home + QStringLiteral("/backup")).permissions() & 0x0077, QFileDevice::Permissions());
 
@@ -92,7 +97,7 @@ private slots:
         // Installing again keeps the settings and the data as they are.
         const QByteArray confBefore = readAll(conf);
         const QByteArray dbBefore = readAll(db);
-        install(home);
+        QVERIFY(install(home));
         QCOMPARE(readAll(conf), confBefore);
         QCOMPARE(readAll(db), dbBefore);
     }
@@ -104,9 +109,9 @@ private slots:
         QVERIFY(conf.open(QIODevice::WriteOnly));
         conf.write("[Database]\nPassword=qx5283\n");
         conf.close();
-        install(home);
+        QVERIFY(install(home));
         QCOMPARE(passwordIn(home), TestProgram::password());
-        verifyOpens(home);
+        QVERIFY(verifyOpens(home));
     }
 };
 

@@ -1,6 +1,7 @@
 // The licence kind's own rules, tested without a window; its windows, tags
 // and the note of licences running out are tested with the real widgets.
 
+#include "UpdateWindowKit.h"
 #include "WindowKit.h"
 
 #include "app/Globals.h"
@@ -90,17 +91,22 @@ QStringList comboTexts(const QComboBox *list) {
 
 } // namespace
 
-class tst_LicenceKind : public QObject {
+class tst_LicenceKind : public QObject, public RecordWindowKit {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> program;
+    // The update window, opened through the kit.
+    [[nodiscard]] frmUpdateLicence *openUpdate() {
+        if (!open("frmUpdateLicence", made<frmUpdateLicence>()))
+            return nullptr;
+        auto *w = qobject_cast<frmUpdateLicence *>(window.data());
+        if (!w)
+            QTest::qFail("the update window is not a frmUpdateLicence", __FILE__, __LINE__);
+        return w;
+    }
 
 private slots:
-    void init() { program = std::make_unique<TestProgram>(); }
-    void cleanup() {
-        program->dialogs().verifyDone();
-        program.reset();
-    }
+    void init() { startProgram(); }
+    void cleanup() { endProgram(); }
 
     void rules_data() {
         QTest::addColumn<Values>("values");
@@ -180,11 +186,9 @@ private slots:
             a[AnimalPos::Animal] = QStringLiteral("Mule Deer");
             QVERIFY(ds.AddAnimal(a));
         }
-        auto *w = new frmAddLicence;
-        w->setAttribute(Qt::WA_DeleteOnClose);
+        QVERIFY(open("frmAddLicence", made<frmAddLicence>()));
+        QWidget *w = window;
         QPointer<QWidget> alive(w);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(checkAccessKeys(w));
         QComboBox *hunter = found<QComboBox>(w, "cboBox(0)");
         QComboBox *species = found<QComboBox>(w, "cboBox(1)");
@@ -239,17 +243,16 @@ private slots:
         QVERIFY(addKill("K-3", "Bob Ray", QDate(2026, 5, 11)));
         QVERIFY(addKill("K-4", "Ann Lee", QDate(2026, 4, 1)));
         QVERIFY(addLicence("L-1", "Ann Lee", QDate(2026, 4, 1), QDate(2026, 6, 30)));
-        auto w = std::make_unique<frmUpdateLicence>();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QVERIFY(checkAccessKeys(w.get()));
-        KeyedListView *tags = found<KeyedListView>(w.get(), "lvTags");
-        QLineEdit *number = found<QLineEdit>(w.get(), "txtTag");
-        QComboBox *kills = found<QComboBox>(w.get(), "cboKill");
+        frmUpdateLicence *w = openUpdate();
+        QVERIFY(w);
+        QVERIFY(checkAccessKeys(w));
+        KeyedListView *tags = found<KeyedListView>(w, "lvTags");
+        QLineEdit *number = found<QLineEdit>(w, "txtTag");
+        QComboBox *kills = found<QComboBox>(w, "cboKill");
         QVERIFY(!number->isEnabled());
-        QVERIFY(!button(w.get(), "cmdTagKill")->isEnabled());
+        QVERIFY(!button(w, "cmdTagKill")->isEnabled());
 
-        QVERIFY(clickListRow(found<KeyedListView>(w.get(), "lvLicences"), 0));
+        QVERIFY(clickListRow(found<KeyedListView>(w, "lvLicences"), 0));
         QCOMPARE(w->lblID->text(), QStringLiteral("L-1"));
         QVERIFY(number->isEnabled());
         QCOMPARE(number->text(), QStringLiteral("1"));
@@ -258,7 +261,7 @@ private slots:
         QVERIFY(kills->itemText(1).startsWith(QLatin1String("K-1")));
 
         kills->setCurrentIndex(1);
-        QVERIFY(click(w.get(), "cmdTagKill"));
+        QVERIFY(click(w, "cmdTagKill"));
         QCOMPARE(listedKeys(tags), QStringList({"1"}));
         QCOMPARE(tags->cellText(0, 1), QStringLiteral("K-1"));
         QCOMPARE(number->text(), QStringLiteral("2"));
@@ -272,7 +275,7 @@ private slots:
                                "put on! "),
                 Dialogs::Critical));
         });
-        QVERIFY(click(w.get(), "cmdTagKill"));
+        QVERIFY(click(w, "cmdTagKill"));
         QCOMPARE(listedKeys(tags), QStringList({"1"}));
 
         number->setText(QStringLiteral("two"));
@@ -283,20 +286,20 @@ private slots:
                                "Tags. "),
                 Dialogs::Warning));
         });
-        QVERIFY(click(w.get(), "cmdTagKill"));
+        QVERIFY(click(w, "cmdTagKill"));
 
         program->dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
             QVERIFY(expectBox(b, QStringLiteral("Please select the tag to take off in the list of tags. "),
                               Dialogs::Information));
         });
-        QVERIFY(click(w.get(), "cmdUntag"));
+        QVERIFY(click(w, "cmdUntag"));
         QVERIFY(clickListRow(tags, 0));
-        QVERIFY(click(w.get(), "cmdUntag"));
+        QVERIFY(click(w, "cmdUntag"));
         QVERIFY(listedKeys(tags).isEmpty());
         QCOMPARE(kills->count(), 2);
 
         // Clear forgets the licence and its tags.
-        QVERIFY(click(w.get(), "cmdClear"));
+        QVERIFY(click(w, "cmdClear"));
         QVERIFY(w->lblID->text().isEmpty());
         QVERIFY(!number->isEnabled());
         QCOMPARE(kills->count(), 0);
@@ -318,11 +321,10 @@ private slots:
         const QByteArray name = animal.toLatin1();
         QVERIFY(addKill("K-1000", "Ann Lee", QDate(2026, 12, 30), name.constData()));
         QVERIFY(addLicence("L-1", "Ann Lee", QDate(2026, 4, 1), QDate(2026, 12, 31)));
-        auto w = std::make_unique<frmUpdateLicence>();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QVERIFY(clickListRow(found<KeyedListView>(w.get(), "lvLicences"), 0));
-        QComboBox *kills = found<QComboBox>(w.get(), "cboKill");
+        frmUpdateLicence *w = openUpdate();
+        QVERIFY(w);
+        QVERIFY(clickListRow(found<KeyedListView>(w, "lvLicences"), 0));
+        QComboBox *kills = found<QComboBox>(w, "cboKill");
         QCOMPARE(kills->count(), 1);
         QVERIFY(kills->currentText().contains(animal));
         // The window lays itself out again once the entries are in.
@@ -345,10 +347,10 @@ private slots:
         QVERIFY(addLicence("L-1", "Cy Old", QDate(2026, 4, 1), QDate(2026, 6, 30)));
         QString gone = QStringLiteral("H-2");
         QVERIFY(DataStore().DeleteHunter(gone));
-        auto w = std::make_unique<frmUpdateLicence>();
-        w->show();
+        frmUpdateLicence *w = openUpdate();
+        QVERIFY(w);
         QVERIFY(clickListRow(w->lvLicences, 0));
-        QCOMPARE(found<QComboBox>(w.get(), "cboBox(0)")->currentText(), QStringLiteral("Cy Old"));
+        QCOMPARE(found<QComboBox>(w, "cboBox(0)")->currentText(), QStringLiteral("Cy Old"));
     }
 
     // --- the note of licences running out ---------------------------------------

@@ -204,7 +204,7 @@ private slots:
         program.dialogs().answer(Dialogs::Ok);
         w.cmdSave->click();
         QCOMPARE(program.dialogs().shown.size(), 1);
-        const ShownBox box = program.dialogs().shown.first();
+        const ShownBox box = kit::shownBox(program.dialogs(), 0);
         QCOMPARE(box.text, message);
         QCOMPARE(box.icon, Dialogs::Warning);
         QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
@@ -241,9 +241,9 @@ private slots:
         program.dialogs().answer(Dialogs::Ok);
         w.cmdSave->click();
         QCOMPARE(program.dialogs().shown.size(), 1);
-        QCOMPARE(program.dialogs().shown.first().text, QString("Owner information saved. "));
-        QCOMPARE(program.dialogs().shown.first().icon, Dialogs::Information);
-        QCOMPARE(program.dialogs().shown.first().title, QString("Tallowby"));
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).text, QString("Owner information saved. "));
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).icon, Dialogs::Information);
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).title, QString("Tallowby"));
         QVERIFY(!w.isVisible());
         QCOMPARE(app::OwnerName, QString("Ann Lee"));
         QCOMPARE(storedOwner(), QStringList({"Ann Lee", "12 Birch Road", "Unit 4", "Millford", "VT", "05401",
@@ -270,8 +270,8 @@ private slots:
         program.dialogs().answer(Dialogs::Ok);
         w.cmdSave->click();
         QCOMPARE(program.dialogs().shown.size(), 1);
-        QCOMPARE(program.dialogs().shown.first().text, QString("Owner information was NOT saved. "));
-        QCOMPARE(program.dialogs().shown.first().icon, Dialogs::Critical);
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).text, QString("Owner information was NOT saved. "));
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).icon, Dialogs::Critical);
         QVERIFY(w.isVisible());
         QCOMPARE(w.txtBox[0]->text(), typed[0]);
         QCOMPARE(app::OwnerName, QString("Margaret Holloway"));
@@ -287,9 +287,9 @@ private slots:
         program.dialogs().answer(Dialogs::Ok);
         w.cmdSave->click();
         QCOMPARE(program.dialogs().shown.size(), 1);
-        QCOMPARE(program.dialogs().shown.first().text,
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).text,
                  QString("Owner Information Save Error: 91  Object variable or With block variable not set"));
-        QCOMPARE(program.dialogs().shown.first().icon, Dialogs::NoIcon);
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).icon, Dialogs::NoIcon);
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
     }
 
@@ -356,7 +356,7 @@ private slots:
         program.dialogs().answer(Dialogs::Ok);
         frmConfig w;
         QCOMPARE(program.dialogs().shown.size(), 1);
-        const ShownBox box = program.dialogs().shown.first();
+        const ShownBox box = kit::shownBox(program.dialogs(), 0);
         QVERIFY2(box.text.startsWith("Owner Information Load Error: 53  "), qPrintable(box.text));
         QCOMPARE(box.icon, Dialogs::NoIcon);
         QCOMPARE(box.title, QString("Tallowby"));

@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 #include "platform/DataWindow.h"
 #include "platform/LimitedTextEdit.h"
 #include "platform/TextEntry.h"
@@ -282,9 +283,9 @@ private slots:
         else
             SampleWindow::reportRowClickError(e, QStringLiteral("LoadThings Click Error "));
         QCOMPARE(program.dialogs().shown.size(), 1);
-        QCOMPARE(program.dialogs().shown[0].text, message);
-        QCOMPARE(int(program.dialogs().shown[0].icon), int(Dialogs::Critical));
-        QCOMPARE(program.dialogs().shown[0].title, QStringLiteral("Tallowby"));
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).text, message);
+        QCOMPARE(int(kit::shownBox(program.dialogs(), 0).icon), int(Dialogs::Critical));
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).title, QStringLiteral("Tallowby"));
         program.dialogs().verifyDone();
     }
 

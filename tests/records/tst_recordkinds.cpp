@@ -344,7 +344,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, icon);
         QVERIFY(open(windows[row]));
-        dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) { expectBox(b, text, Dialogs::Icon(icon)); });
+        dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) { QVERIFY(expectBox(b, text, Dialogs::Icon(icon))); });
         QVERIFY(click(window, "cmdDelete"));
     }
 };

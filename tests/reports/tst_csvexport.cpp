@@ -228,7 +228,7 @@ private slots:
                                                                           QStringLiteral("-2026-06-15.csv")));
         // Where it went and how many rows.
         QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox &said = program->dialogs().shown.first();
+        const ShownBox &said = kit::shownBox(program->dialogs(), 0);
         QCOMPARE(said.text, QStringLiteral("%1 rows written to %2.").arg(w->model()->rowCount()).arg(path));
         QCOMPARE(int(said.icon), int(Dialogs::Information));
         QCOMPARE(said.buttons, Dialogs::Buttons(Dialogs::Ok));
@@ -441,7 +441,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         w.exportClicked();
         QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox &box = program->dialogs().shown.first();
+        const ShownBox &box = kit::shownBox(program->dialogs(), 0);
         QCOMPARE(box.text, QStringLiteral("The file %1 could not be written: The disk is full.").arg(path));
         QCOMPARE(int(box.icon), int(Dialogs::Critical));
         QCOMPARE(bytesOf(path), QByteArray("the old file\r\n"));
@@ -469,7 +469,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         w.exportClicked();
         QCOMPARE(program->dialogs().shown.size(), 1);
-        QCOMPARE(program->dialogs().shown.first().text,
+        QCOMPARE(kit::shownBox(program->dialogs(), 0).text,
                  QStringLiteral("The file %1 could not be written: The disk is full.").arg(path));
         QCOMPARE(bytesOf(path), QByteArray("the old file\r\n"));
         QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("filler"), QStringLiteral("kills.csv")}));
@@ -512,7 +512,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         w.exportClicked();
         QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox &box = program->dialogs().shown.first();
+        const ShownBox &box = kit::shownBox(program->dialogs(), 0);
         QVERIFY2(box.text.startsWith(QStringLiteral("The file ") + path + QStringLiteral(" could not be written: ")),
                  qPrintable(box.text));
         QCOMPARE(int(box.icon), int(Dialogs::Critical));

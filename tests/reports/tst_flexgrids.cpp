@@ -517,7 +517,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         auto w = open(kind);
         QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox box = program->dialogs().shown.first();
+        const ShownBox box = kit::shownBox(program->dialogs(), 0);
         QVERIFY2(box.text.startsWith(prefix), qPrintable(box.text));
         const QString rest = box.text.mid(prefix.size());
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d+  \\S")).match(rest).hasMatch(), qPrintable(box.text));

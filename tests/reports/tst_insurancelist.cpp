@@ -4,6 +4,7 @@
 
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
+#include "Steps.h"
 #include "TestProgram.h"
 #include "platform/ReportPreview.h"
 #include "reports/InsuranceList.h"
@@ -15,7 +16,8 @@ using namespace fixtures;
 
 namespace {
 
-void addWeapon(int number, const QString &type, const QString &maker, const QString &sn, float cost, float worth) {
+[[nodiscard]] bool addWeapon(int number, const QString &type, const QString &maker, const QString &sn, float cost,
+                             float worth) {
     WeaponText t{};
     WeaponNumbers n{};
     t[WeaponPos::WeaponID] = QStringLiteral("W-%1").arg(number);
@@ -27,12 +29,13 @@ void addWeapon(int number, const QString &type, const QString &maker, const QStr
     n[WeaponNum::Cost] = cost;
     n[WeaponNum::ValueNow] = worth;
     QDate d(2021, 4, 9);
-    DataStore store;
-    if (!store.AddWeapon(t, d, n))
-        QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
+    return kit::steps([&] {
+        DataStore store;
+        QVERIFY2(store.AddWeapon(t, d, n), qPrintable(store.lastError().description));
+    });
 }
 
-void saveOwner() {
+[[nodiscard]] bool saveOwner() {
     OwnerFields f{};
     f[OwnerPos::Hunter] = QStringLiteral("Margit Öberg");
     f[OwnerPos::Add1] = QStringLiteral("12 Aspen Lane");
@@ -40,9 +43,10 @@ void saveOwner() {
     f[OwnerPos::State] = QStringLiteral("MT");
     f[OwnerPos::Zip] = QStringLiteral("59801");
     std::uint8_t oneUse = 1;
-    DataStore store;
-    if (!store.SaveOwner(f, oneUse))
-        QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
+    return kit::steps([&] {
+        DataStore store;
+        QVERIFY2(store.SaveOwner(f, oneUse), qPrintable(store.lastError().description));
+    });
 }
 
 } // namespace
@@ -67,9 +71,10 @@ private slots:
 
     // Rows: a heading per type, its weapons by maker, a subtotal, and the grand total.
     void rowsGroupAndTotal() {
-        addWeapon(1, QStringLiteral("Shotgun"), QStringLiteral("Browning"), QStringLiteral("B-1"), 1450.f, 1200.f);
-        addWeapon(2, QStringLiteral("Rifle"), QStringLiteral("Winchester"), QString(), 899.5f, 700.25f);
-        addWeapon(3, QStringLiteral("Rifle"), QStringLiteral("Sako"), QStringLiteral("S-3"), 2100.f, 2300.f);
+        QVERIFY(
+            addWeapon(1, QStringLiteral("Shotgun"), QStringLiteral("Browning"), QStringLiteral("B-1"), 1450.f, 1200.f));
+        QVERIFY(addWeapon(2, QStringLiteral("Rifle"), QStringLiteral("Winchester"), QString(), 899.5f, 700.25f));
+        QVERIFY(addWeapon(3, QStringLiteral("Rifle"), QStringLiteral("Sako"), QStringLiteral("S-3"), 2100.f, 2300.f));
         const auto weapons = reports::dataReport().run(reports::Command::cmdWeapons);
         const auto rows = reports::insuranceRows(*weapons);
         QStringList lines;
@@ -96,13 +101,13 @@ private slots:
 
     // The printed list over several pages, read back with pdftotext.
     void printedPages() {
-        saveOwner();
+        QVERIFY(saveOwner());
         float cost = 0, worth = 0;
         for (int i = 1; i <= 70; ++i) {
             const QString type = i <= 40 ? QStringLiteral("Rifle") : QStringLiteral("Handgun");
             const float c = 100.f + i, v = 50.25f + i;
-            addWeapon(i, type, QStringLiteral("Maker %1").arg(i, 2, 10, QLatin1Char('0')),
-                      i == 7 ? QString() : QStringLiteral("SN%1").arg(i), c, v);
+            QVERIFY(addWeapon(i, type, QStringLiteral("Maker %1").arg(i, 2, 10, QLatin1Char('0')),
+                              i == 7 ? QString() : QStringLiteral("SN%1").arg(i), c, v));
             cost += c;
             worth += v;
         }

@@ -62,14 +62,16 @@ private:
 
     // Kill i (1..Kills) is hunted by "H" and Kills + 1 - i in five digits:
     // the rows as read run down from "H20000".
-    void addKills() {
-        QVERIFY(program->execSql(
-            QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Qty) "
-                "SELECT 'K-' || i, printf('H%05d', %1 + 1 - i), 'Elk', '2025-10-01', 'Rifle', i % 900, 'Pounds', 1 "
-                "FROM n")
-                .arg(Kills)));
+    [[nodiscard]] bool addKills() {
+        return kit::steps([&] {
+            QVERIFY(program->execSql(
+                QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                    "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Qty) "
+                    "SELECT 'K-' || i, printf('H%05d', %1 + 1 - i), 'Elk', '2025-10-01', 'Rifle', i % 900, 'Pounds', 1 "
+                    "FROM n")
+                    .arg(Kills)));
+        });
     }
 
 private slots:
@@ -102,7 +104,7 @@ private slots:
     // A read tells how many rows it gives, counted in its own snapshot,
     // once its first piece is there.
     void streamTellsItsRowsWithTheFirstPiece() {
-        addKills();
+        QVERIFY(addKills());
         const auto stream = reports::dataReport().stream(reports::Command::cmdKills, 100, 1000, {});
         std::vector<RowSetPtr> first;
         for (int i = 0; i < 100 && first.empty(); ++i) {
@@ -378,7 +380,7 @@ private slots:
     }
 
     void sortRightAfterOpeningTakesEveryRow() {
-        addKills();
+        QVERIFY(addKills());
         frmFlexKills w;
         const int hunter = w.model()->column(QStringLiteral("Hunter"));
         w.grid()->sortByColumn(hunter, Qt::AscendingOrder);
@@ -390,7 +392,7 @@ private slots:
     }
 
     void ctrlEndGoesToTheLastRowOfTheTable() {
-        addKills();
+        QVERIFY(addKills());
         frmFlexKills w;
         w.show();
         w.grid()->setFocus();
@@ -403,7 +405,7 @@ private slots:
     }
 
     void exportRightAfterOpeningWritesEveryRow() {
-        addKills();
+        QVERIFY(addKills());
         frmFlexKills w;
         const QString path = program->file(QStringLiteral("/kills.csv"));
         program->dialogs().answerFileName(path);
@@ -418,7 +420,7 @@ private slots:
 
     // Closing the window stops the read: no job is left on the file.
     void closingWhileRowsComeStopsTheRead() {
-        addKills();
+        QVERIFY(addKills());
         {
             frmFlexKills w;
             QVERIFY(w.model()->rowCount() > 0);
@@ -434,7 +436,7 @@ private slots:
     // it stopped reads its table again afterwards, so that it never shows
     // part of the table as the whole; a sort asked for before stays asked.
     void reKeyWhileRowsComeReadsTheTableAgain() {
-        addKills();
+        QVERIFY(addKills());
         // The read holds after its first piece until it is told to stop.
         std::atomic<int> pieces{0};
         store::backup::setStepHook([&pieces](const char *step) {
@@ -459,7 +461,7 @@ private slots:
 
     // Export... straight after such a stop still writes every row.
     void exportAfterAStoppedReadWritesEveryRow() {
-        addKills();
+        QVERIFY(addKills());
         std::atomic<int> pieces{0};
         store::backup::setStepHook([&pieces](const char *step) {
             if (std::strcmp(step, "rows-piece-read") != 0 || ++pieces != 1)
@@ -475,7 +477,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok, [&](const ShownBox &box) {
             QCOMPARE(box.text, QStringLiteral("%1 rows written to %2.").arg(Kills).arg(path));
         });
-        w.findChild<QPushButton *>(QStringLiteral("cmdExport"))->click();
+        kit::found<QPushButton>(&w, QStringLiteral("cmdExport"))->click();
     }
 };
 

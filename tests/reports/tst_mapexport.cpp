@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(program->dialogs().fileDialogs.size(), 1);
         QVERIFY(program->dialogs().fileDialogs.first().suggested.endsWith(QStringLiteral("/kills-2026-06-15.gpx")));
         QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox &box = program->dialogs().shown.first();
+        const ShownBox &box = kit::shownBox(program->dialogs(), 0);
         QCOMPARE(box.text, QStringLiteral("3 kills written to %1. These kills were left out because their GPS text "
                                           "holds no coordinates:\n\nK-2  (by the creek)")
                                .arg(path));
@@ -199,7 +199,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         const QString path = exportTo(QStringLiteral("kills.kml"));
         QCOMPARE(program->dialogs().shown.size(), 1);
-        QCOMPARE(program->dialogs().shown.first().text, QStringLiteral("2 kills written to %1.").arg(path));
+        QCOMPARE(kit::shownBox(program->dialogs(), 0).text, QStringLiteral("2 kills written to %1.").arg(path));
         // The day alone, as KML allows; the description keeps it too.
         QCOMPARE(elementTexts(path, QStringLiteral("when")), (QStringList{"2025-10-18", "2025-10-18"}));
         QVERIFY(
@@ -340,7 +340,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         w.exportMapClicked();
         QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox &box = program->dialogs().shown.first();
+        const ShownBox &box = kit::shownBox(program->dialogs(), 0);
         QCOMPARE(box.text, QStringLiteral("The file %1 could not be written: The disk is full.").arg(path));
         QCOMPARE(int(box.icon), int(Dialogs::Critical));
         QCOMPARE(bytesOf(path), QByteArray("the old file"));
@@ -367,7 +367,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         w.exportMapClicked();
         QCOMPARE(program->dialogs().shown.size(), 1);
-        QCOMPARE(program->dialogs().shown.first().text,
+        QCOMPARE(kit::shownBox(program->dialogs(), 0).text,
                  QStringLiteral("The file %1 could not be written: The disk is full.").arg(path));
         QCOMPARE(bytesOf(path), QByteArray("the old file"));
         QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("filler"), QStringLiteral("kills.kml")}));
@@ -392,7 +392,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         w.exportMapClicked();
         QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox &box = program->dialogs().shown.first();
+        const ShownBox &box = kit::shownBox(program->dialogs(), 0);
         QVERIFY2(box.text.startsWith(QStringLiteral("The file ") + path + QStringLiteral(" could not be written: ")),
                  qPrintable(box.text));
         QVERIFY2(!box.text.endsWith(QStringLiteral("Unknown error")), qPrintable(box.text));

@@ -350,7 +350,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         kit::found<QToolButton>(preview, QStringLiteral("cmdSavePdf"))->click();
         QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox box = program->dialogs().shown.first();
+        const ShownBox box = kit::shownBox(program->dialogs(), 0);
         QCOMPARE(box.text, QStringLiteral("The report could not be saved as %1. 75  Path/File access error").arg(path));
         QCOMPARE(box.icon, Dialogs::Critical);
         QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
@@ -378,7 +378,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         kit::found<QToolButton>(preview, QStringLiteral("cmdSavePdf"))->click();
         QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox box = program->dialogs().shown.first();
+        const ShownBox box = kit::shownBox(program->dialogs(), 0);
         QVERIFY2(box.text.startsWith(QStringLiteral("The report could not be saved as %1. 75  ").arg(path)),
                  qPrintable(box.text));
         QVERIFY2(box.text.contains(QStringLiteral("one of the program's own data files")), qPrintable(box.text));
@@ -488,7 +488,7 @@ private slots:
         kit::found<QToolButton>(preview, QStringLiteral("cmdPrint"))->click();
         ReportPreview::setFaultHook({});
         QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox box = program->dialogs().shown.first();
+        const ShownBox box = kit::shownBox(program->dialogs(), 0);
         QCOMPARE(box.text, message);
         QCOMPARE(box.title, title);
         QCOMPARE(box.icon, Dialogs::Critical);
@@ -511,7 +511,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         const report::Layout layout = reports::rptHunters(QPageSize(QPageSize::A5));
         QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox box = program->dialogs().shown.first();
+        const ShownBox box = kit::shownBox(program->dialogs(), 0);
         QCOMPARE(box.text, QStringLiteral("DATA REPORT ERROR: 8565   Report width is larger than the paper width"));
         QCOMPARE(box.icon, Dialogs::NoIcon);
         QCOMPARE(box.title, QStringLiteral("Tallowby"));

@@ -1,6 +1,7 @@
 #include "ReportFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
+#include "WindowKit.h"
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
 #include "platform/Pointer.h"
@@ -91,7 +92,7 @@ private slots:
         program->dialogs().answer(Dialogs::No, [&](const ShownBox &) { arrowWhileAsking = !Pointer::isHourglass(); });
         ReviewOrPrint(window.get(), variant);
         QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox box = program->dialogs().shown.first();
+        const ShownBox box = kit::shownBox(program->dialogs(), 0);
         QCOMPARE(box.text, question);
         QCOMPARE(box.icon, Dialogs::Question);
         QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Yes | Dialogs::No));
@@ -164,7 +165,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         ReviewOrPrint(window.get(), ReviewVariant::UpdateHunter);
         QCOMPARE(program->dialogs().shown.size(), 2);
-        const ShownBox box = program->dialogs().shown.at(1);
+        const ShownBox box = kit::shownBox(program->dialogs(), 1);
         QCOMPARE(box.text, QStringLiteral("No Records were found! "));
         QCOMPARE(box.icon, Dialogs::Warning);
         QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
@@ -210,7 +211,7 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         ReviewOrPrint(window.get(), variant);
         QCOMPARE(program->dialogs().shown.size(), 2);
-        const ShownBox box = program->dialogs().shown.at(1);
+        const ShownBox box = kit::shownBox(program->dialogs(), 1);
         QCOMPARE(box.text, message);
         QCOMPARE(box.title, title);
         QCOMPARE(box.icon, Dialogs::Critical);
@@ -228,8 +229,8 @@ private slots:
         program->dialogs().answer(Dialogs::Ok);
         ReviewOrPrint(window.get(), ReviewVariant::UpdateKill);
         QCOMPARE(program->dialogs().shown.size(), 2);
-        QVERIFY2(program->dialogs().shown.at(1).text.startsWith(QStringLiteral("Print Error: ")),
-                 qPrintable(program->dialogs().shown.at(1).text));
+        QVERIFY2(kit::shownBox(program->dialogs(), 1).text.startsWith(QStringLiteral("Print Error: ")),
+                 qPrintable(kit::shownBox(program->dialogs(), 1).text));
         QVERIFY(!anyPreview());
     }
 

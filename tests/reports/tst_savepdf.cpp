@@ -46,18 +46,20 @@ class SavePdfTest : public QObject {
 
     // Clicks Save as PDF..., answers the file dialog with `path` and expects
     // one message: the disk is full.
-    void saveExpectingFullDisk(ReportPreview *window, const QString &path) {
-        program->dialogs().answerFileName(path);
-        program->dialogs().answer(Dialogs::Ok);
-        kit::found<QToolButton>(window, QStringLiteral("cmdSavePdf"))->click();
-        QCOMPARE(program->dialogs().shown.size(), 1);
-        const ShownBox box = program->dialogs().shown.first();
-        QCOMPARE(box.text,
-                 QStringLiteral("The report could not be saved as %1. 75  Path/File access error: The disk is full.")
-                     .arg(path));
-        QCOMPARE(box.icon, Dialogs::Critical);
-        QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
-        QCOMPARE(box.title, QStringLiteral("Tallowby"));
+    [[nodiscard]] bool saveExpectingFullDisk(ReportPreview *window, const QString &path) {
+        return kit::steps([&] {
+            program->dialogs().answerFileName(path);
+            program->dialogs().answer(Dialogs::Ok);
+            kit::found<QToolButton>(window, QStringLiteral("cmdSavePdf"))->click();
+            QCOMPARE(program->dialogs().shown.size(), 1);
+            const ShownBox box = kit::shownBox(program->dialogs(), 0);
+            QCOMPARE(box.text, QStringLiteral(
+                                   "The report could not be saved as %1. 75  Path/File access error: The disk is full.")
+                                   .arg(path));
+            QCOMPARE(box.icon, Dialogs::Critical);
+            QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
+            QCOMPARE(box.title, QStringLiteral("Tallowby"));
+        });
     }
 
 private slots:
@@ -102,7 +104,7 @@ private slots:
             old.write("the old file\n");
         }
         report::Report::limitPdfForTests(room < 0 ? whole + room : room);
-        saveExpectingFullDisk(window, path);
+        QVERIFY(saveExpectingFullDisk(window, path));
         QCOMPARE(bytesOf(path), QByteArray("the old file\n"));
         QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("hunters.pdf")});
         // With room again, the same window saves.
@@ -128,7 +130,7 @@ private slots:
         disk.fill(QStringLiteral("filler"));
         ReportPreview *window = preview();
         QVERIFY(window);
-        saveExpectingFullDisk(window, path);
+        QVERIFY(saveExpectingFullDisk(window, path));
         QCOMPARE(bytesOf(path), QByteArray("the old file\n"));
         QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("filler"), QStringLiteral("hunters.pdf")}));
     }

@@ -44,27 +44,32 @@ class StatisticsWindowTest : public QObject {
 private:
     std::unique_ptr<TestProgram> program;
 
-    void addKills() {
-        QVERIFY(program->execSql(
-            "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Distance, DType, Qty) "
-            "VALUES ('K-1', 'Anna', 'Elk', '2025-10-18', 'Rifle', 650, 'Pounds', 300, 'Yards', 2),"
-            " ('K-2', 'Bo', 'Elk', '2026-01-05', 'Bow', 320, 'Kilos', 250, 'Meters', 1),"
-            " ('K-3', 'Anna', 'Deer', '2026-08-01', 'Rifle', 150, 'Pounds', 0, '', 1)"));
+    // Kills written straight into the table; `rows` are its VALUES lists.
+    [[nodiscard]] bool insertKills(const char *rows) {
+        return program->execSql(
+            QStringLiteral("INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Distance, "
+                           "DType, Qty) VALUES ") +
+            QString::fromUtf8(rows));
+    }
+
+    [[nodiscard]] bool addKills() {
+        return insertKills("('K-1', 'Anna', 'Elk', '2025-10-18', 'Rifle', 650, 'Pounds', 300, 'Yards', 2),"
+                           " ('K-2', 'Bo', 'Elk', '2026-01-05', 'Bow', 320, 'Kilos', 250, 'Meters', 1),"
+                           " ('K-3', 'Anna', 'Deer', '2026-08-01', 'Rifle', 150, 'Pounds', 0, '', 1)");
     }
 
     // A season as a party keeps it: four hunters, five animals, four weapon
     // types and seven months, names as long as the lists allow.
-    void aFullSeason() {
-        QVERIFY(program->execSql(
-            "INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Weight, WType, Distance, DType, Qty) "
-            "VALUES ('K-11', 'Bartholomew Fitzgerald', 'White-tailed Deer', '2025-09-06', 'Shotgun - Black Powder',"
+    [[nodiscard]] bool aFullSeason() {
+        return insertKills(
+            "('K-11', 'Bartholomew Fitzgerald', 'White-tailed Deer', '2025-09-06', 'Shotgun - Black Powder',"
             "  180, 'Pounds', 60, 'Yards', 1),"
             " ('K-12', 'Maximiliane Oberhauser', 'Ring-necked Pheasant', '2025-11-15', 'Bow - Compound', 3, 'Pounds',"
             "  25, 'Yards', 4),"
             " ('K-13', 'Christopher Vanderbilt', 'Canada Goose', '2025-12-02', 'Rifle - Black Powder', 9, 'Pounds',"
             "  40, 'Yards', 2),"
             " ('K-14', 'Anna', 'Wild Turkey', '2026-02-20', 'Pistol - Black Powder', 20, 'Pounds', 30, 'Yards', 1),"
-            " ('K-15', 'Bo', 'Elk', '2026-03-03', 'Rifle', 700, 'Pounds', 280, 'Yards', 1)"));
+            " ('K-15', 'Bo', 'Elk', '2026-03-03', 'Rifle', 700, 'Pounds', 280, 'Yards', 1)");
     }
 
     // Qt cuts a chart text that has no room with "...".
@@ -110,7 +115,7 @@ private:
                 "Feldhase",
                 "Fasan"};
     }
-    void aSeasonOfManyAnimals() {
+    [[nodiscard]] bool aSeasonOfManyAnimals() {
         const QStringList names = manyAnimals();
         QStringList values;
         for (int i = 0; i < names.size(); ++i)
@@ -119,9 +124,9 @@ private:
                           .arg(names[i])
                           .arg(1 + i, 2, 10, QLatin1Char('0'))
                           .arg(40 - i);
-        QVERIFY(program->execSql(
+        return program->execSql(
             QStringLiteral("INSERT INTO tblKills (KillID, Hunter, Animal, KillDate, Weapon, Qty) VALUES ") +
-            values.join(QStringLiteral(", "))));
+            values.join(QStringLiteral(", ")));
     }
 
     // The texts a chart shows as it is drawn, left of its plot area (the
@@ -156,7 +161,7 @@ private slots:
     void init() {
         program = std::make_unique<TestProgram>();
         ensureSettings(*program);
-        addKills();
+        QVERIFY(addKills());
     }
 
     void cleanup() {
@@ -301,7 +306,7 @@ private slots:
     void opensLargeEnoughToRead() {
         QFETCH(QSize, mainSize);
         QFETCH(bool, roomy);
-        aFullSeason();
+        QVERIFY(aFullSeason());
         QMainWindow main;
         main.setWindowTitle(AppInfo::caption(QString()));
         main.menuBar()->addMenu(QStringLiteral("&File"));
@@ -375,7 +380,7 @@ private slots:
     void tabLeavesTheTables() {
         QFETCH(int, page);
         QFETCH(QString, table);
-        aFullSeason();
+        QVERIFY(aFullSeason());
         frmStatistics w;
         w.resize(1280, 720);
         w.show();
@@ -484,7 +489,7 @@ private slots:
     void manyBarNamesStayReadable() {
         QFETCH(QSize, size);
         QFETCH(bool, scrolls);
-        aSeasonOfManyAnimals();
+        QVERIFY(aSeasonOfManyAnimals());
         frmStatistics w;
         w.resize(size);
         w.show();

@@ -177,7 +177,7 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         const QSet<QWidget *> before = openWindows(main->mdiArea());
-        kit::trigger(main.get(), command.constData());
+        QVERIFY(kit::trigger(main.get(), command.constData()));
         const QList<QWidget *> opened = newWindows(before, main->mdiArea());
         QVERIFY2(!opened.isEmpty(), command.constData());
         for (QWidget *window : opened) {
@@ -241,7 +241,7 @@ private slots:
         shell::frmMain main;
         main.show();
         const QSet<QWidget *> before = openWindows(main.mdiArea());
-        kit::trigger(&main, command.constData());
+        QVERIFY(kit::trigger(&main, command.constData()));
         const QList<QWidget *> opened = newWindows(before, main.mdiArea());
         QCOMPARE(opened.size(), 1);
         auto *w = opened.first()->findChild<QWidget *>(control);
@@ -273,7 +273,7 @@ private slots:
         kit::oneOfEach();
         shell::frmMain main;
         main.show();
-        kit::trigger(&main, "mnuFileAddLicence");
+        QVERIFY(kit::trigger(&main, "mnuFileAddLicence"));
         QComboBox *species = nullptr;
         for (QComboBox *c : main.findChildren<QComboBox *>())
             if (c->findText(QStringLiteral("Deer")) >= 0)

@@ -204,8 +204,8 @@ private slots:
         DataStore::closeShared(); // no connection crosses the fork
         Child copy([&program, &backup](int up, int down) {
             shell::frmMain w;
-            kit::trigger(&w, "mnuReportsStatistics");
-            kit::trigger(&w, "mnuReportsHunters");
+            QVERIFY(kit::trigger(&w, "mnuReportsStatistics"));
+            QVERIFY(kit::trigger(&w, "mnuReportsHunters"));
             if (app::childArea()->subWindowList().size() != 2)
                 ::_exit(6);
             program.dialogs().answer(Dialogs::Ok);
@@ -264,13 +264,14 @@ private slots:
         while (!open)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
-            kit::expectBox(b,
-                           QStringLiteral("The backup could not be restored.") + crlf + crlf +
-                               QStringLiteral("The database is still in use by work running in the background (a "
-                                              "backup or a check), which did not stop in time; nothing was changed. "
-                                              "Try again in a moment.") +
-                               crlf + crlf + QStringLiteral("The database is left as it was."),
-                           Dialogs::Critical);
+            QVERIFY(kit::expectBox(
+                b,
+                QStringLiteral("The backup could not be restored.") + crlf + crlf +
+                    QStringLiteral("The database is still in use by work running in the background (a "
+                                   "backup or a check), which did not stop in time; nothing was changed. "
+                                   "Try again in a moment.") +
+                    crlf + crlf + QStringLiteral("The database is left as it was."),
+                Dialogs::Critical));
         });
         const bool restored = shell::Backups::Restore(backup, TestProgram::password());
         quit = true;

@@ -135,7 +135,7 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         const QSet<QWidget *> before = openWindows(main->mdiArea());
-        kit::trigger(main.get(), command.constData());
+        QVERIFY(kit::trigger(main.get(), command.constData()));
         const QList<QWidget *> windows = newWindows(before, main->mdiArea());
         QCOMPARE(windows.size(), 1);
         pressF1In(windows.first());
@@ -164,7 +164,7 @@ private slots:
             }
         });
         poll.start(10);
-        kit::trigger(&w, "mnuHelpAbout");
+        QVERIFY(kit::trigger(&w, "mnuHelpAbout"));
         QVERIFY(seen);
         QCOMPARE(opened.sections, QStringList{QStringLiteral("about")});
     }
@@ -199,13 +199,13 @@ private slots:
                               manual
                         : QStringLiteral("The user manual was not found. It belongs at\r\n\r\n") + manual;
         program.dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) {
-            kit::expectBox(b, expected, manualThere ? Dialogs::Information : Dialogs::Warning, Dialogs::Ok);
+            QVERIFY(kit::expectBox(b, expected, manualThere ? Dialogs::Information : Dialogs::Warning, Dialogs::Ok));
             QCOMPARE(b.title, QStringLiteral("Tallowby"));
         });
         if (byKey)
             pressF1In(&w);
         else
-            kit::trigger(&w, "mnuHelpUserInstructions");
+            QVERIFY(kit::trigger(&w, "mnuHelpUserInstructions"));
         QVERIFY(program.dialogs().verifyDone());
         QCOMPARE(opened.sections.size(), manualThere ? 1 : 0);
     }
@@ -240,11 +240,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         if (told)
             program.dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) {
-                kit::expectBox(b,
-                               QStringLiteral("No program to show the user manual was found. The manual is a web "
-                                              "page that any web browser opens:\r\n\r\n") +
-                                   program.file(QStringLiteral("/help/index.html")),
-                               Dialogs::Information, Dialogs::Ok);
+                QVERIFY(
+                    kit::expectBox(b,
+                                   QStringLiteral("No program to show the user manual was found. The manual is a web "
+                                                  "page that any web browser opens:\r\n\r\n") +
+                                       program.file(QStringLiteral("/help/index.html")),
+                                   Dialogs::Information, Dialogs::Ok));
             });
         pressF1In(&w);
         QTRY_VERIFY(QFile::exists(asked));

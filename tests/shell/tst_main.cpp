@@ -336,7 +336,7 @@ private slots:
             addRecord(table);
         shell::frmMain w;
         w.show();
-        kit::trigger(&w, command.toLatin1().constData());
+        QVERIFY(kit::trigger(&w, command.toLatin1().constData()));
         QMdiSubWindow *sub = kit::found<QMdiArea>(&w)->activeSubWindow();
         QVERIFY(sub);
         QCOMPARE(bool(sub->windowFlags() & Qt::WindowMinimizeButtonHint), minimise);
@@ -382,7 +382,7 @@ private slots:
             QVERIFY(program.dialogs().shown.isEmpty());
         } else {
             QCOMPARE(program.dialogs().shown.size(), 1);
-            const ShownBox &box = program.dialogs().shown.first();
+            const ShownBox &box = kit::shownBox(program.dialogs(), 0);
             QCOMPARE(box.text, warning);
             QCOMPARE(box.icon, Dialogs::Warning);
             QCOMPARE(box.buttons, Dialogs::Buttons(Dialogs::Ok));
@@ -419,9 +419,9 @@ private slots:
         program.dialogs().answer(Dialogs::Ok);
         action(w, command.toLatin1().constData())->trigger();
         QCOMPARE(program.dialogs().shown.size(), 1);
-        QCOMPARE(program.dialogs().shown.first().text, message);
-        QCOMPARE(int(program.dialogs().shown.first().icon), icon);
-        QCOMPARE(program.dialogs().shown.first().title, QString("Tallowby"));
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).text, message);
+        QCOMPARE(int(kit::shownBox(program.dialogs(), 0).icon), icon);
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).title, QString("Tallowby"));
         QVERIFY(pointerIsArrow(w));
         program.dialogs().verifyDone();
     }
@@ -433,8 +433,8 @@ private slots:
         program.dialogs().answer(Dialogs::Ok);
         action(w, "mnuFileAddKill")->trigger();
         QCOMPARE(program.dialogs().shown.size(), 1);
-        QCOMPARE(program.dialogs().shown.first().text, QString("Main Screen ERROR: 3021  No current record."));
-        QCOMPARE(program.dialogs().shown.first().icon, Dialogs::NoIcon);
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).text, QString("Main Screen ERROR: 3021  No current record."));
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).icon, Dialogs::NoIcon);
         QCOMPARE(w.queried, QList<int>{0});
         QVERIFY(pointerIsArrow(w));
         QVERIFY(!app::SharedRowSet);
@@ -449,8 +449,8 @@ private slots:
         action(w, "mnuFileAddKill")->trigger();
         action(w, "mnuReportsKill")->trigger();
         QCOMPARE(program.dialogs().shown.size(), 2);
-        QCOMPARE(program.dialogs().shown.at(0).text, W1);
-        QCOMPARE(program.dialogs().shown.at(1).text, QString("Main Screen ERROR: 91  gone"));
+        QCOMPARE(kit::shownBox(program.dialogs(), 0).text, W1);
+        QCOMPARE(kit::shownBox(program.dialogs(), 1).text, QString("Main Screen ERROR: 91  gone"));
     }
 
     void loadErrors_data() {
@@ -482,7 +482,7 @@ private slots:
         program.dialogs().answer(Dialogs::Ok);
         shell::frmMain w;
         QCOMPARE(program.dialogs().shown.size(), 1);
-        const ShownBox box = program.dialogs().shown.first();
+        const ShownBox box = kit::shownBox(program.dialogs(), 0);
         const QString prefix = QString("Main Screen Load Error: %1  ").arg(number);
         QVERIFY2(box.text.startsWith(prefix), qPrintable(box.text));
         QVERIFY(box.text.contains(program.file(file)));

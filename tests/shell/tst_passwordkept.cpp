@@ -61,14 +61,16 @@ QByteArray bytesOf(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void addHunters(int count) {
-    DataStore store;
-    for (int i = 1; i <= count; ++i) {
-        HunterFields f;
-        f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(i);
-        f[HunterPos::FName] = QStringLiteral("Ada%1").arg(i);
-        QVERIFY2(store.AddHunter(f), qPrintable(store.lastError().description));
-    }
+[[nodiscard]] bool addHunters(int count) {
+    return kit::steps([&] {
+        DataStore store;
+        for (int i = 1; i <= count; ++i) {
+            HunterFields f;
+            f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(i);
+            f[HunterPos::FName] = QStringLiteral("Ada%1").arg(i);
+            QVERIFY2(store.AddHunter(f), qPrintable(store.lastError().description));
+        }
+    });
 }
 
 std::int64_t huntersIn(const QString &file, const QString &password) {
@@ -106,16 +108,18 @@ QStringList filesHolding(const QString &folder, const QString &password) {
 // Locks the keyring's default collection, as the desktop does after a while.
 // Nothing in the test's session can unlock it again (its unlock prompt needs
 // a desktop), so the tests that lock it come last.
-void lockKeyring() {
-    QProcess lock;
-    lock.start(QStringLiteral("dbus-send"),
-               {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
-                QStringLiteral("org.freedesktop.Secret.Service.Lock"),
-                QStringLiteral("array:objpath:/org/freedesktop/secrets/aliases/default")});
-    QVERIFY(lock.waitForFinished(20000));
-    QCOMPARE(lock.exitCode(), 0);
-    QCOMPARE(int(Keyring::read().state), int(Keyring::State::Locked));
+[[nodiscard]] bool lockKeyring() {
+    return kit::steps([] {
+        QProcess lock;
+        lock.start(QStringLiteral("dbus-send"),
+                   {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                    QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                    QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+                    QStringLiteral("array:objpath:/org/freedesktop/secrets/aliases/default")});
+        QVERIFY(lock.waitForFinished(20000));
+        QCOMPARE(lock.exitCode(), 0);
+        QCOMPARE(int(Keyring::read().state), int(Keyring::State::Locked));
+    });
 }
 
 // A keyring in memory that counts what is written to it.
@@ -186,18 +190,20 @@ class tst_passwordkept : public QObject {
 
     // A database under the user's own password, kept as `kept`, and a store
     // that knows no password yet: as a fresh start finds it.
-    void setUp(PasswordKept kept, int hunters = 0) {
-        program = std::make_unique<TestProgram>();
-        shell::resetStartupWindows();
-        shell::runSplash = nullptr;
-        shell::loadMainWindow = [] { return shell::loadPlainMainWindow(); };
-        prompts.clear();
-        if (hunters > 0)
-            addHunters(hunters);
-        app::ChangeDatabasePassword(TestProgram::password(), Chosen);
-        app::KeepPasswordIn(kept);
-        QCOMPARE(app::passwordKept(), kept);
-        forgetPassword();
+    [[nodiscard]] bool setUp(PasswordKept kept, int hunters = 0) {
+        return kit::steps([&] {
+            program = std::make_unique<TestProgram>();
+            shell::resetStartupWindows();
+            shell::runSplash = nullptr;
+            shell::loadMainWindow = [] { return shell::loadPlainMainWindow(); };
+            prompts.clear();
+            if (hunters > 0)
+                QVERIFY(addHunters(hunters));
+            app::ChangeDatabasePassword(TestProgram::password(), Chosen);
+            app::KeepPasswordIn(kept);
+            QCOMPARE(app::passwordKept(), kept);
+            forgetPassword();
+        });
     }
 
     void forgetPassword() {
@@ -216,7 +222,7 @@ class tst_passwordkept : public QObject {
 
     void expectPromptBox(const QString &text, Dialogs::Button answer) {
         program->dialogs().answer(answer, [text](const ShownBox &b) {
-            kit::expectBox(b, text, Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::Yes);
+            QVERIFY(kit::expectBox(b, text, Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::Yes));
         });
     }
 
@@ -306,7 +312,7 @@ private slots:
         QFETCH(QString, outcome);
         if (PasswordKept(kept) == PasswordKept::Keyring)
             NEEDS_KEYRING();
-        setUp(PasswordKept(kept), 3);
+        QVERIFY(setUp(PasswordKept(kept), 3));
         if (keyring == QLatin1String("nothing"))
             Keyring::remove();
         else if (keyring == QLatin1String("another"))
@@ -316,13 +322,14 @@ private slots:
             expectPromptBox(question, Dialogs::Button(answer));
         if (outcome == QLatin1String("stopped"))
             program->dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
-                kit::expectBox(b,
-                               QStringLiteral("ERROR #3051") + crlf + crlf +
-                                   QStringLiteral("The database password was typed wrong 3 times; the database was "
-                                                  "not opened.") +
-                                   crlf + QStringLiteral("In the: ModMain code module") + crlf +
-                                   QStringLiteral("Procedure: SubMain Load Procedure"),
-                               Dialogs::Critical);
+                QVERIFY(
+                    kit::expectBox(b,
+                                   QStringLiteral("ERROR #3051") + crlf + crlf +
+                                       QStringLiteral("The database password was typed wrong 3 times; the database was "
+                                                      "not opened.") +
+                                       crlf + QStringLiteral("In the: ModMain code module") + crlf +
+                                       QStringLiteral("Procedure: SubMain Load Procedure"),
+                                   Dialogs::Critical));
             });
 
         QCOMPARE(startUp(), outcome);
@@ -356,7 +363,7 @@ private slots:
 
     // The real password window, over a start in ask mode.
     void passwordWindowAtStart() {
-        setUp(PasswordKept::Ask, 2);
+        QVERIFY(setUp(PasswordKept::Ask, 2));
         int shown = 0;
         std::function<void()> answerWindow;
         answerWindow = [&] {
@@ -399,7 +406,7 @@ private slots:
         if (PasswordKept(kept) == PasswordKept::Keyring)
             NEEDS_KEYRING();
         program = std::make_unique<TestProgram>();
-        addHunters(2);
+        QVERIFY(addHunters(2));
         frmChangePassword *w = frmChangePassword::showFor(nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(w->lblShipped->isVisible());
@@ -421,9 +428,9 @@ private slots:
             text += crlf + crlf +
                     QStringLiteral("Tallowby asks for it at every start. Keep it safe: without it the database and "
                                    "its backups cannot be opened.");
-        program->dialogs().answer(Dialogs::Ok,
-                                  [text](const ShownBox &b) { kit::expectBox(b, text, Dialogs::Information); });
-        kit::click(w, "cmdOK");
+        program->dialogs().answer(
+            Dialogs::Ok, [text](const ShownBox &b) { QVERIFY(kit::expectBox(b, text, Dialogs::Information)); });
+        QVERIFY(kit::click(w, "cmdOK"));
         QVERIFY(program->dialogs().verifyDone());
         QCOMPARE(app::passwordKept(), PasswordKept(kept));
         QCOMPARE(app::passwordInEffect(), Chosen);
@@ -463,7 +470,7 @@ private slots:
         QFETCH(int, to);
         if (PasswordKept(from) == PasswordKept::Keyring || PasswordKept(to) == PasswordKept::Keyring)
             NEEDS_KEYRING();
-        setUp(PasswordKept(from), 2);
+        QVERIFY(setUp(PasswordKept(from), 2));
         DataStore::configure(program->databasePath(), Chosen);
         DataStore::open();
         DataStore::closeShared();
@@ -480,9 +487,9 @@ private slots:
             text += crlf + crlf +
                     QStringLiteral("Tallowby asks for it at every start. Keep it safe: without it the database and "
                                    "its backups cannot be opened.");
-        program->dialogs().answer(Dialogs::Ok,
-                                  [text](const ShownBox &b) { kit::expectBox(b, text, Dialogs::Information); });
-        kit::click(w, "cmdOK");
+        program->dialogs().answer(
+            Dialogs::Ok, [text](const ShownBox &b) { QVERIFY(kit::expectBox(b, text, Dialogs::Information)); });
+        QVERIFY(kit::click(w, "cmdOK"));
         QVERIFY(program->dialogs().verifyDone());
         DataStore::closeShared();
         QCOMPARE(QCryptographicHash::hash(bytesOf(program->databasePath()), QCryptographicHash::Sha256), database);
@@ -498,16 +505,16 @@ private slots:
 
     // A wrong current password changes nothing, the mode included.
     void wrongCurrentPasswordKeepsTheMode() {
-        setUp(PasswordKept::SettingsFile);
+        QVERIFY(setUp(PasswordKept::SettingsFile));
         DataStore::configure(program->databasePath(), Chosen);
         const QByteArray conf = bytesOf(program->file(QStringLiteral("/tallowby.conf")));
         frmChangePassword *w = frmChangePassword::showFor(nullptr);
         w->txtCurrent->setText(TestProgram::password());
         w->optKept[2]->setChecked(true);
         program->dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
-            kit::expectBox(b, QStringLiteral("The current password is not right. "), Dialogs::Warning);
+            QVERIFY(kit::expectBox(b, QStringLiteral("The current password is not right. "), Dialogs::Warning));
         });
-        kit::click(w, "cmdOK");
+        QVERIFY(kit::click(w, "cmdOK"));
         QVERIFY(program->dialogs().verifyDone());
         QCOMPARE(bytesOf(program->file(QStringLiteral("/tallowby.conf"))), conf);
         w->close();
@@ -520,7 +527,7 @@ private slots:
         int writes = 0;
         Keyring::setBackend(std::make_unique<MemoryKeyring>(&writes));
         const auto restore = qScopeGuard([] { Keyring::setBackend(nullptr); });
-        setUp(PasswordKept::Keyring, 2);
+        QVERIFY(setUp(PasswordKept::Keyring, 2));
         DataStore::configure(program->databasePath(), Chosen);
         const QString next = QStringLiteral("Tr0ut=season 2026");
         app::ChangeDatabasePassword(Chosen, next);
@@ -539,7 +546,7 @@ private slots:
         int writes = 0;
         Keyring::setBackend(std::make_unique<MemoryKeyring>(&writes));
         const auto restore = qScopeGuard([] { Keyring::setBackend(nullptr); });
-        setUp(PasswordKept::Keyring, 3);
+        QVERIFY(setUp(PasswordKept::Keyring, 3));
         const QString next = QStringLiteral("Tr0ut=season 2026");
         Keyring::remove();
         Keyring::write(next, Keyring::Slot::Pending);
@@ -597,7 +604,7 @@ private slots:
         int writes = 0;
         Keyring::setBackend(std::make_unique<MemoryKeyring>(&writes));
         const auto restore = qScopeGuard([] { Keyring::setBackend(nullptr); });
-        setUp(PasswordKept(kept), 2);
+        QVERIFY(setUp(PasswordKept(kept), 2));
         DataStore::configure(program->databasePath(), Chosen);
         const QString conf = program->file(QStringLiteral("/tallowby.conf"));
         const QByteArray confBytes = bytesOf(conf);
@@ -634,7 +641,7 @@ private slots:
             }
             void remove(const QString &, Keyring::Slot) override {}
         };
-        setUp(PasswordKept::SettingsFile);
+        QVERIFY(setUp(PasswordKept::SettingsFile));
         DataStore::configure(program->databasePath(), Chosen);
         Keyring::setBackend(std::make_unique<Refusing>());
         const QByteArray conf = bytesOf(program->file(QStringLiteral("/tallowby.conf")));
@@ -642,12 +649,13 @@ private slots:
         w->txtCurrent->setText(Chosen);
         w->optKept[1]->setChecked(true);
         program->dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
-            kit::expectBox(b,
-                           QStringLiteral("Where the database password is kept could not be changed.") + crlf + crlf +
-                               QStringLiteral("The desktop's keyring could not keep the password: no keyring."),
-                           Dialogs::Critical);
+            QVERIFY(kit::expectBox(b,
+                                   QStringLiteral("Where the database password is kept could not be changed.") + crlf +
+                                       crlf +
+                                       QStringLiteral("The desktop's keyring could not keep the password: no keyring."),
+                                   Dialogs::Critical));
         });
-        kit::click(w, "cmdOK");
+        QVERIFY(kit::click(w, "cmdOK"));
         Keyring::setBackend(nullptr);
         QVERIFY(program->dialogs().verifyDone());
         QVERIFY(w->isVisible());
@@ -713,7 +721,7 @@ private slots:
         QFETCH(int, occurrence);
         QFETCH(bool, reached);
         NEEDS_KEYRING();
-        setUp(PasswordKept(from), 5);
+        QVERIFY(setUp(PasswordKept(from), 5));
         const QString next = QStringLiteral("Tr0ut=season 2026");
 
         // The change runs in a process of its own that the step kills; the
@@ -781,7 +789,7 @@ private slots:
         QFETCH(int, kept);
         if (PasswordKept(kept) == PasswordKept::Keyring)
             NEEDS_KEYRING();
-        setUp(PasswordKept(kept), 2);
+        QVERIFY(setUp(PasswordKept(kept), 2));
         // A start with a wrong try first (the error log is written by the next one).
         typeInto({QStringLiteral("wrong"), Chosen});
         if (PasswordKept(kept) == PasswordKept::Keyring) {
@@ -823,7 +831,7 @@ private slots:
     void restoreOfAnEarlierBackupInTheKeyring() {
         NEEDS_KEYRING();
         program = std::make_unique<TestProgram>();
-        addHunters(4);
+        QVERIFY(addHunters(4));
         QVERIFY(shell::Backups::Daily());
         app::ChangeDatabasePassword(TestProgram::password(), Chosen);
         app::KeepPasswordIn(PasswordKept::Keyring);
@@ -839,10 +847,10 @@ private slots:
                      qPrintable(b.text));
             QCOMPARE(int(b.icon), int(Dialogs::Question));
         });
-        kit::click(r, "cmdRestore");
+        QVERIFY(kit::click(r, "cmdRestore"));
         program->dialogs().answer(Dialogs::Yes);
         program->dialogs().answer(Dialogs::Ok);
-        kit::click(r, "cmdRestore");
+        QVERIFY(kit::click(r, "cmdRestore"));
         QVERIFY(program->dialogs().verifyDone());
         DataStore::closeShared();
         QCOMPARE(huntersIn(program->databasePath(), Chosen), 4);
@@ -946,8 +954,8 @@ private slots:
     // Last: nothing in the test's session unlocks the keyring again.
     void keyringLockedOffersToTypeOnce() {
         NEEDS_KEYRING();
-        setUp(PasswordKept::Keyring, 1);
-        lockKeyring();
+        QVERIFY(setUp(PasswordKept::Keyring, 1));
+        QVERIFY(lockKeyring());
         expectPromptBox(QStringLiteral("The desktop's keyring is locked, so the database password could not be read "
                                        "from it.") +
                             crlf + crlf + QStringLiteral("Type the password this once?"),
@@ -979,7 +987,7 @@ private slots:
         program = std::make_unique<TestProgram>();
         shell::resetStartupWindows();
         shell::runSplash = nullptr;
-        addHunters(2);
+        QVERIFY(addHunters(2));
         app::ChangeDatabasePassword(TestProgram::password(), Chosen);
         ConfFile::writeKeptElsewhere(QStringLiteral("Keyring"));
         forgetPassword();

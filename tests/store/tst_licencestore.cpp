@@ -2,6 +2,7 @@
 // nothing half-written, the tags' own rules, what deleting and renaming do
 // to tags, and a file of the schema before licences gaining their tables.
 
+#include "Steps.h"
 #include "TestProgram.h"
 #include "store/Backup.h"
 #include "store/Connection.h"
@@ -45,36 +46,42 @@ bool update(DataStore &store, Licence &l) {
     return store.UpdateLicence(l.text, l.dates, l.numbers, l.cost);
 }
 
-void addHunter(DataStore &store, const QString &id, const QString &first, const QString &last) {
-    HunterFields f;
-    f[HunterPos::HunterID] = id;
-    f[HunterPos::FName] = first;
-    f[HunterPos::LName] = last;
-    f[HunterPos::Hunter] = first + QLatin1Char(' ') + last;
-    QVERIFY2(store.AddHunter(f), qPrintable(store.lastError().description));
+[[nodiscard]] bool addHunter(DataStore &store, const QString &id, const QString &first, const QString &last) {
+    return kit::steps([&] {
+        HunterFields f;
+        f[HunterPos::HunterID] = id;
+        f[HunterPos::FName] = first;
+        f[HunterPos::LName] = last;
+        f[HunterPos::Hunter] = first + QLatin1Char(' ') + last;
+        QVERIFY2(store.AddHunter(f), qPrintable(store.lastError().description));
+    });
 }
 
-void addKill(DataStore &store, const QString &id, const QString &hunter, const QDate &day) {
-    KillText t;
-    t[KillPos::KillID] = id;
-    t[KillPos::Hunter] = hunter;
-    t[KillPos::Animal] = QStringLiteral("Mule Deer");
-    KillInts n{};
-    n[KillNum::Qty] = 1;
-    QDate d = day;
-    QVERIFY2(store.AddKill(t, n, d), qPrintable(store.lastError().description));
+[[nodiscard]] bool addKill(DataStore &store, const QString &id, const QString &hunter, const QDate &day) {
+    return kit::steps([&] {
+        KillText t;
+        t[KillPos::KillID] = id;
+        t[KillPos::Hunter] = hunter;
+        t[KillPos::Animal] = QStringLiteral("Mule Deer");
+        KillInts n{};
+        n[KillNum::Qty] = 1;
+        QDate d = day;
+        QVERIFY2(store.AddKill(t, n, d), qPrintable(store.lastError().description));
+    });
 }
 
 // Ann holds L-1 (1 April to 30 June 2026, two tags); K-1 is hers within it,
 // K-2 hers after it, K-3 Bob's within it.
-void household(DataStore &store) {
-    addHunter(store, QStringLiteral("H-1"), QStringLiteral("Ann"), QStringLiteral("Lee"));
-    addHunter(store, QStringLiteral("H-2"), QStringLiteral("Bob"), QStringLiteral("Ray"));
-    addKill(store, QStringLiteral("K-1"), QStringLiteral("Ann Lee"), QDate(2026, 5, 10));
-    addKill(store, QStringLiteral("K-2"), QStringLiteral("Ann Lee"), QDate(2026, 7, 1));
-    addKill(store, QStringLiteral("K-3"), QStringLiteral("Bob Ray"), QDate(2026, 5, 11));
-    Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
-    QVERIFY2(add(store, l), qPrintable(store.lastError().description));
+[[nodiscard]] bool household(DataStore &store) {
+    return kit::steps([&] {
+        QVERIFY(addHunter(store, QStringLiteral("H-1"), QStringLiteral("Ann"), QStringLiteral("Lee")));
+        QVERIFY(addHunter(store, QStringLiteral("H-2"), QStringLiteral("Bob"), QStringLiteral("Ray")));
+        QVERIFY(addKill(store, QStringLiteral("K-1"), QStringLiteral("Ann Lee"), QDate(2026, 5, 10)));
+        QVERIFY(addKill(store, QStringLiteral("K-2"), QStringLiteral("Ann Lee"), QDate(2026, 7, 1)));
+        QVERIFY(addKill(store, QStringLiteral("K-3"), QStringLiteral("Bob Ray"), QDate(2026, 5, 11)));
+        Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
+        QVERIFY2(add(store, l), qPrintable(store.lastError().description));
+    });
 }
 
 std::int64_t count(const TestProgram &program, const char *sql) {
@@ -111,7 +118,7 @@ private slots:
     void addStoresEveryFieldAndTakesTheNextIdentifier() {
         TestProgram program;
         DataStore store;
-        addHunter(store, QStringLiteral("H-1"), QStringLiteral("Ann"), QStringLiteral("Lee"));
+        QVERIFY(addHunter(store, QStringLiteral("H-1"), QStringLiteral("Ann"), QStringLiteral("Lee")));
         Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
         QVERIFY(add(store, l));
         Licence again = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
@@ -183,7 +190,7 @@ private slots:
         QFETCH(bool, onUpdate);
         TestProgram program;
         DataStore store;
-        addHunter(store, QStringLiteral("H-1"), QStringLiteral("Ann"), QStringLiteral("Lee"));
+        QVERIFY(addHunter(store, QStringLiteral("H-1"), QStringLiteral("Ann"), QStringLiteral("Lee")));
         Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
         change(l);
         QVERIFY(!add(store, l));
@@ -231,7 +238,7 @@ private slots:
         QFETCH(QString, stored);
         TestProgram program;
         DataStore store;
-        addHunter(store, QStringLiteral("H-1"), QStringLiteral("Ann"), QStringLiteral("Lee"));
+        QVERIFY(addHunter(store, QStringLiteral("H-1"), QStringLiteral("Ann"), QStringLiteral("Lee")));
         Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
         change(l);
         QVERIFY2(add(store, l), qPrintable(store.lastError().description));
@@ -287,7 +294,7 @@ private slots:
         QFETCH(QString, reason);
         TestProgram program;
         DataStore store;
-        household(store);
+        QVERIFY(household(store));
         if (QTest::currentDataTag() == QByteArray("a kill already tagged"))
             QVERIFY(tag(store, "L-1", 1, "K-1"));
         const QStringList before = tagsOf(store, QStringLiteral("L-1"));
@@ -299,8 +306,9 @@ private slots:
     void tagsAreListedAndTakenOff() {
         TestProgram program;
         DataStore store;
-        household(store);
-        addKill(store, QStringLiteral("K-4"), QStringLiteral("Ann Lee"), QDate(2026, 6, 30)); // the last valid day
+        QVERIFY(household(store));
+        QVERIFY(
+            addKill(store, QStringLiteral("K-4"), QStringLiteral("Ann Lee"), QDate(2026, 6, 30))); // the last valid day
         QString id = QStringLiteral("L-1");
         QCOMPARE(store.GetTaggableKills(id)->recordCount(), 2);
         QVERIFY(tag(store, "L-1", 2, "K-4"));
@@ -308,7 +316,7 @@ private slots:
         QCOMPARE(tagsOf(store, id), QStringList({"1=K-1", "2=K-4"}));
         QVERIFY(store.GetTaggableKills(id)->isEmpty());
         // A number in use is refused for another kill.
-        addKill(store, QStringLiteral("K-5"), QStringLiteral("Ann Lee"), QDate(2026, 4, 1));
+        QVERIFY(addKill(store, QStringLiteral("K-5"), QStringLiteral("Ann Lee"), QDate(2026, 4, 1)));
         QVERIFY(!tag(store, "L-1", 1, "K-5"));
         QVERIFY(store.lastError().description.contains(QLatin1String("Tag 1 of licence L-1 is already on kill K-1")));
 
@@ -342,7 +350,7 @@ private slots:
         QFETCH(bool, stored);
         TestProgram program;
         DataStore store;
-        household(store);
+        QVERIFY(household(store));
         QVERIFY(tag(store, "L-1", 2, "K-1"));
         Licence l = licence(QStringLiteral("L-1"), QStringLiteral("Ann Lee"));
         change(l);
@@ -369,7 +377,7 @@ private slots:
         QFETCH(bool, stored);
         TestProgram program;
         DataStore store;
-        household(store);
+        QVERIFY(household(store));
         QVERIFY(tag(store, "L-1", 1, "K-1"));
         KillText t;
         t[KillPos::KillID] = QStringLiteral("K-1");
@@ -398,8 +406,8 @@ private slots:
     void deletesLeaveNoTagBehind() {
         TestProgram program;
         DataStore store;
-        household(store);
-        addKill(store, QStringLiteral("K-4"), QStringLiteral("Ann Lee"), QDate(2026, 6, 1));
+        QVERIFY(household(store));
+        QVERIFY(addKill(store, QStringLiteral("K-4"), QStringLiteral("Ann Lee"), QDate(2026, 6, 1)));
         QVERIFY(tag(store, "L-1", 1, "K-1"));
         QVERIFY(tag(store, "L-1", 2, "K-4"));
         QString kill = QStringLiteral("K-1");
@@ -426,7 +434,7 @@ private slots:
     void renamedHunterKeepsLicencesAndTags() {
         TestProgram program;
         DataStore store;
-        household(store);
+        QVERIFY(household(store));
         QVERIFY(tag(store, "L-1", 1, "K-1"));
         HunterFields f;
         f[HunterPos::HunterID] = QStringLiteral("H-1");
@@ -490,7 +498,7 @@ private slots:
     void backupOfTheEarlierSchemaRestores() {
         TestProgram program;
         DataStore store;
-        household(store);
+        QVERIFY(household(store));
         const QString old = program.file(QStringLiteral("/backup/hunter-2026-01-02.mdb"));
         QVERIFY(QDir().mkpath(program.file(QStringLiteral("/backup"))));
         QVERIFY(QFile::copy(QStringLiteral(TALLOWBY_SOURCE_DIR "/tests/store/data/hunter-schema2.mdb"), old));
@@ -510,7 +518,7 @@ private slots:
     void backupCountsLicencesAndTags() {
         TestProgram program;
         DataStore store;
-        household(store);
+        QVERIFY(household(store));
         QVERIFY(tag(store, "L-1", 1, "K-1"));
         const store::backup::Counts live = store::backup::liveCounts();
         QCOMPARE(live[store::backup::Licences], 1);

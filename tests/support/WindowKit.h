@@ -77,7 +77,8 @@ inline QPushButton *button(QWidget *w, const char *name, std::source_location wh
 
 // The helpers below that check return whether they ran clean, for the
 // caller to check in turn: QVERIFY(click(window, "cmdSave")).
-inline bool click(QWidget *w, const char *name, std::source_location where = std::source_location::current()) {
+[[nodiscard]] inline bool click(QWidget *w, const char *name,
+                                std::source_location where = std::source_location::current()) {
     return steps([&] {
         QPushButton *b = button(w, name, where);
         QVERIFY2(b && b->isEnabled(), name);
@@ -85,8 +86,9 @@ inline bool click(QWidget *w, const char *name, std::source_location where = std
     });
 }
 
-inline bool expectBox(const ShownBox &b, const QString &text, Dialogs::Icon icon,
-                      Dialogs::Buttons buttons = Dialogs::Ok, Dialogs::Button defaultButton = Dialogs::NoButton) {
+[[nodiscard]] inline bool expectBox(const ShownBox &b, const QString &text, Dialogs::Icon icon,
+                                    Dialogs::Buttons buttons = Dialogs::Ok,
+                                    Dialogs::Button defaultButton = Dialogs::NoButton) {
     return steps([&] {
         QCOMPARE(b.text, text);
         QCOMPARE(int(b.icon), int(icon));
@@ -179,7 +181,6 @@ inline void answerReview(ScriptedDialogs &dialogs, const QString &question) {
     });
 }
 
-// Triggers a menu command, checking first that it exists and is enabled.
 // A listed row found by its key, read as the list shows it.
 struct ListRow {
     const KeyedListView *list;
@@ -212,7 +213,8 @@ inline QStringList listedKeys(const KeyedListView *list) {
     return keys;
 }
 
-inline bool trigger(QWidget *mainWindow, const char *actionName) {
+// Triggers a menu command, checking first that it exists and is enabled.
+[[nodiscard]] inline bool trigger(QWidget *mainWindow, const char *actionName) {
     return steps([&] {
         auto *a = mainWindow->findChild<QAction *>(QString::fromLatin1(actionName));
         QVERIFY2(a, actionName);
