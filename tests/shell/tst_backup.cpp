@@ -187,12 +187,12 @@ private slots:
         const QString path =
             QDir::toNativeSeparators(shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15-103000.mdb"));
         program.dialogs().answer(Dialogs::Ok, [&path](const ShownBox &b) {
-            kit::expectBox(b,
-                           QStringLiteral("The backup was written and checked:\r\n\r\n") + path +
-                               QStringLiteral("\r\n\r\nIt holds 2 hunters, 0 weapons and 0 kills."),
-                           Dialogs::Information);
+            QVERIFY(kit::expectBox(b,
+                                   QStringLiteral("The backup was written and checked:\r\n\r\n") + path +
+                                       QStringLiteral("\r\n\r\nIt holds 2 hunters, 0 weapons and 0 kills."),
+                                   Dialogs::Information));
         });
-        kit::trigger(&w, "mnuUtilsBackUpNow");
+        QVERIFY(kit::trigger(&w, "mnuUtilsBackUpNow"));
         shell::Backups::WaitForBackUpNow();
         QVERIFY(program.dialogs().verifyDone());
         QCOMPARE(huntersIn(shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15-103000.mdb"),
@@ -225,13 +225,13 @@ private slots:
         gate.install();
         const QString path = shell::Backups::folder() + QStringLiteral("/hunter-2026-06-15-103000.mdb");
         program.dialogs().answer(Dialogs::Ok, [&path](const ShownBox &b) {
-            kit::expectBox(b,
-                           QStringLiteral("The backup was written and checked:\r\n\r\n") +
-                               QDir::toNativeSeparators(path) +
-                               QStringLiteral("\r\n\r\nIt holds 2 hunters, 0 weapons and 20000 kills."),
-                           Dialogs::Information);
+            QVERIFY(kit::expectBox(b,
+                                   QStringLiteral("The backup was written and checked:\r\n\r\n") +
+                                       QDir::toNativeSeparators(path) +
+                                       QStringLiteral("\r\n\r\nIt holds 2 hunters, 0 weapons and 20000 kills."),
+                                   Dialogs::Information));
         });
-        kit::trigger(&w, "mnuUtilsBackUpNow");
+        QVERIFY(kit::trigger(&w, "mnuUtilsBackUpNow"));
         // With the backup on the window's thread the gate is reached there,
         // and holds nothing: the backup would already be over.
         QTRY_VERIFY_WITH_TIMEOUT(gate.reached, 20000);
@@ -244,7 +244,7 @@ private slots:
         QVERIFY(label->isVisible());
         QVERIFY(w.findChild<QProgressBar *>(QStringLiteral("prgBackUpNow")));
 
-        kit::trigger(&w, "mnuFileAddHunter");
+        QVERIFY(kit::trigger(&w, "mnuFileAddHunter"));
         QVERIFY(w.findChild<QWidget *>(QStringLiteral("frmAddHunter")));
         // A second click (the item is disabled; a shortcut or a script may still call it) waits for the first.
         shell::Backups::BackUpNow(&w);
@@ -272,12 +272,12 @@ private slots:
                 throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The disk went away."));
         });
         program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
-            kit::expectBox(b,
-                           QStringLiteral("The backup could not be made.\r\n\r\nThe disk went away.\r\n\r\n"
-                                          "The database and the earlier backups are unchanged."),
-                           Dialogs::Critical);
+            QVERIFY(kit::expectBox(b,
+                                   QStringLiteral("The backup could not be made.\r\n\r\nThe disk went away.\r\n\r\n"
+                                                  "The database and the earlier backups are unchanged."),
+                                   Dialogs::Critical));
         });
-        kit::trigger(&w, "mnuUtilsBackUpNow");
+        QVERIFY(kit::trigger(&w, "mnuUtilsBackUpNow"));
         shell::Backups::WaitForBackUpNow();
         setStepHook({});
         QVERIFY(program.dialogs().verifyDone());
@@ -311,7 +311,7 @@ private slots:
         StepGate gate;
         gate.step = step;
         gate.install();
-        kit::trigger(w, "mnuUtilsBackUpNow");
+        QVERIFY(kit::trigger(w, "mnuUtilsBackUpNow"));
         QTRY_VERIFY_WITH_TIMEOUT(gate.reached, 20000);
         QVERIFY(gate.offWindowThread);
         QElapsedTimer took;
@@ -414,13 +414,13 @@ private slots:
         const QString second = folder + QStringLiteral("/hunter-2026-06-15-103000-2.mdb");
         for (const QString &path : {first, second}) {
             program.dialogs().answer(Dialogs::Ok, [&path](const ShownBox &b) {
-                kit::expectBox(b,
-                               QStringLiteral("The backup was written and checked:\r\n\r\n") +
-                                   QDir::toNativeSeparators(path) +
-                                   QStringLiteral("\r\n\r\nIt holds 2 hunters, 0 weapons and 0 kills."),
-                               Dialogs::Information);
+                QVERIFY(kit::expectBox(b,
+                                       QStringLiteral("The backup was written and checked:\r\n\r\n") +
+                                           QDir::toNativeSeparators(path) +
+                                           QStringLiteral("\r\n\r\nIt holds 2 hunters, 0 weapons and 0 kills."),
+                                       Dialogs::Information));
             });
-            kit::trigger(&w, "mnuUtilsBackUpNow");
+            QVERIFY(kit::trigger(&w, "mnuUtilsBackUpNow"));
             shell::Backups::WaitForBackUpNow();
             QVERIFY(program.dialogs().verifyDone());
         }
@@ -572,17 +572,18 @@ private slots:
         QCOMPARE(row->text(5), QStringLiteral("Checked"));
         w->lvwBackups->setCurrentItem(row);
         program.dialogs().answer(Dialogs::Yes, [](const ShownBox &b) {
-            kit::expectBox(b,
-                           QStringLiteral("Replace the database with the backup made 6/15/26?\r\n\r\nThe backup "
-                                          "holds 2 hunters, 0 weapons and 0 kills. Every open window is closed, and "
-                                          "the database as it is now is kept as a backup first."),
-                           Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            QVERIFY(kit::expectBox(
+                b,
+                QStringLiteral("Replace the database with the backup made 6/15/26?\r\n\r\nThe backup "
+                               "holds 2 hunters, 0 weapons and 0 kills. Every open window is closed, and "
+                               "the database as it is now is kept as a backup first."),
+                Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
         });
         program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
             QVERIFY(b.text.startsWith(QStringLiteral("The database was restored from the backup")));
             QCOMPARE(int(b.icon), int(Dialogs::Information));
         });
-        kit::click(w, "cmdRestore");
+        QVERIFY(kit::click(w, "cmdRestore"));
         setStepHook({});
         QVERIFY(program.dialogs().verifyDone());
 
@@ -773,9 +774,9 @@ private slots:
         w->txtCurrent->setText(current);
         w->txtNew->setText(typed);
         w->txtConfirm->setText(confirm);
-        program.dialogs().answer(Dialogs::Ok,
-                                 [&message](const ShownBox &b) { kit::expectBox(b, message, Dialogs::Warning); });
-        kit::click(w, "cmdOK");
+        program.dialogs().answer(
+            Dialogs::Ok, [&message](const ShownBox &b) { QVERIFY(kit::expectBox(b, message, Dialogs::Warning)); });
+        QVERIFY(kit::click(w, "cmdOK"));
         QVERIFY(program.dialogs().verifyDone());
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
         QCOMPARE(bytesOf(program.file(QStringLiteral("/tallowby.conf"))), conf);
@@ -794,12 +795,13 @@ private slots:
         w->txtNew->setText(next);
         w->txtConfirm->setText(next);
         program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
-            kit::expectBox(b,
-                           QStringLiteral("The database password was changed.\r\n\r\nBackups made before now keep "
-                                          "the password they were made with."),
-                           Dialogs::Information);
+            QVERIFY(
+                kit::expectBox(b,
+                               QStringLiteral("The database password was changed.\r\n\r\nBackups made before now keep "
+                                              "the password they were made with."),
+                               Dialogs::Information));
         });
-        kit::click(w, "cmdOK");
+        QVERIFY(kit::click(w, "cmdOK"));
         QVERIFY(program.dialogs().verifyDone());
         QCOMPARE(ProgramFolder::databasePassword(), next);
         QVERIFY(ConfFile::databaseValue(QStringLiteral("PendingPassword")).isEmpty());
@@ -822,18 +824,19 @@ private slots:
             QVERIFY(b.text.startsWith(QStringLiteral("This backup was made before the database password was changed")));
             QCOMPARE(int(b.icon), int(Dialogs::Warning));
         });
-        kit::click(r, "cmdRestore");
+        QVERIFY(kit::click(r, "cmdRestore"));
         r->txtBackupPassword->setText(TestProgram::password());
         // The question counts the backup's records, read with the password typed.
         program.dialogs().answer(Dialogs::Yes, [](const ShownBox &b) {
-            kit::expectBox(b,
-                           QStringLiteral("Replace the database with the backup made 6/15/26?\r\n\r\nThe backup "
-                                          "holds 4 hunters, 0 weapons and 0 kills. Every open window is closed, and "
-                                          "the database as it is now is kept as a backup first."),
-                           Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+            QVERIFY(kit::expectBox(
+                b,
+                QStringLiteral("Replace the database with the backup made 6/15/26?\r\n\r\nThe backup "
+                               "holds 4 hunters, 0 weapons and 0 kills. Every open window is closed, and "
+                               "the database as it is now is kept as a backup first."),
+                Dialogs::Question, Dialogs::Yes | Dialogs::No, Dialogs::No));
         });
         program.dialogs().answer(Dialogs::Ok);
-        kit::click(r, "cmdRestore");
+        QVERIFY(kit::click(r, "cmdRestore"));
         QVERIFY(program.dialogs().verifyDone());
         // Restored under the database's present key.
         QCOMPARE(DataStore().GetHunters()->recordCount(), 4);
@@ -853,13 +856,13 @@ private slots:
     void menuCommandsOpenTheirWindows() {
         TestProgram program;
         shell::frmMain w;
-        kit::trigger(&w, "mnuUtilsRestore");
+        QVERIFY(kit::trigger(&w, "mnuUtilsRestore"));
         auto *restoreWindow = qobject_cast<shell::frmRestore *>(
             QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                               : w.findChild<shell::frmRestore *>(QStringLiteral("frmRestore")));
         QVERIFY(restoreWindow);
         restoreWindow->close();
-        kit::trigger(&w, "mnuOwnerPassword");
+        QVERIFY(kit::trigger(&w, "mnuOwnerPassword"));
         QVERIFY(w.findChild<frmChangePassword *>(QStringLiteral("frmChangePassword")));
         QCOMPARE(program.dialogs().shown.size(), 0);
     }
@@ -1299,9 +1302,9 @@ private slots:
         QTRY_VERIFY((status = w.findChild<QLabel *>(QStringLiteral("lblBackup"))));
         QCOMPARE(status->text(), QStringLiteral("Checking the backup..."));
 
-        kit::trigger(&w, "mnuFileAddHunter");
+        QVERIFY(kit::trigger(&w, "mnuFileAddHunter"));
         QVERIFY(w.findChild<QWidget *>(QStringLiteral("frmAddHunter")));
-        kit::trigger(&w, "mnuUtilsRestore");
+        QVERIFY(kit::trigger(&w, "mnuUtilsRestore"));
         auto *r = w.findChild<shell::frmRestore *>(QStringLiteral("frmRestore"));
         QVERIFY(r);
         QVERIFY(r->isVisible());
@@ -1316,7 +1319,7 @@ private slots:
         QCOMPARE(store::backgroundJobs(), 1);
         QVERIFY(shell::Backups::DailyRunning());
 
-        kit::trigger(&w, "mnuUtilsRestore");
+        QVERIFY(kit::trigger(&w, "mnuUtilsRestore"));
         r = w.findChild<shell::frmRestore *>(QStringLiteral("frmRestore"));
         QVERIFY(r);
         QTRY_COMPARE_WITH_TIMEOUT(waiting.load(), 2, 20000);

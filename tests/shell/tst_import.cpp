@@ -1538,7 +1538,7 @@ private slots:
         program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
             QVERIFY2(b.text.startsWith(QStringLiteral("The import is done: 0 added, 2 updated.")), qPrintable(b.text));
         });
-        kit::click(&w, "cmdImport");
+        QVERIFY(kit::click(&w, "cmdImport"));
         QTRY_VERIFY(w.window.isNull());
         QVERIFY(program.dialogs().verifyDone());
         QCOMPARE(rowsOf(program, "SELECT ClubID, ClubName, City, Dues, Notes FROM tblClubs ORDER BY ID"),
@@ -1567,7 +1567,7 @@ private slots:
                          qPrintable(b.text));
                 QCOMPARE(int(b.icon), int(Dialogs::Information));
             });
-            kit::click(&w, "cmdImport");
+            QVERIFY(kit::click(&w, "cmdImport"));
             QTRY_VERIFY(w.window.isNull());
             QVERIFY(program.dialogs().verifyDone());
         }
@@ -1595,7 +1595,7 @@ private slots:
         ImportWindow w;
         w->show();
         dialogs.answerFileName(path);
-        kit::click(&w, "cmdBrowse");
+        QVERIFY(kit::click(&w, "cmdBrowse"));
         QCOMPARE(dialogs.fileDialogs.size(), 1);
         QCOMPARE(dialogs.fileDialogs.first().caption, QStringLiteral("Import"));
         QTRY_VERIFY(!w->busy());
@@ -1622,9 +1622,10 @@ private slots:
         const QString refusedPath = program.file(QStringLiteral("/refused.csv"));
         dialogs.answerFileName(refusedPath);
         dialogs.answer(Dialogs::Ok, [&](const ShownBox &b) {
-            kit::expectBox(b, QStringLiteral("1 refused row written to %1.").arg(refusedPath), Dialogs::Information);
+            QVERIFY(kit::expectBox(b, QStringLiteral("1 refused row written to %1.").arg(refusedPath),
+                                   Dialogs::Information));
         });
-        kit::click(&w, "cmdSaveRefused");
+        QVERIFY(kit::click(&w, "cmdSaveRefused"));
         QTRY_VERIFY(!w->busy()); // saved on a thread of its own
         QCOMPARE(bytesOf(refusedPath), QByteArray("\xEF\xBB\xBFHunter,Add1,Add2,City,State,Zip,Phone1,Phone2,Email,"
                                                   "Kills,Reason\r\nBo,2 Road,,Town,MT,,,,,0,Please enter the last "
@@ -1639,7 +1640,7 @@ private slots:
             QCOMPARE(int(b.icon), int(Dialogs::Information));
             QCOMPARE(b.title, QStringLiteral("Tallowby"));
         });
-        kit::click(&w, "cmdImport");
+        QVERIFY(kit::click(&w, "cmdImport"));
         // Done, the window closes itself.
         QTRY_VERIFY(w.window.isNull());
         QCOMPARE(dialogs.shown.size(), 2);
@@ -1828,7 +1829,7 @@ private slots:
             QCOMPARE(b.title, QStringLiteral("Tallowby"));
             QCOMPARE(b.buttons, Dialogs::Ok);
         });
-        kit::click(&w, "cmdImport");
+        QVERIFY(kit::click(&w, "cmdImport"));
         QTRY_VERIFY(w.window.isNull());
         QVERIFY(dialogs.verifyDone());
         QCOMPARE(rowsOf(program,
@@ -1936,16 +1937,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 20000);
         QCOMPARE(w->preview().accepted, 20000);
         program.dialogs().answer(Dialogs::Ok, [](const ShownBox &b) {
-            kit::expectBox(b,
-                           QStringLiteral("The import was cancelled.\r\n\r\nNothing was imported; the database is "
-                                          "as it was."),
-                           Dialogs::Information);
+            QVERIFY(
+                kit::expectBox(b,
+                               QStringLiteral("The import was cancelled.\r\n\r\nNothing was imported; the database is "
+                                              "as it was."),
+                               Dialogs::Information));
         });
-        kit::click(&w, "cmdImport");
+        QVERIFY(kit::click(&w, "cmdImport"));
         QVERIFY(w->busy());
         QCOMPARE(kit::button(&w, "cmdCancel")->text(), QStringLiteral("Cancel"));
         QVERIFY(!kit::button(&w, "cmdImport")->isEnabled());
-        kit::click(&w, "cmdCancel");
+        QVERIFY(kit::click(&w, "cmdCancel"));
         QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 20000);
         QCOMPARE(program.dialogs().shown.size(), 1);
         QVERIFY(!w.window.isNull());
@@ -2069,7 +2071,7 @@ private slots:
                      int(how == QLatin1String("written") || how == QLatin1String("cancel") ? Dialogs::Information
                                                                                            : Dialogs::Critical));
         });
-        kit::click(&w, "cmdSaveRefused");
+        QVERIFY(kit::click(&w, "cmdSaveRefused"));
         QCOMPARE(dialogs.fileDialogs.size(), 1);
         QCOMPARE(dialogs.fileDialogs.first().caption, QStringLiteral("Save Refused Rows"));
         // The window's thread is free: the work shows its progress and can be cancelled.
@@ -2081,7 +2083,7 @@ private slots:
         QCOMPARE(kit::found<QLabel>(&w, QStringLiteral("lblProgress"))->text(),
                  QStringLiteral("Saving the refused rows..."));
         if (how == QLatin1String("cancel"))
-            kit::click(&w, "cmdCancel");
+            QVERIFY(kit::click(&w, "cmdCancel"));
         QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 20000);
         QTRY_COMPARE(dialogs.shown.size(), 1);
         QVERIFY(dialogs.verifyDone());
@@ -2165,14 +2167,14 @@ private slots:
         ImportWindow w;
         QVERIFY(!kit::found<QPushButton>(&w, QStringLiteral("cmdStarter"))->isHidden());
         kit::found<QComboBox>(&w, QStringLiteral("cboStarter"))->setCurrentIndex(1);
-        kit::click(&w, "cmdStarter");
+        QVERIFY(kit::click(&w, "cmdStarter"));
         QTRY_VERIFY(!w->busy());
         QCOMPARE(kit::found<QComboBox>(&w, QStringLiteral("cboKind"))->currentData().toString(),
                  QStringLiteral("animals"));
         QCOMPARE(w->preview().refused.size(), 0);
         QCOMPARE(w->preview().accepted, 44);
         program.dialogs().answer(Dialogs::Ok);
-        kit::click(&w, "cmdImport");
+        QVERIFY(kit::click(&w, "cmdImport"));
         QTRY_VERIFY(w.window.isNull());
         QCOMPARE(program.dialogs().shown.size(), 1);
         QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblAnimals"), QStringList{"44"});

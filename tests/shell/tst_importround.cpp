@@ -384,9 +384,9 @@ private slots:
         const QString path = program.file(QStringLiteral("/list"));
         program.dialogs().answerFileName(path, filter);
         program.dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) {
-            kit::expectBox(b, QStringLiteral("4 rows written to %1.csv.").arg(path), Dialogs::Information);
+            QVERIFY(kit::expectBox(b, QStringLiteral("4 rows written to %1.csv.").arg(path), Dialogs::Information));
         });
-        kit::click(&w, "cmdExport");
+        QVERIFY(kit::click(&w, "cmdExport"));
         QVERIFY(program.dialogs().verifyDone());
         const ShownFileDialog &asked = program.dialogs().fileDialogs.first();
         QCOMPARE(asked.caption, QStringLiteral("Export"));
@@ -645,7 +645,7 @@ private slots:
             QCOMPARE(b.buttons, Dialogs::Buttons(Dialogs::Ok));
             QCOMPARE(b.title, QStringLiteral("Tallowby"));
         });
-        kit::click(&w, "cmdImport");
+        QVERIFY(kit::click(&w, "cmdImport"));
         QTRY_VERIFY(w.window.isNull());
         QVERIFY(program.dialogs().verifyDone());
         QCOMPARE(rowsOf(program, "SELECT count(*) FROM tblHunters"), QStringList{"4"});
