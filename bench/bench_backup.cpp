@@ -13,7 +13,7 @@
 #include "BenchKit.h"
 #include "TestProgram.h"
 #include "app/Globals.h"
-#include "platform/Clock.h"
+#include "desktop/Clock.h"
 #include "shell/Backups.h"
 #include "shell/FileCheck.h"
 #include "shell/Startup.h"

@@ -14,7 +14,7 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "app/Globals.h"
-#include "platform/Clock.h"
+#include "desktop/Clock.h"
 #include "shell/Backups.h"
 #include "shell/frmImport.h"
 #include "shell/frmMain.h"

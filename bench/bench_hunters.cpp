@@ -9,7 +9,7 @@
 #include "TestProgram.h"
 #include "app/ChildWindows.h"
 #include "hunters/frmUpdateHunter.h"
-#include "platform/KeyedListView.h"
+#include "widgets/KeyedListView.h"
 
 #include <QApplication>
 #include <QLabel>

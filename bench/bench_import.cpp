@@ -15,13 +15,13 @@
 #include "BenchKit.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
-#include "app/WeaponTypes.h"
-#include "imports/CsvReader.h"
+#include "formats/CsvExport.h"
+#include "formats/CsvReader.h"
 #include "imports/ImportValues.h"
-#include "reports/CsvExport.h"
-#include "shell/ImportWork.h"
+#include "imports/ImportWork.h"
 #include "shell/frmImport.h"
 #include "store/Background.h"
+#include "weapons/WeaponTypes.h"
 
 #include <QApplication>
 #include <QFile>

@@ -7,7 +7,7 @@
 
 #include "BenchKit.h"
 #include "TestProgram.h"
-#include "shell/ImportWork.h"
+#include "imports/ImportWork.h"
 
 #include <QCoreApplication>
 #include <QFile>

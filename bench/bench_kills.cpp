@@ -6,9 +6,9 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "kills/frmUpdateKill.h"
-#include "platform/KeyedListView.h"
 #include "store/Connection.h"
 #include "store/DataStore.h"
+#include "widgets/KeyedListView.h"
 
 #include <QApplication>
 #include <QDate>

@@ -18,13 +18,13 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "app/Globals.h"
-#include "platform/Clock.h"
-#include "platform/KeyedListView.h"
+#include "desktop/Clock.h"
 #include "reports/DataReport.h"
 #include "reports/FlexGrids.h"
 #include "reports/ReportSheets.h"
 #include "reports/ReportTableModel.h"
 #include "shell/frmMain.h"
+#include "widgets/KeyedListView.h"
 
 #include <QAction>
 #include <QApplication>

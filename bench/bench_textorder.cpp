@@ -3,7 +3,7 @@
 // language locales. Scales are counts of texts (default 1,000,000).
 
 #include "BenchKit.h"
-#include "platform/TextOrder.h"
+#include "text/TextOrder.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -2,7 +2,7 @@
 // from a file and from a pipe in small pieces, must give records or a
 // failure with its line, quickly and without a fault, and the same records
 // both ways. Built by scripts/fuzz.sh.
-#include "imports/CsvReader.h"
+#include "formats/CsvReader.h"
 #include "imports/ImportValues.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 // libFuzzer target for the RTF reader: any bytes must fill the document and
 // return, quickly and without a fault. Built by scripts/fuzz.sh.
-#include "platform/RtfReader.h"
+#include "formats/RtfReader.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // libFuzzer target for the metafile reader: any bytes must give a null or a
 // drawable picture, quickly and without a fault. Built by scripts/fuzz.sh.
-#include "platform/WmfImage.h"
+#include "formats/WmfImage.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

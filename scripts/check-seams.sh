@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Refuses a message box, file dialog or print dialog opened anywhere but in
-# the dialogs seam (src/platform/Dialogs.*): the tests answer every one of
+# the dialogs seam (src/desktop/Dialogs.*): the tests answer every one of
 # them through that seam, and a raw one would hang or escape them.
 # Refuses, too, a file call other than SQLite's on the database or its
 # journals outside the store's one place for them (src/store/DatabaseFiles.*):
@@ -19,10 +19,10 @@ for d in src tests bench tools; do
 done
 
 found=$(grep -rnE --include='*.cpp' --include='*.h' "$pattern" "${folders[@]}" |
-    grep -vE '^src/platform/Dialogs\.(h|cpp):' || true)
+    grep -vE '^src/desktop/Dialogs\.(h|cpp):' || true)
 
 if [ -n "$found" ]; then
-    echo "check-seams: raw dialog use outside src/platform/Dialogs.*:" >&2
+    echo "check-seams: raw dialog use outside src/desktop/Dialogs.*:" >&2
     echo "$found" | sed 's/^/  /' >&2
     echo "check-seams: show message boxes with Dialogs::show, ask for a file with" >&2
     echo "  Dialogs::saveFileName and for a printer with Dialogs::choosePrinter." >&2

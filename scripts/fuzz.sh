@@ -39,9 +39,9 @@ seed() { # corpus-dir files...
     return 0
 }
 
-build fuzz_wmf platform/WmfImage.cpp
-build fuzz_rtf platform/RtfReader.cpp
-build fuzz_csv imports/CsvReader.cpp imports/ImportValues.cpp platform/FormulaGuard.cpp
+build fuzz_wmf formats/WmfImage.cpp
+build fuzz_rtf formats/RtfReader.cpp
+build fuzz_csv formats/CsvReader.cpp imports/ImportValues.cpp formats/FormulaGuard.cpp
 
 seed "$out/corpus-wmf" "$root"/program/images/*.wmf
 seed "$out/corpus-rtf" "$root"/program/text/*.rtf

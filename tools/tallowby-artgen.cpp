@@ -12,7 +12,7 @@
 // draws the icon as PNG in the desktop's sizes, as <folder>/hicolor/NxN/apps/
 // tallowby.png (the build does this for the program folder).
 
-#include "platform/WmfImage.h"
+#include "formats/WmfImage.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -5,10 +5,10 @@
 // (--password-stdin). The password never comes from the command line or the
 // environment, and is never printed. An existing database is never touched.
 
-#include "app/DatabasePassword.h"
-#include "platform/ConfFile.h"
-#include "platform/Keyring.h"
-#include "platform/ProgramFolder.h"
+#include "desktop/ProgramFolder.h"
+#include "settings/ConfFile.h"
+#include "settings/DatabasePassword.h"
+#include "settings/Keyring.h"
 #include "store/DataStore.h"
 
 #include <QCoreApplication>

@@ -2,13 +2,13 @@
 
 #include "animals/AnimalKind.h"
 #include "app/Globals.h"
-#include "app/NewRecordID.h"
-#include "app/RecordFlow.h"
-#include "platform/Clock.h"
-#include "platform/LanguageOrder.h"
-#include "platform/Pointer.h"
-#include "reports/CsvExport.h"
+#include "desktop/Clock.h"
+#include "desktop/Pointer.h"
+#include "formats/CsvExport.h"
+#include "records/NewRecordID.h"
+#include "records/RecordFlow.h"
 #include "store/RowSet.h"
+#include "text/LanguageOrder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

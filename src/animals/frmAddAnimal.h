@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/DataWindow.h"
 #include "records/RecordKind.h"
 #include "reports/FlexGrids.h"
+#include "widgets/DataWindow.h"
 
 class QLabel;
 class QLineEdit;

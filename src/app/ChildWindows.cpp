@@ -1,6 +1,6 @@
 #include "app/ChildWindows.h"
 
-#include "platform/AppInfo.h"
+#include "desktop/AppInfo.h"
 
 #include <QPointer>
 #include <malloc.h>

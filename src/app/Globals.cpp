@@ -1,8 +1,8 @@
 #include "app/Globals.h"
 
-#include "platform/Clock.h"
-#include "platform/Pointer.h"
-#include "platform/ProgramFolder.h"
+#include "desktop/Clock.h"
+#include "desktop/Pointer.h"
+#include "desktop/ProgramFolder.h"
 #include "store/Background.h"
 #include "store/RunLock.h"
 

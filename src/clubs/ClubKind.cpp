@@ -1,8 +1,8 @@
 #include "clubs/ClubKind.h"
 
 #include "app/ChildWindows.h"
-#include "platform/Convert.h"
 #include "records/RecordWindow.h"
+#include "text/Convert.h"
 
 #include <QRadioButton>
 

@@ -1,7 +1,7 @@
 #include "imports/ImportValues.h"
 
-#include "platform/Convert.h"
-#include "platform/FormulaGuard.h"
+#include "formats/FormulaGuard.h"
+#include "text/Convert.h"
 
 #include <QStringList>
 #include <cmath>

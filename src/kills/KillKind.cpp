@@ -1,8 +1,8 @@
 #include "kills/KillKind.h"
 
-#include "app/WeaponTypes.h"
-#include "platform/DataWindow.h"
 #include "records/RecordWindow.h"
+#include "weapons/WeaponTypes.h"
+#include "widgets/DataWindow.h"
 
 #include <QCheckBox>
 

@@ -1,8 +1,8 @@
 #include "licences/LicenceKind.h"
 
-#include "app/RecordFlow.h"
-#include "platform/Convert.h"
-#include "platform/LanguageOrder.h"
+#include "records/RecordFlow.h"
+#include "text/Convert.h"
+#include "text/LanguageOrder.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "licences/LicenceNote.h"
 
-#include "app/RecordFlow.h"
+#include "desktop/Clock.h"
 #include "licences/LicenceKind.h"
-#include "platform/Clock.h"
+#include "records/RecordFlow.h"
 
 #include <QLabel>
 #include <QMainWindow>

@@ -1,8 +1,8 @@
 #include "licences/frmUpdateLicence.h"
 
-#include "app/RecordFlow.h"
-#include "platform/KeyedListView.h"
-#include "platform/Pointer.h"
+#include "desktop/Pointer.h"
+#include "records/RecordFlow.h"
+#include "widgets/KeyedListView.h"
 
 #include <QComboBox>
 #include <QGridLayout>

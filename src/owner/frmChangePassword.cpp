@@ -1,10 +1,10 @@
 #include "owner/frmChangePassword.h"
 
-#include "app/DatabasePassword.h"
-#include "platform/AppInfo.h"
-#include "platform/ConfFile.h"
-#include "platform/Dialogs.h"
-#include "platform/Pointer.h"
+#include "desktop/AppInfo.h"
+#include "desktop/Dialogs.h"
+#include "desktop/Pointer.h"
+#include "settings/ConfFile.h"
+#include "settings/DatabasePassword.h"
 #include "store/AppError.h"
 
 #include <QButtonGroup>

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "app/DatabasePassword.h"
+#include "settings/DatabasePassword.h"
 
 #include <array>
 

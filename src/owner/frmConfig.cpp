@@ -1,17 +1,17 @@
 #include "owner/frmConfig.h"
 
 #include "app/Globals.h"
-#include "app/RecordFlow.h"
+#include "desktop/AppInfo.h"
+#include "desktop/Dialogs.h"
+#include "desktop/Pointer.h"
+#include "desktop/ProgramFolder.h"
 #include "owner/OwnerKind.h"
-#include "platform/AppInfo.h"
-#include "platform/DataWindow.h"
-#include "platform/Dialogs.h"
-#include "platform/Pictures.h"
-#include "platform/Pointer.h"
-#include "platform/ProgramFolder.h"
-#include "platform/TextEntry.h"
+#include "records/RecordFlow.h"
 #include "store/AppError.h"
 #include "store/FieldArrays.h"
+#include "widgets/DataWindow.h"
+#include "widgets/Pictures.h"
+#include "widgets/TextEntry.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "records/RecordKind.h"
 
-#include "platform/Clock.h"
-#include "platform/Convert.h"
+#include "desktop/Clock.h"
+#include "text/Convert.h"
 
 #include <QDate>
 

@@ -6,11 +6,11 @@
 // windows (records/RecordWindow.h) build themselves from one of these; CSV
 // import validates rows through refusals() without any window.
 
-#include "app/NewRecordID.h"
-#include "platform/Dialogs.h"
-#include "platform/FieldTables.h"
-#include "reports/ReviewOrPrint.h"
+#include "desktop/Dialogs.h"
+#include "records/NewRecordID.h"
+#include "records/ReviewOrPrint.h"
 #include "store/DataStore.h"
+#include "widgets/FieldTables.h"
 
 #include <QMap>
 #include <QString>

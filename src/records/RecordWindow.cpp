@@ -2,17 +2,17 @@
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
-#include "app/ListLoad.h"
-#include "app/RecordFlow.h"
-#include "platform/Clock.h"
-#include "platform/Convert.h"
-#include "platform/KeyedListView.h"
-#include "platform/LimitedTextEdit.h"
-#include "platform/Pointer.h"
-#include "platform/TextEntry.h"
+#include "desktop/Clock.h"
+#include "desktop/Pointer.h"
+#include "records/ListLoad.h"
+#include "records/RecordFlow.h"
+#include "text/Convert.h"
+#include "widgets/KeyedListView.h"
+#include "widgets/LimitedTextEdit.h"
+#include "widgets/TextEntry.h"
 
-#include "platform/LanguageOrder.h"
 #include "store/RowSet.h"
+#include "text/LanguageOrder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // from the kind's description: fields, labels, list, buttons, tab order and
 // the Load, row click, Save, Delete, Clear and eXit flows.
 
-#include "platform/DataWindow.h"
 #include "records/RecordKind.h"
+#include "widgets/DataWindow.h"
 
 #include <QList>
 #include <vector>

@@ -4,7 +4,7 @@
 // store's read-only query interface, feeding the report sheets and the
 // listing grids. Every run reads the table as it is now.
 
-#include "platform/Report.h"
+#include "printing/Report.h"
 #include "store/RowSet.h"
 
 #include <functional>

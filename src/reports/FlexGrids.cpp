@@ -2,16 +2,16 @@
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
-#include "platform/AppInfo.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
-#include "platform/Pictures.h"
-#include "platform/Pointer.h"
-#include "platform/ProgramFolder.h"
-#include "reports/CsvExport.h"
+#include "desktop/AppInfo.h"
+#include "desktop/Clock.h"
+#include "desktop/Dialogs.h"
+#include "desktop/Pointer.h"
+#include "desktop/ProgramFolder.h"
+#include "formats/CsvExport.h"
 #include "reports/MapExport.h"
 #include "reports/ReportTableModel.h"
 #include "store/RowStream.h"
+#include "widgets/Pictures.h"
 
 #include <QAction>
 #include <QApplication>

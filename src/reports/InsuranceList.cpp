@@ -1,11 +1,11 @@
 #include "reports/InsuranceList.h"
 
 #include "app/ChildWindows.h"
-#include "platform/Convert.h"
-#include "platform/ReportPreview.h"
+#include "printing/ReportPreview.h"
 #include "reports/DataReport.h"
 #include "reports/ReportSheets.h"
 #include "store/DataStore.h"
+#include "text/Convert.h"
 
 #include <QCollator>
 #include <QPointer>

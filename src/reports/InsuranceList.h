@@ -4,7 +4,7 @@
 // and a grand total of cost and of value now, headed by the owner's name and
 // address, through the report engine and its preview.
 
-#include "platform/Report.h"
+#include "printing/Report.h"
 
 #include <QStringList>
 

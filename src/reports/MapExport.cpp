@@ -1,7 +1,7 @@
 #include "reports/MapExport.h"
 
+#include "formats/ExportFile.h"
 #include "reports/Coordinates.h"
-#include "reports/ExportFile.h"
 #include "store/AppError.h"
 
 #include <QFileInfo>

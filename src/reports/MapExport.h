@@ -3,7 +3,7 @@
 // The kills' locations as a file for map programs: GPX waypoints or KML
 // placemarks.
 
-#include "platform/Report.h"
+#include "printing/Report.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,9 +2,9 @@
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
-#include "platform/AppInfo.h"
-#include "platform/Dialogs.h"
-#include "platform/ReportPreview.h"
+#include "desktop/AppInfo.h"
+#include "desktop/Dialogs.h"
+#include "printing/ReportPreview.h"
 #include "reports/DataReport.h"
 
 #include <QPointer>

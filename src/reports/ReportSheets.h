@@ -3,7 +3,7 @@
 // The report sheets: the hunter datasheet, the weapon report, the kill
 // report and the licence report, and showing them in their preview windows.
 
-#include "platform/Report.h"
+#include "printing/Report.h"
 
 class ReportPreview;
 

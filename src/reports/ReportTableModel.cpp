@@ -2,9 +2,9 @@
 
 #include "base/Cores.h"
 #include "base/LargeAllocator.h"
-#include "platform/Pointer.h"
-#include "platform/Report.h"
-#include "platform/TextOrder.h"
+#include "desktop/Pointer.h"
+#include "printing/Report.h"
+#include "text/TextOrder.h"
 
 #include <QDate>
 #include <QThreadPool>

@@ -1,16 +1,16 @@
 #include "reports/frmStatistics.h"
 
 #include "app/ChildWindows.h"
-#include "platform/AppInfo.h"
-#include "platform/ConfFile.h"
-#include "platform/Dialogs.h"
-#include "platform/LanguageOrder.h"
-#include "platform/Pictures.h"
-#include "platform/Pointer.h"
-#include "platform/ProgramFolder.h"
-#include "platform/ReportPreview.h"
+#include "desktop/AppInfo.h"
+#include "desktop/Dialogs.h"
+#include "desktop/Pointer.h"
+#include "desktop/ProgramFolder.h"
+#include "printing/ReportPreview.h"
 #include "reports/ReportSheets.h"
+#include "settings/ConfFile.h"
 #include "store/ReadQuery.h"
+#include "text/LanguageOrder.h"
+#include "widgets/Pictures.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

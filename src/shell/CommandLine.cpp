@@ -1,6 +1,6 @@
 #include "shell/CommandLine.h"
 
-#include "platform/AppInfo.h"
+#include "desktop/AppInfo.h"
 
 #include <cstdio>
 #include <cstring>

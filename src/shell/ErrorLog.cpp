@@ -1,7 +1,7 @@
 #include "shell/ErrorLog.h"
 
-#include "platform/Clock.h"
-#include "platform/ProgramFolder.h"
+#include "desktop/Clock.h"
+#include "desktop/ProgramFolder.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "shell/FileCheck.h"
 
-#include "platform/AppInfo.h"
-#include "platform/Dialogs.h"
+#include "desktop/AppInfo.h"
+#include "desktop/Dialogs.h"
 #include "shell/ErrorLog.h"
 #include "store/Background.h"
 #include "store/TableChecks.h"

@@ -1,11 +1,11 @@
 #include "shell/frmAbout.h"
 
 #include "app/Globals.h"
-#include "platform/AppInfo.h"
-#include "platform/DataWindow.h"
-#include "platform/Pointer.h"
-#include "platform/ProgramFolder.h"
-#include "platform/RtfReader.h"
+#include "desktop/AppInfo.h"
+#include "desktop/Pointer.h"
+#include "desktop/ProgramFolder.h"
+#include "formats/RtfReader.h"
+#include "widgets/DataWindow.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "shell/frmDatabasePassword.h"
 
-#include "platform/ProgramFolder.h"
+#include "desktop/ProgramFolder.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ImportWork.h"
+#include "imports/ImportWork.h"
 
 #include <QDialog>
 #include <QPointer>

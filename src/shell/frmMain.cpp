@@ -2,21 +2,21 @@
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
-#include "app/RecordFlow.h"
+#include "desktop/Accessibility.h"
+#include "desktop/AppInfo.h"
+#include "desktop/Dialogs.h"
+#include "desktop/Pointer.h"
+#include "desktop/ProgramFolder.h"
 #include "owner/frmChangePassword.h"
 #include "owner/frmConfig.h"
-#include "platform/Accessibility.h"
-#include "platform/AppInfo.h"
-#include "platform/Dialogs.h"
-#include "platform/Pictures.h"
-#include "platform/Pointer.h"
-#include "platform/ProgramFolder.h"
+#include "records/RecordFlow.h"
 #include "shell/Backups.h"
 #include "shell/frmAbout.h"
 #include "shell/frmImport.h"
 #include "shell/frmRestore.h"
 #include "store/AppError.h"
 #include "store/TableChecks.h"
+#include "widgets/Pictures.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/WmfImage.h"
+#include "formats/WmfImage.h"
 
 class QAction;
 class QMenu;

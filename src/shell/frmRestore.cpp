@@ -1,9 +1,9 @@
 #include "shell/frmRestore.h"
 
-#include "app/DatabasePassword.h"
-#include "platform/AppInfo.h"
-#include "platform/Dialogs.h"
-#include "platform/Pointer.h"
+#include "desktop/AppInfo.h"
+#include "desktop/Dialogs.h"
+#include "desktop/Pointer.h"
+#include "settings/DatabasePassword.h"
 #include "shell/Backups.h"
 #include "store/Background.h"
 

@@ -1,9 +1,9 @@
 #include "shell/frmSplash.h"
 
 #include "app/Globals.h"
-#include "platform/AppInfo.h"
-#include "platform/Pointer.h"
-#include "platform/ProgramFolder.h"
+#include "desktop/AppInfo.h"
+#include "desktop/Pointer.h"
+#include "desktop/ProgramFolder.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

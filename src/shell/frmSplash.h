@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WmfImage.h"
+#include "formats/WmfImage.h"
 
 #include <QFrame>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "weapons/WeaponKind.h"
 
-#include "app/WeaponTypes.h"
-#include "platform/Convert.h"
-#include "platform/LanguageOrder.h"
 #include "records/RecordWindow.h"
+#include "text/Convert.h"
+#include "text/LanguageOrder.h"
+#include "weapons/WeaponTypes.h"
 
 #include <QComboBox>
 #include <QLineEdit>

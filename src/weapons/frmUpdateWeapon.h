@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/KeyedListView.h"
 #include "records/RecordWindow.h"
 #include "weapons/WeaponKind.h"
+#include "widgets/KeyedListView.h"
 
 // Lists the weapons; a row chosen in the list is copied into the fields and
 // its identifier into lblID, on which Save and Delete act.

@@ -5,7 +5,7 @@
 
 #include "animals/AnimalKind.h"
 #include "animals/frmAddAnimal.h"
-#include "app/NewRecordID.h"
+#include "records/NewRecordID.h"
 #include "store/DataStore.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "TestProgram.h"
 
 #include "app/Globals.h"
-#include "platform/Clock.h"
-#include "platform/Pointer.h"
+#include "desktop/Clock.h"
+#include "desktop/Pointer.h"
 #include "store/DataStore.h"
 
 #include <QComboBox>

@@ -3,8 +3,8 @@
 
 #include "app/Globals.h"
 #include "clubs/frmUpdateHuntClub.h"
-#include "platform/Convert.h"
-#include "platform/KeyedListView.h"
+#include "text/Convert.h"
+#include "widgets/KeyedListView.h"
 
 #include <QLocale>
 

@@ -3,8 +3,8 @@
 
 #include "app/Globals.h"
 #include "hunters/frmAddHunter.h"
-#include "platform/DataWindow.h"
 #include "store/Connection.h"
+#include "widgets/DataWindow.h"
 
 using namespace kit;
 

@@ -1,7 +1,7 @@
 #include "HunterTestKit.h"
 
 #include "app/Globals.h"
-#include "app/NewRecordID.h"
+#include "records/NewRecordID.h"
 
 using namespace kit;
 

@@ -3,9 +3,9 @@
 // read back; the starter lists of the program folder.
 
 #include "TestProgram.h"
-#include "imports/CsvReader.h"
+#include "formats/CsvExport.h"
+#include "formats/CsvReader.h"
 #include "imports/ImportValues.h"
-#include "reports/CsvExport.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,8 +3,8 @@
 // Small helpers shared by the kill and game animal window tests.
 
 #include "WindowKit.h"
+#include "desktop/ProgramFolder.h"
 #include "kills/KillKind.h"
-#include "platform/ProgramFolder.h"
 #include "store/Connection.h"
 #include "store/DataStore.h"
 

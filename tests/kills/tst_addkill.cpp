@@ -2,9 +2,9 @@
 #include "UpdateWindowKit.h"
 
 #include "app/Globals.h"
-#include "app/WeaponTypes.h"
+#include "desktop/Pointer.h"
 #include "kills/frmAddKill.h"
-#include "platform/Pointer.h"
+#include "weapons/WeaponTypes.h"
 
 #include <QFile>
 #include <QSet>

@@ -3,7 +3,7 @@
 
 #include "app/Globals.h"
 #include "kills/frmUpdateKill.h"
-#include "platform/KeyedListView.h"
+#include "widgets/KeyedListView.h"
 
 using namespace kit;
 

@@ -9,8 +9,8 @@
 #include "licences/LicenceNote.h"
 #include "licences/frmAddLicence.h"
 #include "licences/frmUpdateLicence.h"
-#include "platform/KeyedListView.h"
 #include "records/RecordKind.h"
+#include "widgets/KeyedListView.h"
 
 #include <QComboBox>
 #include <QDateEdit>

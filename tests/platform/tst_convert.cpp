@@ -1,6 +1,6 @@
 #include "imports/ImportValues.h"
-#include "platform/Convert.h"
 #include "store/AppError.h"
+#include "text/Convert.h"
 
 #include <QLocale>
 #include <QTest>

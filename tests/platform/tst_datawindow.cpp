@@ -1,10 +1,10 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "WindowKit.h"
-#include "platform/DataWindow.h"
-#include "platform/LimitedTextEdit.h"
-#include "platform/TextEntry.h"
 #include "store/RowSet.h"
+#include "widgets/DataWindow.h"
+#include "widgets/LimitedTextEdit.h"
+#include "widgets/TextEntry.h"
 
 #include <QAccessible>
 #include <QClipboard>

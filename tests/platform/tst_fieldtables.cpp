@@ -1,7 +1,7 @@
-#include "platform/FieldTables.h"
-#include "platform/KeyedListView.h"
 #include "store/AppError.h"
 #include "store/RowSet.h"
+#include "widgets/FieldTables.h"
+#include "widgets/KeyedListView.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -100,29 +100,13 @@ private slots:
         QCOMPARE(list.rowCount(), 0);
     }
 
-    void boxesTakeTheCellsOfTheirFieldsAndStoreTheirCase() {
-        const BoxSpec specs[] = {
-            {.caption = "&Notes", .maxLength = 35, .field = "Notes", .position = 2},
-            {.caption = "&Id", .maxLength = 10, .field = "WeaponID", .position = 0, .textCase = TextCase::Lower},
-            {.caption = "&Cost", .maxLength = 10, .field = "Cost"},
-        };
-        QLineEdit a, b, c;
-        QLineEdit *const boxes[] = {&a, &b, &c};
-        FieldTables::boxesFromCells(boxes, specs, columns, {"W-7", "$10.00", "", "", "north ridge"});
-        QCOMPARE(a.text(), QStringLiteral("north ridge"));
-        QCOMPARE(b.text(), QStringLiteral("W-7"));
-        QCOMPARE(c.text(), QStringLiteral("$10.00"));
-
-        std::array<QString, 4> record;
-        FieldTables::boxesToArray(record, boxes, specs);
-        QCOMPARE(record[0], QStringLiteral("w-7"));
-        QCOMPARE(record[2], QStringLiteral("north ridge"));
-        // A box the window converts itself is left to the window.
-        QCOMPARE(record[1], QString());
-        QCOMPARE(b.text(), QStringLiteral("W-7"));
-
-        FieldTables::clearBoxes(boxes);
-        QVERIFY(a.text().isEmpty() && b.text().isEmpty() && c.text().isEmpty());
+    // What a row click puts in each box: the cell of the column showing its field.
+    void cellOfTakesTheCellOfTheColumnShowingTheField() {
+        const QStringList cells{"W-7", "$10.00", "", "", "north ridge"};
+        QCOMPARE(FieldTables::cellOf(columns, cells, "Notes"), QStringLiteral("north ridge"));
+        QCOMPARE(FieldTables::cellOf(columns, cells, "WeaponID"), QStringLiteral("W-7"));
+        QCOMPARE(FieldTables::cellOf(columns, cells, "Cost"), QStringLiteral("$10.00"));
+        QCOMPARE(FieldTables::cellOf(columns, cells, "NoSuchField"), QString());
     }
 };
 

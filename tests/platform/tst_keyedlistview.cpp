@@ -1,5 +1,5 @@
-#include "platform/KeyedListView.h"
 #include "store/AppError.h"
+#include "widgets/KeyedListView.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

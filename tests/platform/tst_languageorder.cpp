@@ -1,4 +1,4 @@
-#include "platform/LanguageOrder.h"
+#include "text/LanguageOrder.h"
 
 #include <QLocale>
 #include <QTest>

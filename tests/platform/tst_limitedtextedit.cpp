@@ -1,4 +1,4 @@
-#include "platform/LimitedTextEdit.h"
+#include "widgets/LimitedTextEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

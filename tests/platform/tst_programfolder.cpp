@@ -3,7 +3,7 @@
 // holds only data. The program finds each shipped file in either.
 
 #include "Steps.h"
-#include "platform/ProgramFolder.h"
+#include "desktop/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/TextOrder.h"
+#include "text/TextOrder.h"
 
 #include <QCollator>
 #include <QLocale>

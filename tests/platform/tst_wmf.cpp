@@ -1,4 +1,4 @@
-#include "platform/WmfImage.h"
+#include "formats/WmfImage.h"
 
 #include <QImageReader>
 #include <QPainter>

@@ -5,11 +5,11 @@
 #include "TestProgram.h"
 #include "WindowKit.h"
 #include "hunters/frmUpdateHunter.h"
-#include "platform/KeyedListView.h"
 #include "store/Background.h"
 #include "store/Backup.h"
 #include "store/Connection.h"
 #include "store/PackedRows.h"
+#include "widgets/KeyedListView.h"
 
 #include <QLabel>
 #include <QPointer>

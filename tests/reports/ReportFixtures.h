@@ -4,7 +4,7 @@
 // windows write them.
 
 #include "TestProgram.h"
-#include "platform/ProgramFolder.h"
+#include "desktop/ProgramFolder.h"
 #include "reports/DataReport.h"
 #include "store/DataStore.h"
 

@@ -6,7 +6,7 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "WindowKit.h"
-#include "platform/ReportPreview.h"
+#include "printing/ReportPreview.h"
 #include "reports/FlexGrids.h"
 #include "reports/ReportSheets.h"
 

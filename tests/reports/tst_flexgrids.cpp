@@ -4,7 +4,7 @@
 #include "WindowKit.h"
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
-#include "platform/Pointer.h"
+#include "desktop/Pointer.h"
 #include "reports/FlexGrids.h"
 #include "reports/ReportTableModel.h"
 #include "store/RowSetBuilder.h"

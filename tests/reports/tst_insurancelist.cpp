@@ -6,7 +6,7 @@
 #include "ScriptedDialogs.h"
 #include "Steps.h"
 #include "TestProgram.h"
-#include "platform/ReportPreview.h"
+#include "printing/ReportPreview.h"
 #include "reports/InsuranceList.h"
 
 #include <QRegularExpression>

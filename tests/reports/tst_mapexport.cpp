@@ -7,8 +7,8 @@
 #include "Steps.h"
 #include "TestProgram.h"
 #include "WindowKit.h"
+#include "formats/ExportFile.h"
 #include "reports/Coordinates.h"
-#include "reports/ExportFile.h"
 #include "reports/FlexGrids.h"
 #include "reports/MapExport.h"
 

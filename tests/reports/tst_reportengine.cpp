@@ -1,5 +1,5 @@
 #include "TestProgram.h"
-#include "platform/Report.h"
+#include "printing/Report.h"
 #include "store/AppError.h"
 
 #include <QPdfWriter>

@@ -3,8 +3,8 @@
 #include "TestProgram.h"
 #include "WindowKit.h"
 #include "app/Globals.h"
-#include "platform/ProgramFolder.h"
-#include "platform/ReportPreview.h"
+#include "desktop/ProgramFolder.h"
+#include "printing/ReportPreview.h"
 #include "reports/ReportSheets.h"
 
 #include <QComboBox>

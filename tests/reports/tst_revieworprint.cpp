@@ -4,10 +4,10 @@
 #include "WindowKit.h"
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
-#include "platform/Pointer.h"
-#include "platform/ReportPreview.h"
+#include "desktop/Pointer.h"
+#include "printing/ReportPreview.h"
+#include "records/ReviewOrPrint.h"
 #include "reports/ReportSheets.h"
-#include "reports/ReviewOrPrint.h"
 
 #include <QMdiArea>
 #include <QTest>

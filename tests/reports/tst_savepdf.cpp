@@ -7,8 +7,8 @@
 #include "TestProgram.h"
 #include "WindowKit.h"
 #include "app/Globals.h"
-#include "platform/Report.h"
-#include "platform/ReportPreview.h"
+#include "printing/Report.h"
+#include "printing/ReportPreview.h"
 #include "reports/ReportSheets.h"
 
 #include <QDir>

@@ -7,10 +7,10 @@
 #include "TestProgram.h"
 #include "WindowKit.h"
 #include "app/ChildWindows.h"
-#include "platform/AppInfo.h"
-#include "platform/ConfFile.h"
-#include "platform/ReportPreview.h"
+#include "desktop/AppInfo.h"
+#include "printing/ReportPreview.h"
 #include "reports/frmStatistics.h"
+#include "settings/ConfFile.h"
 #include "store/Connection.h"
 #include "store/Statistics.h"
 

@@ -1,4 +1,4 @@
-#include "platform/AppInfo.h"
+#include "desktop/AppInfo.h"
 #include "shell/CommandLine.h"
 
 #include <QDir>

@@ -11,10 +11,10 @@
 #include "WindowKit.h"
 
 #include "app/ChildWindows.h"
-#include "app/DatabasePassword.h"
-#include "platform/ConfFile.h"
-#include "platform/ProgramFolder.h"
+#include "desktop/ProgramFolder.h"
 #include "reports/frmStatistics.h"
+#include "settings/ConfFile.h"
+#include "settings/DatabasePassword.h"
 #include "shell/Backups.h"
 #include "shell/FileCheck.h"
 #include "shell/Startup.h"

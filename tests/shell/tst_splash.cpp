@@ -1,8 +1,8 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "app/Globals.h"
-#include "platform/AppInfo.h"
-#include "platform/Clock.h"
+#include "desktop/AppInfo.h"
+#include "desktop/Clock.h"
 #include "shell/frmSplash.h"
 
 #include <QFile>

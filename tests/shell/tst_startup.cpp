@@ -9,8 +9,8 @@
 
 #include "app/ChildWindows.h"
 #include "app/Globals.h"
-#include "platform/Pointer.h"
-#include "platform/ProgramFolder.h"
+#include "desktop/Pointer.h"
+#include "desktop/ProgramFolder.h"
 #include "shell/ErrorLog.h"
 #include "shell/FileCheck.h"
 #include "shell/Startup.h"

@@ -2,8 +2,8 @@
 
 #include "ScriptedDialogs.h"
 #include "app/Globals.h"
-#include "platform/Clock.h"
-#include "platform/ProgramFolder.h"
+#include "desktop/Clock.h"
+#include "desktop/ProgramFolder.h"
 #include "store/DataStore.h"
 #include "store/RunLock.h"
 

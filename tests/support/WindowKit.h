@@ -7,10 +7,10 @@
 #include "ScriptedDialogs.h"
 #include "Steps.h"
 #include "TestProgram.h"
-#include "platform/DataWindow.h"
-#include "platform/KeyedListView.h"
-#include "platform/LimitedTextEdit.h"
 #include "store/RowSet.h"
+#include "widgets/DataWindow.h"
+#include "widgets/KeyedListView.h"
+#include "widgets/LimitedTextEdit.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

@@ -2,7 +2,7 @@
 #include "WeaponTestKit.h"
 
 #include "app/Globals.h"
-#include "app/WeaponTypes.h"
+#include "weapons/WeaponTypes.h"
 #include "weapons/frmAddWeapon.h"
 
 using namespace kit;

@@ -2,8 +2,8 @@
 #include "WeaponTestKit.h"
 
 #include "app/Globals.h"
-#include "platform/KeyedListView.h"
 #include "weapons/frmUpdateWeapon.h"
+#include "widgets/KeyedListView.h"
 
 using namespace kit;
 

@@ -1,0 +1,96 @@
+#include "formats/CsvExport.h"
+
+#include "formats/ExportFile.h"
+#include "formats/FormulaGuard.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <charconv>
+
+namespace reports::csv {
+
+namespace {
+// The shortest text that reads back to the stored number: a single-precision
+// 899.95 as "899.95", never with an exponent or grouping.
+template <typename Number> QString wholeNumber(Number value) {
+    if (value == 0)
+        return QStringLiteral("0");
+    char buffer[512];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (error != std::errc())
+        return QString::number(double(value), 'g', 17);
+    return QString::fromLatin1(buffer, end - buffer);
+}
+
+} // namespace
+
+QString cellText(const QVariant &value) {
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().date().toString(Qt::ISODate);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QString::number(value.toLongLong());
+    case QMetaType::Float:
+        return wholeNumber(value.toFloat());
+    case QMetaType::Double:
+        return wholeNumber(value.toDouble());
+    default: {
+        // Text is shown as text: an apostrophe keeps a spreadsheet from
+        // running "=HYPERLINK(...)" typed into a note.
+        return FormulaGuard::guarded(value.toString());
+    }
+    }
+}
+
+QString quoted(const QString &text) {
+    const bool needs = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (!needs)
+        return text;
+    QString out = text;
+    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+void write(const QString &path, const QStringList &headers, int rowCount,
+           const std::function<QVariant(int, int)> &cell) {
+    ExportFile file(path);
+    file.begin();
+    QByteArray bytes("\xEF\xBB\xBF");
+    QStringList cells;
+    const auto line = [&](const QStringList &texts) {
+        cells.clear();
+        for (const QString &t : texts)
+            cells.append(quoted(t));
+        bytes += (cells.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+        // A failed write ends the export at once, not after the last row.
+        if (bytes.size() >= 16 * 1024) {
+            if (file.write(bytes) != bytes.size())
+                file.fail(file.failure());
+            bytes.clear();
+        }
+    };
+    line(headers);
+    QStringList texts;
+    for (int r = 0; r < rowCount; ++r) {
+        texts.clear();
+        for (int c = 0; c < headers.size(); ++c)
+            texts.append(cellText(cell(r, c)));
+        line(texts);
+    }
+    if (file.write(bytes) != bytes.size())
+        file.fail(file.failure());
+    // Nothing reaches the final name unless every byte was written.
+    file.commit();
+}
+
+} // namespace reports::csv

@@ -1,0 +1,417 @@
+#include "text/Convert.h"
+
+#include "store/AppError.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+#include <limits>
+
+namespace Convert {
+
+namespace {
+
+[[noreturn]] void typeMismatch() {
+    throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"));
+}
+[[noreturn]] void overflow() {
+    throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+}
+
+bool isBlank(QChar c) {
+    return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F);
+}
+
+QString stripBlanks(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (!isBlank(c))
+            out.append(c);
+    return out;
+}
+
+QString trimBlanks(const QString &text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && isBlank(text.at(from)))
+        ++from;
+    while (to > from && isBlank(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool isSign(QChar c, const QLocale &locale) {
+    return c == QLatin1Char('-') || c == QLatin1Char('+') || QString(c) == locale.negativeSign() ||
+           QString(c) == locale.positiveSign();
+}
+
+bool allDigits(const QString &text) {
+    for (QChar c : text)
+        if (!c.isDigit())
+            return false;
+    return !text.isEmpty();
+}
+
+// Groups of three after a first group of one to three digits.
+bool inThrees(const QStringList &groups) {
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const qsizetype n = groups.at(i).size();
+        if (n > 3 || (i > 0 && n != 3) || !allDigits(groups.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// The groups as the locale itself writes the number (some group by two after
+// the first three, some leave four digits whole).
+bool asTheLocaleGroups(const QStringList &groups, const QLocale &locale) {
+    const QString digits = groups.join(QString());
+    if (digits.size() > 18 || !allDigits(digits))
+        return false;
+    bool ok = false;
+    const qlonglong n = digits.toLongLong(&ok);
+    return ok && locale.toString(n) == groups.join(locale.groupSeparator());
+}
+
+// The whole-number part with its grouping marks taken out, or false when the
+// marks do not stand between groups of digits ("22,5" in English, "1.2" in
+// German, "1,,200", ",5"). A mark is the locale's grouping separator or blanks
+// between digits: a decimal comma or point the locale does not use must not
+// silently shift the number.
+bool ungroup(const QString &whole, const QLocale &locale, const QString &group, QString &digits) {
+    QStringList parts;
+    QString part;
+    bool blankRun = false;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const QChar c = whole.at(i);
+        const bool mark = !group.isEmpty() && QStringView(whole).mid(i).startsWith(group);
+        if (mark || isBlank(c)) {
+            if (!(blankRun && isBlank(c))) {
+                parts.append(part);
+                part.clear();
+            }
+            blankRun = isBlank(c);
+            if (mark)
+                i += group.size() - 1;
+            continue;
+        }
+        blankRun = false;
+        part.append(c);
+    }
+    parts.append(part);
+    if (parts.size() > 1 && !inThrees(parts) && !asTheLocaleGroups(parts, locale))
+        return false;
+    digits = parts.join(QString());
+    return true;
+}
+
+// Reads the text or returns false; never throws.
+bool parse(const QString &text, double &value) {
+    const QLocale locale;
+    QString s = trimBlanks(text);
+    bool negative = false;
+    if (s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'))) {
+        negative = true;
+        s = s.mid(1, s.size() - 2);
+    }
+    for (const QString &symbol :
+         {locale.currencySymbol(QLocale::CurrencySymbol), locale.currencySymbol(QLocale::CurrencyIsoCode)}) {
+        const QString bare = stripBlanks(symbol);
+        if (!bare.isEmpty())
+            s.remove(bare);
+    }
+    s = trimBlanks(s);
+    QString sign;
+    if (!s.isEmpty() && isSign(s.at(0), locale)) {
+        sign = s.left(1);
+        s = trimBlanks(s.mid(1));
+    }
+    if (s.isEmpty())
+        return false;
+    // Grouping marks belong to the whole-number part only: it ends at the
+    // decimal separator or the exponent.
+    const QString point = locale.decimalPoint();
+    QString group = stripBlanks(locale.groupSeparator());
+    if (group == point)
+        group.clear();
+    qsizetype end = s.indexOf(point);
+    const QString e = locale.exponential();
+    const qsizetype exponent = e.isEmpty() ? -1 : s.indexOf(e, 0, Qt::CaseInsensitive);
+    if (end < 0 || (exponent >= 0 && exponent < end))
+        end = exponent;
+    if (end < 0)
+        end = s.size();
+    QString whole;
+    if (!ungroup(s.left(end), locale, group, whole))
+        return false;
+    const QString rest = s.mid(end);
+    if ((!group.isEmpty() && rest.contains(group)) || stripBlanks(rest) != rest)
+        return false;
+    s = sign + whole + rest;
+    bool ok = false;
+    double v = locale.toDouble(s, &ok);
+    if (!ok) {
+        // A sign the locale writes differently (a plain '-' or '+') is still a sign.
+        const QString c = QString(s).replace(locale.decimalPoint(), QStringLiteral("."));
+        v = QLocale::c().toDouble(c, &ok);
+    }
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+// --- money ---------------------------------------------------------------------
+
+// The text as a refusal shows it; a long one cut short.
+QString quoted(const QString &text) {
+    constexpr qsizetype most = 40;
+    const QString t = text.size() > most ? text.left(most) + QChar(0x2026) : text;
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+bool asciiDigits(QStringView text) {
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// Digits with a dot, checked already; beyond a double it is infinite, to be
+// refused as too large rather than as no number.
+double plainNumber(const QString &digits) {
+    bool ok = false;
+    const double v = QLocale::c().toDouble(digits, &ok);
+    return ok ? v : std::numeric_limits<double>::infinity();
+}
+
+// "1234.5", "1.5e3": digits, then a dot and digits, then an exponent; no
+// grouping, no sign before it.
+std::optional<double> dotNumber(const QString &body) {
+    qsizetype e = body.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    const QStringView mantissa = QStringView(body).left(e < 0 ? body.size() : e);
+    if (e >= 0) {
+        QStringView exponent = QStringView(body).mid(e + 1);
+        if (!exponent.isEmpty() && (exponent.front() == QLatin1Char('-') || exponent.front() == QLatin1Char('+')))
+            exponent = exponent.mid(1);
+        if (!asciiDigits(exponent))
+            return std::nullopt;
+    }
+    const qsizetype dot = mantissa.indexOf(QLatin1Char('.'));
+    if (!asciiDigits(mantissa.left(dot < 0 ? mantissa.size() : dot)) ||
+        (dot >= 0 && !asciiDigits(mantissa.mid(dot + 1))))
+        return std::nullopt;
+    return plainNumber(body);
+}
+
+// Groups of three after a first group of one to three digits that does not
+// start with 0, or the groups as the locale itself writes the number.
+bool wellGrouped(const QStringList &groups, const QLocale &locale) {
+    bool threes = !groups.front().startsWith(QLatin1Char('0'));
+    for (qsizetype i = 0; i < groups.size() && threes; ++i) {
+        const qsizetype n = groups.at(i).size();
+        threes = asciiDigits(groups.at(i)) && n <= 3 && (i == 0 || n == 3);
+    }
+    if (threes)
+        return true;
+    const QString digits = groups.join(QString());
+    if (digits.size() > 18 || !asciiDigits(digits))
+        return false;
+    return locale.toString(digits.toLongLong()) == groups.join(locale.groupSeparator());
+}
+
+// "1,234.5" in English, "1.234,5" in German, "1 234,5" in French: the
+// decimal separator of the locale, grouping marks (its own, or blanks)
+// only between groups of the whole part.
+std::optional<double> regionalNumber(const QString &body, const QLocale &locale) {
+    const QString point = locale.decimalPoint();
+    QString group = stripBlanks(locale.groupSeparator());
+    if (group == point)
+        group.clear();
+    const qsizetype at = body.indexOf(point);
+    const QString whole = at < 0 ? body : body.left(at);
+    const QString fraction = at < 0 ? QString() : body.mid(at + point.size());
+    if (at >= 0 && !asciiDigits(fraction))
+        return std::nullopt;
+    QStringList groups;
+    QString part;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const bool mark = !group.isEmpty() && QStringView(whole).mid(i).startsWith(group);
+        if (mark || isBlank(whole.at(i))) {
+            groups.append(part);
+            part.clear();
+            if (mark)
+                i += group.size() - 1;
+            continue;
+        }
+        part.append(whole.at(i));
+    }
+    groups.append(part);
+    if (!asciiDigits(groups.front()) || (groups.size() > 1 && !wellGrouped(groups, locale)))
+        return std::nullopt;
+    return plainNumber(groups.join(QString()) + (at < 0 ? QString() : QLatin1Char('.') + fraction));
+}
+
+// One comma or dot with one to three digits before it (not a lone 0) and
+// exactly three after: thousands in one region, a fraction in another. Only
+// a mark that can be read as a decimal separator makes it so (the dot
+// everywhere, the comma where it is the region's); a comma that groups
+// thousands where the dot is the decimal separator is plain.
+bool ambiguous(const QString &body, const QLocale &locale) {
+    const qsizetype n = body.size();
+    if (n < 5 || n > 7 || body.front() == QLatin1Char('0'))
+        return false;
+    const QChar mark = body.at(n - 4);
+    if (mark != QLatin1Char('.') && mark != QLatin1Char(','))
+        return false;
+    if (!asciiDigits(QStringView(body).left(n - 4)) || !asciiDigits(QStringView(body).right(3)))
+        return false;
+    return mark == QLatin1Char('.') || QString(mark) == locale.decimalPoint();
+}
+
+} // namespace
+
+Money readMoney(const QString &text, const QLocale &locale, bool dotDecimal) {
+    QString s = trimBlanks(text);
+    if (s.isEmpty())
+        return {};
+    const QString example = locale.toCurrencyString(1234.5);
+    const auto notMoney = [&] {
+        return Money{std::nullopt, QStringLiteral("%1 is not an amount of money; write it as 1234.5 or %2.")
+                                       .arg(quoted(trimBlanks(text)), example)};
+    };
+    bool bracketed = false;
+    if (s.size() >= 2 && s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'))) {
+        bracketed = true;
+        s = trimBlanks(s.mid(1, s.size() - 2));
+    }
+    for (const QString &symbol :
+         {locale.currencySymbol(QLocale::CurrencySymbol), locale.currencySymbol(QLocale::CurrencyIsoCode)}) {
+        const QString bare = stripBlanks(symbol);
+        if (!bare.isEmpty())
+            s.remove(bare);
+    }
+    s = trimBlanks(s);
+    bool minus = false;
+    if (!s.isEmpty()) {
+        const QString first = s.left(1);
+        minus = first == QLatin1String("-") || first == QString(QChar(0x2212)) || first == locale.negativeSign();
+        if (minus || first == QLatin1String("+") || first == locale.positiveSign())
+            s = trimBlanks(s.mid(1));
+    }
+    if (s.isEmpty() || (bracketed && minus))
+        return notMoney();
+    const double sign = minus || bracketed ? -1 : 1;
+
+    const std::optional<double> dot = dotNumber(s);
+    std::optional<double> value;
+    if (dotDecimal && dot) {
+        value = dot;
+    } else if (ambiguous(s, locale)) {
+        const qsizetype mark = s.size() - 4;
+        const QString thousands = s.left(mark) + s.mid(mark + 1);
+        QString fraction =
+            QLocale::c().toString(QLocale::c().toDouble(s.left(mark) + QLatin1Char('.') + s.mid(mark + 1)), 'f',
+                                  QLocale::FloatingPointShortest);
+        // Three decimals would be read as thousands again.
+        if (ambiguous(fraction, locale))
+            fraction += QLatin1Char('0');
+        const QString minusText = sign < 0 ? QStringLiteral("-") : QString();
+        const std::optional<double> own = regionalNumber(s, locale);
+        return {own ? std::optional<double>(sign * *own) : std::nullopt,
+                QStringLiteral("%1 could mean %2 or %3; write %2 or %3 to say which.")
+                    .arg(quoted(trimBlanks(text)), minusText + thousands, minusText + fraction)};
+    } else if (dot) {
+        value = dot;
+    } else {
+        value = regionalNumber(s, locale);
+    }
+    if (!value)
+        return notMoney();
+    if (!std::isfinite(*value) || std::fabs(*value) > double(std::numeric_limits<float>::max()))
+        return {std::nullopt, QStringLiteral("%1 is too large an amount of money.").arg(quoted(trimBlanks(text))),
+                true};
+    return {sign * *value, QString()};
+}
+
+bool isNumeric(const QString &text) {
+    double v = 0;
+    return parse(text, v);
+}
+
+double toDouble(const QString &text) {
+    double v = 0;
+    if (!parse(text, v))
+        typeMismatch();
+    return v;
+}
+
+double roundHalfEven(double value) {
+    const double floor = std::floor(value);
+    const double diff = value - floor;
+    if (diff > 0.5)
+        return floor + 1;
+    if (diff < 0.5)
+        return floor;
+    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+}
+
+std::int16_t toInt16(const QString &text) {
+    const double rounded = roundHalfEven(toDouble(text));
+    if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
+        overflow();
+    return std::int16_t(rounded);
+}
+
+float toSingle(const QString &text) {
+    const Money m = readMoney(text);
+    if (m.tooLarge)
+        overflow();
+    if (!m.value)
+        typeMismatch();
+    if (std::fabs(*m.value) > double(std::numeric_limits<float>::max()))
+        overflow();
+    return float(*m.value);
+}
+
+QString currency(double value) {
+    return QLocale().toCurrencyString(value);
+}
+
+QString fixed2(double value) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', 2);
+}
+
+QString shortDateFormat() {
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
+QString shortDate(const QDate &date) {
+    return date.isValid() ? QLocale().toString(date, shortDateFormat()) : QString();
+}
+
+QDate toDate(const QString &text) {
+    const QString s = text.trimmed();
+    const QLocale locale;
+    QDate d = locale.toDate(s, shortDateFormat());
+    if (!d.isValid()) {
+        d = locale.toDate(s, QLocale::ShortFormat);
+        // Two-digit years: 00-29 are 2000-2029, 30-99 are 1930-1999.
+        if (d.isValid() && d.year() < 1930)
+            d = d.addYears(100);
+    }
+    if (!d.isValid())
+        d = QDate::fromString(s, Qt::ISODate);
+    if (!d.isValid())
+        typeMismatch();
+    return d;
+}
+
+} // namespace Convert
