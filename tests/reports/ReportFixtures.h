@@ -1,8 +1,10 @@
 #pragma once
 
 // Records for the report and grid tests, written through the store as the
-// windows write them.
+// windows write them. The helpers that check return whether they ran clean,
+// for the caller to check in turn: QVERIFY(addHunter(1, anna)).
 
+#include "Steps.h"
 #include "TestProgram.h"
 #include "desktop/ProgramFolder.h"
 #include "reports/DataReport.h"
@@ -19,41 +21,48 @@
 namespace fixtures {
 
 // The report connection reads the password from the installation's settings.
-inline void ensureSettings(const TestProgram &program) {
-    const QString conf = program.file(QStringLiteral("/tallowby.conf"));
-    if (!QFile::exists(conf)) {
-        QFile f(conf);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("[Database]\nPassword=" + TestProgram::password().toUtf8() + "\n");
-    }
-    reports::dataReport().close();
+[[nodiscard]] inline bool ensureSettings(const TestProgram &program) {
+    return kit::steps([&] {
+        const QString conf = program.file(QStringLiteral("/tallowby.conf"));
+        if (!QFile::exists(conf)) {
+            QFile f(conf);
+            QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(conf + QStringLiteral(": ") + f.errorString()));
+            const QByteArray text = "[Database]\nPassword=" + TestProgram::password().toUtf8() + "\n";
+            QVERIFY2(f.write(text) == text.size() && f.flush(),
+                     qPrintable(conf + QStringLiteral(": ") + f.errorString()));
+        }
+        reports::dataReport().close();
+    });
 }
 
 struct Hunter {
     QString first, last;
     QString notes;
     QString city = QStringLiteral("Bozeman");
+
+    // The name the other records refer to the hunter by.
+    QString name() const { return first + QLatin1Char(' ') + last; }
 };
 
-inline QString addHunter(int number, const Hunter &h) {
-    HunterFields f{};
-    f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(number);
-    f[HunterPos::FName] = h.first;
-    f[HunterPos::LName] = h.last;
-    f[HunterPos::Add1] = QStringLiteral("%1 Ridge Road").arg(100 + number);
-    f[HunterPos::Add2] = QStringLiteral("Box %1").arg(number);
-    f[HunterPos::City] = h.city;
-    f[HunterPos::State] = QStringLiteral("MT");
-    f[HunterPos::Zip] = QStringLiteral("59715");
-    f[HunterPos::Phone1] = QStringLiteral("406-555-01%1").arg(number, 2, 10, QLatin1Char('0'));
-    f[HunterPos::Phone2] = QStringLiteral("406-555-02%1").arg(number, 2, 10, QLatin1Char('0'));
-    f[HunterPos::Email] = h.first.toLower() + QStringLiteral("@example.org");
-    f[HunterPos::Hunter] = h.first + QLatin1Char(' ') + h.last;
-    f[HunterPos::Notes] = h.notes;
-    DataStore store;
-    if (!store.AddHunter(f))
-        QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
-    return f[HunterPos::Hunter];
+[[nodiscard]] inline bool addHunter(int number, const Hunter &h) {
+    return kit::steps([&] {
+        HunterFields f{};
+        f[HunterPos::HunterID] = QStringLiteral("H-%1").arg(number);
+        f[HunterPos::FName] = h.first;
+        f[HunterPos::LName] = h.last;
+        f[HunterPos::Add1] = QStringLiteral("%1 Ridge Road").arg(100 + number);
+        f[HunterPos::Add2] = QStringLiteral("Box %1").arg(number);
+        f[HunterPos::City] = h.city;
+        f[HunterPos::State] = QStringLiteral("MT");
+        f[HunterPos::Zip] = QStringLiteral("59715");
+        f[HunterPos::Phone1] = QStringLiteral("406-555-01%1").arg(number, 2, 10, QLatin1Char('0'));
+        f[HunterPos::Phone2] = QStringLiteral("406-555-02%1").arg(number, 2, 10, QLatin1Char('0'));
+        f[HunterPos::Email] = h.first.toLower() + QStringLiteral("@example.org");
+        f[HunterPos::Hunter] = h.name();
+        f[HunterPos::Notes] = h.notes;
+        DataStore store;
+        QVERIFY2(store.AddHunter(f), qPrintable(store.lastError().description));
+    });
 }
 
 struct Kill {
@@ -65,98 +74,109 @@ struct Kill {
     QDate date = QDate(2025, 10, 18);
 };
 
-inline void addKill(int number, const Kill &k) {
-    KillText t{};
-    KillInts n{};
-    t[KillPos::KillID] = QStringLiteral("K-%1").arg(number);
-    t[KillPos::Hunter] = k.hunter;
-    t[KillPos::Animal] = k.animal;
-    t[KillPos::Location] = QStringLiteral("Gallatin Range");
-    t[KillPos::Weather] = QStringLiteral("Clear, cold");
-    t[KillPos::Weapon] = QStringLiteral("Rifle");
-    t[KillPos::CalGauge] = QStringLiteral(".30-06");
-    t[KillPos::Bullet] = QStringLiteral("180 gr");
-    t[KillPos::WType] = QStringLiteral("Pounds");
-    t[KillPos::BCPoints] = QStringLiteral("310");
-    t[KillPos::DType] = QStringLiteral("Yards");
-    t[KillPos::GPS] = QStringLiteral("45.5N 111.0W");
-    t[KillPos::Notes] = k.notes;
-    n[KillNum::Weight] = k.weight;
-    n[KillNum::Rack] = 6;
-    n[KillNum::Distance] = 220;
-    n[KillNum::Qty] = k.qty;
-    QDate d = k.date;
-    DataStore store;
-    if (!store.AddKill(t, n, d))
-        QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
+[[nodiscard]] inline bool addKill(int number, const Kill &k) {
+    return kit::steps([&] {
+        KillText t{};
+        KillInts n{};
+        t[KillPos::KillID] = QStringLiteral("K-%1").arg(number);
+        t[KillPos::Hunter] = k.hunter;
+        t[KillPos::Animal] = k.animal;
+        t[KillPos::Location] = QStringLiteral("Gallatin Range");
+        t[KillPos::Weather] = QStringLiteral("Clear, cold");
+        t[KillPos::Weapon] = QStringLiteral("Rifle");
+        t[KillPos::CalGauge] = QStringLiteral(".30-06");
+        t[KillPos::Bullet] = QStringLiteral("180 gr");
+        t[KillPos::WType] = QStringLiteral("Pounds");
+        t[KillPos::BCPoints] = QStringLiteral("310");
+        t[KillPos::DType] = QStringLiteral("Yards");
+        t[KillPos::GPS] = QStringLiteral("45.5N 111.0W");
+        t[KillPos::Notes] = k.notes;
+        n[KillNum::Weight] = k.weight;
+        n[KillNum::Rack] = 6;
+        n[KillNum::Distance] = 220;
+        n[KillNum::Qty] = k.qty;
+        QDate d = k.date;
+        DataStore store;
+        QVERIFY2(store.AddKill(t, n, d), qPrintable(store.lastError().description));
+    });
 }
 
-inline void addWeapon(int number, const QString &manufacturer, const QString &calGauge, float cost = 899.5f) {
-    WeaponText t{};
-    WeaponNumbers n{};
-    t[WeaponPos::WeaponID] = QStringLiteral("W-%1").arg(number);
-    t[WeaponPos::WeaponType] = QStringLiteral("Rifle");
-    t[WeaponPos::Manufacturer] = manufacturer;
-    t[WeaponPos::Model] = QStringLiteral("Model %1").arg(number);
-    t[WeaponPos::CalGauge] = calGauge;
-    t[WeaponPos::SN] = QStringLiteral("SN%1").arg(number);
-    n[WeaponNum::Cost] = cost;
-    n[WeaponNum::ValueNow] = cost / 2;
-    QDate d(2020, 3, 1);
-    DataStore store;
-    if (!store.AddWeapon(t, d, n))
-        QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
+[[nodiscard]] inline bool addWeapon(int number, const QString &manufacturer, const QString &calGauge,
+                                    float cost = 899.5f) {
+    return kit::steps([&] {
+        WeaponText t{};
+        WeaponNumbers n{};
+        t[WeaponPos::WeaponID] = QStringLiteral("W-%1").arg(number);
+        t[WeaponPos::WeaponType] = QStringLiteral("Rifle");
+        t[WeaponPos::Manufacturer] = manufacturer;
+        t[WeaponPos::Model] = QStringLiteral("Model %1").arg(number);
+        t[WeaponPos::CalGauge] = calGauge;
+        t[WeaponPos::SN] = QStringLiteral("SN%1").arg(number);
+        n[WeaponNum::Cost] = cost;
+        n[WeaponNum::ValueNow] = cost / 2;
+        QDate d(2020, 3, 1);
+        DataStore store;
+        QVERIFY2(store.AddWeapon(t, d, n), qPrintable(store.lastError().description));
+    });
 }
 
-inline void addClub(int number, const QString &name, Dues dues) {
-    ClubText t{};
-    ClubDates d{};
-    t[ClubPos::ClubID] = QStringLiteral("C-%1").arg(number);
-    t[ClubPos::ClubName] = name;
-    t[ClubPos::City] = QStringLiteral("Helena");
-    t[ClubPos::DuesPaid] = QStringLiteral("Yearly");
-    d[ClubDatePos::SeasonOpens] = QDate(2026, 9, 1);
-    d[ClubDatePos::SeasonEnds] = QDate(2026, 11, 30);
-    DataStore store;
-    if (!store.AddClub(t, d, dues))
-        QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
+[[nodiscard]] inline bool addClub(int number, const QString &name, Dues dues) {
+    return kit::steps([&] {
+        ClubText t{};
+        ClubDates d{};
+        t[ClubPos::ClubID] = QStringLiteral("C-%1").arg(number);
+        t[ClubPos::ClubName] = name;
+        t[ClubPos::City] = QStringLiteral("Helena");
+        t[ClubPos::DuesPaid] = QStringLiteral("Yearly");
+        d[ClubDatePos::SeasonOpens] = QDate(2026, 9, 1);
+        d[ClubDatePos::SeasonEnds] = QDate(2026, 11, 30);
+        DataStore store;
+        QVERIFY2(store.AddClub(t, d, dues), qPrintable(store.lastError().description));
+    });
 }
 
 // A licence of `hunter` for the 2026 season, `tags` tags, and no cost when none is given.
-inline void addLicence(int number, const QString &hunter, const QString &name, int tags,
-                       std::optional<float> cost = std::nullopt) {
-    LicenceText t{};
-    LicenceDates d{};
-    LicenceInts n{};
-    t[LicencePos::LicenceID] = QStringLiteral("L-%1").arg(number);
-    t[LicencePos::Hunter] = hunter;
-    t[LicencePos::State] = QStringLiteral("MT");
-    t[LicencePos::LicenceName] = name;
-    t[LicencePos::LicenceNo] = QStringLiteral("MT-%1").arg(number);
-    d[LicenceDatePos::ValidFrom] = QDate(2026, 9, 1);
-    d[LicenceDatePos::ValidTo] = QDate(2026, 11, 30);
-    n[LicenceNum::Season] = 2026;
-    n[LicenceNum::Tags] = std::int16_t(tags);
-    LicenceCost c = cost;
-    DataStore store;
-    if (!store.AddLicence(t, d, n, c))
-        QTest::qFail(qPrintable(store.lastError().description), __FILE__, __LINE__);
+[[nodiscard]] inline bool addLicence(int number, const QString &hunter, const QString &name, int tags,
+                                     std::optional<float> cost = std::nullopt) {
+    return kit::steps([&] {
+        LicenceText t{};
+        LicenceDates d{};
+        LicenceInts n{};
+        t[LicencePos::LicenceID] = QStringLiteral("L-%1").arg(number);
+        t[LicencePos::Hunter] = hunter;
+        t[LicencePos::State] = QStringLiteral("MT");
+        t[LicencePos::LicenceName] = name;
+        t[LicencePos::LicenceNo] = QStringLiteral("MT-%1").arg(number);
+        d[LicenceDatePos::ValidFrom] = QDate(2026, 9, 1);
+        d[LicenceDatePos::ValidTo] = QDate(2026, 11, 30);
+        n[LicenceNum::Season] = 2026;
+        n[LicenceNum::Tags] = std::int16_t(tags);
+        LicenceCost c = cost;
+        DataStore store;
+        QVERIFY2(store.AddLicence(t, d, n, c), qPrintable(store.lastError().description));
+    });
 }
 
 // The text of a PDF as pdftotext lays it out; pages are separated by form feeds.
-inline QString pdfText(const QString &pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        QTest::qFail("pdftotext failed", __FILE__, __LINE__);
-    return QString::fromUtf8(p.readAllStandardOutput());
+[[nodiscard]] inline bool pdfText(const QString &pdf, QString &text) {
+    return kit::steps([&] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY2(p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                 qPrintable(QStringLiteral("pdftotext failed on %1: %2")
+                                .arg(pdf, QString::fromLocal8Bit(p.readAllStandardError()).trimmed())));
+        text = QString::fromUtf8(p.readAllStandardOutput());
+    });
 }
 
-inline QStringList pdfPages(const QString &pdf) {
-    QStringList pages = pdfText(pdf).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
+[[nodiscard]] inline bool pdfPages(const QString &pdf, QStringList &pages) {
+    return kit::steps([&] {
+        QString text;
+        QVERIFY(pdfText(pdf, text));
+        pages = text.split(QLatin1Char('\f'));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+    });
 }
 
 // Two words of one line of a PDF, joined by as many spaces as the gap

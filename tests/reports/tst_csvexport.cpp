@@ -88,28 +88,34 @@ class CsvExportTest : public QObject {
 private:
     std::unique_ptr<TestProgram> program;
 
-    void addRows() {
-        const QString yuri = addHunter(
-            1, {QStringLiteral("Юрий"), QStringLiteral("Гагарин"), QStringLiteral("He said \"go\", then left")});
-        const QString taro = addHunter(2, {QStringLiteral("山田"), QStringLiteral("太郎"), QString()});
-        const QString ase = addHunter(3, {QStringLiteral("Åse"), QStringLiteral("O'Brien-Müller"), QString()});
-        addKill(1, {yuri, QStringLiteral("Elk"), 3, 650,
-                    QStringLiteral("Shot at \"Dead Man's\" ridge, 2 pm\nSecond line, with a comma\r\nthird")});
-        addKill(2, {taro, QStringLiteral("Ours brun, « grand »"), 1, 410, QStringLiteral("鹿")});
-        addKill(3, {ase, QStringLiteral("Moose"), 1, 1200, QString()});
-        addWeapon(1, QStringLiteral("Sauer & Sohn, \"Classic\""), QStringLiteral(".270"), 899.5f);
-        addWeapon(2, QStringLiteral("Browning"), QStringLiteral("12 ga"), 1450.0f);
-        addWeapon(3, QStringLiteral("Zbrojovka Brno"), QStringLiteral("7×57"), 1234.25f);
-        addClub(1, QStringLiteral("Élan \"Nord\", Québec"), 125.5f);
-        addClub(2, QStringLiteral("Pine Ridge Club"), std::nullopt);
-        addLicence(1, yuri, QStringLiteral("Лось, \"B\""), 2, 31.5f);
-        addLicence(2, ase, QStringLiteral("Elk, cow"), 0);
+    [[nodiscard]] bool addRows() {
+        return kit::steps([&] {
+            const Hunter yuri{QStringLiteral("Юрий"), QStringLiteral("Гагарин"),
+                              QStringLiteral("He said \"go\", then left")};
+            QVERIFY(addHunter(1, yuri));
+            const Hunter taro{QStringLiteral("山田"), QStringLiteral("太郎"), QString()};
+            QVERIFY(addHunter(2, taro));
+            const Hunter ase{QStringLiteral("Åse"), QStringLiteral("O'Brien-Müller"), QString()};
+            QVERIFY(addHunter(3, ase));
+            QVERIFY(
+                addKill(1, {yuri.name(), QStringLiteral("Elk"), 3, 650,
+                            QStringLiteral("Shot at \"Dead Man's\" ridge, 2 pm\nSecond line, with a comma\r\nthird")}));
+            QVERIFY(addKill(2, {taro.name(), QStringLiteral("Ours brun, « grand »"), 1, 410, QStringLiteral("鹿")}));
+            QVERIFY(addKill(3, {ase.name(), QStringLiteral("Moose"), 1, 1200, QString()}));
+            QVERIFY(addWeapon(1, QStringLiteral("Sauer & Sohn, \"Classic\""), QStringLiteral(".270"), 899.5f));
+            QVERIFY(addWeapon(2, QStringLiteral("Browning"), QStringLiteral("12 ga"), 1450.0f));
+            QVERIFY(addWeapon(3, QStringLiteral("Zbrojovka Brno"), QStringLiteral("7×57"), 1234.25f));
+            QVERIFY(addClub(1, QStringLiteral("Élan \"Nord\", Québec"), 125.5f));
+            QVERIFY(addClub(2, QStringLiteral("Pine Ridge Club"), std::nullopt));
+            QVERIFY(addLicence(1, yuri.name(), QStringLiteral("Лось, \"B\""), 2, 31.5f));
+            QVERIFY(addLicence(2, ase.name(), QStringLiteral("Elk, cow"), 0));
+        });
     }
 
 private slots:
     void init() {
         program = std::make_unique<TestProgram>();
-        ensureSettings(*program);
+        QVERIFY(ensureSettings(*program));
     }
 
     void cleanup() {
@@ -214,7 +220,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, filter);
         QFETCH(QStringList, columns);
-        addRows();
+        QVERIFY(addRows());
         auto w = open(kind);
         const QString path = program->file(QStringLiteral("/out.csv"));
         program->dialogs().answerFileName(path, filter);
@@ -291,7 +297,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
-        addRows();
+        QVERIFY(addRows());
         auto w = open(kind);
         const QString path = program->file(QStringLiteral("/ids.csv"));
         program->dialogs().answerFileName(path, filter);
@@ -323,7 +329,7 @@ private slots:
 
     // The rows go out as the grid shows them, sorted by the user's click.
     void exportFollowsSortOrder() {
-        addRows();
+        QVERIFY(addRows());
         frmFlexKills w;
         const int animal = w.model()->column(QStringLiteral("Animal"));
         w.grid()->sortByColumn(animal, Qt::AscendingOrder);
@@ -368,7 +374,7 @@ private slots:
         QFETCH(QString, written);
         QFETCH(bool, taken);
         QFETCH(int, replace);
-        addRows();
+        QVERIFY(addRows());
         QTemporaryDir folder;
         if (taken) {
             QFile old(folder.filePath(QStringLiteral("clubs.csv")));
@@ -412,7 +418,7 @@ private slots:
 
     void fullDiskKeepsTheOldFile() {
         QFETCH(qint64, room);
-        addRows();
+        QVERIFY(addRows());
         // Enough rows to need several pieces.
         QVERIFY(program->execSql(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
@@ -450,7 +456,7 @@ private slots:
 
     // The same on a real small disk, where one can be mounted.
     void fullTmpfsKeepsTheOldFile() {
-        addRows();
+        QVERIFY(addRows());
         QTemporaryDir scratch;
         const QString folder = scratch.filePath(QStringLiteral("small"));
         QVERIFY(QDir().mkpath(folder));
@@ -476,7 +482,7 @@ private slots:
     }
 
     void cancelWritesNothing() {
-        addRows();
+        QVERIFY(addRows());
         frmFlexClubs w;
         program->dialogs().answerFileName(QString());
         w.exportClicked();
@@ -486,7 +492,7 @@ private slots:
     // A folder that cannot be written: a clear message, and no file or
     // temporary file left in it.
     void unwritableFolderLeavesNothing() {
-        addRows();
+        QVERIFY(addRows());
         QTemporaryDir scratch;
         const QString folder = scratch.filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));

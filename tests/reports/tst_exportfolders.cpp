@@ -57,8 +57,8 @@ private slots:
         qputenv("HOME", QFile::encodeName(home->path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->filePath(QStringLiteral(".config"))));
         program = std::make_unique<TestProgram>();
-        ensureSettings(*program);
-        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        QVERIFY(ensureSettings(*program));
+        QVERIFY(addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()}));
         // Start-up makes the program folder the working folder.
         QDir::setCurrent(program->folder());
     }

@@ -40,25 +40,30 @@ private:
         return std::make_unique<frmFlexClubs>();
     }
 
-    void addRows() {
-        const QString anna = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QStringLiteral("n")});
-        const QString carl = addHunter(2, {QStringLiteral("Carl"), QStringLiteral("Aberg"), QString()});
-        const QString bea = addHunter(3, {QStringLiteral("Bea"), QStringLiteral("Moreau"), QString()});
-        addKill(1, {anna, QStringLiteral("Elk"), 3, 650});
-        addKill(2, {carl, QStringLiteral("Antelope"), 12, 110});
-        addKill(3, {bea, QStringLiteral("Moose"), 1, 1200});
-        addWeapon(1, QStringLiteral("Winchester"), QStringLiteral(".270"), 899.5f);
-        addWeapon(2, QStringLiteral("Browning"), QStringLiteral("12 ga"), 1450.0f);
-        addClub(1, QStringLiteral("Elkhorn Rod and Gun"), 125.5f);
-        addClub(2, QStringLiteral("Pine Ridge Club"), std::nullopt);
-        addLicence(1, anna, QStringLiteral("Elk B"), 2, 31.5f);
-        addLicence(2, carl, QStringLiteral("Antelope"), 1);
+    [[nodiscard]] bool addRows() {
+        return kit::steps([&] {
+            const Hunter anna{QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QStringLiteral("n")};
+            QVERIFY(addHunter(1, anna));
+            const Hunter carl{QStringLiteral("Carl"), QStringLiteral("Aberg"), QString()};
+            QVERIFY(addHunter(2, carl));
+            const Hunter bea{QStringLiteral("Bea"), QStringLiteral("Moreau"), QString()};
+            QVERIFY(addHunter(3, bea));
+            QVERIFY(addKill(1, {anna.name(), QStringLiteral("Elk"), 3, 650}));
+            QVERIFY(addKill(2, {carl.name(), QStringLiteral("Antelope"), 12, 110}));
+            QVERIFY(addKill(3, {bea.name(), QStringLiteral("Moose"), 1, 1200}));
+            QVERIFY(addWeapon(1, QStringLiteral("Winchester"), QStringLiteral(".270"), 899.5f));
+            QVERIFY(addWeapon(2, QStringLiteral("Browning"), QStringLiteral("12 ga"), 1450.0f));
+            QVERIFY(addClub(1, QStringLiteral("Elkhorn Rod and Gun"), 125.5f));
+            QVERIFY(addClub(2, QStringLiteral("Pine Ridge Club"), std::nullopt));
+            QVERIFY(addLicence(1, anna.name(), QStringLiteral("Elk B"), 2, 31.5f));
+            QVERIFY(addLicence(2, carl.name(), QStringLiteral("Antelope"), 1));
+        });
     }
 
 private slots:
     void init() {
         program = std::make_unique<TestProgram>();
-        ensureSettings(*program);
+        QVERIFY(ensureSettings(*program));
     }
 
     void cleanup() {
@@ -151,7 +156,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QStringList, visible);
         QFETCH(QStringList, right);
-        addRows();
+        QVERIFY(addRows());
         auto w = open(kind);
         QCOMPARE(w->visibleColumns(), visible);
         const auto &fields = w->model()->fields();
@@ -166,7 +171,7 @@ private slots:
     }
 
     void hunterGridHidesPersonalFields() {
-        addRows();
+        QVERIFY(addRows());
         frmFlexHunter w;
         QCOMPARE(w.visibleColumns().size(), 10);
         QCOMPARE(w.visibleColumns().first(), QStringLiteral("Hunter"));
@@ -180,7 +185,7 @@ private slots:
     }
 
     void modelIsConsistentAndReadOnly() {
-        addRows();
+        QVERIFY(addRows());
         frmFlexKills w;
         QAbstractItemModelTester tester(w.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QModelIndex cell = w.model()->index(0, w.model()->column("Animal"));
@@ -255,7 +260,7 @@ private slots:
     void sortByClickingAHeading() {
         QFETCH(QString, field);
         QFETCH(QStringList, ascending);
-        addRows();
+        QVERIFY(addRows());
         frmFlexKills w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -280,7 +285,7 @@ private slots:
     // A heading click shows the hourglass while the rows are put in order,
     // and the arrow after.
     void sortShowsTheHourglass() {
-        addRows();
+        QVERIFY(addRows());
         frmFlexKills w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -298,7 +303,7 @@ private slots:
     }
 
     void copySelectedCells() {
-        addRows();
+        QVERIFY(addRows());
         frmFlexHunter w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -357,7 +362,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        addRows();
+        QVERIFY(addRows());
         QVERIFY(program->execSql(QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, field, stored)));
         auto w = open(kind);
         const int column = w->model()->column(field);
@@ -387,8 +392,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, field);
         QFETCH(QString, sql);
-        addRows();
-        addKill(4, {QStringLiteral("Anna Lindqvist"), QStringLiteral("Bear"), 1, 300, QStringLiteral("Aged")});
+        QVERIFY(addRows());
+        QVERIFY(addKill(4, {QStringLiteral("Anna Lindqvist"), QStringLiteral("Bear"), 1, 300, QStringLiteral("Aged")}));
         if (!sql.isEmpty())
             QVERIFY(program->execSql(sql));
         auto w = open(kind);
@@ -449,8 +454,10 @@ private slots:
     // A tab or line break inside a cell would start a new column or row where
     // the copy is pasted; they are copied as spaces.
     void copiedCellKeepsItsColumns() {
-        const QString anna = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
-        addKill(1, {anna, QStringLiteral("Elk"), 1, 650, QStringLiteral("Shot at dawn\tnear the creek\r\nPacked out")});
+        const Hunter anna{QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()};
+        QVERIFY(addHunter(1, anna));
+        QVERIFY(addKill(1, {anna.name(), QStringLiteral("Elk"), 1, 650,
+                            QStringLiteral("Shot at dawn\tnear the creek\r\nPacked out")}));
         frmFlexKills w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -470,7 +477,7 @@ private slots:
     }
 
     void clubWithoutDuesShowsAnEmptyCell() {
-        addRows();
+        QVERIFY(addRows());
         frmFlexClubs w;
         const int dues = w.model()->column("Dues");
         QCOMPARE(w.model()->text(0, dues), QStringLiteral("125.5"));
@@ -480,11 +487,11 @@ private slots:
 
     // Each opening reads the table as it is now.
     void reopeningShowsNewRows() {
-        addRows();
+        QVERIFY(addRows());
         auto first = std::make_unique<frmFlexKills>();
         QCOMPARE(first->model()->rowCount(), 3);
         first.reset();
-        addKill(4, {QStringLiteral("Anna Lindqvist"), QStringLiteral("Bear")});
+        QVERIFY(addKill(4, {QStringLiteral("Anna Lindqvist"), QStringLiteral("Bear")}));
         frmFlexKills second;
         QCOMPARE(second.model()->rowCount(), 4);
     }
@@ -511,7 +518,7 @@ private slots:
         QFETCH(QString, missing);
         const bool noIcon = missing.endsWith(QLatin1String(".ico"));
         if (noIcon)
-            addRows();
+            QVERIFY(addRows());
         reports::dataReport().close();
         QVERIFY(QFile::remove(program->file(missing)));
         program->dialogs().answer(Dialogs::Ok);
@@ -538,7 +545,7 @@ private slots:
     }
 
     void gridFrameInsideTheMainWindowHoldsTheWholeWindow() {
-        addRows();
+        QVERIFY(addRows());
         QMdiArea area;
         area.resize(1600, 1000);
         area.show();
@@ -555,7 +562,7 @@ private slots:
     }
 
     void exitCloses() {
-        addRows();
+        QVERIFY(addRows());
         auto *w = new frmFlexWeapons;
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();

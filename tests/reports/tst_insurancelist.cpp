@@ -60,7 +60,7 @@ private:
 private slots:
     void init() {
         program = std::make_unique<TestProgram>();
-        ensureSettings(*program);
+        QVERIFY(ensureSettings(*program));
     }
 
     void cleanup() {
@@ -115,7 +115,8 @@ private slots:
         QVERIFY(preview);
         const QString pdf = program->file(QStringLiteral("/insurance.pdf"));
         preview->saveAsPdf(pdf);
-        const QStringList pages = pdfPages(pdf);
+        QStringList pages;
+        QVERIFY(pdfPages(pdf, pages));
         QVERIFY(pages.size() >= 2);
         for (int n = 1; n <= pages.size(); ++n) {
             QVERIFY2(pages.at(n - 1).contains(QStringLiteral("Page %1 of %2").arg(n).arg(pages.size())),

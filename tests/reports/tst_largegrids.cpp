@@ -77,7 +77,7 @@ private:
 private slots:
     void init() {
         program = std::make_unique<TestProgram>();
-        ensureSettings(*program);
+        QVERIFY(ensureSettings(*program));
     }
 
     void cleanup() {

@@ -68,14 +68,18 @@ private:
     std::unique_ptr<TestProgram> program;
 
     // Kills with the given GPS texts, K-1, K-2, ...
-    void addKills(const QStringList &gps) {
-        const QString hunter = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
-        for (int i = 0; i < gps.size(); ++i) {
-            addKill(i + 1, {hunter, QStringLiteral("Elk"), 1, 650, QStringLiteral("Notes <&> \"%1\"").arg(i)});
-            program->execSql(QStringLiteral("UPDATE tblKills SET GPS = '%1' WHERE KillID = 'K-%2'")
-                                 .arg(QString(gps.at(i)).replace(QLatin1Char('\''), QStringLiteral("''")))
-                                 .arg(i + 1));
-        }
+    [[nodiscard]] bool addKills(const QStringList &gps) {
+        return kit::steps([&] {
+            const Hunter hunter{QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()};
+            QVERIFY(addHunter(1, hunter));
+            for (int i = 0; i < gps.size(); ++i) {
+                QVERIFY(addKill(
+                    i + 1, {hunter.name(), QStringLiteral("Elk"), 1, 650, QStringLiteral("Notes <&> \"%1\"").arg(i)}));
+                QVERIFY(program->execSql(QStringLiteral("UPDATE tblKills SET GPS = '%1' WHERE KillID = 'K-%2'")
+                                             .arg(QString(gps.at(i)).replace(QLatin1Char('\''), QStringLiteral("''")))
+                                             .arg(i + 1)));
+            }
+        });
     }
 
     QString exportTo(const QString &name, const QString &filter = QString()) {
@@ -92,7 +96,7 @@ private:
 private slots:
     void init() {
         program = std::make_unique<TestProgram>();
-        ensureSettings(*program);
+        QVERIFY(ensureSettings(*program));
     }
 
     void cleanup() {
@@ -147,8 +151,8 @@ private slots:
     // Waypoints valid by the GPX 1.1 schema; the kill without coordinates is
     // named with its KillID afterwards.
     void gpxValidAndSkippedListed() {
-        addKills({QStringLiteral("46.8721, -113.9940"), QStringLiteral("by the creek"),
-                  QStringLiteral("46°52'19.56\"N 113°59'38.4\"W"), QStringLiteral("90 N 180 E")});
+        QVERIFY(addKills({QStringLiteral("46.8721, -113.9940"), QStringLiteral("by the creek"),
+                          QStringLiteral("46°52'19.56\"N 113°59'38.4\"W"), QStringLiteral("90 N 180 E")}));
         program->dialogs().answer(Dialogs::Ok);
         const QString path = exportTo(QStringLiteral("kills.gpx"));
         QCOMPARE(program->dialogs().fileDialogs.size(), 1);
@@ -195,7 +199,7 @@ private slots:
     }
 
     void kmlWellFormedWithEveryPlacemark() {
-        addKills({QStringLiteral("45.5N 111.0W"), QStringLiteral("S33.8568 E151.2153")});
+        QVERIFY(addKills({QStringLiteral("45.5N 111.0W"), QStringLiteral("S33.8568 E151.2153")}));
         program->dialogs().answer(Dialogs::Ok);
         const QString path = exportTo(QStringLiteral("kills.kml"));
         QCOMPARE(program->dialogs().shown.size(), 1);
@@ -248,7 +252,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, written);
         QFETCH(QString, root);
-        addKills({QStringLiteral("45.5N 111.0W")});
+        QVERIFY(addKills({QStringLiteral("45.5N 111.0W")}));
         const QString path = program->file(QLatin1Char('/') + written);
         program->dialogs().answer(Dialogs::Ok, [&](const ShownBox &b) {
             QCOMPARE(b.text, QStringLiteral("1 kill written to %1.").arg(path));
@@ -277,7 +281,7 @@ private slots:
 
     void charactersXmlCannotCarry() {
         QFETCH(QString, format);
-        addKills({QStringLiteral("45.5N 111.0W"), QStringLiteral("46.8721, -113.9940")});
+        QVERIFY(addKills({QStringLiteral("45.5N 111.0W"), QStringLiteral("46.8721, -113.9940")}));
         QVERIFY(program->execSql(
             QStringLiteral("UPDATE tblKills SET Notes = 'a' || char(1) || 'b' || char(27) || 'c' || char(0) || 'd' || "
                            "char(65534) || 'e' || char(65535) || 'f' || char(9) || 'g', Location = 'Ridge' || "
@@ -325,7 +329,7 @@ private slots:
 
     void fullDiskKeepsTheOldFile() {
         QFETCH(qint64, room);
-        addKills({QStringLiteral("45.5N 111.0W"), QStringLiteral("46.8721, -113.9940")});
+        QVERIFY(addKills({QStringLiteral("45.5N 111.0W"), QStringLiteral("46.8721, -113.9940")}));
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("kills.gpx"));
         {
@@ -348,7 +352,7 @@ private slots:
     }
 
     void fullTmpfsKeepsTheOldFile() {
-        addKills({QStringLiteral("45.5N 111.0W")});
+        QVERIFY(addKills({QStringLiteral("45.5N 111.0W")}));
         QTemporaryDir scratch;
         const QString folder = scratch.filePath(QStringLiteral("small"));
         QVERIFY(QDir().mkpath(folder));
@@ -375,7 +379,7 @@ private slots:
 
     // A folder this user may not write: the reason, and nothing left there.
     void unwritableFolderLeavesNothing() {
-        addKills({QStringLiteral("45.5N 111.0W")});
+        QVERIFY(addKills({QStringLiteral("45.5N 111.0W")}));
         QTemporaryDir scratch;
         const QString folder = scratch.filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));

@@ -41,7 +41,7 @@ private:
 private slots:
     void init() {
         program = std::make_unique<TestProgram>();
-        ensureSettings(*program);
+        QVERIFY(ensureSettings(*program));
         app::OwnerName = QStringLiteral("Margaret Holloway");
     }
 
@@ -55,10 +55,12 @@ private slots:
     }
 
     void hunterDatasheetTexts() {
-        const QString name = addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
-        addKill(1, {name, QStringLiteral("Elk"), 1234});
+        const Hunter hunter{QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()};
+        QVERIFY(addHunter(1, hunter));
+        QVERIFY(addKill(1, {hunter.name(), QStringLiteral("Elk"), 1234}));
         const QString pdf = savePdf(reports::ReportKind::Hunters, QStringLiteral("hunters.pdf"));
-        const QStringList pages = pdfPages(pdf);
+        QStringList pages;
+        QVERIFY(pdfPages(pdf, pages));
         QCOMPARE(pages.size(), 1);
         const QString page = pages.first();
         QVERIFY2(page.contains(QStringLiteral("Margaret Holloway")), qPrintable(page));
@@ -91,9 +93,11 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(QString, expected);
         QLocale::setDefault(locale);
-        const QString name = addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
-        addKill(1, {name, QStringLiteral("Elk"), 1234});
-        const QString text = pdfText(savePdf(reports::ReportKind::Hunters, QStringLiteral("locale.pdf")));
+        const Hunter hunter{QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()};
+        QVERIFY(addHunter(1, hunter));
+        QVERIFY(addKill(1, {hunter.name(), QStringLiteral("Elk"), 1234}));
+        QString text;
+        QVERIFY(pdfText(savePdf(reports::ReportKind::Hunters, QStringLiteral("locale.pdf")), text));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("KILLS TO DATE:\\s+") +
                                                   QRegularExpression::escape(expected) + QStringLiteral("\\s"))),
                  qPrintable(text));
@@ -103,8 +107,9 @@ private slots:
         const QStringList first = {QStringLiteral("Anna"), QStringLiteral("Boris"), QStringLiteral("Carla"),
                                    QStringLiteral("Dmitri")};
         for (int i = 0; i < first.size(); ++i)
-            addHunter(i + 1, {first[i], QStringLiteral("Okafor"), QString()});
-        const QStringList pages = pdfPages(savePdf(reports::ReportKind::Hunters, QStringLiteral("four.pdf")));
+            QVERIFY(addHunter(i + 1, {first[i], QStringLiteral("Okafor"), QString()}));
+        QStringList pages;
+        QVERIFY(pdfPages(savePdf(reports::ReportKind::Hunters, QStringLiteral("four.pdf")), pages));
         QCOMPARE(pages.size(), 4);
         for (int i = 0; i < first.size(); ++i) {
             QVERIFY(pages[i].contains(QRegularExpression(QStringLiteral("FIRST NAME\\s+") + first[i])));
@@ -118,10 +123,11 @@ private slots:
         for (int i = 1; note.size() < 240; ++i)
             note += QStringLiteral("word%1 ").arg(i);
         note = note.trimmed() + QStringLiteral(" ENDOFNOTE");
-        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), note});
-        addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QStringLiteral("short")});
+        QVERIFY(addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), note}));
+        QVERIFY(addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QStringLiteral("short")}));
         const QString pdf = savePdf(reports::ReportKind::Hunters, QStringLiteral("note.pdf"));
-        const QStringList pages = pdfPages(pdf);
+        QStringList pages;
+        QVERIFY(pdfPages(pdf, pages));
         QCOMPARE(pages.size(), 2);
         // The whole note, on several lines, on the hunter's own page.
         QVERIFY(pages[0].contains(QStringLiteral("word1 ")));
@@ -151,9 +157,10 @@ private slots:
         QStringList lines;
         for (int i = 1; i <= 60; ++i)
             lines << QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0'));
-        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), lines.join(QLatin1Char('\n'))});
-        addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QString()});
-        const QStringList pages = pdfPages(savePdf(reports::ReportKind::Hunters, QStringLiteral("tall.pdf")));
+        QVERIFY(addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), lines.join(QLatin1Char('\n'))}));
+        QVERIFY(addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QString()}));
+        QStringList pages;
+        QVERIFY(pdfPages(savePdf(reports::ReportKind::Hunters, QStringLiteral("tall.pdf")), pages));
         QCOMPARE(pages.size(), 3);
         const QString anna = pages[0] + pages[1];
         for (const QString &line : lines)
@@ -164,19 +171,20 @@ private slots:
     }
 
     void showingAgainReadsTheTableAfresh() {
-        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        QVERIFY(addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()}));
         ReportPreview *first = reports::showReport(reports::ReportKind::Hunters);
         QCOMPARE(first->pageCount(), 1);
-        addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QString()});
+        QVERIFY(addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QString()}));
         ReportPreview *second = reports::showReport(reports::ReportKind::Hunters);
         QCOMPARE(second, first); // the same window, refreshed
         QCOMPARE(second->pageCount(), 2);
     }
 
     void weaponReportTexts() {
-        addWeapon(1, QStringLiteral("Winchester"), QStringLiteral(".270"));
-        addWeapon(2, QStringLiteral("Browning"), QStringLiteral("12 ga"));
-        const QString text = pdfText(savePdf(reports::ReportKind::Weapons, QStringLiteral("weapons.pdf")));
+        QVERIFY(addWeapon(1, QStringLiteral("Winchester"), QStringLiteral(".270")));
+        QVERIFY(addWeapon(2, QStringLiteral("Browning"), QStringLiteral("12 ga")));
+        QString text;
+        QVERIFY(pdfText(savePdf(reports::ReportKind::Weapons, QStringLiteral("weapons.pdf")), text));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("WeaponID:\\s+W-1"))));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("Manufacturer:\\s+Winchester"))));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("CalGauge:\\s+\\.270"))));
@@ -185,10 +193,12 @@ private slots:
     }
 
     void killReportPrintsEachKill() {
-        const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
-        addKill(1, {name, QStringLiteral("Elk"), 1, 650, QStringLiteral("Quartered on site")});
-        addKill(2, {name, QStringLiteral("Mule Deer"), 2, 1420});
-        const QString text = pdfText(savePdf(reports::ReportKind::Kills, QStringLiteral("kills.pdf")));
+        const Hunter hunter{QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()};
+        QVERIFY(addHunter(1, hunter));
+        QVERIFY(addKill(1, {hunter.name(), QStringLiteral("Elk"), 1, 650, QStringLiteral("Quartered on site")}));
+        QVERIFY(addKill(2, {hunter.name(), QStringLiteral("Mule Deer"), 2, 1420}));
+        QString text;
+        QVERIFY(pdfText(savePdf(reports::ReportKind::Kills, QStringLiteral("kills.pdf")), text));
         QVERIFY(text.contains(QStringLiteral("Margaret Holloway")));
         QVERIFY(text.contains(QStringLiteral("KILL RECORDS")));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("HUNTER\\s+Anna Lindqvist"))));
@@ -203,17 +213,19 @@ private slots:
     }
 
     void licenceReportPrintsEachLicence() {
-        const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
-        addKill(1, {name, QStringLiteral("Elk"), 1, 650});
-        addLicence(1, name, QStringLiteral("Elk B"), 2, 31.5f);
-        addLicence(2, name, QStringLiteral("Deer A"), 1);
+        const Hunter hunter{QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()};
+        QVERIFY(addHunter(1, hunter));
+        QVERIFY(addKill(1, {hunter.name(), QStringLiteral("Elk"), 1, 650}));
+        QVERIFY(addLicence(1, hunter.name(), QStringLiteral("Elk B"), 2, 31.5f));
+        QVERIFY(addLicence(2, hunter.name(), QStringLiteral("Deer A"), 1));
         DataStore store;
         QString licence = QStringLiteral("L-1"), kill = QStringLiteral("K-1");
         std::int16_t one = 1;
         // The fixture's kill falls outside the validity: dated into it first.
         QVERIFY(program->execSql(QStringLiteral("UPDATE tblKills SET KillDate = '2026-10-02';")));
         QVERIFY2(store.TagKill(licence, one, kill), qPrintable(store.lastError().description));
-        const QString text = pdfText(savePdf(reports::ReportKind::Licences, QStringLiteral("licences.pdf")));
+        QString text;
+        QVERIFY(pdfText(savePdf(reports::ReportKind::Licences, QStringLiteral("licences.pdf")), text));
         QVERIFY(text.contains(QStringLiteral("Margaret Holloway")));
         QVERIFY(text.contains(QStringLiteral("HUNTING LICENCES")));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("HUNTER\\s+Anna Lindqvist"))));
@@ -247,8 +259,9 @@ private slots:
     void killSheetNumbersAreWhole() {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
-        addKill(1, {name});
+        const Hunter hunter{QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()};
+        QVERIFY(addHunter(1, hunter));
+        QVERIFY(addKill(1, {hunter.name()}));
         QVERIFY(program->execSql(
             QStringLiteral("UPDATE tblKills SET Weight = %1, Rack = %1, Distance = %1, Qty = %1").arg(stored)));
         // Each number fits its box: a clipped one would still be in the PDF's text.
@@ -264,7 +277,8 @@ private slots:
                 QVERIFY2(metrics.horizontalAdvance(shown) <= item.width, qPrintable(item.text));
             }
         QCOMPARE(boxes, 4);
-        const QString text = pdfText(savePdf(reports::ReportKind::Kills, QStringLiteral("numbers.pdf")));
+        QString text;
+        QVERIFY(pdfText(savePdf(reports::ReportKind::Kills, QStringLiteral("numbers.pdf")), text));
         const QString number = QRegularExpression::escape(shown);
         for (const QString &label : {QStringLiteral("WEIGHT"), QStringLiteral("RACK \\(POINTS\\)"),
                                      QStringLiteral("DISTANCE"), QStringLiteral("QUANTITY")})
@@ -274,10 +288,12 @@ private slots:
     }
 
     void killsToDateIsWhole() {
-        const QString name = addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
-        addKill(1, {name});
+        const Hunter hunter{QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()};
+        QVERIFY(addHunter(1, hunter));
+        QVERIFY(addKill(1, {hunter.name()}));
         QVERIFY(program->execSql(QStringLiteral("UPDATE tblHunters SET Kills = 1500000")));
-        const QString text = pdfText(savePdf(reports::ReportKind::Hunters, QStringLiteral("million.pdf")));
+        QString text;
+        QVERIFY(pdfText(savePdf(reports::ReportKind::Hunters, QStringLiteral("million.pdf")), text));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("KILLS TO DATE:\\s+1,500,000\\s"))), qPrintable(text));
     }
 
@@ -288,11 +304,15 @@ private slots:
         for (int i = 1; note.size() < 230; ++i)
             note += QStringLiteral("word%1 ").arg(i);
         note = note.trimmed() + QStringLiteral(" ENDOFNOTE");
-        const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        const Hunter hunter{QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()};
+        QVERIFY(addHunter(1, hunter));
         for (int k = 1; k <= 6; ++k)
-            addKill(k, {name, QStringLiteral("Elk"), 1, 650, k == 3 ? note : QStringLiteral("short")});
+            QVERIFY(
+                addKill(k, {hunter.name(), QStringLiteral("Elk"), 1, 650, k == 3 ? note : QStringLiteral("short")}));
         const QString pdf = savePdf(reports::ReportKind::Kills, QStringLiteral("killnote.pdf"));
-        const QString text = pdfText(pdf).simplified();
+        QString text;
+        QVERIFY(pdfText(pdf, text));
+        text = text.simplified();
         QVERIFY2(text.contains(note), qPrintable(text));
 
         const report::Layout layout = reports::rptKills();
@@ -318,7 +338,7 @@ private slots:
     }
 
     void savePdfThroughThePreview() {
-        addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
+        QVERIFY(addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()}));
         ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
         const QString path = out.filePath(QStringLiteral("chosen.pdf"));
         program->dialogs().answerFileName(path);
@@ -328,7 +348,8 @@ private slots:
         QCOMPARE(asked.caption, QStringLiteral("Save as PDF"));
         QVERIFY2(asked.suggested.endsWith(QStringLiteral("/Hunter Datasheet.pdf")), qPrintable(asked.suggested));
         QCOMPARE(asked.filter, QStringLiteral("PDF files (*.pdf)"));
-        const QStringList pages = pdfPages(path);
+        QStringList pages;
+        QVERIFY(pdfPages(path, pages));
         QCOMPARE(pages.size(), 1);
         QVERIFY(pages.first().contains(QStringLiteral("HUNTER DATASHEET")));
         QVERIFY(pages.first().contains(QRegularExpression(QStringLiteral("FIRST NAME\\s+Walter"))));
@@ -343,7 +364,7 @@ private slots:
     }
 
     void saveToAFolderThatIsNotThereSaysSo() {
-        addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
+        QVERIFY(addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()}));
         ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
         const QString path = out.filePath(QStringLiteral("missing/x.pdf"));
         program->dialogs().answerFileName(path);
@@ -369,7 +390,7 @@ private slots:
 
     void saveOverTheProgramsDataIsRefused() {
         QFETCH(QString, relative);
-        addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()});
+        QVERIFY(addHunter(1, {QStringLiteral("Walter"), QStringLiteral("Brennan"), QString()}));
         ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
         const QString path = ProgramFolder::file(relative);
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -393,7 +414,7 @@ private slots:
     // second of three pages.
     void printThroughThePrintDialog() {
         for (int i = 1; i <= 3; ++i)
-            addHunter(i, {QStringLiteral("Hunter%1").arg(i), QStringLiteral("Doe"), QString()});
+            QVERIFY(addHunter(i, {QStringLiteral("Hunter%1").arg(i), QStringLiteral("Doe"), QString()}));
         ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
         const QString path = out.filePath(QStringLiteral("printed.pdf"));
         program->dialogs().answerPrinter(true, [&](QPrinter &printer) {
@@ -404,7 +425,8 @@ private slots:
         });
         kit::found<QToolButton>(preview, QStringLiteral("cmdPrint"))->click();
         QCOMPARE(program->dialogs().printDialogs, QList<int>{3});
-        const QStringList pages = pdfPages(path);
+        QStringList pages;
+        QVERIFY(pdfPages(path, pages));
         QCOMPARE(pages.size(), 1);
         QVERIFY2(pages.first().contains(QRegularExpression(QStringLiteral("FIRST NAME\\s+Hunter2"))),
                  qPrintable(pages.first()));
@@ -420,7 +442,7 @@ private slots:
 
     void previewPagesAndControls() {
         for (int i = 1; i <= 3; ++i)
-            addHunter(i, {QStringLiteral("Hunter%1").arg(i), QStringLiteral("Doe"), QString()});
+            QVERIFY(addHunter(i, {QStringLiteral("Hunter%1").arg(i), QStringLiteral("Doe"), QString()}));
         ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
         QVERIFY(preview->isVisible());
         QVERIFY(preview->isWindow());
@@ -478,7 +500,7 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, message);
         QFETCH(QString, title);
-        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        QVERIFY(addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()}));
         ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
         ReportPreview::setFaultHook([number](ReportPreview::Stage stage) {
             if (stage == ReportPreview::Stage::Print)
@@ -497,7 +519,7 @@ private slots:
     }
 
     void saveToUnwritablePlaceFails() {
-        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
+        QVERIFY(addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()}));
         ReportPreview *preview = reports::showReport(reports::ReportKind::Hunters);
         try {
             preview->saveAsPdf(out.filePath(QStringLiteral("no/such/folder/x.pdf")));

@@ -31,17 +31,20 @@ private:
         return nullptr;
     }
 
-    void addOneOfEach() {
-        const QString name = addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
-        addKill(1, {name});
-        addWeapon(1, QStringLiteral("Winchester"), QStringLiteral(".270"));
-        addLicence(1, name, QStringLiteral("Elk B"), 1);
+    [[nodiscard]] bool addOneOfEach() {
+        return kit::steps([&] {
+            const Hunter hunter{QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()};
+            QVERIFY(addHunter(1, hunter));
+            QVERIFY(addKill(1, {hunter.name()}));
+            QVERIFY(addWeapon(1, QStringLiteral("Winchester"), QStringLiteral(".270")));
+            QVERIFY(addLicence(1, hunter.name(), QStringLiteral("Elk B"), 1));
+        });
     }
 
 private slots:
     void init() {
         program = std::make_unique<TestProgram>();
-        ensureSettings(*program);
+        QVERIFY(ensureSettings(*program));
         app::OwnerName = QStringLiteral("Margaret Holloway");
         window = std::make_unique<QWidget>();
         window->show();
@@ -85,7 +88,7 @@ private slots:
     void questionAndNo() {
         QFETCH(ReviewVariant, variant);
         QFETCH(QString, question);
-        addOneOfEach();
+        QVERIFY(addOneOfEach());
         Pointer::hourglass();
         Pointer::hourglass(window.get());
         bool arrowWhileAsking = false;
@@ -120,7 +123,7 @@ private slots:
     void yesShowsTheRecordTypesReport() {
         QFETCH(ReviewVariant, variant);
         QFETCH(int, kind);
-        addOneOfEach();
+        QVERIFY(addOneOfEach());
         program->dialogs().answer(Dialogs::Yes);
         ReviewOrPrint(window.get(), variant);
         QCOMPARE(program->dialogs().shown.size(), 1);
@@ -133,8 +136,8 @@ private slots:
     }
 
     void updatedHunterShowsNewValues() {
-        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
-        addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QString()});
+        QVERIFY(addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()}));
+        QVERIFY(addHunter(2, {QStringLiteral("Boris"), QStringLiteral("Lindqvist"), QString()}));
         // A first review, then an update, then a second review.
         program->dialogs().answer(Dialogs::Yes);
         ReviewOrPrint(window.get(), ReviewVariant::UpdateHunter);
@@ -152,7 +155,8 @@ private slots:
         QVERIFY(preview);
         QTemporaryDir out;
         preview->saveAsPdf(out.filePath(QStringLiteral("h.pdf")));
-        const QStringList pages = pdfPages(out.filePath(QStringLiteral("h.pdf")));
+        QStringList pages;
+        QVERIFY(pdfPages(out.filePath(QStringLiteral("h.pdf")), pages));
         QCOMPARE(pages.size(), 2);
         QVERIFY(pages[1].contains(QStringLiteral("Missoula")));
         QVERIFY(!pages[1].contains(QStringLiteral("Bozeman")));
@@ -202,7 +206,7 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, message);
         QFETCH(QString, title);
-        addOneOfEach();
+        QVERIFY(addOneOfEach());
         ReportPreview::setFaultHook([number](ReportPreview::Stage stage) {
             if (stage == ReportPreview::Stage::Show)
                 throw AppError(number, QStringLiteral("Out of memory"));
@@ -222,7 +226,7 @@ private slots:
     }
 
     void missingDatabaseIsAnError() {
-        addOneOfEach();
+        QVERIFY(addOneOfEach());
         reports::dataReport().close();
         QFile::rename(program->databasePath(), program->databasePath() + QStringLiteral(".moved"));
         program->dialogs().answer(Dialogs::Yes);
@@ -235,7 +239,7 @@ private slots:
     }
 
     void addKillCascadesTheChildWindows() {
-        addOneOfEach();
+        QVERIFY(addOneOfEach());
         QMdiArea area;
         area.resize(900, 700);
         area.show();

@@ -37,11 +37,13 @@ class SavePdfTest : public QObject {
     std::unique_ptr<TestProgram> program;
 
     // The hunter datasheet, a page per hunter.
-    ReportPreview *preview(int hunters = 1) {
-        addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()});
-        for (int i = 2; i <= hunters; ++i)
-            addHunter(i, {QStringLiteral("Hunter%1").arg(i), QStringLiteral("Holloway"), QString()});
-        return reports::showReport(reports::ReportKind::Hunters);
+    [[nodiscard]] bool preview(ReportPreview *&window, int hunters = 1) {
+        return kit::steps([&] {
+            QVERIFY(addHunter(1, {QStringLiteral("Anna"), QStringLiteral("Lindqvist"), QString()}));
+            for (int i = 2; i <= hunters; ++i)
+                QVERIFY(addHunter(i, {QStringLiteral("Hunter%1").arg(i), QStringLiteral("Holloway"), QString()}));
+            window = reports::showReport(reports::ReportKind::Hunters);
+        });
     }
 
     // Clicks Save as PDF..., answers the file dialog with `path` and expects
@@ -65,7 +67,7 @@ class SavePdfTest : public QObject {
 private slots:
     void init() {
         program = std::make_unique<TestProgram>();
-        ensureSettings(*program);
+        QVERIFY(ensureSettings(*program));
         app::OwnerName = QStringLiteral("Margaret Holloway");
     }
 
@@ -90,7 +92,8 @@ private slots:
     void fullDiskKeepsTheOldFile() {
         QFETCH(int, hunters);
         QFETCH(qint64, room);
-        ReportPreview *window = preview(hunters);
+        ReportPreview *window = nullptr;
+        QVERIFY(preview(window, hunters));
         QVERIFY(window);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("hunters.pdf"));
@@ -110,7 +113,9 @@ private slots:
         // With room again, the same window saves.
         report::Report::limitPdfForTests(-1);
         window->saveAsPdf(path);
-        QVERIFY(pdfText(path).contains(QStringLiteral("Lindqvist")));
+        QString text;
+        QVERIFY(pdfText(path, text));
+        QVERIFY(text.contains(QStringLiteral("Lindqvist")));
     }
 
     // The same on a real small disk, where one can be mounted.
@@ -128,7 +133,8 @@ private slots:
             old.write("the old file\n");
         }
         disk.fill(QStringLiteral("filler"));
-        ReportPreview *window = preview();
+        ReportPreview *window = nullptr;
+        QVERIFY(preview(window));
         QVERIFY(window);
         QVERIFY(saveExpectingFullDisk(window, path));
         QCOMPARE(bytesOf(path), QByteArray("the old file\n"));

@@ -160,7 +160,7 @@ private:
 private slots:
     void init() {
         program = std::make_unique<TestProgram>();
-        ensureSettings(*program);
+        QVERIFY(ensureSettings(*program));
         QVERIFY(addKills());
     }
 
@@ -356,7 +356,8 @@ private slots:
         ReportPreview *preview = w.showPrintPreview();
         const QString pdf = program->file(QStringLiteral("/statistics.pdf"));
         preview->saveAsPdf(pdf);
-        const QString text = pdfText(pdf);
+        QString text;
+        QVERIFY(pdfText(pdf, text));
         QVERIFY(text.contains(QStringLiteral("KILL STATISTICS")));
         QVERIFY(text.contains(QStringLiteral("Season: All seasons")));
         QVERIFY(text.contains(QStringLiteral("Kills by game animal")));
