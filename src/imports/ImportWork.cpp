@@ -141,6 +141,20 @@ QString counted(qint64 n, const char *one, const char *more, const QLocale &loca
 
 bool reopen(const Plan &plan, QFile &file, std::unique_ptr<imports::CsvReader> &reader, QString &failure);
 
+// The kind's prefix and a number the store hands out (1 to 2147483647, no
+// leading zero): such an identifier can be stored as the file writes it.
+bool wellFormedIdentifier(const QString &id, const char *prefix) {
+    const QString p = latin(prefix);
+    if (!id.startsWith(p) || id.size() == p.size() || id.at(p.size()) == QLatin1Char('0'))
+        return false;
+    for (qsizetype i = p.size(); i < id.size(); ++i)
+        if (id.at(i) < QLatin1Char('0') || id.at(i) > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    const qlonglong n = QStringView(id).mid(p.size()).toLongLong(&ok);
+    return ok && n >= 1 && n <= 2147483647;
+}
+
 } // namespace
 
 const std::vector<ImportKind> &kinds() {
@@ -1052,8 +1066,19 @@ Row Judge::judge(const imports::CsvRecord &record) {
         row.update = true;
         row.values.insert(idField, id);
     } else {
-        // The add takes the next number after the counter inside the import.
-        row.values.insert(idField, latin(k.idPrefix) + QLatin1Char('1'));
+        // A record moved from another folder keeps its identifier, so lists and
+        // notes that name it still point at it; the store moves the counter
+        // past it. A stored identifier, or one an earlier line claimed, takes
+        // the next number after the counter inside the import.
+        const bool wellFormed = k.idPrefix && wellFormedIdentifier(id, k.idPrefix);
+        const bool repeated = wellFormed && m_seenIds.contains(id);
+        if (repeated && m_plan.updateByIdentifier)
+            reasons << QStringLiteral("The identifier %1 is on an earlier line of the file too.").arg(id);
+        if (wellFormed)
+            m_seenIds.insert(id);
+        const bool keepId = wellFormed && !repeated && !m_holdings.identifiers.contains(id);
+        row.keepsId = keepId;
+        row.values.insert(idField, keepId ? id : latin(k.idPrefix) + QLatin1Char('1'));
     }
     // A refused row adds no game animal: the first accepted row that names it does, once.
     if (!newAnimal.isEmpty() && reasons.isEmpty()) {
@@ -1195,6 +1220,10 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
                 ++out.duplicates;
                 continue;
             }
+            // The identifier the judge kept is stored as the file writes it.
+            std::optional<::DataStore::KeepIdentifiers> keep;
+            if (row.keepsId)
+                keep.emplace();
             const bool ok = row.update ? k.update(ds, row.values) : k.add(ds, row.values);
             if (!ok)
                 throw AppError(ds.lastError().number,

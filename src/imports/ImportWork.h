@@ -199,6 +199,7 @@ struct Row {
     records::Values values; // as they will be stored
     bool update = false;
     bool duplicate = false; // an add identical to a stored record
+    bool keepsId = false;   // an add stored under the file's own identifier
     int rounded = 0;        // values rounded to whole numbers
     QString reason;         // why the row is refused; empty when it is not
     QStringList raw;        // the fields as read (refused rows, to be saved again)

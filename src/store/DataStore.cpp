@@ -438,6 +438,8 @@ bool exists(Connection &c, const char *sql, const QString &id) {
 // A number already stored (rows another program wrote leave the counter
 // behind them) moves on to the next free one. The counter moves to the
 // number taken.
+thread_local bool keepingIdentifiers = false;
+
 QString takeIdentifier(Connection &c, const QString &id, const char *prefix, const char *counter,
                        const char *existsSql) {
     const auto exhausted = [prefix] {
@@ -454,6 +456,9 @@ QString takeIdentifier(Connection &c, const QString &id, const char *prefix, con
         if (q->step())
             current = q->int64(0);
     }
+    if (keepingIdentifiers && number > 0 && number <= current &&
+        !exists(c, existsSql, QLatin1String(prefix) + QString::number(number)))
+        return QLatin1String(prefix) + QString::number(number);
     if (number <= current) {
         if (current >= LargestIdentifier)
             throw exhausted();
@@ -671,6 +676,14 @@ void DataStore::createDatabase(const QString &databasePath, const QString &passw
 }
 
 // --- instances ---------------------------------------------------------------
+
+DataStore::KeepIdentifiers::KeepIdentifiers() : m_before(keepingIdentifiers) {
+    keepingIdentifiers = true;
+}
+
+DataStore::KeepIdentifiers::~KeepIdentifiers() {
+    keepingIdentifiers = m_before;
+}
 
 DataStore::DataStore() = default;
 DataStore::~DataStore() = default;

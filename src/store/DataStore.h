@@ -52,6 +52,21 @@ public:
     // exists already (never overwrites).
     static void createDatabase(const QString &databasePath, const QString &password);
 
+    // While one is alive, the adds on its thread store the identifier they
+    // are given whenever it is well formed and not stored, below the counter
+    // too (records moved from another folder keep theirs); the counter still
+    // ends at the highest number handed out.
+    class KeepIdentifiers {
+    public:
+        KeepIdentifiers();
+        ~KeepIdentifiers();
+        KeepIdentifiers(const KeepIdentifiers &) = delete;
+        KeepIdentifiers &operator=(const KeepIdentifiers &) = delete;
+
+    private:
+        bool m_before;
+    };
+
     DataStore();
     ~DataStore();
     DataStore(const DataStore &) = delete;

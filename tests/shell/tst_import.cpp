@@ -1344,32 +1344,65 @@ private slots:
         QVERIFY(bytesOf(program.databasePath()) == before);
     }
 
-    // New records take the counters' next numbers; with the choice made, a
-    // row whose identifier is stored updates that record instead.
+    // A row whose identifier is well formed and not stored is added under it
+    // (below the counter too: a number deleted here); a stored one, a repeat,
+    // a malformed one or none take the counter's next numbers. With the
+    // choice made, stored identifiers update their records and a repeat is
+    // refused.
     void identifiers() {
         TestProgram program;
         add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        add(hunterKind(),
+            {{"FName", "Gone"}, {"LName", "Away"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        {
+            ::DataStore ds;
+            QString gone = QStringLiteral("H-2");
+            QVERIFY(ds.DeleteHunter(gone));
+        }
         const QString path = program.file(QStringLiteral("/in.csv"));
         writeFile(path, "HunterID,FName,LName,Add1,City,State\r\n"
                         "H-1,Ann,Lee,2 New Road,Town,MT\r\n"
-                        "H-77,Bo,Ek,3 Road,Town,MT\r\n");
+                        "H-77,Bo,Ek,3 Road,Town,MT\r\n"
+                        "H-2,Cy,Ek,4 Road,Town,MT\r\n"
+                        "H-77,Di,Ek,5 Road,Town,MT\r\n"
+                        "H-07,Ed,Ek,6 Road,Town,MT\r\n"
+                        ",Fa,Ek,7 Road,Town,MT\r\n");
         Plan plan = planFor(QStringLiteral("hunters"), path);
-        QCOMPARE(runPlan(plan).added, 2);
+        QCOMPARE(runPlan(plan).added, 6);
         QCOMPARE(rowsOf(program, "SELECT HunterID, Add1 FROM tblHunters ORDER BY ID"),
-                 (QStringList{"H-1|1 Road", "H-2|2 New Road", "H-3|3 Road"}));
+                 (QStringList{"H-1|1 Road", "H-3|2 New Road", "H-77|3 Road", "H-2|4 Road", "H-78|5 Road", "H-79|6 Road",
+                              "H-80|7 Road"}));
+        QCOMPARE(rowsOf(program, "SELECT Value FROM tblCounters WHERE Name = 'Hunter'"), QStringList{"80"});
         plan.updateByIdentifier = true;
         const Outcome o = runPlan(plan);
-        QCOMPARE(o.updated, 1);
-        QCOMPARE(o.added, 1);
+        QCOMPARE(o.updated, 3);
+        QCOMPARE(o.added, 2);
+        QCOMPARE(o.refused, 1);
         QCOMPARE(rowsOf(program, "SELECT HunterID, Add1 FROM tblHunters ORDER BY ID"),
-                 (QStringList{"H-1|2 New Road", "H-2|2 New Road", "H-3|3 Road", "H-4|3 Road"}));
+                 (QStringList{"H-1|2 New Road", "H-3|2 New Road", "H-77|3 Road", "H-2|4 Road", "H-78|5 Road",
+                              "H-79|6 Road", "H-80|7 Road", "H-81|6 Road", "H-82|7 Road"}));
+        // A new identifier twice: the first line is added under it, the second refused.
+        writeFile(path, "HunterID,FName,LName,Add1,City,State\r\n"
+                        "H-95,Gus,Ek,8 Road,Town,MT\r\n"
+                        "H-95,Hal,Ek,9 Road,Town,MT\r\n");
+        plan = planFor(QStringLiteral("hunters"), path);
+        plan.updateByIdentifier = true;
+        const Preview p = preview(plan, readHoldings(*plan.kind, keptOnUpdate(plan)));
+        QCOMPARE(p.refusedRows, 1);
+        QCOMPARE(p.refused.first().reason,
+                 QStringLiteral("The identifier H-95 is on an earlier line of the file too."));
+        const Outcome twice = runPlan(plan);
+        QCOMPARE(twice.added, 1);
+        QCOMPARE(twice.refused, 1);
+        QCOMPARE(rowsOf(program, "SELECT HunterID, Add1 FROM tblHunters WHERE Add1 IN ('8 Road', '9 Road')"),
+                 QStringList{"H-95|8 Road"});
     }
 
     // A grid exported with its record identifiers, a few cells changed in the
     // file and one line given an identifier no record has: with update
     // chosen, those records change, every field the file did not change
-    // (the hidden notes too) stays, the unknown identifier is added as new
-    // under the counter's next number, and no other record is added.
+    // (the hidden notes too) stays, the unknown identifier is added under
+    // itself with the counter moved to it, and no other record is added.
     void updateByExportedIdentifiers_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("changed"); // the heading of the cell changed
@@ -1456,12 +1489,13 @@ private slots:
         QCOMPARE(o.added, qint64(1));
         QCOMPARE(o.refused, qint64(0));
 
-        const QString newId = prefix + QString::number(counterBefore + 1);
+        const QString newId = prefix + QStringLiteral("9999");
         QStringList expected = before;
         expected[0] = first + QLatin1Char('|') + newText + QLatin1Char('|') + before.at(0).section(QLatin1Char('|'), 2);
         expected.append(newId + QLatin1Char('|') + before.at(1).section(QLatin1Char('|'), 1));
         QCOMPARE(rowsOf(program, select.constData()), expected);
-        QCOMPARE(rowsOf(program, counterSql.toUtf8().constData()), QStringList{QString::number(counterBefore + 1)});
+        QVERIFY(counterBefore < 9999);
+        QCOMPARE(rowsOf(program, counterSql.toUtf8().constData()), QStringList{QStringLiteral("9999")});
     }
 
     // An update from a file that carries only some fields keeps the others

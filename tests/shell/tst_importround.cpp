@@ -214,6 +214,18 @@ QStringList rowsOf(const TestProgram &program, const char *sql) {
     return out;
 }
 
+// A kind's identifiers, and the name of its counter.
+QString identifiersSql(const QString &kind) {
+    const records::Kind &k = kindByKey(kind)->kind();
+    QString table = kind.left(1).toUpper() + kind.mid(1);
+    return QStringLiteral("SELECT %1 FROM tbl%2").arg(QString::fromLatin1(k.idField), table);
+}
+
+QString counterOf(const QString &kind) {
+    QString one = kind.left(kind.size() - 1);
+    return one.left(1).toUpper() + one.mid(1);
+}
+
 QStringList rowsOf(const TestProgram &program, const QString &kind) {
     for (const Table &t : tables)
         if (kind == QLatin1String(t.key))
@@ -326,7 +338,8 @@ private slots:
         QTemporaryDir out;
         const QStringList imports = importsFor(kind);
         const auto fileOf = [&](const QString &k) { return out.filePath(k + QStringLiteral(".csv")); };
-        QStringList before;
+        const QString idsSql = identifiersSql(kind);
+        QStringList before, idsBefore;
         {
             TestProgram a;
             const LocaleScope inEffect(locale);
@@ -334,6 +347,7 @@ private slots:
             for (const QString &k : imports)
                 exportKind(k, fileOf(k), ExportShape(shape));
             before = rowsOf(a, kind);
+            idsBefore = rowsOf(a, qPrintable(idsSql));
             QVERIFY(before.size() >= 2);
             // The amounts typed in the locale's own form are the amounts meant.
             QCOMPARE(rowsOf(a, "SELECT round(Cost, 2) || ' ' || round(ValueNow, 2) FROM tblWeapons"),
@@ -353,6 +367,20 @@ private slots:
             QCOMPARE(o.animalsAdded, qint64(0));
         }
         QCOMPARE(rowsOf(b, kind), before);
+        if (ExportShape(shape) == ExportShape::WithIdentifiers) {
+            // The same identifiers, the gap kept, and the next add goes past the highest.
+            QCOMPARE(rowsOf(b, qPrintable(idsSql)), idsBefore);
+            const records::Kind &k = kindByKey(kind)->kind();
+            const qsizetype prefix = qsizetype(qstrlen(k.idPrefix));
+            qint64 highest = 0;
+            for (const QString &id : idsBefore)
+                highest = qMax(highest, id.mid(prefix).toLongLong());
+            store::Connection db(b.databasePath(), TestProgram::password(), store::Connection::Access::QueryOnly);
+            store::Statement counter = db.prepare("SELECT Value FROM tblCounters WHERE Name = ?1");
+            counter.bind(1, counterOf(kind));
+            QVERIFY(counter.step());
+            QCOMPARE(counter.value(0).toLongLong(), highest);
+        }
         if (ExportShape(shape) == ExportShape::AllFields) {
             const QString again = out.filePath(kind + QStringLiteral("-again.csv"));
             exportKind(kind, again, ExportShape::AllFields);
