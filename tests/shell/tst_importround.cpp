@@ -179,6 +179,29 @@ void fillLogbook() {
                         {"Tags", "0"}});
 }
 
+// The first licence's two tags on Hans Peter's kills, the later kill on tag 1.
+void tagTwoKills() {
+    add(killKind(), {{"Hunter", "Hans Peter Schäfer"},
+                     {"Animal", "Elk"},
+                     {"KillDate", "2025-12-05"},
+                     {"Location", "Bear Ridge"},
+                     {"Weather", "Clear"},
+                     {"Weapon", "Rifle"},
+                     {"Qty", "1"}});
+    ::DataStore ds;
+    QString licence = QStringLiteral("L-1");
+    for (auto [n, id] : {std::pair{1, "K-3"}, std::pair{2, "K-1"}}) {
+        std::int16_t tagNo = std::int16_t(n);
+        QString kill = QString::fromLatin1(id);
+        QVERIFY2(ds.TagKill(licence, tagNo, kill), qPrintable(ds.lastError().description));
+    }
+}
+
+constexpr char tagsSql[] = "SELECT l.LicenceID, l.Tags, t.TagNo, t.KillID FROM tblLicences l LEFT JOIN tblLicenceTags t"
+                           " ON t.LicenceID = l.LicenceID";
+constexpr char tagsUsedSql[] =
+    "SELECT l.LicenceID, (SELECT count(*) FROM tblLicenceTags t WHERE t.LicenceID = l.LicenceID) FROM tblLicences l";
+
 // Every field of a kind's table as the user keeps it: all but the running
 // key, the identifier (an import hands out its own) and the day stamps the
 // store sets. Sorted, for the order of the rows is the file's.
@@ -336,14 +359,23 @@ private slots:
         QFETCH(int, shape);
         QFETCH(QLocale, locale);
         QTemporaryDir out;
-        const QStringList imports = importsFor(kind);
+        // Tag links name kills by identifier, so only the identifiers' files
+        // carry them: the first type's rows keep a folder without tags.
+        const bool tagged = ExportShape(shape) == ExportShape::WithIdentifiers && kind == QLatin1String("licences");
+        const QStringList imports = tagged ? QStringList{"animals", "hunters", "kills", "licences"} : importsFor(kind);
         const auto fileOf = [&](const QString &k) { return out.filePath(k + QStringLiteral(".csv")); };
         const QString idsSql = identifiersSql(kind);
-        QStringList before, idsBefore;
+        QStringList before, idsBefore, tagsBefore, tagsUsedBefore;
         {
             TestProgram a;
             const LocaleScope inEffect(locale);
             fillLogbook();
+            if (tagged) {
+                tagTwoKills();
+                tagsBefore = rowsOf(a, tagsSql);
+                tagsUsedBefore = rowsOf(a, tagsUsedSql);
+                QCOMPARE(tagsUsedBefore, (QStringList{"L-1|2", "L-2|0"}));
+            }
             for (const QString &k : imports)
                 exportKind(k, fileOf(k), ExportShape(shape));
             before = rowsOf(a, kind);
@@ -367,6 +399,10 @@ private slots:
             QCOMPARE(o.animalsAdded, qint64(0));
         }
         QCOMPARE(rowsOf(b, kind), before);
+        if (tagged) {
+            QCOMPARE(rowsOf(b, tagsSql), tagsBefore);
+            QCOMPARE(rowsOf(b, tagsUsedSql), tagsUsedBefore);
+        }
         if (ExportShape(shape) == ExportShape::WithIdentifiers) {
             // The same identifiers, the gap kept, and the next add goes past the highest.
             QCOMPARE(rowsOf(b, qPrintable(idsSql)), idsBefore);
