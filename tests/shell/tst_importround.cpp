@@ -400,6 +400,8 @@ private slots:
         }
         QCOMPARE(rowsOf(b, kind), before);
         if (tagged) {
+            // The last column, by tag number, and no formula guard before it.
+            QVERIFY(bytesOf(fileOf(kind)).contains(",1:K-3;2:K-1\r\n"));
             QCOMPARE(rowsOf(b, tagsSql), tagsBefore);
             QCOMPARE(rowsOf(b, tagsUsedSql), tagsUsedBefore);
         }
@@ -650,6 +652,90 @@ private slots:
         QCOMPARE(o.duplicates, qint64(duplicates));
         QCOMPARE(o.added + o.updated, qint64(accepted));
         QCOMPARE(rowsOf(program, kind).size(), before.size() + o.added);
+    }
+
+    // A licence's tag links are made with it or the row is refused, saying
+    // which tag and kill; with the update box ticked an updated licence's
+    // links become the file's. The folder: L-1 (Hans Peter, two tags, 1 on
+    // K-3, 2 on K-1), K-2 Yuri's kill of 2024-10-31 untagged.
+    void tagLinks_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("licence");
+        QTest::addColumn<QStringList>("tags");
+        const auto yuri = [](const char *tags, const char *links, const char *id = "L-9") {
+            return QStringLiteral("%1,Юрий Гагарин,MSK,Elch,2025,2024-09-01,2024-12-31,Elk,%2,10,%3\r\n")
+                .arg(QLatin1String(id), QLatin1String(tags), QLatin1String(links))
+                .toUtf8();
+        };
+        const auto hans = [](const char *links, const char *id = "L-9") {
+            return QStringLiteral("%1,Hans Peter Schäfer,BY,Rehwild,2026,2025-09-01,2026-01-31,Elk,2,10,%2\r\n")
+                .arg(QLatin1String(id), QLatin1String(links))
+                .toUtf8();
+        };
+        QTest::newRow("stored untagged kill within the tags")
+            << yuri("2", "2:K-2") << false << QString() << "L-9" << QStringList{"2:K-2"};
+        QTest::newRow("no links") << yuri("2", "") << false << QString() << "L-9" << QStringList{};
+        QTest::newRow("tag beyond the licence's tags")
+            << yuri("2", "3:K-2") << false << "Tag 3 is beyond the licence's 2 tags."
+            << "L-9" << QStringList{};
+        QTest::newRow("no such kill") << yuri("2", "2:K-9") << false << "Tag 2: no kill K-9 is stored."
+                                      << "L-9" << QStringList{};
+        QTest::newRow("kill tagged by a stored licence")
+            << hans("1:K-1") << false << "Kill K-1 carries a tag of another licence already."
+            << "L-9" << QStringList{};
+        QTest::newRow("kill an earlier line tags") << yuri("1", "1:K-2", "L-8") + yuri("1", "1:K-2") << false
+                                                   << "Kill K-2 carries a tag of another licence already."
+                                                   << "L-8" << QStringList{"1:K-2"};
+        QTest::newRow("another hunter's kill")
+            << hans("1:K-2") << false << "Tag 1: kill K-2 is Юрий Гагарин's; a licence tags only its hunter's kills."
+            << "L-9" << QStringList{};
+        QTest::newRow("not a tag and kill")
+            << yuri("2", "K-2") << false << "Tagged kills: \"K-2\" is no tag number and kill such as 1:K-5."
+            << "L-9" << QStringList{};
+        QTest::newRow("update: the file's links replace the stored")
+            << hans("1:K-1", "L-1") << true << QString() << "L-1" << QStringList{"1:K-1"};
+        QTest::newRow("no update: a new licence, the kill still tagged")
+            << hans("1:K-1", "L-1") << false << "Kill K-1 carries a tag of another licence already."
+            << "L-1" << QStringList{"1:K-3", "2:K-1"};
+    }
+
+    void tagLinks() {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, update);
+        QFETCH(QString, reason);
+        QFETCH(QString, licence);
+        QFETCH(QStringList, tags);
+        TestProgram program;
+        fillLogbook();
+        tagTwoKills();
+        const QString path = program.file(QStringLiteral("/licences.csv"));
+        writeFile(path, "LicenceID,Hunter,State,LicenceName,Season,ValidFrom,ValidTo,Animal,Tags,Cost,TaggedKills\r\n" +
+                            lines);
+        Plan plan = planFor(QStringLiteral("licences"), path);
+        QVERIFY(!plan.targetOfColumn.contains(-1));
+        plan.updateByIdentifier = update;
+        const Preview seen = preview(plan, readHoldings(plan));
+        QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
+        QCOMPARE(seen.refused.isEmpty() ? QString() : seen.refused.last().reason, reason);
+        QCOMPARE(seen.refusedRows, qint64(reason.isEmpty() ? 0 : 1));
+        const QStringList before = rowsOf(program, tagsSql);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.refused, seen.refusedRows);
+        QCOMPARE(o.updated, qint64(update ? 1 : 0));
+        const QString of = QStringLiteral("SELECT TagNo || ':' || KillID FROM tblLicenceTags WHERE LicenceID = '%1'");
+        QCOMPARE(rowsOf(program, qPrintable(of.arg(licence))), tags);
+        // The grid's count follows the links (a refused new licence is not stored).
+        const bool stored = reason.isEmpty() || licence != QLatin1String("L-9");
+        const QString used =
+            QStringLiteral("SELECT TagsUsed FROM (%1) WHERE LicenceID = '%2'")
+                .arg(QString::fromLatin1(reports::DataReport::sql(reports::Command::cmdLicences)), licence);
+        QCOMPARE(rowsOf(program, qPrintable(used)), stored ? QStringList{QString::number(tags.size())} : QStringList{});
+        // A refused row leaves every other link as it was.
+        if (!reason.isEmpty() && licence == QLatin1String("L-9"))
+            QCOMPARE(rowsOf(program, tagsSql), before);
     }
 
     // As a user meets it: a grid exported and the file imported into the
