@@ -1119,7 +1119,8 @@ Row Judge::judge(const imports::CsvRecord &record) {
     // Tag links: each on a stored kill of the licence's hunter, made while it
     // was valid, carrying no other licence's tag, numbered within its tags.
     QStringList claimed;
-    if (row.setsTags) {
+    // A row passed over as stored changes no tag either.
+    if (row.setsTags && !(row.duplicate && m_plan.passOverDuplicates)) {
         const int tags = row.values.value(QStringLiteral("Tags")).toInt();
         const QString hunter = row.values.value(QStringLiteral("Hunter"));
         const QDate from = records::dateValue(row.values.value(QStringLiteral("ValidFrom")));

@@ -664,6 +664,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("licence");
         QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<bool>("passOver"); // rows identical to stored records
         const auto yuri = [](const char *tags, const char *links, const char *id = "L-9") {
             return QStringLiteral("%1,Юрий Гагарин,MSK,Elch,2025,2024-09-01,2024-12-31,Elk,%2,10,%3\r\n")
                 .arg(QLatin1String(id), QLatin1String(tags), QLatin1String(links))
@@ -675,30 +676,34 @@ private slots:
                 .toUtf8();
         };
         QTest::newRow("stored untagged kill within the tags")
-            << yuri("2", "2:K-2") << false << QString() << "L-9" << QStringList{"2:K-2"};
-        QTest::newRow("no links") << yuri("2", "") << false << QString() << "L-9" << QStringList{};
+            << yuri("2", "2:K-2") << false << QString() << "L-9" << QStringList{"2:K-2"} << false;
+        QTest::newRow("no links") << yuri("2", "") << false << QString() << "L-9" << QStringList{} << false;
         QTest::newRow("tag beyond the licence's tags")
             << yuri("2", "3:K-2") << false << "Tag 3 is beyond the licence's 2 tags."
-            << "L-9" << QStringList{};
+            << "L-9" << QStringList{} << false;
         QTest::newRow("no such kill") << yuri("2", "2:K-9") << false << "Tag 2: no kill K-9 is stored."
-                                      << "L-9" << QStringList{};
+                                      << "L-9" << QStringList{} << false;
         QTest::newRow("kill tagged by a stored licence")
             << hans("1:K-1") << false << "Kill K-1 carries a tag of another licence already."
-            << "L-9" << QStringList{};
+            << "L-9" << QStringList{} << false;
         QTest::newRow("kill an earlier line tags") << yuri("1", "1:K-2", "L-8") + yuri("1", "1:K-2") << false
                                                    << "Kill K-2 carries a tag of another licence already."
-                                                   << "L-8" << QStringList{"1:K-2"};
+                                                   << "L-8" << QStringList{"1:K-2"} << false;
         QTest::newRow("another hunter's kill")
             << hans("1:K-2") << false << "Tag 1: kill K-2 is Юрий Гагарин's; a licence tags only its hunter's kills."
-            << "L-9" << QStringList{};
+            << "L-9" << QStringList{} << false;
         QTest::newRow("not a tag and kill")
             << yuri("2", "K-2") << false << "Tagged kills: \"K-2\" is no tag number and kill such as 1:K-5."
-            << "L-9" << QStringList{};
+            << "L-9" << QStringList{} << false;
         QTest::newRow("update: the file's links replace the stored")
-            << hans("1:K-1", "L-1") << true << QString() << "L-1" << QStringList{"1:K-1"};
+            << hans("1:K-1", "L-1") << true << QString() << "L-1" << QStringList{"1:K-1"} << false;
         QTest::newRow("no update: a new licence, the kill still tagged")
             << hans("1:K-1", "L-1") << false << "Kill K-1 carries a tag of another licence already."
-            << "L-1" << QStringList{"1:K-3", "2:K-1"};
+            << "L-1" << QStringList{"1:K-3", "2:K-1"} << false;
+        QTest::newRow("the stored licence again, passed over")
+            << QByteArray("L-1,Hans Peter Sch\xC3\xA4"
+                          "fer,BY,\"Rotwild; \"\"Zone 4\"\"\",2026,2025-09-01,2026-01-31,Elk,2,31.5,1:K-3;2:K-1\r\n")
+            << false << QString() << "L-1" << QStringList{"1:K-3", "2:K-1"} << true;
     }
 
     void tagLinks() {
@@ -707,6 +712,7 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(QString, licence);
         QFETCH(QStringList, tags);
+        QFETCH(bool, passOver);
         TestProgram program;
         fillLogbook();
         tagTwoKills();
@@ -716,9 +722,11 @@ private slots:
         Plan plan = planFor(QStringLiteral("licences"), path);
         QVERIFY(!plan.targetOfColumn.contains(-1));
         plan.updateByIdentifier = update;
+        plan.passOverDuplicates = passOver;
         const Preview seen = preview(plan, readHoldings(plan));
         QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
         QCOMPARE(seen.refused.isEmpty() ? QString() : seen.refused.last().reason, reason);
+        QCOMPARE(seen.duplicates, qint64(passOver ? 1 : 0));
         QCOMPARE(seen.refusedRows, qint64(reason.isEmpty() ? 0 : 1));
         const QStringList before = rowsOf(program, tagsSql);
         const Outcome o = runPlan(plan);
