@@ -178,7 +178,8 @@ const std::vector<ImportKind> &kinds() {
          .computed = {QStringLiteral("TagsUsed")},
          .namesHuntersAndAnimals = true,
          .hunterField = QStringLiteral("Hunter"),
-         .animalField = QStringLiteral("Animal")},
+         .animalField = QStringLiteral("Animal"),
+         .tagsKills = true},
         {.key = QStringLiteral("animals"),
          .title = QStringLiteral("Game Animals"),
          .kind = animalKind,
@@ -221,6 +222,11 @@ QList<Target> targets(const ImportKind &kind) {
                     QStringLiteral("Hunter"),
                     QStringLiteral("Full Name"),
                     {QStringLiteral("Hunter"), QStringLiteral("Full Name"), QStringLiteral("Name")}});
+    if (kind.tagsKills)
+        out.append({Target::TagLinks,
+                    QStringLiteral("TaggedKills"),
+                    QStringLiteral("Tagged kills (tag:kill)"),
+                    {QStringLiteral("TaggedKills")}});
     QStringList computed = kind.computed;
     computed << QStringLiteral("AddDate") << QStringLiteral("ModDate");
     for (const QString &c : computed)
@@ -464,6 +470,32 @@ Holdings readHoldings(const ImportKind &kind, const QStringList &kept, const Pla
     if (kind.namesHuntersAndAnimals || kind.uniqueCaseless)
         each(ds.GetAnimals(), QStringLiteral("Animal"),
              [&](const QString &name) { h.animals.insert(caseless(name), name); });
+    // The kills a file's tag links name, and the tags they carry already.
+    bool linksTags = false;
+    if (plan && kind.tagsKills) {
+        const QList<Target> all = targets(kind);
+        for (int t : plan->targetOfColumn)
+            linksTags = linksTags || (t >= 0 && t < all.size() && all.at(t).role == Target::TagLinks);
+    }
+    if (linksTags) {
+        eachPiece(ds, &::DataStore::GetKills, [&](const RowSetPtr &rows) {
+            if (!rows || rows->isEmpty())
+                return;
+            const int id = int(rows->fieldNames().indexOf(QStringLiteral("KillID")));
+            const int hunter = int(rows->fieldNames().indexOf(QStringLiteral("Hunter")));
+            const int date = int(rows->fieldNames().indexOf(QStringLiteral("KillDate")));
+            for (int r = 0; r < rows->recordCount(); ++r)
+                h.kills.insert(rows->valueAt(r, id).toString(),
+                               {rows->valueAt(r, hunter).toString(), rows->valueAt(r, date).toDate(), QString()});
+        });
+        for (QString licence : std::as_const(h.identifiers)) {
+            const RowSetPtr tags = ds.GetLicenceTags(licence);
+            each(tags, QStringLiteral("KillID"), [&](const QString &kill) {
+                if (const auto it = h.kills.find(kill); it != h.kills.end())
+                    it->licence = licence;
+            });
+        }
+    }
     return h;
 }
 } // namespace
@@ -924,7 +956,7 @@ Row Judge::judge(const imports::CsvRecord &record) {
                            .arg(m_plan.headings.size());
             break;
         }
-    QString id, fullName;
+    QString id, fullName, tagCell;
     NameOrder nameOrder = NameOrder::FirstLast;
     bool namesMapped = false;
     QSet<QString> refusedFields; // refused already: their rules would say it again
@@ -955,6 +987,10 @@ Row Judge::judge(const imports::CsvRecord &record) {
             nameOrder = choiceOf(int(c)).nameOrder;
             break;
         case Target::Computed:
+            break;
+        case Target::TagLinks:
+            row.setsTags = true;
+            tagCell = imports::cellText(raw).trimmed();
             break;
         }
     }
@@ -1080,6 +1116,52 @@ Row Judge::judge(const imports::CsvRecord &record) {
         row.keepsId = keepId;
         row.values.insert(idField, keepId ? id : latin(k.idPrefix) + QLatin1Char('1'));
     }
+    // Tag links: each on a stored kill of the licence's hunter, made while it
+    // was valid, carrying no other licence's tag, numbered within its tags.
+    QStringList claimed;
+    // A row passed over as stored changes no tag either.
+    if (row.setsTags && !(row.duplicate && m_plan.passOverDuplicates)) {
+        const int tags = row.values.value(QStringLiteral("Tags")).toInt();
+        const QString hunter = row.values.value(QStringLiteral("Hunter"));
+        const QDate from = records::dateValue(row.values.value(QStringLiteral("ValidFrom")));
+        const QDate to = records::dateValue(row.values.value(QStringLiteral("ValidTo")));
+        QSet<int> numbers;
+        for (const QString &part : tagCell.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const qsizetype colon = part.indexOf(QLatin1Char(':'));
+            bool ok = colon > 0;
+            const int n = ok ? part.left(colon).trimmed().toInt(&ok) : 0;
+            const QString kill = ok ? part.mid(colon + 1).trimmed() : QString();
+            if (!ok || n < 1 || kill.isEmpty()) {
+                reasons << QStringLiteral("Tagged kills: \"%1\" is no tag number and kill such as 1:K-5.")
+                               .arg(part.trimmed());
+                continue;
+            }
+            const auto stored = m_holdings.kills.constFind(kill);
+            if (n > tags)
+                reasons << QStringLiteral("Tag %1 is beyond the licence's %2 tags.").arg(n).arg(tags);
+            else if (numbers.contains(n))
+                reasons << QStringLiteral("Tag %1 is named twice.").arg(n);
+            else if (stored == m_holdings.kills.constEnd())
+                reasons << QStringLiteral("Tag %1: no kill %2 is stored.").arg(n).arg(kill);
+            else if ((!stored->licence.isEmpty() && !(updating && stored->licence == id)) ||
+                     m_taggedKills.contains(kill) || claimed.contains(kill))
+                reasons << QStringLiteral("Kill %1 carries a tag of another licence already.").arg(kill);
+            else if (stored->hunter != hunter)
+                reasons << QStringLiteral("Tag %1: kill %2 is %3's; a licence tags only its hunter's kills.")
+                               .arg(n)
+                               .arg(kill, stored->hunter);
+            else if ((from.isValid() && (!stored->date.isValid() || stored->date < from)) ||
+                     (to.isValid() && (!stored->date.isValid() || stored->date > to)))
+                reasons << QStringLiteral("Tag %1: kill %2 was not made while the licence was valid.").arg(n).arg(kill);
+            numbers.insert(n);
+            claimed.append(kill);
+            row.tags.append({n, kill});
+        }
+        std::sort(row.tags.begin(), row.tags.end());
+    }
+    if (reasons.isEmpty())
+        for (const QString &kill : std::as_const(claimed))
+            m_taggedKills.insert(kill);
     // A refused row adds no game animal: the first accepted row that names it does, once.
     if (!newAnimal.isEmpty() && reasons.isEmpty()) {
         m_holdings.animals.insert(caseless(newAnimal), newAnimal);
@@ -1224,10 +1306,33 @@ Outcome run(const Plan &plan, const QString &backupTarget, store::Job &job, cons
             std::optional<::DataStore::KeepIdentifiers> keep;
             if (row.keepsId)
                 keep.emplace();
+            const auto failed = [&] {
+                return AppError(ds.lastError().number,
+                                QStringLiteral("Line %1: %2").arg(row.line).arg(ds.lastError().description));
+            };
+            // An updated licence's tags become the file's: the stored ones
+            // come off first, so that fewer tags or another hunter can be saved.
+            if (row.update && row.setsTags) {
+                QString licence = row.values.value(QStringLiteral("LicenceID"));
+                const RowSetPtr stored = ds.GetLicenceTags(licence);
+                const int tagNo = stored ? int(stored->fieldNames().indexOf(QStringLiteral("TagNo"))) : -1;
+                for (int r = 0; stored && tagNo >= 0 && r < stored->recordCount(); ++r) {
+                    std::int16_t n = std::int16_t(stored->valueAt(r, tagNo).toInt());
+                    if (!ds.UntagKill(licence, n))
+                        throw failed();
+                }
+            }
             const bool ok = row.update ? k.update(ds, row.values) : k.add(ds, row.values);
             if (!ok)
-                throw AppError(ds.lastError().number,
-                               QStringLiteral("Line %1: %2").arg(row.line).arg(ds.lastError().description));
+                throw failed();
+            if (row.setsTags) {
+                QString licence = row.values.value(QStringLiteral("LicenceID"));
+                for (auto [n, kill] : row.tags) {
+                    std::int16_t tagNo = std::int16_t(n);
+                    if (!ds.TagKill(licence, tagNo, kill))
+                        throw failed();
+                }
+            }
             ++(row.update ? out.updated : out.added);
             out.rounded += row.rounded;
             if (++rows % 500 == 0)

@@ -11,6 +11,7 @@
 #include "imports/ImportValues.h"
 #include "records/RecordKind.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -34,6 +35,7 @@ struct Target {
         Identifier, // the record's identifier ("H-12"), used when updating
         FullName,   // a hunter's "First Last", split when the file has no separate names
         Computed,   // a column the store works out itself ("Kills"): read past
+        TagLinks,   // a licence's tags and the kills they are on ("1:K-5;2:K-9")
     };
     Role role = Field;
     QString name;         // as the program's own export heads the column ("FName")
@@ -54,6 +56,8 @@ struct ImportKind {
     // Rows of this kind are game animal names: a name already in the list is refused.
     bool uniqueCaseless = false;
     QString uniqueField = {};
+    // The export with identifiers carries the licence's tags on kills.
+    bool tagsKills = false;
 };
 
 // The table, in the order the window offers it.
@@ -183,6 +187,14 @@ struct Holdings {
     QHash<QString, records::Values> kept;
     // The stored records, to tell the rows identical to one of them.
     StoredRecords stored;
+    // Licences whose file carries tag links: the stored kills, and the
+    // licence whose tag each carries (empty: none).
+    struct Kill {
+        QString hunter;
+        QDate date;
+        QString licence;
+    };
+    QHash<QString, Kill> kills;
 };
 // Read through DataStore (inside a batch, from the batch's connection);
 // `kept` names the fields whose stored values an update keeps.
@@ -201,8 +213,12 @@ struct Row {
     bool duplicate = false; // an add identical to a stored record
     bool keepsId = false;   // an add stored under the file's own identifier
     int rounded = 0;        // values rounded to whole numbers
-    QString reason;         // why the row is refused; empty when it is not
-    QStringList raw;        // the fields as read (refused rows, to be saved again)
+    // A licence's tags as the file links them (tag number, kill), to be set
+    // when `setsTags`; an updated licence's other tags come off.
+    bool setsTags = false;
+    QList<std::pair<int, QString>> tags;
+    QString reason;  // why the row is refused; empty when it is not
+    QStringList raw; // the fields as read (refused rows, to be saved again)
 };
 
 // Checks one record after another as the import will store them.
@@ -223,6 +239,7 @@ private:
     imports::ReadRules m_rules;
     QSet<QString> m_seenIds;
     QSet<QString> m_seenNames;
+    QSet<QString> m_taggedKills; // kills the accepted rows so far tag
     QStringList m_newAnimals;
     QList<imports::DateOrder> m_dateOrders;
     ColumnChoice m_noChoice;

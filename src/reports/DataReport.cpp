@@ -10,12 +10,15 @@ constexpr const char *SqlHunter = "SELECT * FROM tblHunters";
 constexpr const char *SqlWeapons = "SELECT * FROM tblWeapons";
 constexpr const char *SqlKills = "SELECT * FROM tblKills";
 constexpr const char *SqlClubs = "SELECT * FROM tblClubs";
-// Each licence with how many of its tags are on kills, before the dates the
-// store keeps (every table's last two fields).
+// Each licence with how many of its tags are on kills and which ("1:K-5;2:K-9",
+// by tag number, for the export with identifiers), before the dates the store
+// keeps (every table's last two fields).
 constexpr const char *SqlLicences =
     "SELECT l.ID, l.LicenceID, l.Hunter, l.State, l.LicenceName, l.LicenceNo, l.Season, l.ValidFrom, l.ValidTo,"
     " l.Animal, l.Tags, (SELECT count(*) FROM tblLicenceTags t WHERE t.LicenceID = l.LicenceID) AS TagsUsed,"
-    " l.Cost, l.Notes, l.AddDate, l.ModDate FROM tblLicences l";
+    " l.Cost, l.Notes,"
+    " (SELECT group_concat(s.TagNo || ':' || s.KillID, ';') FROM (SELECT TagNo, KillID FROM tblLicenceTags t"
+    " WHERE t.LicenceID = l.LicenceID ORDER BY TagNo) s) AS TaggedKills, l.AddDate, l.ModDate FROM tblLicences l";
 } // namespace
 
 const char *DataReport::sql(Command command) {

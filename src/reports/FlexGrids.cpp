@@ -457,7 +457,8 @@ int FlexGridWindow::exportTo(const QString &path, ExportShape shape) const {
         // afresh by the program that imports the file.
         const QString identifier = m_kind.withIdentifiers.value(0);
         for (int c = 0; c < m_model->columnCount(); ++c)
-            if (const QString &field = m_model->fields().at(c); field != QLatin1String("ID") && field != identifier)
+            if (const QString &field = m_model->fields().at(c);
+                field != QLatin1String("ID") && field != identifier && !m_kind.identifiersOnly.contains(field))
                 take(c);
     } else {
         if (!extra.isEmpty())
@@ -644,10 +645,12 @@ frmFlexLicences::frmFlexLicences(QWidget *parent)
            Command::cmdLicences,
            QStringLiteral("Licence Records Form Load Error: "),
            QStringLiteral("cmdExit"),
-           {QStringLiteral("ID"), QStringLiteral("LicenceID"), QStringLiteral("AddDate"), QStringLiteral("ModDate")},
+           {QStringLiteral("ID"), QStringLiteral("LicenceID"), QStringLiteral("AddDate"), QStringLiteral("ModDate"),
+            QStringLiteral("TaggedKills")},
            {QStringLiteral("Season"), QStringLiteral("Tags"), QStringLiteral("Cost"), QStringLiteral("TagsUsed")},
            QStringLiteral("licences"),
-           {QStringLiteral("LicenceID")}},
+           {QStringLiteral("LicenceID"), QStringLiteral("TaggedKills")},
+           {QStringLiteral("TaggedKills")}},
           parent) {}
 
 } // namespace reports

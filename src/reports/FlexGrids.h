@@ -59,6 +59,9 @@ struct GridKind {
     // identifier first (the heading the import knows it by), the rest after
     // the shown ones, so that the import's update has every field.
     QStringList withIdentifiers = {};
+    // Of those, the ones that name other records by identifier: no use to an
+    // export of every field, whose records get identifiers afresh.
+    QStringList identifiersOnly = {};
 };
 
 class FlexGridWindow : public QWidget {

@@ -288,7 +288,7 @@ private slots:
         QTest::newRow("kills") << "kills" << ids << QStringList{"KillID"} << QStringList{};
         QTest::newRow("weapons") << "weapons" << ids << QStringList{"WeaponID"} << QStringList{};
         QTest::newRow("clubs") << "clubs" << ids << QStringList{"ClubID"} << QStringList{"Notes"};
-        QTest::newRow("licences") << "licences" << ids << QStringList{"LicenceID"} << QStringList{};
+        QTest::newRow("licences") << "licences" << ids << QStringList{"LicenceID"} << QStringList{"TaggedKills"};
         QTest::newRow("the grid's own type chosen") << "hunters" << shown << QStringList{} << QStringList{};
     }
 

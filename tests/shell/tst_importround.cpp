@@ -179,6 +179,29 @@ void fillLogbook() {
                         {"Tags", "0"}});
 }
 
+// The first licence's two tags on Hans Peter's kills, the later kill on tag 1.
+void tagTwoKills() {
+    add(killKind(), {{"Hunter", "Hans Peter Schäfer"},
+                     {"Animal", "Elk"},
+                     {"KillDate", "2025-12-05"},
+                     {"Location", "Bear Ridge"},
+                     {"Weather", "Clear"},
+                     {"Weapon", "Rifle"},
+                     {"Qty", "1"}});
+    ::DataStore ds;
+    QString licence = QStringLiteral("L-1");
+    for (auto [n, id] : {std::pair{1, "K-3"}, std::pair{2, "K-1"}}) {
+        std::int16_t tagNo = std::int16_t(n);
+        QString kill = QString::fromLatin1(id);
+        QVERIFY2(ds.TagKill(licence, tagNo, kill), qPrintable(ds.lastError().description));
+    }
+}
+
+constexpr char tagsSql[] = "SELECT l.LicenceID, l.Tags, t.TagNo, t.KillID FROM tblLicences l LEFT JOIN tblLicenceTags t"
+                           " ON t.LicenceID = l.LicenceID";
+constexpr char tagsUsedSql[] =
+    "SELECT l.LicenceID, (SELECT count(*) FROM tblLicenceTags t WHERE t.LicenceID = l.LicenceID) FROM tblLicences l";
+
 // Every field of a kind's table as the user keeps it: all but the running
 // key, the identifier (an import hands out its own) and the day stamps the
 // store sets. Sorted, for the order of the rows is the file's.
@@ -336,14 +359,23 @@ private slots:
         QFETCH(int, shape);
         QFETCH(QLocale, locale);
         QTemporaryDir out;
-        const QStringList imports = importsFor(kind);
+        // Tag links name kills by identifier, so only the identifiers' files
+        // carry them: the first type's rows keep a folder without tags.
+        const bool tagged = ExportShape(shape) == ExportShape::WithIdentifiers && kind == QLatin1String("licences");
+        const QStringList imports = tagged ? QStringList{"animals", "hunters", "kills", "licences"} : importsFor(kind);
         const auto fileOf = [&](const QString &k) { return out.filePath(k + QStringLiteral(".csv")); };
         const QString idsSql = identifiersSql(kind);
-        QStringList before, idsBefore;
+        QStringList before, idsBefore, tagsBefore, tagsUsedBefore;
         {
             TestProgram a;
             const LocaleScope inEffect(locale);
             fillLogbook();
+            if (tagged) {
+                tagTwoKills();
+                tagsBefore = rowsOf(a, tagsSql);
+                tagsUsedBefore = rowsOf(a, tagsUsedSql);
+                QCOMPARE(tagsUsedBefore, (QStringList{"L-1|2", "L-2|0"}));
+            }
             for (const QString &k : imports)
                 exportKind(k, fileOf(k), ExportShape(shape));
             before = rowsOf(a, kind);
@@ -367,6 +399,12 @@ private slots:
             QCOMPARE(o.animalsAdded, qint64(0));
         }
         QCOMPARE(rowsOf(b, kind), before);
+        if (tagged) {
+            // The last column, by tag number, and no formula guard before it.
+            QVERIFY(bytesOf(fileOf(kind)).contains(",1:K-3;2:K-1\r\n"));
+            QCOMPARE(rowsOf(b, tagsSql), tagsBefore);
+            QCOMPARE(rowsOf(b, tagsUsedSql), tagsUsedBefore);
+        }
         if (ExportShape(shape) == ExportShape::WithIdentifiers) {
             // The same identifiers, the gap kept, and the next add goes past the highest.
             QCOMPARE(rowsOf(b, qPrintable(idsSql)), idsBefore);
@@ -614,6 +652,98 @@ private slots:
         QCOMPARE(o.duplicates, qint64(duplicates));
         QCOMPARE(o.added + o.updated, qint64(accepted));
         QCOMPARE(rowsOf(program, kind).size(), before.size() + o.added);
+    }
+
+    // A licence's tag links are made with it or the row is refused, saying
+    // which tag and kill; with the update box ticked an updated licence's
+    // links become the file's. The folder: L-1 (Hans Peter, two tags, 1 on
+    // K-3, 2 on K-1), K-2 Yuri's kill of 2024-10-31 untagged.
+    void tagLinks_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("licence");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<bool>("passOver"); // rows identical to stored records
+        const auto yuri = [](const char *tags, const char *links, const char *id = "L-9") {
+            return QStringLiteral("%1,Юрий Гагарин,MSK,Elch,2025,2024-09-01,2024-12-31,Elk,%2,10,%3\r\n")
+                .arg(QLatin1String(id), QLatin1String(tags), QLatin1String(links))
+                .toUtf8();
+        };
+        const auto hans = [](const char *links, const char *id = "L-9") {
+            return QStringLiteral("%1,Hans Peter Schäfer,BY,Rehwild,2026,2025-09-01,2026-01-31,Elk,2,10,%2\r\n")
+                .arg(QLatin1String(id), QLatin1String(links))
+                .toUtf8();
+        };
+        QTest::newRow("stored untagged kill within the tags")
+            << yuri("2", "2:K-2") << false << QString() << "L-9" << QStringList{"2:K-2"} << false;
+        QTest::newRow("no links") << yuri("2", "") << false << QString() << "L-9" << QStringList{} << false;
+        QTest::newRow("tag beyond the licence's tags")
+            << yuri("2", "3:K-2") << false << "Tag 3 is beyond the licence's 2 tags."
+            << "L-9" << QStringList{} << false;
+        QTest::newRow("no such kill") << yuri("2", "2:K-9") << false << "Tag 2: no kill K-9 is stored."
+                                      << "L-9" << QStringList{} << false;
+        QTest::newRow("kill tagged by a stored licence")
+            << hans("1:K-1") << false << "Kill K-1 carries a tag of another licence already."
+            << "L-9" << QStringList{} << false;
+        QTest::newRow("kill an earlier line tags") << yuri("1", "1:K-2", "L-8") + yuri("1", "1:K-2") << false
+                                                   << "Kill K-2 carries a tag of another licence already."
+                                                   << "L-8" << QStringList{"1:K-2"} << false;
+        QTest::newRow("another hunter's kill")
+            << hans("1:K-2") << false << "Tag 1: kill K-2 is Юрий Гагарин's; a licence tags only its hunter's kills."
+            << "L-9" << QStringList{} << false;
+        QTest::newRow("not a tag and kill")
+            << yuri("2", "K-2") << false << "Tagged kills: \"K-2\" is no tag number and kill such as 1:K-5."
+            << "L-9" << QStringList{} << false;
+        QTest::newRow("update: the file's links replace the stored")
+            << hans("1:K-1", "L-1") << true << QString() << "L-1" << QStringList{"1:K-1"} << false;
+        QTest::newRow("no update: a new licence, the kill still tagged")
+            << hans("1:K-1", "L-1") << false << "Kill K-1 carries a tag of another licence already."
+            << "L-1" << QStringList{"1:K-3", "2:K-1"} << false;
+        QTest::newRow("the stored licence again, passed over")
+            << QByteArray("L-1,Hans Peter Sch\xC3\xA4"
+                          "fer,BY,\"Rotwild; \"\"Zone 4\"\"\",2026,2025-09-01,2026-01-31,Elk,2,31.5,1:K-3;2:K-1\r\n")
+            << false << QString() << "L-1" << QStringList{"1:K-3", "2:K-1"} << true;
+    }
+
+    void tagLinks() {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, update);
+        QFETCH(QString, reason);
+        QFETCH(QString, licence);
+        QFETCH(QStringList, tags);
+        QFETCH(bool, passOver);
+        TestProgram program;
+        fillLogbook();
+        tagTwoKills();
+        const QString path = program.file(QStringLiteral("/licences.csv"));
+        writeFile(path, "LicenceID,Hunter,State,LicenceName,Season,ValidFrom,ValidTo,Animal,Tags,Cost,TaggedKills\r\n" +
+                            lines);
+        Plan plan = planFor(QStringLiteral("licences"), path);
+        QVERIFY(!plan.targetOfColumn.contains(-1));
+        plan.updateByIdentifier = update;
+        plan.passOverDuplicates = passOver;
+        const Preview seen = preview(plan, readHoldings(plan));
+        QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
+        QCOMPARE(seen.refused.isEmpty() ? QString() : seen.refused.last().reason, reason);
+        QCOMPARE(seen.duplicates, qint64(passOver ? 1 : 0));
+        QCOMPARE(seen.refusedRows, qint64(reason.isEmpty() ? 0 : 1));
+        const QStringList before = rowsOf(program, tagsSql);
+        const Outcome o = runPlan(plan);
+        QVERIFY2(o.done, qPrintable(o.failure));
+        QCOMPARE(o.refused, seen.refusedRows);
+        QCOMPARE(o.updated, qint64(update ? 1 : 0));
+        const QString of = QStringLiteral("SELECT TagNo || ':' || KillID FROM tblLicenceTags WHERE LicenceID = '%1'");
+        QCOMPARE(rowsOf(program, qPrintable(of.arg(licence))), tags);
+        // The grid's count follows the links (a refused new licence is not stored).
+        const bool stored = reason.isEmpty() || licence != QLatin1String("L-9");
+        const QString used =
+            QStringLiteral("SELECT TagsUsed FROM (%1) WHERE LicenceID = '%2'")
+                .arg(QString::fromLatin1(reports::DataReport::sql(reports::Command::cmdLicences)), licence);
+        QCOMPARE(rowsOf(program, qPrintable(used)), stored ? QStringList{QString::number(tags.size())} : QStringList{});
+        // A refused row leaves every other link as it was.
+        if (!reason.isEmpty() && licence == QLatin1String("L-9"))
+            QCOMPARE(rowsOf(program, tagsSql), before);
     }
 
     // As a user meets it: a grid exported and the file imported into the
