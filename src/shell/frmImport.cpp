@@ -102,7 +102,6 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
     auto *fileLabel = new QLabel(QStringLiteral("CSV &file:"), this);
     txtFile = new QLineEdit(this);
     txtFile->setObjectName(QStringLiteral("txtFile"));
-    txtFile->setReadOnly(true);
     fileLabel->setBuddy(txtFile);
     cmdBrowse = new QPushButton(QStringLiteral("&Browse..."), this);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
@@ -234,6 +233,12 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent) {
     layout->addLayout(bottom);
 
     connect(cmdBrowse, &QPushButton::clicked, this, &frmImport::cmdBrowse_Click);
+    // A path typed or pasted into the box is read as one chosen with Browse.
+    connect(txtFile, &QLineEdit::returnPressed, this, [this] {
+        const QString path = QDir::fromNativeSeparators(txtFile->text().trimmed());
+        if (!path.isEmpty() && (path != m_plan.path || !m_head.failure.isEmpty()))
+            setFile(path);
+    });
     connect(cmdImport, &QPushButton::clicked, this, &frmImport::cmdImport_Click);
     connect(cmdSaveRefused, &QPushButton::clicked, this, &frmImport::cmdSaveRefused_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmImport::cmdCancel_Click);
@@ -741,6 +746,7 @@ void frmImport::setWorking(bool working) {
     // A change while the refused rows are saved would stop the saving: locked as for the import.
     const bool locked = working && (m_importing || m_saving);
     cmdBrowse->setEnabled(!locked);
+    txtFile->setReadOnly(locked);
     cboKind->setEnabled(!locked);
     tblColumns->setEnabled(!locked);
     tblDecisions->setEnabled(!locked);

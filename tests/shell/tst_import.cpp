@@ -1713,6 +1713,34 @@ private slots:
             QStringLiteral("2 rows in the file: 2 to import, 0 refused. 1 game animal added to the list: Wapiti."));
     }
 
+    // A path typed into the file box and ended with Enter is read as one
+    // chosen with Browse; a wrong one says why, and the right one typed after it is read.
+    void windowTakesATypedPath() {
+        TestProgram program;
+        const QString hunters = program.file(QStringLiteral("/members.csv"));
+        writeFile(hunters, "First Name,Last Name,Address,City,State\r\nAnn,Lee,1 Road,Town,MT\r\n");
+        ImportWindow w;
+        w->setKind(QStringLiteral("hunters"));
+        auto *box = kit::found<QLineEdit>(&w, QStringLiteral("txtFile"));
+        auto *info = kit::found<QLabel>(&w, QStringLiteral("lblFileInfo"));
+        QVERIFY(!box->isReadOnly());
+
+        const QString missing = program.file(QStringLiteral("/nothing-here.csv"));
+        QTest::keyClicks(box, QDir::toNativeSeparators(missing));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!w->busy());
+        QVERIFY2(info->text().contains(QStringLiteral("nothing-here.csv")), qPrintable(info->text()));
+        QCOMPARE(w->preview().accepted, 0);
+
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("  ") + QDir::toNativeSeparators(hunters) + QStringLiteral(" "));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!w->busy());
+        QCOMPARE(info->text(), QStringLiteral("UTF-8, comma-separated, 5 columns."));
+        QCOMPARE(w->preview().accepted, 1);
+        QCOMPARE(box->text(), QDir::toNativeSeparators(hunters));
+    }
+
     // The window names what it found in the file: its encoding (UTF-16 as
     // well), a separator named by its first line, the lines whose bytes are
     // not UTF-8, refused until the box is ticked; the preview's headings keep
