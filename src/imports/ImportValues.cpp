@@ -2,6 +2,7 @@
 
 #include "formats/FormulaGuard.h"
 #include "text/Convert.h"
+#include "text/NumberText.h"
 
 #include <QStringList>
 #include <cmath>
@@ -11,54 +12,17 @@ namespace imports {
 
 namespace {
 
-bool isBlank(QChar c) {
-    return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F);
-}
-
-QString trimBlanks(const QString &text) {
-    qsizetype from = 0, to = text.size();
-    while (from < to && isBlank(text.at(from)))
-        ++from;
-    while (to > from && isBlank(text.at(to - 1)))
-        --to;
-    return text.mid(from, to - from);
-}
-
-QString withoutBlanks(const QString &text) {
-    QString out;
-    for (QChar c : text)
-        if (!isBlank(c))
-            out.append(c);
-    return out;
-}
-
-// The cell as a refusal shows it; a long one cut short.
-QString shown(const QString &text) {
-    constexpr qsizetype most = 40;
-    const QString t = text.size() > most ? text.left(most) + QChar(0x2026) : text;
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-bool asciiDigits(QStringView text) {
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
+using numbertext::ambiguous;
+using numbertext::asciiDigits;
+using numbertext::plainNumber;
+using numbertext::quoted;
+using numbertext::regionalNumber;
+using numbertext::trimBlanks;
+using numbertext::withoutBlanks;
 
 // The shortest dot form of a number: 1.5, 1500, 0.25.
 QString dotForm(double value) {
     return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
-}
-
-// Digits with a dot, checked already; beyond a double it is infinite, to be
-// refused as too large rather than as no number.
-double plainNumber(const QString &digits) {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(digits, &ok);
-    return ok ? v : std::numeric_limits<double>::infinity();
 }
 
 // "1234.5": digits, then a dot and digits; no grouping, no sign.
@@ -70,76 +34,12 @@ std::optional<double> dotNumber(const QString &body) {
     return plainNumber(body);
 }
 
-// Groups of three after a first group of one to three digits that does not
-// start with 0, or the groups as the locale itself writes the number.
-bool wellGrouped(const QStringList &groups, const QLocale &locale) {
-    bool threes = !groups.front().startsWith(QLatin1Char('0'));
-    for (qsizetype i = 0; i < groups.size() && threes; ++i) {
-        const qsizetype n = groups.at(i).size();
-        threes = asciiDigits(groups.at(i)) && n <= 3 && (i == 0 || n == 3);
-    }
-    if (threes)
-        return true;
-    const QString digits = groups.join(QString());
-    if (digits.size() > 18 || !asciiDigits(digits))
-        return false;
-    return locale.toString(digits.toLongLong()) == groups.join(locale.groupSeparator());
-}
-
-// "1,234.5" in English, "1.234,5" in German, "1 234,5" in French: the
-// decimal separator of the locale, grouping marks (its own, or blanks)
-// only between groups of the whole part.
-std::optional<double> regionalNumber(const QString &body, const QLocale &locale) {
-    const QString point = locale.decimalPoint();
-    QString group = withoutBlanks(locale.groupSeparator());
-    if (group == point)
-        group.clear();
-    const qsizetype at = body.indexOf(point);
-    const QString whole = at < 0 ? body : body.left(at);
-    const QString fraction = at < 0 ? QString() : body.mid(at + point.size());
-    if (at >= 0 && !asciiDigits(fraction))
-        return std::nullopt;
-    QStringList groups;
-    QString part;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        const bool mark = !group.isEmpty() && QStringView(whole).mid(i).startsWith(group);
-        if (mark || isBlank(whole.at(i))) {
-            groups.append(part);
-            part.clear();
-            if (mark)
-                i += group.size() - 1;
-            continue;
-        }
-        part.append(whole.at(i));
-    }
-    groups.append(part);
-    if (!asciiDigits(groups.front()) || (groups.size() > 1 && !wellGrouped(groups, locale)))
-        return std::nullopt;
-    return plainNumber(groups.join(QString()) + (at < 0 ? QString() : QLatin1Char('.') + fraction));
-}
-
-// One comma or dot with one to three digits before it (not a lone 0) and
-// exactly three after: thousands in one region, a fraction in another. Only
-// a mark this program could take as a decimal separator makes it so; a comma
-// that groups thousands where the dot is the decimal separator is plain.
-bool ambiguous(const QString &body, const QLocale &locale) {
-    const qsizetype n = body.size();
-    if (n < 5 || n > 7 || body.front() == QLatin1Char('0'))
-        return false;
-    const QChar mark = body.at(n - 4);
-    if (mark != QLatin1Char('.') && mark != QLatin1Char(','))
-        return false;
-    if (!asciiDigits(QStringView(body).left(n - 4)) || !asciiDigits(QStringView(body).right(3)))
-        return false;
-    return mark == QLatin1Char('.') || QString(mark) == locale.decimalPoint();
-}
-
 Parsed<double> refusedNumber(const QString &text, const ReadRules &rules, bool money) {
     const QString regional = money ? rules.locale.toCurrencyString(1234.5) : rules.locale.toString(1234.5, 'f', 1);
     return {std::nullopt,
             QStringLiteral("%1 is not %2; write it as 1234.5 or %3.")
-                .arg(shown(trimBlanks(text)), money ? QStringLiteral("an amount of money") : QStringLiteral("a number"),
-                     regional)};
+                .arg(quoted(trimBlanks(text)),
+                     money ? QStringLiteral("an amount of money") : QStringLiteral("a number"), regional)};
 }
 
 Parsed<double> readNumber(const QString &text, const ReadRules &rules, bool money) {
@@ -184,7 +84,7 @@ Parsed<double> readNumber(const QString &text, const ReadRules &rules, bool mone
             fraction += QLatin1Char('0');
         const QString sign = minus || bracketed ? QStringLiteral("-") : QString();
         return {std::nullopt, QStringLiteral("%1 could mean %2 or %3; write %2 or %3 to say which.")
-                                  .arg(shown(trimBlanks(text)), sign + thousands, sign + fraction)};
+                                  .arg(quoted(trimBlanks(text)), sign + thousands, sign + fraction)};
     } else if (dot) {
         value = dot;
     } else {
@@ -195,7 +95,7 @@ Parsed<double> readNumber(const QString &text, const ReadRules &rules, bool mone
     const double limit = money ? double(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
     if (!std::isfinite(*value) || std::fabs(*value) > limit)
         return {std::nullopt, QStringLiteral("%1 is too large %2.")
-                                  .arg(shown(trimBlanks(text)),
+                                  .arg(quoted(trimBlanks(text)),
                                        money ? QStringLiteral("an amount of money") : QStringLiteral("a number"))};
     return {(minus || bracketed) ? -*value : *value, QString()};
 }
@@ -246,7 +146,7 @@ NumericDate numericDate(QStringView s) {
 QString notADate(const QString &s, const QLocale &locale, const QString &four) {
     const QDate example(2024, 10, 31);
     return QStringLiteral("%1 is not a date; write it as %2 or %3.")
-        .arg(shown(s), example.toString(Qt::ISODate), locale.toString(example, four));
+        .arg(quoted(s), example.toString(Qt::ISODate), locale.toString(example, four));
 }
 
 QDate numericDay(const NumericDate &n, DateOrder order) {
@@ -361,8 +261,8 @@ Parsed<QString> parseUnit(const QString &text, UnitKind kind) {
         if (key == QLatin1String(w.written))
             return {QString::fromLatin1(w.stored), QString()};
     return {std::nullopt, kind == UnitKind::Weight
-                              ? QStringLiteral("%1 is not a weight unit; write Pounds or Kilograms.").arg(shown(s))
-                              : QStringLiteral("%1 is not a distance unit; write Yards or Meters.").arg(shown(s))};
+                              ? QStringLiteral("%1 is not a weight unit; write Pounds or Kilograms.").arg(quoted(s))
+                              : QStringLiteral("%1 is not a distance unit; write Yards or Meters.").arg(quoted(s))};
 }
 
 } // namespace imports

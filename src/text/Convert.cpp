@@ -1,6 +1,7 @@
 #include "text/Convert.h"
 
 #include "store/AppError.h"
+#include "text/NumberText.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -11,33 +12,20 @@ namespace Convert {
 
 namespace {
 
+using numbertext::ambiguous;
+using numbertext::asciiDigits;
+using numbertext::isBlank;
+using numbertext::plainNumber;
+using numbertext::quoted;
+using numbertext::regionalNumber;
+using numbertext::trimBlanks;
+using numbertext::withoutBlanks;
+
 [[noreturn]] void typeMismatch() {
     throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"));
 }
 [[noreturn]] void overflow() {
     throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
-}
-
-bool isBlank(QChar c) {
-    return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F);
-}
-
-QString stripBlanks(const QString &text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (!isBlank(c))
-            out.append(c);
-    return out;
-}
-
-QString trimBlanks(const QString &text) {
-    qsizetype from = 0, to = text.size();
-    while (from < to && isBlank(text.at(from)))
-        ++from;
-    while (to > from && isBlank(text.at(to - 1)))
-        --to;
-    return text.mid(from, to - from);
 }
 
 bool isSign(QChar c, const QLocale &locale) {
@@ -116,7 +104,7 @@ bool parse(const QString &text, double &value) {
     }
     for (const QString &symbol :
          {locale.currencySymbol(QLocale::CurrencySymbol), locale.currencySymbol(QLocale::CurrencyIsoCode)}) {
-        const QString bare = stripBlanks(symbol);
+        const QString bare = withoutBlanks(symbol);
         if (!bare.isEmpty())
             s.remove(bare);
     }
@@ -131,7 +119,7 @@ bool parse(const QString &text, double &value) {
     // Grouping marks belong to the whole-number part only: it ends at the
     // decimal separator or the exponent.
     const QString point = locale.decimalPoint();
-    QString group = stripBlanks(locale.groupSeparator());
+    QString group = withoutBlanks(locale.groupSeparator());
     if (group == point)
         group.clear();
     qsizetype end = s.indexOf(point);
@@ -145,7 +133,7 @@ bool parse(const QString &text, double &value) {
     if (!ungroup(s.left(end), locale, group, whole))
         return false;
     const QString rest = s.mid(end);
-    if ((!group.isEmpty() && rest.contains(group)) || stripBlanks(rest) != rest)
+    if ((!group.isEmpty() && rest.contains(group)) || withoutBlanks(rest) != rest)
         return false;
     s = sign + whole + rest;
     bool ok = false;
@@ -162,30 +150,6 @@ bool parse(const QString &text, double &value) {
 }
 
 // --- money ---------------------------------------------------------------------
-
-// The text as a refusal shows it; a long one cut short.
-QString quoted(const QString &text) {
-    constexpr qsizetype most = 40;
-    const QString t = text.size() > most ? text.left(most) + QChar(0x2026) : text;
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-bool asciiDigits(QStringView text) {
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-// Digits with a dot, checked already; beyond a double it is infinite, to be
-// refused as too large rather than as no number.
-double plainNumber(const QString &digits) {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(digits, &ok);
-    return ok ? v : std::numeric_limits<double>::infinity();
-}
 
 // "1234.5", "1.5e3": digits, then a dot and digits, then an exponent; no
 // grouping, no sign before it.
@@ -206,71 +170,6 @@ std::optional<double> dotNumber(const QString &body) {
     return plainNumber(body);
 }
 
-// Groups of three after a first group of one to three digits that does not
-// start with 0, or the groups as the locale itself writes the number.
-bool wellGrouped(const QStringList &groups, const QLocale &locale) {
-    bool threes = !groups.front().startsWith(QLatin1Char('0'));
-    for (qsizetype i = 0; i < groups.size() && threes; ++i) {
-        const qsizetype n = groups.at(i).size();
-        threes = asciiDigits(groups.at(i)) && n <= 3 && (i == 0 || n == 3);
-    }
-    if (threes)
-        return true;
-    const QString digits = groups.join(QString());
-    if (digits.size() > 18 || !asciiDigits(digits))
-        return false;
-    return locale.toString(digits.toLongLong()) == groups.join(locale.groupSeparator());
-}
-
-// "1,234.5" in English, "1.234,5" in German, "1 234,5" in French: the
-// decimal separator of the locale, grouping marks (its own, or blanks)
-// only between groups of the whole part.
-std::optional<double> regionalNumber(const QString &body, const QLocale &locale) {
-    const QString point = locale.decimalPoint();
-    QString group = stripBlanks(locale.groupSeparator());
-    if (group == point)
-        group.clear();
-    const qsizetype at = body.indexOf(point);
-    const QString whole = at < 0 ? body : body.left(at);
-    const QString fraction = at < 0 ? QString() : body.mid(at + point.size());
-    if (at >= 0 && !asciiDigits(fraction))
-        return std::nullopt;
-    QStringList groups;
-    QString part;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        const bool mark = !group.isEmpty() && QStringView(whole).mid(i).startsWith(group);
-        if (mark || isBlank(whole.at(i))) {
-            groups.append(part);
-            part.clear();
-            if (mark)
-                i += group.size() - 1;
-            continue;
-        }
-        part.append(whole.at(i));
-    }
-    groups.append(part);
-    if (!asciiDigits(groups.front()) || (groups.size() > 1 && !wellGrouped(groups, locale)))
-        return std::nullopt;
-    return plainNumber(groups.join(QString()) + (at < 0 ? QString() : QLatin1Char('.') + fraction));
-}
-
-// One comma or dot with one to three digits before it (not a lone 0) and
-// exactly three after: thousands in one region, a fraction in another. Only
-// a mark that can be read as a decimal separator makes it so (the dot
-// everywhere, the comma where it is the region's); a comma that groups
-// thousands where the dot is the decimal separator is plain.
-bool ambiguous(const QString &body, const QLocale &locale) {
-    const qsizetype n = body.size();
-    if (n < 5 || n > 7 || body.front() == QLatin1Char('0'))
-        return false;
-    const QChar mark = body.at(n - 4);
-    if (mark != QLatin1Char('.') && mark != QLatin1Char(','))
-        return false;
-    if (!asciiDigits(QStringView(body).left(n - 4)) || !asciiDigits(QStringView(body).right(3)))
-        return false;
-    return mark == QLatin1Char('.') || QString(mark) == locale.decimalPoint();
-}
-
 } // namespace
 
 Money readMoney(const QString &text, const QLocale &locale, bool dotDecimal) {
@@ -289,7 +188,7 @@ Money readMoney(const QString &text, const QLocale &locale, bool dotDecimal) {
     }
     for (const QString &symbol :
          {locale.currencySymbol(QLocale::CurrencySymbol), locale.currencySymbol(QLocale::CurrencyIsoCode)}) {
-        const QString bare = stripBlanks(symbol);
+        const QString bare = withoutBlanks(symbol);
         if (!bare.isEmpty())
             s.remove(bare);
     }
