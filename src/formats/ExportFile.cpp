@@ -16,12 +16,6 @@ qint64 &limitOfNextFiles() {
     static qint64 limit = -1;
     return limit;
 }
-
-QString reasonFor(int error, const QString &fallback) {
-    if (error == ENOSPC || error == EDQUOT)
-        return QStringLiteral("The disk is full.");
-    return fallback.isEmpty() ? QStringLiteral("Unknown error") : fallback;
-}
 } // namespace
 
 ExportFile::ExportFile(const QString &path) : m_path(path), m_file(path), m_limit(limitOfNextFiles()) {}
@@ -51,7 +45,7 @@ void ExportFile::begin() {
 
 void ExportFile::failWith(int error, const QString &fallback) {
     if (m_failure.isEmpty())
-        m_failure = reasonFor(error, fallback);
+        m_failure = fileWriteReason(error, fallback);
 }
 
 bool ExportFile::flushBuffer() {

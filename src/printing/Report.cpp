@@ -473,12 +473,6 @@ qint64 &pdfLimit() {
     return limit;
 }
 
-QString reasonFor(int error, const QString &fallback) {
-    if (error == ENOSPC || error == EDQUOT)
-        return QStringLiteral("The disk is full.");
-    return fallback.isEmpty() ? QStringLiteral("Unknown error") : fallback;
-}
-
 // The PDF file being written: every write's result is the disk's answer,
 // kept with its errno, since a buffered QSaveFile can lose a failed write
 // and put an empty file in the old one's place.
@@ -533,7 +527,7 @@ protected:
 private:
     void failWith(int error, const QString &fallback) {
         if (m_failure.isEmpty())
-            m_failure = reasonFor(error, fallback);
+            m_failure = fileWriteReason(error, fallback);
     }
     bool flushBuffer() {
         qsizetype done = 0;

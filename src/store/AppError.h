@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cerrno>
 #include <stdexcept>
 
 // The program's one error object: a number that decisions depend on and a
@@ -45,4 +46,12 @@ inline AppError asAppError(const std::exception &e) {
     if (auto *app = dynamic_cast<const AppError *>(&e))
         return *app;
     return AppError(ErrorNumber::Internal, QString::fromLocal8Bit(e.what()));
+}
+
+// Why a file could not be written, as a message says it: a full disk (or
+// quota) by name, whatever the file layer's own text; otherwise that text.
+inline QString fileWriteReason(int error, const QString &fallback) {
+    if (error == ENOSPC || error == EDQUOT)
+        return QStringLiteral("The disk is full.");
+    return fallback.isEmpty() ? QStringLiteral("Unknown error") : fallback;
 }
