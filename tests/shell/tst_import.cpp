@@ -4,6 +4,7 @@
 // preview, its remembered column choices and the refused rows' own file.
 
 #include "FaultVfs.h"
+#include "ImportKit.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "WindowKit.h"
@@ -46,23 +47,9 @@ using namespace shell::importing;
 
 namespace {
 
-QByteArray bytesOf(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// Adds a record through the kind's own store call, as its window does.
-void add(const records::Kind &kind, records::Values v) {
-    v.insert(QString::fromLatin1(kind.idField), QString::fromLatin1(kind.idPrefix) + QLatin1Char('1'));
-    ::DataStore ds;
-    QVERIFY2(kind.add(ds, v), qPrintable(ds.lastError().description));
-}
+using importkit::add;
+using importkit::bytesOf;
+using importkit::writeFile;
 
 void addAnimal(const QString &name) {
     AnimalFields f;
@@ -83,87 +70,89 @@ const QString longNotes = [] {
 // and Japanese, formula-like text, empty and Null fields, the largest values.
 void fillLogbook() {
     const QString longName = QString(35, QChar(0x00E9));
-    add(hunterKind(), {{"FName", "Åse"},
-                       {"LName", "O'Brien-Müller"},
-                       {"Add1", "12 \"Old\" Road, Apt 3"},
-                       {"Add2", "=HYPERLINK(\"x\")"},
-                       {"City", "Saint-Éloi"},
-                       {"State", "QC"},
-                       {"Zip", "G0A 1B0"},
-                       {"Phone1", "+1 406 555 0100"},
-                       {"Email", "ase@example.org"},
-                       {"Notes", longNotes}});
-    add(hunterKind(),
-        {{"FName", "Юрий"}, {"LName", "Гагарин"}, {"Add1", "ул. Ленина, 1"}, {"City", "Москва"}, {"State", "MSK"}});
-    add(hunterKind(), {{"FName", "山田"},
-                       {"LName", "太郎"},
-                       {"Add1", "東京都千代田区"},
-                       {"City", "東京"},
-                       {"State", "JP"},
-                       {"Phone2", "-2+3"}});
-    add(hunterKind(), {{"FName", longName},
-                       {"LName", longName},
-                       {"Add1", QString(35, QLatin1Char('a'))},
-                       {"City", QString(35, QLatin1Char('c'))},
-                       {"State", QString(10, QLatin1Char('S'))},
-                       {"Zip", QString(10, QLatin1Char('9'))}});
+    QVERIFY(add(hunterKind(), {{"FName", "Åse"},
+                               {"LName", "O'Brien-Müller"},
+                               {"Add1", "12 \"Old\" Road, Apt 3"},
+                               {"Add2", "=HYPERLINK(\"x\")"},
+                               {"City", "Saint-Éloi"},
+                               {"State", "QC"},
+                               {"Zip", "G0A 1B0"},
+                               {"Phone1", "+1 406 555 0100"},
+                               {"Email", "ase@example.org"},
+                               {"Notes", longNotes}}));
+    QVERIFY(add(
+        hunterKind(),
+        {{"FName", "Юрий"}, {"LName", "Гагарин"}, {"Add1", "ул. Ленина, 1"}, {"City", "Москва"}, {"State", "MSK"}}));
+    QVERIFY(add(hunterKind(), {{"FName", "山田"},
+                               {"LName", "太郎"},
+                               {"Add1", "東京都千代田区"},
+                               {"City", "東京"},
+                               {"State", "JP"},
+                               {"Phone2", "-2+3"}}));
+    QVERIFY(add(hunterKind(), {{"FName", longName},
+                               {"LName", longName},
+                               {"Add1", QString(35, QLatin1Char('a'))},
+                               {"City", QString(35, QLatin1Char('c'))},
+                               {"State", QString(10, QLatin1Char('S'))},
+                               {"Zip", QString(10, QLatin1Char('9'))}}));
 
-    add(weaponKind(), {{"WeaponType", "Rifle"},
-                       {"Manufacturer", "Sauer & Sohn, \"Classic\""},
-                       {"Model", "7×57 «Mauser»"},
-                       {"CalGauge", ".270"},
-                       {"SN", "'=1"},
-                       {"Cost", "899.95"},
-                       {"ValueNow", "0"},
-                       {"DateAccquired", "2019-03-02"},
-                       {"Notes", longNotes}});
-    add(weaponKind(), {{"WeaponType", "Bow - Compound"},
-                       {"Manufacturer", "ヤマハ"},
-                       {"Model", "Кречет"},
-                       {"DrawLength", "29"},
-                       {"DrawWeight", "70 lb"},
-                       {"Arrow", "Carbon"},
-                       {"Cost", QString::number(double(FLT_MAX), 'f', 0)},
-                       {"ValueNow", "0.01"}});
+    QVERIFY(add(weaponKind(), {{"WeaponType", "Rifle"},
+                               {"Manufacturer", "Sauer & Sohn, \"Classic\""},
+                               {"Model", "7×57 «Mauser»"},
+                               {"CalGauge", ".270"},
+                               {"SN", "'=1"},
+                               {"Cost", "899.95"},
+                               {"ValueNow", "0"},
+                               {"DateAccquired", "2019-03-02"},
+                               {"Notes", longNotes}}));
+    QVERIFY(add(weaponKind(), {{"WeaponType", "Bow - Compound"},
+                               {"Manufacturer", "ヤマハ"},
+                               {"Model", "Кречет"},
+                               {"DrawLength", "29"},
+                               {"DrawWeight", "70 lb"},
+                               {"Arrow", "Carbon"},
+                               {"Cost", QString::number(double(FLT_MAX), 'f', 0)},
+                               {"ValueNow", "0.01"}}));
 
-    add(clubKind(), {{"ClubName", "Élan \"Nord\", Québec"},
-                     {"Add1", "1 Rue du Lac"},
-                     {"City", "Québec"},
-                     {"State", "QC"},
-                     {"DuesPaid", "Yearly"},
-                     {"Dues", "125.5"},
-                     {"SeasonOpens", "2025-09-01"},
-                     {"SeasonEnds", "2026-01-31"},
-                     {"Notes", "Not exported"}});
-    add(clubKind(),
-        {{"ClubName", "猟友会"}, {"Add1", "山道 2"}, {"City", "札幌"}, {"State", "HK"}, {"DuesPaid", "Other"}});
+    QVERIFY(add(clubKind(), {{"ClubName", "Élan \"Nord\", Québec"},
+                             {"Add1", "1 Rue du Lac"},
+                             {"City", "Québec"},
+                             {"State", "QC"},
+                             {"DuesPaid", "Yearly"},
+                             {"Dues", "125.5"},
+                             {"SeasonOpens", "2025-09-01"},
+                             {"SeasonEnds", "2026-01-31"},
+                             {"Notes", "Not exported"}}));
+    QVERIFY(
+        add(clubKind(),
+            {{"ClubName", "猟友会"}, {"Add1", "山道 2"}, {"City", "札幌"}, {"State", "HK"}, {"DuesPaid", "Other"}}));
 
     addAnimal(QStringLiteral("Elk"));
     addAnimal(QStringLiteral("Ours brun, « grand »"));
-    add(killKind(), {{"Hunter", "Åse O'Brien-Müller"},
-                     {"Animal", "Elk"},
-                     {"KillDate", "2025-11-02"},
-                     {"Location", "Bear Ridge, \"the saddle\""},
-                     {"Weather", "Light snow, -5 °C"},
-                     {"Weapon", "Rifle"},
-                     {"CalGauge", ".270"},
-                     {"Bullet", "130 gr"},
-                     {"Weight", "32767"},
-                     {"WType", "Pounds"},
-                     {"Rack", "12"},
-                     {"BCPoints", "-12.5"},
-                     {"Distance", "210"},
-                     {"DType", "Meters"},
-                     {"Qty", "1"},
-                     {"GPS", "=45.1 N 71.2 W"},
-                     {"Notes", longNotes}});
-    add(killKind(), {{"Hunter", "山田 太郎"},
-                     {"Animal", "Ours brun, « grand »"},
-                     {"KillDate", "2024-10-31"},
-                     {"Location", "北海道"},
-                     {"Weather", "霧"},
-                     {"Weapon", "Bow - Compound"},
-                     {"Qty", "2"}});
+    QVERIFY(add(killKind(), {{"Hunter", "Åse O'Brien-Müller"},
+                             {"Animal", "Elk"},
+                             {"KillDate", "2025-11-02"},
+                             {"Location", "Bear Ridge, \"the saddle\""},
+                             {"Weather", "Light snow, -5 °C"},
+                             {"Weapon", "Rifle"},
+                             {"CalGauge", ".270"},
+                             {"Bullet", "130 gr"},
+                             {"Weight", "32767"},
+                             {"WType", "Pounds"},
+                             {"Rack", "12"},
+                             {"BCPoints", "-12.5"},
+                             {"Distance", "210"},
+                             {"DType", "Meters"},
+                             {"Qty", "1"},
+                             {"GPS", "=45.1 N 71.2 W"},
+                             {"Notes", longNotes}}));
+    QVERIFY(add(killKind(), {{"Hunter", "山田 太郎"},
+                             {"Animal", "Ours brun, « grand »"},
+                             {"KillDate", "2024-10-31"},
+                             {"Location", "北海道"},
+                             {"Weather", "霧"},
+                             {"Weapon", "Bow - Compound"},
+                             {"Qty", "2"}}));
 }
 
 // Every stored field of a table but the row number and the day stamps, in row order.
@@ -216,19 +205,20 @@ void exportGrid(const QString &kind, const QString &path, bool withIdentifiers =
 
 // Two licences of the logbook's hunters, one with every field at its hardest.
 void addLicences() {
-    add(licenceKind(), {{"Hunter", "Юрий Гагарин"},
-                        {"State", "QC"},
-                        {"LicenceName", "Cerf de Virginie, \"zone 4\""},
-                        {"LicenceNo", "=A-123"},
-                        {"Season", "2026"},
-                        {"ValidFrom", "2025-09-01"},
-                        {"ValidTo", "2026-01-31"},
-                        {"Animal", "Elk"},
-                        {"Tags", "999"},
-                        {"Cost", "1234.5"},
-                        {"Notes", longNotes}});
-    add(licenceKind(),
-        {{"Hunter", "山田 太郎"}, {"State", "HK"}, {"LicenceName", "狩猟免許"}, {"Season", "2025"}, {"Tags", "0"}});
+    QVERIFY(add(licenceKind(), {{"Hunter", "Юрий Гагарин"},
+                                {"State", "QC"},
+                                {"LicenceName", "Cerf de Virginie, \"zone 4\""},
+                                {"LicenceNo", "=A-123"},
+                                {"Season", "2026"},
+                                {"ValidFrom", "2025-09-01"},
+                                {"ValidTo", "2026-01-31"},
+                                {"Animal", "Elk"},
+                                {"Tags", "999"},
+                                {"Cost", "1234.5"},
+                                {"Notes", longNotes}}));
+    QVERIFY(add(
+        licenceKind(),
+        {{"Hunter", "山田 太郎"}, {"State", "HK"}, {"LicenceName", "狩猟免許"}, {"Season", "2025"}, {"Tags", "0"}}));
 }
 
 // A CSV file's records as read, quotes undone.
@@ -252,7 +242,7 @@ void writeRecords(const QString &path, const QList<QStringList> &records) {
             c = reports::csv::quoted(c);
         bytes += (cells.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
     }
-    writeFile(path, bytes);
+    QVERIFY(writeFile(path, bytes));
 }
 
 Plan planFor(const QString &key, const QString &path) {
@@ -270,7 +260,8 @@ Plan planFor(const QString &key, const QString &path) {
 
 // One hunter and one game animal, as kills and licences name them.
 void addAnnAndElk() {
-    add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+    QVERIFY(
+        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}}));
     addAnimal(QStringLiteral("Elk"));
 }
 
@@ -438,7 +429,7 @@ private slots:
         QLocale::setDefault(locale);
         const auto back = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
         const QString path = program.file(QStringLiteral("/weapons.csv"));
-        writeFile(path, file);
+        QVERIFY(writeFile(path, file));
         Plan plan = planFor(QStringLiteral("weapons"), path);
         QVERIFY(!plan.ownExport);
         const Outcome o = runPlan(plan);
@@ -545,10 +536,11 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, reason);
         TestProgram program;
-        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        QVERIFY(add(hunterKind(),
+                    {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}}));
         addAnimal(QStringLiteral("Elk"));
         const QString path = program.file(QStringLiteral("/in.csv"));
-        writeFile(path, file);
+        QVERIFY(writeFile(path, file));
         Plan plan = planFor(kind, path);
         const Preview p = preview(plan, readHoldings(*plan.kind));
         QVERIFY(p.failure.isEmpty());
@@ -565,13 +557,13 @@ private slots:
         TestProgram program;
         addAnnAndElk();
         const QString path = program.file(QStringLiteral("/kills.csv"));
-        writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
-                        "Nobody Here,Wapiti,2025-01-01,Ridge,Clear,Rifle,1\r\n"
-                        "Ann Lee,Wapiti,2025-01-02,Ridge,Clear,Rifle,1\r\n"
-                        "Nobody Here,Bison,2025-01-03,Ridge,Clear,Rifle,1\r\n"
-                        "Ann Lee,Moose,2025-01-04,Ridge,Clear,Rifle,1\r\n"
-                        "Ann Lee,moose,2025-01-05,Ridge,Clear,Rifle,1\r\n"
-                        "Ann Lee,Elk,2025-01-06,Ridge,Clear,Rifle,1\r\n");
+        QVERIFY(writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
+                                "Nobody Here,Wapiti,2025-01-01,Ridge,Clear,Rifle,1\r\n"
+                                "Ann Lee,Wapiti,2025-01-02,Ridge,Clear,Rifle,1\r\n"
+                                "Nobody Here,Bison,2025-01-03,Ridge,Clear,Rifle,1\r\n"
+                                "Ann Lee,Moose,2025-01-04,Ridge,Clear,Rifle,1\r\n"
+                                "Ann Lee,moose,2025-01-05,Ridge,Clear,Rifle,1\r\n"
+                                "Ann Lee,Elk,2025-01-06,Ridge,Clear,Rifle,1\r\n"));
         Plan plan = planFor(QStringLiteral("kills"), path);
         plan.addMissingAnimals = true;
         const Preview p = preview(plan, readHoldings(*plan.kind));
@@ -645,7 +637,7 @@ private slots:
         for (const QByteArray &d : dates.split('|'))
             file += "Rifle;Sauer \xE9l\xE8ve;M1;10;5;" + d + "\r\n";
         const QString path = program.file(QStringLiteral("/weapons.csv"));
-        writeFile(path, file);
+        QVERIFY(writeFile(path, file));
         Plan plan = decidedPlan(QStringLiteral("weapons"), path);
         plan.choices[5].dateOrder = imports::DateOrder(chosen);
         const Preview p = preview(plan, readHoldings(*plan.kind));
@@ -664,9 +656,9 @@ private slots:
         TestProgram program;
         addAnnAndElk();
         const QString path = program.file(QStringLiteral("/kills-2026-06-15.csv"));
-        writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
-                        "Ann Lee,Elk,07/05/2023,Ridge,Clear,Rifle,1\r\n"
-                        "Ann Lee,Elk,16/10/2024,Ridge,Clear,Rifle,1\r\n");
+        QVERIFY(writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
+                                "Ann Lee,Elk,07/05/2023,Ridge,Clear,Rifle,1\r\n"
+                                "Ann Lee,Elk,16/10/2024,Ridge,Clear,Rifle,1\r\n"));
         const Plan plan = planFor(QStringLiteral("kills"), path);
         QVERIFY(plan.ownExport);
         const Preview p = preview(plan, readHoldings(*plan.kind));
@@ -705,7 +697,7 @@ private slots:
         QFETCH(QString, stored);
         TestProgram program;
         const QString path = program.file(QStringLiteral("/members.csv"));
-        writeFile(path, "Name;Address;City;State\r\n" + name + ";1 Road;Town;MT\r\n");
+        QVERIFY(writeFile(path, "Name;Address;City;State\r\n" + name + ";1 Road;Town;MT\r\n"));
         Plan plan = decidedPlan(QStringLiteral("hunters"), path);
         plan.choices[0].nameOrder = NameOrder(order);
         const Preview p = preview(plan, readHoldings(*plan.kind));
@@ -723,11 +715,12 @@ private slots:
         TestProgram program;
         addAnnAndElk();
         const QString path = program.file(QStringLiteral("/kills.csv"));
-        writeFile(path, "Hunter;Animal;KillDate;Location;Weather;Weapon;Gewicht (kg);Distance (yd);Entfernung m;"
-                        "WType\r\n"
-                        "Ann Lee;Elk;2025-01-01;Ridge;Clear;Rifle;310;120;;\r\n"
-                        "Ann Lee;Elk;2025-01-02;Ridge;Clear;Rifle;;80;;\r\n"
-                        "Ann Lee;Elk;2025-01-03;Ridge;Clear;Rifle;200;;;Pounds\r\n");
+        QVERIFY(writeFile(path,
+                          "Hunter;Animal;KillDate;Location;Weather;Weapon;Gewicht (kg);Distance (yd);Entfernung m;"
+                          "WType\r\n"
+                          "Ann Lee;Elk;2025-01-01;Ridge;Clear;Rifle;310;120;;\r\n"
+                          "Ann Lee;Elk;2025-01-02;Ridge;Clear;Rifle;;80;;\r\n"
+                          "Ann Lee;Elk;2025-01-03;Ridge;Clear;Rifle;200;;;Pounds\r\n"));
         Plan plan = decidedPlan(QStringLiteral("kills"), path);
         const QList<Target> all = targets(*plan.kind);
         QCOMPARE(all.value(plan.targetOfColumn.at(7)).name, QStringLiteral("Distance"));
@@ -805,9 +798,9 @@ private slots:
         const LocaleFor setting(locale);
         addAnnAndElk();
         const QString path = program.file(QStringLiteral("/kills.csv"));
-        writeFile(path, "Hunter;Animal;KillDate;Location;Weather;Weapon;Weight;WType;Qty\r\n"
-                        "Ann Lee;Elk;2024-11-03;Ridge;Clear;Rifle;" +
-                            weight + ";kg;1\r\nAnn Lee;Elk;2024-11-04;Ridge;Clear;Rifle;300;kg;1\r\n");
+        QVERIFY(writeFile(path, "Hunter;Animal;KillDate;Location;Weather;Weapon;Weight;WType;Qty\r\n"
+                                "Ann Lee;Elk;2024-11-03;Ridge;Clear;Rifle;" +
+                                    weight + ";kg;1\r\nAnn Lee;Elk;2024-11-04;Ridge;Clear;Rifle;300;kg;1\r\n"));
         Plan plan = decidedPlan(QStringLiteral("kills"), path);
         plan.choices[6].round = round;
         const bool fraction = !weight.endsWith('0') && (weight.contains(',') || weight.contains('.'));
@@ -865,7 +858,7 @@ private slots:
         TestProgram program;
         const LocaleFor setting(locale);
         const QString path = program.file(QStringLiteral("/weapons.csv"));
-        writeFile(path, file);
+        QVERIFY(writeFile(path, file));
         const Plan plan = decidedPlan(QStringLiteral("weapons"), path);
         const Preview p = preview(plan, readHoldings(*plan.kind));
         QCOMPARE(p.refused.size(), 1);
@@ -878,14 +871,14 @@ private slots:
         TestProgram program;
         const LocaleFor setting(QLocale(QLocale::German, QLocale::Germany));
         const QString path = program.file(QStringLiteral("/waffen.csv"));
-        writeFile(path, "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\n"
-                        "Flinte;Merkel;303E;4.500,00;3.900,00\r\n"
-                        "B\xFC"
-                        "chse;Sauer;404;3.200,50;3.000,00\r\n"
-                        "flinte;Beretta;S687;2.100,00;1.800,00\r\n"
-                        "Kipplaufb\xFC"
-                        "chse;Blaser;K95;2.950,00;2.500,00\r\n"
-                        "Rifle;Tikka;T3x;900;700\r\n");
+        QVERIFY(writeFile(path, "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\n"
+                                "Flinte;Merkel;303E;4.500,00;3.900,00\r\n"
+                                "B\xFC"
+                                "chse;Sauer;404;3.200,50;3.000,00\r\n"
+                                "flinte;Beretta;S687;2.100,00;1.800,00\r\n"
+                                "Kipplaufb\xFC"
+                                "chse;Blaser;K95;2.950,00;2.500,00\r\n"
+                                "Rifle;Tikka;T3x;900;700\r\n"));
         Plan plan = decidedPlan(QStringLiteral("weapons"), path);
         Preview p = preview(plan, readHoldings(*plan.kind));
         QCOMPARE(p.refused.size(), 4);
@@ -915,8 +908,8 @@ private slots:
         // Chosen in the plan without remembering: units and game animals too.
         addAnnAndElk();
         const QString kills = program.file(QStringLiteral("/kills.csv"));
-        writeFile(kills, "Hunter;Animal;KillDate;Location;Weather;Weapon;Weight;WType\r\n"
-                         "Ann Lee;Rothirsch;2025-01-01;Ridge;Clear;Rifle;120;Pfund\r\n");
+        QVERIFY(writeFile(kills, "Hunter;Animal;KillDate;Location;Weather;Weapon;Weight;WType\r\n"
+                                 "Ann Lee;Rothirsch;2025-01-01;Ridge;Clear;Rifle;120;Pfund\r\n"));
         Plan killPlan = decidedPlan(QStringLiteral("kills"), kills);
         killPlan.choices[1].values.insert(QStringLiteral("rothirsch"), QStringLiteral("Elk"));
         killPlan.choices[7].values.insert(QStringLiteral("pfund"), QStringLiteral("Pounds"));
@@ -946,7 +939,7 @@ private slots:
             QByteArray csv = "FName,LName,Add1,City,State\r\n";
             for (int i = 0; i < 3000; ++i)
                 csv += "Ann" + QByteArray::number(i) + ",Lee,1 Road,Town,MT\r\n";
-            writeFile(path, csv);
+            QVERIFY(writeFile(path, csv));
         }
         Plan plan = planFor(QStringLiteral("hunters"), path);
         // Every hunter number handed out: the store refuses the first new one.
@@ -1005,9 +998,10 @@ private slots:
         const QString path = program.file(QStringLiteral("/weapons.csv"));
         const QByteArray headings = "WeaponType,Manufacturer,Model,CalGauge,SN,DrawLength,DrawWeight,Arrow,Cost,"
                                     "ValueNow,DateAccquired,Notes\r\n";
-        writeFile(path, headings + "Rifle,Acme,M1,,,,,,1.500,2,2019-03-02,\r\n"
-                                   "Rifle,=HYPERLINK(\"http://x\"),,'=1+1,@SUM(1),-2+3,,,2.250,-1,,\"a\r\nb\"\r\n"
-                                   "Rifle,Short\r\n");
+        QVERIFY(writeFile(path, headings +
+                                    "Rifle,Acme,M1,,,,,,1.500,2,2019-03-02,\r\n"
+                                    "Rifle,=HYPERLINK(\"http://x\"),,'=1+1,@SUM(1),-2+3,,,2.250,-1,,\"a\r\nb\"\r\n"
+                                    "Rifle,Short\r\n"));
         const Plan plan = planFor(QStringLiteral("weapons"), path);
         QVERIFY(plan.ownExport);
         const Preview p = preview(plan, readHoldings(*plan.kind));
@@ -1069,7 +1063,8 @@ private slots:
         QLocale::setDefault(locale);
         const auto back = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
         const QString path = program.file(QStringLiteral("/weapons.csv"));
-        writeFile(path, "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\n;Acme;-2+3;-1.5;-1,5\r\n");
+        QVERIFY(
+            writeFile(path, "Weapon Type;Manufacturer;Model;Original Cost;Current Value\r\n;Acme;-2+3;-1.5;-1,5\r\n"));
         Plan plan = planFor(QStringLiteral("weapons"), path);
         const QString refusedPath = program.file(QStringLiteral("/refused.csv"));
         QCOMPARE(saveRefused(plan, refusedPath), 1);
@@ -1082,7 +1077,7 @@ private slots:
     void reasonHeadingInAnyCase() {
         TestProgram program;
         const QString path = program.file(QStringLiteral("/in.csv"));
-        writeFile(path, "FName,LName,Add1,City,State, reason \r\nAnn,Lee,1 Road,Town,MT,Please enter it\r\n");
+        QVERIFY(writeFile(path, "FName,LName,Add1,City,State, reason \r\nAnn,Lee,1 Road,Town,MT,Please enter it\r\n"));
         const Plan plan = planFor(QStringLiteral("hunters"), path);
         QVERIFY(plan.ownExport);
         QCOMPARE(plan.targetOfColumn.last(), -1);
@@ -1104,13 +1099,14 @@ private slots:
         QFETCH(QByteArray, weight);
         QFETCH(bool, taken);
         TestProgram program;
-        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        QVERIFY(add(hunterKind(),
+                    {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}}));
         addAnimal(QStringLiteral("Elk"));
         const QString path = program.file(QStringLiteral("/kills.csv"));
-        writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Weight,WType,Qty,Rack\r\n"
-                        "Ann Lee,Elk,2025-01-01,Ridge,Clear,Rifle,300,kg,1,1\r\n"
-                        "Ann Lee,Elk,2025-01-02,Ridge,Clear,Rifle," +
-                            weight + ",kg,1," + weight + "\r\n");
+        QVERIFY(writeFile(path, "Hunter,Animal,KillDate,Location,Weather,Weapon,Weight,WType,Qty,Rack\r\n"
+                                "Ann Lee,Elk,2025-01-01,Ridge,Clear,Rifle,300,kg,1,1\r\n"
+                                "Ann Lee,Elk,2025-01-02,Ridge,Clear,Rifle," +
+                                    weight + ",kg,1," + weight + "\r\n"));
         const Plan plan = planFor(QStringLiteral("kills"), path);
         const Preview p = preview(plan, readHoldings(*plan.kind));
         QCOMPARE(p.refusedRows, taken ? 0 : 1);
@@ -1159,8 +1155,8 @@ private slots:
         QLocale::setDefault(locale);
         const auto back = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
         const QString path = program.file(QStringLiteral("/weapons.csv"));
-        writeFile(path,
-                  "Weapon Type,Manufacturer,Model,Original Cost,Current Value\r\nRifle,Acme,M1," + cost + ",1\r\n");
+        QVERIFY(writeFile(path, "Weapon Type,Manufacturer,Model,Original Cost,Current Value\r\nRifle,Acme,M1," + cost +
+                                    ",1\r\n"));
         Plan plan = planFor(QStringLiteral("weapons"), path);
         QVERIFY(!plan.ownExport);
         const Preview p = preview(plan, readHoldings(*plan.kind));
@@ -1171,11 +1167,12 @@ private slots:
     // so the first line's values are the ones stored, not the last line's.
     void identifierTwiceInAnUpdate() {
         TestProgram program;
-        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        QVERIFY(add(hunterKind(),
+                    {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}}));
         const QString path = program.file(QStringLiteral("/in.csv"));
-        writeFile(path, "HunterID,FName,LName,Add1,City,State\r\n"
-                        "H-1,Ann,Lee,2 First Road,Town,MT\r\n"
-                        "H-1,Ann,Lee,3 Second Road,Town,MT\r\n");
+        QVERIFY(writeFile(path, "HunterID,FName,LName,Add1,City,State\r\n"
+                                "H-1,Ann,Lee,2 First Road,Town,MT\r\n"
+                                "H-1,Ann,Lee,3 Second Road,Town,MT\r\n"));
         Plan plan = planFor(QStringLiteral("hunters"), path);
         plan.updateByIdentifier = true;
         const Preview p = preview(plan, readHoldings(*plan.kind, keptOnUpdate(plan)));
@@ -1246,7 +1243,7 @@ private slots:
         QFETCH(QString, refused);
         TestProgram program;
         const QString path = program.file(QStringLiteral("/hunters.csv"));
-        writeFile(path, file);
+        QVERIFY(writeFile(path, file));
         Plan plan = planFor(QStringLiteral("hunters"), path);
         plan.keepNotUtf8 = keepNotUtf8;
         QCOMPARE(plan.headings.size(), 5);
@@ -1270,7 +1267,7 @@ private slots:
         const int many = RefusedKept + 1500;
         for (int i = 0; i < many; ++i)
             csv += "Ann" + QByteArray::number(i) + ",,1 Road,Town,MT\r\n";
-        writeFile(path, csv);
+        QVERIFY(writeFile(path, csv));
         const Plan plan = planFor(QStringLiteral("hunters"), path);
         const Preview p = preview(plan, readHoldings(*plan.kind));
         QCOMPARE(p.accepted, 1);
@@ -1305,9 +1302,10 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QByteArray, file);
         TestProgram program;
-        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        QVERIFY(add(hunterKind(),
+                    {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}}));
         const QString path = program.file(QStringLiteral("/in.csv"));
-        writeFile(path, file);
+        QVERIFY(writeFile(path, file));
         Plan plan = planFor(kind, path);
         plan.addMissingAnimals = true;
         DataStore::closeShared();
@@ -1351,22 +1349,23 @@ private slots:
     // refused.
     void identifiers() {
         TestProgram program;
-        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
-        add(hunterKind(),
-            {{"FName", "Gone"}, {"LName", "Away"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        QVERIFY(add(hunterKind(),
+                    {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}}));
+        QVERIFY(add(hunterKind(),
+                    {{"FName", "Gone"}, {"LName", "Away"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}}));
         {
             ::DataStore ds;
             QString gone = QStringLiteral("H-2");
             QVERIFY(ds.DeleteHunter(gone));
         }
         const QString path = program.file(QStringLiteral("/in.csv"));
-        writeFile(path, "HunterID,FName,LName,Add1,City,State\r\n"
-                        "H-1,Ann,Lee,2 New Road,Town,MT\r\n"
-                        "H-77,Bo,Ek,3 Road,Town,MT\r\n"
-                        "H-2,Cy,Ek,4 Road,Town,MT\r\n"
-                        "H-77,Di,Ek,5 Road,Town,MT\r\n"
-                        "H-07,Ed,Ek,6 Road,Town,MT\r\n"
-                        ",Fa,Ek,7 Road,Town,MT\r\n");
+        QVERIFY(writeFile(path, "HunterID,FName,LName,Add1,City,State\r\n"
+                                "H-1,Ann,Lee,2 New Road,Town,MT\r\n"
+                                "H-77,Bo,Ek,3 Road,Town,MT\r\n"
+                                "H-2,Cy,Ek,4 Road,Town,MT\r\n"
+                                "H-77,Di,Ek,5 Road,Town,MT\r\n"
+                                "H-07,Ed,Ek,6 Road,Town,MT\r\n"
+                                ",Fa,Ek,7 Road,Town,MT\r\n"));
         Plan plan = planFor(QStringLiteral("hunters"), path);
         QCOMPARE(runPlan(plan).added, 6);
         QCOMPARE(rowsOf(program, "SELECT HunterID, Add1 FROM tblHunters ORDER BY ID"),
@@ -1382,9 +1381,9 @@ private slots:
                  (QStringList{"H-1|2 New Road", "H-3|2 New Road", "H-77|3 Road", "H-2|4 Road", "H-78|5 Road",
                               "H-79|6 Road", "H-80|7 Road", "H-81|6 Road", "H-82|7 Road"}));
         // A new identifier twice: the first line is added under it, the second refused.
-        writeFile(path, "HunterID,FName,LName,Add1,City,State\r\n"
-                        "H-95,Gus,Ek,8 Road,Town,MT\r\n"
-                        "H-95,Hal,Ek,9 Road,Town,MT\r\n");
+        QVERIFY(writeFile(path, "HunterID,FName,LName,Add1,City,State\r\n"
+                                "H-95,Gus,Ek,8 Road,Town,MT\r\n"
+                                "H-95,Hal,Ek,9 Road,Town,MT\r\n"));
         plan = planFor(QStringLiteral("hunters"), path);
         plan.updateByIdentifier = true;
         const Preview p = preview(plan, readHoldings(*plan.kind, keptOnUpdate(plan)));
@@ -1502,17 +1501,18 @@ private slots:
     // as stored; a changed full name is split again, an unchanged one kept.
     void updateKeepsWhatTheFileLacks() {
         TestProgram program;
-        add(hunterKind(), {{"FName", "Mary Ann"},
-                           {"LName", "Lee"},
-                           {"Add1", "1 Road"},
-                           {"City", "Town"},
-                           {"State", "MT"},
-                           {"Notes", "Keep me"}});
-        add(hunterKind(), {{"FName", "Bo"}, {"LName", "Ek"}, {"Add1", "2 Road"}, {"City", "Town"}, {"State", "MT"}});
+        QVERIFY(add(hunterKind(), {{"FName", "Mary Ann"},
+                                   {"LName", "Lee"},
+                                   {"Add1", "1 Road"},
+                                   {"City", "Town"},
+                                   {"State", "MT"},
+                                   {"Notes", "Keep me"}}));
+        QVERIFY(add(hunterKind(),
+                    {{"FName", "Bo"}, {"LName", "Ek"}, {"Add1", "2 Road"}, {"City", "Town"}, {"State", "MT"}}));
         const QString path = program.file(QStringLiteral("/some.csv"));
-        writeFile(path, "HunterID,Hunter,City\r\n"
-                        "H-1,Mary Ann Lee,New Town\r\n"
-                        "H-2,Bo Eriksson,Town\r\n");
+        QVERIFY(writeFile(path, "HunterID,Hunter,City\r\n"
+                                "H-1,Mary Ann Lee,New Town\r\n"
+                                "H-2,Bo Eriksson,Town\r\n"));
         Plan plan = planFor(QStringLiteral("hunters"), path);
         plan.updateByIdentifier = true;
         const Outcome o = runPlan(plan);
@@ -1527,19 +1527,19 @@ private slots:
     // ticked; the preview counts the updates and the club is changed, not added.
     void windowUpdatesFromGridExport() {
         TestProgram program;
-        add(clubKind(), {{"ClubName", "Pine Ridge"},
-                         {"Add1", "1 Gate"},
-                         {"City", "Town"},
-                         {"State", "MT"},
-                         {"DuesPaid", "Yearly"},
-                         {"Dues", "10"},
-                         {"Notes", "Gate code 1234"}});
-        add(clubKind(), {{"ClubName", "Élan"},
-                         {"Add1", "2 Rue"},
-                         {"City", "Québec"},
-                         {"State", "QC"},
-                         {"DuesPaid", "Other"},
-                         {"Dues", "0"}});
+        QVERIFY(add(clubKind(), {{"ClubName", "Pine Ridge"},
+                                 {"Add1", "1 Gate"},
+                                 {"City", "Town"},
+                                 {"State", "MT"},
+                                 {"DuesPaid", "Yearly"},
+                                 {"Dues", "10"},
+                                 {"Notes", "Gate code 1234"}}));
+        QVERIFY(add(clubKind(), {{"ClubName", "Élan"},
+                                 {"Add1", "2 Rue"},
+                                 {"City", "Québec"},
+                                 {"State", "QC"},
+                                 {"DuesPaid", "Other"},
+                                 {"Dues", "0"}}));
         const QString path = program.file(QStringLiteral("/clubs-2026-06-15.csv"));
         {
             frmFlexClubs grid;
@@ -1585,7 +1585,7 @@ private slots:
     void backupsOfTheSameSecond() {
         TestProgram program;
         const QString path = program.file(QStringLiteral("/in.csv"));
-        writeFile(path, "FName,LName,Add1,City,State\r\nAnn,Lee,1 Road,Town,MT\r\n");
+        QVERIFY(writeFile(path, "FName,LName,Add1,City,State\r\nAnn,Lee,1 Road,Town,MT\r\n"));
         const QString folder = program.file(QStringLiteral("/backup"));
         const QStringList names{QStringLiteral("hunter-2026-06-15-103000.mdb"),
                                 QStringLiteral("hunter-2026-06-15-103000-2.mdb")};
@@ -1622,10 +1622,10 @@ private slots:
         TestProgram program;
         ScriptedDialogs &dialogs = program.dialogs();
         const QString path = program.file(QStringLiteral("/hunters-2026-06-15.csv"));
-        writeFile(path, "\xEF\xBB\xBFHunter,Add1,Add2,City,State,Zip,Phone1,Phone2,Email,Kills\r\n"
-                        "Åse O'Brien,1 Road,,Town,mt,,,,ASE@EXAMPLE.ORG,3\r\n"
-                        "Bo,2 Road,,Town,MT,,,,,0\r\n"
-                        "Юрий Гагарин,3 Road,,Город,MSK,,'+7 495,,,0\r\n");
+        QVERIFY(writeFile(path, "\xEF\xBB\xBFHunter,Add1,Add2,City,State,Zip,Phone1,Phone2,Email,Kills\r\n"
+                                "Åse O'Brien,1 Road,,Town,mt,,,,ASE@EXAMPLE.ORG,3\r\n"
+                                "Bo,2 Road,,Town,MT,,,,,0\r\n"
+                                "Юрий Гагарин,3 Road,,Город,MSK,,'+7 495,,,0\r\n"));
         ImportWindow w;
         w->show();
         dialogs.answerFileName(path);
@@ -1688,12 +1688,13 @@ private slots:
     // ticked; a file with identifiers offers to update by them.
     void windowKillChoices() {
         TestProgram program;
-        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        QVERIFY(add(hunterKind(),
+                    {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}}));
         addAnimal(QStringLiteral("Elk"));
         const QString path = program.file(QStringLiteral("/kills-2026-06-15.csv"));
-        writeFile(path, "KillID,Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
-                        "K-9,Ann Lee,Wapiti,2025-01-01,Ridge,Clear,Rifle,1\r\n"
-                        "K-10,Ann Lee,elk,2025-01-02,Ridge,Clear,Rifle,1\r\n");
+        QVERIFY(writeFile(path, "KillID,Hunter,Animal,KillDate,Location,Weather,Weapon,Qty\r\n"
+                                "K-9,Ann Lee,Wapiti,2025-01-01,Ridge,Clear,Rifle,1\r\n"
+                                "K-10,Ann Lee,elk,2025-01-02,Ridge,Clear,Rifle,1\r\n"));
         ImportWindow w;
         w->setFile(path);
         QTRY_VERIFY(!w->busy());
@@ -1718,7 +1719,7 @@ private slots:
     void windowTakesATypedPath() {
         TestProgram program;
         const QString hunters = program.file(QStringLiteral("/members.csv"));
-        writeFile(hunters, "First Name,Last Name,Address,City,State\r\nAnn,Lee,1 Road,Town,MT\r\n");
+        QVERIFY(writeFile(hunters, "First Name,Last Name,Address,City,State\r\nAnn,Lee,1 Road,Town,MT\r\n"));
         ImportWindow w;
         w->setKind(QStringLiteral("hunters"));
         auto *box = kit::found<QLineEdit>(&w, QStringLiteral("txtFile"));
@@ -1747,14 +1748,15 @@ private slots:
     // an "&" of a caption ("B & C Points").
     void windowShowsTheFile() {
         TestProgram program;
-        add(hunterKind(), {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
+        QVERIFY(add(hunterKind(),
+                    {{"FName", "Ann"}, {"LName", "Lee"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}}));
         addAnimal(QStringLiteral("Elk"));
         const QString kills = program.file(QStringLiteral("/kills-2026-06-15.csv"));
         QByteArray unicode("\xFF\xFE");
         for (const QChar c : QStringLiteral("sep=;\r\nHunter;Animal;KillDate;Location;Weather;Weapon;Qty;BCPoints\r\n"
                                             "Ann Lee;Elk;2025-01-01;Ridge;Clear;Rifle;1;8 & 9\r\n"))
             unicode.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-        writeFile(kills, unicode);
+        QVERIFY(writeFile(kills, unicode));
         ImportWindow w;
         w->setFile(kills);
         QTRY_VERIFY(!w->busy());
@@ -1771,10 +1773,10 @@ private slots:
         QCOMPARE(headings.at(0), QStringLiteral("Hunter's Name"));
 
         const QString hunters = program.file(QStringLiteral("/hunters.csv"));
-        writeFile(hunters, "First Name,Last Name,Address,City,State\r\n"
-                           "Jos\xC3\xA9,M\xC3\xBCller,1 Road,Z\xC3\xBCrich,ZH\r\n"
-                           "\xC3\x85se,Lind,2 Road,Malm\xC3\xB6,SK\r\n"
-                           "Ren\xE9,Roy,3 Road,Town,QC\r\n");
+        QVERIFY(writeFile(hunters, "First Name,Last Name,Address,City,State\r\n"
+                                   "Jos\xC3\xA9,M\xC3\xBCller,1 Road,Z\xC3\xBCrich,ZH\r\n"
+                                   "\xC3\x85se,Lind,2 Road,Malm\xC3\xB6,SK\r\n"
+                                   "Ren\xE9,Roy,3 Road,Town,QC\r\n"));
         w->setKind(QStringLiteral("hunters"));
         w->setFile(hunters);
         QTRY_VERIFY(!w->busy());
@@ -1806,12 +1808,12 @@ private slots:
         const LocaleFor setting(QLocale(QLocale::German, QLocale::Germany));
         addAnnAndElk();
         const QString path = program.file(QStringLiteral("/jagdbuch.csv"));
-        writeFile(path, "J\xE4ger;Wildart;Datum;Ort;Wetter;Waffe;Gewicht (kg);Entfernung m;Anzahl\r\n"
-                        "Ann Lee;Rothirsch;16.10.2024;Hochsitz Eiche;Nebel;B\xFC"
-                        "chse;137,5;120;1\r\n"
-                        "Ann Lee;Reh;7.5.2023;Feldrand;klar;B\xFC"
-                        "chse;16,5;80;1\r\n"
-                        "Ann Lee;Elk;3.11.2024;Ridge;Clear;Flinte;;;1\r\n");
+        QVERIFY(writeFile(path, "J\xE4ger;Wildart;Datum;Ort;Wetter;Waffe;Gewicht (kg);Entfernung m;Anzahl\r\n"
+                                "Ann Lee;Rothirsch;16.10.2024;Hochsitz Eiche;Nebel;B\xFC"
+                                "chse;137,5;120;1\r\n"
+                                "Ann Lee;Reh;7.5.2023;Feldrand;klar;B\xFC"
+                                "chse;16,5;80;1\r\n"
+                                "Ann Lee;Elk;3.11.2024;Ridge;Clear;Flinte;;;1\r\n"));
         const ImportKind &kills = *kindByKey(QStringLiteral("kills"));
         const QList<Target> all = targets(kills);
         QList<int> mapping;
@@ -1919,9 +1921,9 @@ private slots:
         TestProgram program;
         const LocaleFor setting(QLocale(QLocale::Swedish, QLocale::Sweden));
         const QString weapons = program.file(QStringLiteral("/vapen.csv"));
-        writeFile(weapons, "Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
-                           "Rifle;Sako;85;12 500,50;9 000;07/05/2023\r\n"
-                           "Shotgun;Beretta;686;18 000;15 000;03/04/2022\r\n");
+        QVERIFY(writeFile(weapons, "Weapon Type;Manufacturer;Model;Original Cost;Current Value;Date Acquired\r\n"
+                                   "Rifle;Sako;85;12 500,50;9 000;07/05/2023\r\n"
+                                   "Shotgun;Beretta;686;18 000;15 000;03/04/2022\r\n"));
         ImportWindow w;
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -1955,9 +1957,9 @@ private slots:
         QCOMPARE(decisions->item(0, 3)->text(), QStringLiteral("Day first, as chosen."));
 
         const QString members = program.file(QStringLiteral("/medlemmar.csv"));
-        writeFile(members, "Name;Address;City;State\r\n"
-                           "\"Wei\xC3\x9F, J\xC3\xBCrgen\";Forstweg 3;Husum;SH\r\n"
-                           "Lee Ann;1 Road;Town;MT\r\n");
+        QVERIFY(writeFile(members, "Name;Address;City;State\r\n"
+                                   "\"Wei\xC3\x9F, J\xC3\xBCrgen\";Forstweg 3;Husum;SH\r\n"
+                                   "Lee Ann;1 Road;Town;MT\r\n"));
         w->setKind(QStringLiteral("hunters"));
         w->setFile(members);
         QTRY_VERIFY(!w->busy());
@@ -1978,7 +1980,7 @@ private slots:
 
         // A file that cannot be read leaves no decisions of the last one.
         const QString empty = program.file(QStringLiteral("/empty.csv"));
-        writeFile(empty, "");
+        QVERIFY(writeFile(empty, ""));
         w->setFile(empty);
         QTRY_VERIFY(!w->busy());
         QVERIFY(decisions->isHidden());
@@ -1992,7 +1994,7 @@ private slots:
         QByteArray csv = "FName,LName,Add1,City,State\r\n";
         for (int i = 0; i < 20000; ++i)
             csv += "Ann" + QByteArray::number(i) + ",Lee,1 Road,Town,MT\r\n";
-        writeFile(path, csv);
+        QVERIFY(writeFile(path, csv));
         ImportWindow w;
         w->setKind(QStringLiteral("hunters"));
         w->setFile(path);
@@ -2050,7 +2052,7 @@ private slots:
                        "chse " +
                        QByteArray::number(i) + ";Sauer;404;900;700\r\n";
         csv += "Rifle;Tikka;T3x;900;700\r\n";
-        writeFile(path, csv);
+        QVERIFY(writeFile(path, csv));
         ImportWindow w;
         w->show();
         w->setKind(QStringLiteral("weapons"));
@@ -2106,7 +2108,7 @@ private slots:
         QByteArray csv = "FName,LName,Add1,City,State\r\nAnn,Lee,1 Road,Town,MT\r\n";
         for (int i = 0; i < many; ++i)
             csv += "Ann" + QByteArray::number(i) + ",,1 Road,Town,MT\r\n";
-        writeFile(path, csv);
+        QVERIFY(writeFile(path, csv));
         ImportWindow w;
         w->show();
         w->setKind(QStringLiteral("hunters"));
@@ -2119,7 +2121,7 @@ private slots:
         const QString target = how == QLatin1String("nofolder") ? program.file(QStringLiteral("/gone/refused.csv"))
                                                                 : folder + QStringLiteral("/refused.csv");
         if (how != QLatin1String("nofolder"))
-            writeFile(target, "the old file\r\n");
+            QVERIFY(writeFile(target, "the old file\r\n"));
         if (how == QLatin1String("full"))
             reports::ExportFile::limitForTests(100 * 1024);
         const auto unlimit = qScopeGuard([] { reports::ExportFile::limitForTests(-1); });
@@ -2188,7 +2190,7 @@ private slots:
         const QString conf = program.file(QStringLiteral("/tallowby.conf"));
         const QByteArray settings = bytesOf(conf);
         const QString path = program.file(QStringLiteral("/mine.csv"));
-        writeFile(path, "first name;Surname;Street;Town;Province\r\nAnn;Lee;1 Road;Town;MT\r\n");
+        QVERIFY(writeFile(path, "first name;Surname;Street;Town;Province\r\nAnn;Lee;1 Road;Town;MT\r\n"));
         {
             ImportWindow w;
             w->setKind(QStringLiteral("hunters"));

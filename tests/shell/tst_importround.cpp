@@ -3,6 +3,7 @@
 // identifiers), imported into an empty folder, comes back field for field.
 // Importing a file again passes over the rows that are already stored.
 
+#include "ImportKit.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "WindowKit.h"
@@ -37,23 +38,9 @@ using reports::ExportShape;
 
 namespace {
 
-QByteArray bytesOf(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// Adds a record through the kind's own store call, as its window does.
-void add(const records::Kind &kind, records::Values v) {
-    v.insert(QString::fromLatin1(kind.idField), QString::fromLatin1(kind.idPrefix) + QLatin1Char('1'));
-    ::DataStore ds;
-    QVERIFY2(kind.add(ds, v), qPrintable(ds.lastError().description));
-}
+using importkit::add;
+using importkit::bytesOf;
+using importkit::writeFile;
 
 // An amount as a box holds it in the locale in effect ("1234,5" in Sweden).
 QString money(double value) {
@@ -69,125 +56,127 @@ const QString awkwardNotes = QStringLiteral("Line one; \"quoted\", with a comma\
 // optional fields, money with fractions, no dues and no cost (Null), and
 // identifiers with a gap where a record was deleted.
 void fillLogbook() {
-    add(animalKind(), {{"Animal", "Elk"}});
-    add(animalKind(), {{"Animal", "Rådjur"}});
-    add(animalKind(), {{"Animal", "Ours brun, « grand »"}});
-    add(animalKind(), {{"Animal", "=1+1"}});
+    QVERIFY(add(animalKind(), {{"Animal", "Elk"}}));
+    QVERIFY(add(animalKind(), {{"Animal", "Rådjur"}}));
+    QVERIFY(add(animalKind(), {{"Animal", "Ours brun, « grand »"}}));
+    QVERIFY(add(animalKind(), {{"Animal", "=1+1"}}));
 
-    add(hunterKind(), {{"FName", "Hans Peter"},
-                       {"LName", "Schäfer"},
-                       {"Add1", "Hauptstraße 5; Hinterhaus"},
-                       {"City", "München"},
-                       {"State", "BY"},
-                       {"Zip", "80331"},
-                       {"Phone1", "+49 89 1234"},
-                       {"Email", "hp@example.org"},
-                       {"Notes", awkwardNotes}});
-    add(hunterKind(), {{"FName", "Gone"}, {"LName", "Away"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}});
-    add(hunterKind(), {{"FName", "Mary Ann"},
-                       {"LName", "de la Cruz"},
-                       {"Add1", "12 \"Old\" Road"},
-                       {"Add2", "=HYPERLINK(\"x\")"},
-                       {"City", "Saint-Éloi"},
-                       {"State", "QC"},
-                       {"Notes", "'=1+1 typed with its apostrophe"}});
-    add(hunterKind(),
-        {{"FName", "Юрий"}, {"LName", "Гагарин"}, {"Add1", "ул. Ленина, 1"}, {"City", "Москва"}, {"State", "MSK"}});
+    QVERIFY(add(hunterKind(), {{"FName", "Hans Peter"},
+                               {"LName", "Schäfer"},
+                               {"Add1", "Hauptstraße 5; Hinterhaus"},
+                               {"City", "München"},
+                               {"State", "BY"},
+                               {"Zip", "80331"},
+                               {"Phone1", "+49 89 1234"},
+                               {"Email", "hp@example.org"},
+                               {"Notes", awkwardNotes}}));
+    QVERIFY(add(hunterKind(),
+                {{"FName", "Gone"}, {"LName", "Away"}, {"Add1", "1 Road"}, {"City", "Town"}, {"State", "MT"}}));
+    QVERIFY(add(hunterKind(), {{"FName", "Mary Ann"},
+                               {"LName", "de la Cruz"},
+                               {"Add1", "12 \"Old\" Road"},
+                               {"Add2", "=HYPERLINK(\"x\")"},
+                               {"City", "Saint-Éloi"},
+                               {"State", "QC"},
+                               {"Notes", "'=1+1 typed with its apostrophe"}}));
+    QVERIFY(add(
+        hunterKind(),
+        {{"FName", "Юрий"}, {"LName", "Гагарин"}, {"Add1", "ул. Ленина, 1"}, {"City", "Москва"}, {"State", "MSK"}}));
     {
         ::DataStore ds;
         QString gone = QStringLiteral("H-2");
         QVERIFY(ds.DeleteHunter(gone));
     }
 
-    add(weaponKind(), {{"WeaponType", "Rifle"},
-                       {"Manufacturer", "Sauer & Sohn, \"Classic\""},
-                       {"Model", "7×57; «Mauser»"},
-                       {"CalGauge", ".270"},
-                       {"SN", "=1+1"},
-                       {"Cost", money(899.95)},
-                       {"ValueNow", money(1234.5)},
-                       {"DateAccquired", "2019-03-02"},
-                       {"Notes", awkwardNotes}});
-    add(weaponKind(), {{"WeaponType", "Bow - Compound"},
-                       {"Manufacturer", "Hoyt"},
-                       {"Model", "Carbon RX"},
-                       {"DrawLength", "29"},
-                       {"DrawWeight", "70 lb"},
-                       {"Arrow", "Carbon"},
-                       {"Cost", money(0.01)},
-                       {"ValueNow", money(0)},
-                       {"DateAccquired", "2024-10-31"}});
+    QVERIFY(add(weaponKind(), {{"WeaponType", "Rifle"},
+                               {"Manufacturer", "Sauer & Sohn, \"Classic\""},
+                               {"Model", "7×57; «Mauser»"},
+                               {"CalGauge", ".270"},
+                               {"SN", "=1+1"},
+                               {"Cost", money(899.95)},
+                               {"ValueNow", money(1234.5)},
+                               {"DateAccquired", "2019-03-02"},
+                               {"Notes", awkwardNotes}}));
+    QVERIFY(add(weaponKind(), {{"WeaponType", "Bow - Compound"},
+                               {"Manufacturer", "Hoyt"},
+                               {"Model", "Carbon RX"},
+                               {"DrawLength", "29"},
+                               {"DrawWeight", "70 lb"},
+                               {"Arrow", "Carbon"},
+                               {"Cost", money(0.01)},
+                               {"ValueNow", money(0)},
+                               {"DateAccquired", "2024-10-31"}}));
 
-    add(clubKind(), {{"ClubName", "Élan \"Nord\"; Québec"},
-                     {"Add1", "1 Rue du Lac"},
-                     {"City", "Québec"},
-                     {"State", "qc"},
-                     {"Manager", "Anne-Marie Lévesque"},
-                     {"DuesPaid", "Yearly"},
-                     {"Dues", money(1250.75)},
-                     {"SeasonOpens", "2025-09-01"},
-                     {"SeasonEnds", "2026-01-31"},
-                     {"Notes", awkwardNotes}});
-    add(clubKind(), {{"ClubName", "Pine Ridge"},
-                     {"Add1", "2 Gate"},
-                     {"City", "Town"},
-                     {"State", "MT"},
-                     {"DuesPaid", "Other"},
-                     {"SeasonOpens", "2025-10-01"},
-                     {"SeasonEnds", "2025-12-31"}});
+    QVERIFY(add(clubKind(), {{"ClubName", "Élan \"Nord\"; Québec"},
+                             {"Add1", "1 Rue du Lac"},
+                             {"City", "Québec"},
+                             {"State", "qc"},
+                             {"Manager", "Anne-Marie Lévesque"},
+                             {"DuesPaid", "Yearly"},
+                             {"Dues", money(1250.75)},
+                             {"SeasonOpens", "2025-09-01"},
+                             {"SeasonEnds", "2026-01-31"},
+                             {"Notes", awkwardNotes}}));
+    QVERIFY(add(clubKind(), {{"ClubName", "Pine Ridge"},
+                             {"Add1", "2 Gate"},
+                             {"City", "Town"},
+                             {"State", "MT"},
+                             {"DuesPaid", "Other"},
+                             {"SeasonOpens", "2025-10-01"},
+                             {"SeasonEnds", "2025-12-31"}}));
 
-    add(killKind(), {{"Hunter", "Hans Peter Schäfer"},
-                     {"Animal", "Elk"},
-                     {"KillDate", "2025-11-02"},
-                     {"Location", "Bear Ridge; \"the saddle\""},
-                     {"Weather", "Light snow, -5 °C"},
-                     {"Weapon", "Rifle"},
-                     {"CalGauge", ".270"},
-                     {"Bullet", "130 gr"},
-                     {"Weight", "250"},
-                     {"WType", "Kilos"},
-                     {"Rack", "12"},
-                     {"BCPoints", "-12.5"},
-                     {"Distance", "120"},
-                     {"DType", "Meters"},
-                     {"Qty", "1"},
-                     {"GPS", "=45.1 N 71.2 W"},
-                     {"Notes", awkwardNotes}});
-    add(killKind(), {{"Hunter", "Юрий Гагарин"},
-                     {"Animal", "Ours brun, « grand »"},
-                     {"KillDate", "2024-10-31"},
-                     {"Location", "Taiga"},
-                     {"Weather", "Fog"},
-                     {"Weapon", "Bow - Compound"},
-                     {"Qty", "2"}});
+    QVERIFY(add(killKind(), {{"Hunter", "Hans Peter Schäfer"},
+                             {"Animal", "Elk"},
+                             {"KillDate", "2025-11-02"},
+                             {"Location", "Bear Ridge; \"the saddle\""},
+                             {"Weather", "Light snow, -5 °C"},
+                             {"Weapon", "Rifle"},
+                             {"CalGauge", ".270"},
+                             {"Bullet", "130 gr"},
+                             {"Weight", "250"},
+                             {"WType", "Kilos"},
+                             {"Rack", "12"},
+                             {"BCPoints", "-12.5"},
+                             {"Distance", "120"},
+                             {"DType", "Meters"},
+                             {"Qty", "1"},
+                             {"GPS", "=45.1 N 71.2 W"},
+                             {"Notes", awkwardNotes}}));
+    QVERIFY(add(killKind(), {{"Hunter", "Юрий Гагарин"},
+                             {"Animal", "Ours brun, « grand »"},
+                             {"KillDate", "2024-10-31"},
+                             {"Location", "Taiga"},
+                             {"Weather", "Fog"},
+                             {"Weapon", "Bow - Compound"},
+                             {"Qty", "2"}}));
 
-    add(licenceKind(), {{"Hunter", "Hans Peter Schäfer"},
-                        {"State", "BY"},
-                        {"LicenceName", "Rotwild; \"Zone 4\""},
-                        {"LicenceNo", "=A-123"},
-                        {"Season", "2026"},
-                        {"ValidFrom", "2025-09-01"},
-                        {"ValidTo", "2026-01-31"},
-                        {"Animal", "Elk"},
-                        {"Tags", "2"},
-                        {"Cost", money(31.5)},
-                        {"Notes", awkwardNotes}});
-    add(licenceKind(), {{"Hunter", "Mary Ann de la Cruz"},
-                        {"State", "QC"},
-                        {"LicenceName", "Petit gibier"},
-                        {"Season", "2025"},
-                        {"Tags", "0"}});
+    QVERIFY(add(licenceKind(), {{"Hunter", "Hans Peter Schäfer"},
+                                {"State", "BY"},
+                                {"LicenceName", "Rotwild; \"Zone 4\""},
+                                {"LicenceNo", "=A-123"},
+                                {"Season", "2026"},
+                                {"ValidFrom", "2025-09-01"},
+                                {"ValidTo", "2026-01-31"},
+                                {"Animal", "Elk"},
+                                {"Tags", "2"},
+                                {"Cost", money(31.5)},
+                                {"Notes", awkwardNotes}}));
+    QVERIFY(add(licenceKind(), {{"Hunter", "Mary Ann de la Cruz"},
+                                {"State", "QC"},
+                                {"LicenceName", "Petit gibier"},
+                                {"Season", "2025"},
+                                {"Tags", "0"}}));
 }
 
 // The first licence's two tags on Hans Peter's kills, the later kill on tag 1.
 void tagTwoKills() {
-    add(killKind(), {{"Hunter", "Hans Peter Schäfer"},
-                     {"Animal", "Elk"},
-                     {"KillDate", "2025-12-05"},
-                     {"Location", "Bear Ridge"},
-                     {"Weather", "Clear"},
-                     {"Weapon", "Rifle"},
-                     {"Qty", "1"}});
+    QVERIFY(add(killKind(), {{"Hunter", "Hans Peter Schäfer"},
+                             {"Animal", "Elk"},
+                             {"KillDate", "2025-12-05"},
+                             {"Location", "Bear Ridge"},
+                             {"Weather", "Clear"},
+                             {"Weapon", "Rifle"},
+                             {"Qty", "1"}}));
     ::DataStore ds;
     QString licence = QStringLiteral("L-1");
     for (auto [n, id] : {std::pair{1, "K-3"}, std::pair{2, "K-1"}}) {
@@ -633,7 +622,7 @@ private slots:
         const LocaleScope inEffect(locale);
         fillLogbook();
         const QString path = program.file(QStringLiteral("/in.csv"));
-        writeFile(path, file);
+        QVERIFY(writeFile(path, file));
         Plan plan = planFor(kind, path);
         QVERIFY(!plan.targetOfColumn.contains(-1));
         plan.updateByIdentifier = update;
@@ -717,8 +706,9 @@ private slots:
         fillLogbook();
         tagTwoKills();
         const QString path = program.file(QStringLiteral("/licences.csv"));
-        writeFile(path, "LicenceID,Hunter,State,LicenceName,Season,ValidFrom,ValidTo,Animal,Tags,Cost,TaggedKills\r\n" +
-                            lines);
+        QVERIFY(writeFile(
+            path,
+            "LicenceID,Hunter,State,LicenceName,Season,ValidFrom,ValidTo,Animal,Tags,Cost,TaggedKills\r\n" + lines));
         Plan plan = planFor(QStringLiteral("licences"), path);
         QVERIFY(!plan.targetOfColumn.contains(-1));
         plan.updateByIdentifier = update;
@@ -835,7 +825,7 @@ private slots:
         // The first and the last record's model changed by identifier; the
         // fields the file lacks stay as stored.
         const QString some = program.file(QStringLiteral("/models.csv"));
-        writeFile(some, QStringLiteral("WeaponID,Model\r\nW-1,First\r\nW-%1,Last\r\n").arg(many).toUtf8());
+        QVERIFY(writeFile(some, QStringLiteral("WeaponID,Model\r\nW-1,First\r\nW-%1,Last\r\n").arg(many).toUtf8()));
         Plan update = planFor(QStringLiteral("weapons"), some);
         update.updateByIdentifier = true;
         update.passOverDuplicates = true;
