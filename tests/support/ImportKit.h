@@ -3,9 +3,9 @@
 // Fixtures the import's tests share: files written as another program would
 // leave them, and records stored through their kind's own store call.
 
+#include "Steps.h"
 #include "records/RecordKind.h"
 #include "store/DataStore.h"
-#include "Steps.h"
 
 #include <QByteArray>
 #include <QFile>
